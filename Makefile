@@ -1,0 +1,46 @@
+# Top-level entry points. `make test` and `make run` install what is missing first.
+BUILD_DIR ?= build
+GENERATOR ?= Ninja
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all build bootstrap configure test run bench screenshots windows clean format
+
+all: build
+
+bootstrap:
+	bash scripts/bootstrap.sh
+
+$(BUILD_DIR)/build.ninja:
+	cmake -S . -B $(BUILD_DIR) -G $(GENERATOR) $(CMAKE_FLAGS)
+
+configure: $(BUILD_DIR)/build.ninja
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: bootstrap
+	$(MAKE) build
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
+
+run: bootstrap
+	$(MAKE) build
+	bash scripts/run.sh $(BUILD_DIR)
+
+bench: bootstrap
+	$(MAKE) build
+	bash scripts/bench.sh $(BUILD_DIR)
+
+screenshots: bootstrap
+	$(MAKE) build
+	bash scripts/screenshots.sh $(BUILD_DIR)
+
+windows:
+	ZV_WITH_WINDOWS=1 bash scripts/bootstrap.sh
+	bash scripts/windows.sh
+
+format:
+	find manager maintctl callvex tools tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD_DIR) build-win

@@ -1,0 +1,35 @@
+// The socket layer: the only code that touches the platform's socket API, so another
+// platform needs only its own Socket_<platform>.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace callvex::net {
+
+// An open TCP socket; kInvalid when there is none.
+using Socket = std::intptr_t;
+inline constexpr Socket kInvalid = -1;
+
+// Starts the platform's socket layer (once per process). False when it is unusable.
+bool startup();
+
+// Opens a TCP socket and connects it to a dotted IPv4 address. A port of 0 or less
+// is not connected. kInvalid when no socket could be opened or the connect failed.
+Socket connectTcp(const char* host, int port);
+
+// One send of the whole buffer. Returns the bytes sent, or -1 on error. Never raises
+// a signal when the peer has gone.
+long sendOnce(Socket s, const char* data, std::size_t len);
+
+// Waits up to timeoutMs for data (or end of stream) to read. 1 readable, 0 time-out,
+// -1 error.
+int waitReadable(Socket s, int timeoutMs);
+
+// One read of at most max bytes: the count read, 0 at orderly close, -1 on error.
+// retry is set when the error is passing (interrupted, would block).
+long recvSome(Socket s, char* buf, std::size_t max, bool* retry);
+
+void close(Socket s);
+
+} // namespace callvex::net

@@ -1,0 +1,78 @@
+#include "Socket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace callvex::net {
+
+bool startup() { return true; }
+
+Socket connectTcp(const char* host, int port)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return kInvalid;
+#ifdef SO_NOSIGPIPE
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_NOSIGPIPE, &one, sizeof one);
+#endif
+    int nodelay = 1; // actions are small and each goes out in one send
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nodelay, sizeof nodelay);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    if (port <= 0 || ::inet_pton(AF_INET, host, &addr.sin_addr) != 1 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return kInvalid;
+    }
+    return fd;
+}
+
+long sendOnce(Socket s, const char* data, std::size_t len)
+{
+#ifdef MSG_NOSIGNAL
+    const int flags = MSG_NOSIGNAL;
+#else
+    const int flags = 0;
+#endif
+    ssize_t n;
+    do {
+        n = ::send(static_cast<int>(s), data, len, flags);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+int waitReadable(Socket s, int timeoutMs)
+{
+    pollfd p{static_cast<int>(s), POLLIN, 0};
+    int r = ::poll(&p, 1, timeoutMs);
+    if (r < 0)
+        return errno == EINTR ? 0 : -1;
+    if (r == 0)
+        return 0;
+    if (p.revents & POLLNVAL)
+        return -1;
+    return 1; // POLLIN, POLLHUP and POLLERR all mean the next read will tell
+}
+
+long recvSome(Socket s, char* buf, std::size_t max, bool* retry)
+{
+    ssize_t n = ::recv(static_cast<int>(s), buf, max, 0);
+    if (retry)
+        *retry = n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK);
+    return n;
+}
+
+void close(Socket s)
+{
+    if (s >= 0)
+        ::close(static_cast<int>(s));
+}
+
+} // namespace callvex::net

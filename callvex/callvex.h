@@ -1,0 +1,301 @@
+/*
+ * callvex.h - call control for the switch's Asterisk Manager Interface (AMI).
+ *
+ * The library keeps one long-lived AMI session (the "main connection") with the
+ * switch, turns what the switch reports into event records that the client polls,
+ * reports extension states and carries out call commands named by extension number.
+ *
+ * Conventions used by every function below
+ * ----------------------------------------
+ * - Texts are 8-bit, NUL-terminated strings. Integers are 32-bit signed.
+ * - Results are return codes only: 0 success, -1 failure (the recording commands
+ *   also use -2 to -5). Nothing is ever shown to a user; failures of Callvex_Init
+ *   are written to "trace.log" in the process's current folder.
+ * - Ownership: every PbxEvent with its data buffer, and every list returned by
+ *   Callvex_GetExtensionsStatus, is allocated by the library and belongs to the
+ *   client once returned. Give each back with Callvex_FreePbxEvent / Callvex_Free,
+ *   never with the client's own free(): the library's allocator may differ from
+ *   the client's (a different C run-time on Windows). Everything the client passes
+ *   in (CallvexLoginInfo, argument strings) stays the client's; the library copies
+ *   what it keeps.
+ * - Threads: every function may be called from any client thread, also while
+ *   another client thread is inside the library. The library runs threads of its
+ *   own (connection, reader, keepalive, dispatch) from Callvex_Init until the
+ *   library is unloaded; there is no shutdown function.
+ * - Extension arguments name a call in progress: the library looks up the channel
+ *   of the call in which that extension is a party, from the calls the switch has
+ *   reported on the main connection. An extension in no known call makes the
+ *   command return -1 without sending anything.
+ *
+ * Blocking: commands marked "temporary connection" open a short AMI session of
+ * their own (connect, login, one command, logoff) and block the calling thread for
+ * as long as it lasts (typically well under a second; the recording commands add a
+ * fixed 1 s wait; an unresponsive switch can make it last up to about a minute).
+ * Commands on the main connection only send and return at once.
+ *
+ * Platforms: the declarations are plain C. On Windows the functions use the
+ * __stdcall convention (CALLVEX_CALL) and are exported by their undecorated names
+ * through the library's module-definition file; define CALLVEX_STATIC when linking
+ * a static build. All records are packed (no padding between fields).
+ */
+#ifndef CALLVEX_H
+#define CALLVEX_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define CALLVEX_CALL __stdcall
+#if defined(CALLVEX_STATIC)
+#define CALLVEX_API
+#elif defined(CALLVEX_BUILDING)
+#define CALLVEX_API __declspec(dllexport)
+#else
+#define CALLVEX_API __declspec(dllimport)
+#endif
+#else
+#define CALLVEX_CALL
+#if defined(CALLVEX_BUILDING)
+#define CALLVEX_API __attribute__((visibility("default")))
+#else
+#define CALLVEX_API
+#endif
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---------------------------------------------------------------- events --- */
+
+/* Event codes: the type field of PbxEvent. */
+enum {
+    EV_CONNECT_SUCCESS = 1001,     /* text "Connect Success" (15): main connection logged in,
+                                      also after every reconnection */
+    EV_CONNECT_INTERRUPTED = 1002, /* text "Connect Interrupted" (19): main connection lost;
+                                      the library reconnects by itself every 5 s */
+    EV_PBX_RELOAD = 1003,          /* text "Reload" (6): the switch reloaded its configuration */
+    EV_EXTEN_STATUS = 2001,        /* ExtensionStatusRecord (92): an extension of context
+                                      "default" changed state */
+    EV_CALL_LINK = 2002,           /* CallLinkRecord (260): link, unlink, hold, park */
+    EV_CALL_CDR = 2003,            /* CdrRecord (672): the switch wrote a call-detail record */
+    EV_CALL_DIAL = 2004            /* DialRecord (80): an extension started dialling */
+};
+
+/* Extension states (the switch's own numbering). An EV_EXTEN_STATUS event carries the
+ * switch's number unchanged, so sums such as 9 (in use and ringing) can occur there. */
+enum {
+    CALLVEX_STATE_IDLE = 0, /* also an unavailable analogue line, and an unavailable IAX
+                               peer that answers the peer check */
+    CALLVEX_STATE_INUSE = 1,
+    CALLVEX_STATE_BUSY = 2,
+    CALLVEX_STATE_UNAVAILABLE = 4,
+    CALLVEX_STATE_RINGING = 8,
+    CALLVEX_STATE_ONHOLD = 16
+};
+
+/* CallLinkRecord.kind values. */
+enum {
+    CALLVEX_LINK_ENDED = 0,       /* a party hung up */
+    CALLVEX_LINK_LINKED = 1,      /* two parties were linked */
+    CALLVEX_LINK_HOLD_START = 2,  /* number1: the party concerned */
+    CALLVEX_LINK_HOLD_END = 3,    /* number1: the party concerned */
+    CALLVEX_LINK_PARKED = 4,      /* number1: the party concerned */
+    CALLVEX_LINK_PARK_ENDED = 5   /* number1: the party concerned */
+};
+
+/* --------------------------------------------------------------- records --- */
+
+#pragma pack(push, 1)
+
+/* Filled by the client, read (and copied) by Callvex_Init. */
+typedef struct CallvexLoginInfo {
+    int32_t port;     /* TCP port of the switch's AMI, > 0 */
+    char host[16];    /* IPv4 address in dotted-decimal text (no host names), non-empty */
+    char user[16];    /* AMI user name, non-empty */
+    char secret[64];  /* AMI secret, non-empty */
+} CallvexLoginInfo;
+
+/* One event, allocated by the library; free it with Callvex_FreePbxEvent.
+ * data holds length + 1 bytes: the payload followed by one zero byte, so a text
+ * payload is always NUL-terminated. data is NULL only when the library could not
+ * allocate the payload (length still tells what it would have held). */
+typedef struct PbxEvent {
+    int32_t type;   /* EV_... */
+    char* data;     /* text, or one of the records below */
+    int32_t length; /* payload length in bytes, without the extra zero byte */
+} PbxEvent;
+
+/* Payload of EV_EXTEN_STATUS, and element of the Callvex_GetExtensionsStatus list. */
+typedef struct ExtensionStatusRecord {
+    char exten[16]; /* extension number */
+    char tech[8];   /* "SIP", "IAX", "FXS" (analogue line), "SIP/IAX", or another name */
+    char hint[64];  /* the switch's device string, e.g. "SIP/801" or "SIP/801&IAX2/801" */
+    int32_t status; /* CALLVEX_STATE_... */
+} ExtensionStatusRecord;
+
+/* Payload of EV_CALL_LINK. */
+typedef struct CallLinkRecord {
+    int32_t kind;       /* CALLVEX_LINK_... */
+    char number1[128];  /* caller number of the first party (the party concerned for 2..5) */
+    char number2[128];  /* caller number of the second party; empty for kinds 2..5 */
+} CallLinkRecord;
+
+/* Payload of EV_CALL_CDR: the values of the switch's Cdr event, one per AMI key. */
+typedef struct CdrRecord {
+    char accountCode[32];         /* "AccountCode" */
+    char source[32];              /* "Source" */
+    char destination[32];         /* "Destination" */
+    char channel[128];            /* "Channel" */
+    char destinationChannel[128]; /* "DestinationChannel" */
+    char startTime[64];           /* "StartTime" */
+    char answerTime[64];          /* "AnswerTime" */
+    char endTime[64];             /* "EndTime" */
+    char duration[32];            /* "Duration" */
+    char billableSeconds[32];     /* "BillableSeconds" */
+    char disposition[32];         /* "Disposition" */
+    char userField[32];           /* "UserField", or "Internal" when the switch sent it empty */
+} CdrRecord;
+
+/* Payload of EV_CALL_DIAL. */
+typedef struct DialRecord {
+    char caller[32]; /* calling extension number */
+    char callee[32]; /* dialled number */
+    char kind[16];   /* "Internal" or "Outbound" */
+} DialRecord;
+
+#pragma pack(pop)
+
+/* The record lengths and field offsets are part of the interface. */
+#if defined(__cplusplus)
+#define CALLVEX_STATIC_ASSERT(cond, name) static_assert(cond, #name)
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+#define CALLVEX_STATIC_ASSERT(cond, name) _Static_assert(cond, #name)
+#else
+#define CALLVEX_STATIC_ASSERT(cond, name) typedef char callvex_assert_##name[(cond) ? 1 : -1]
+#endif
+CALLVEX_STATIC_ASSERT(sizeof(CallvexLoginInfo) == 100, login_info_size);
+CALLVEX_STATIC_ASSERT(offsetof(CallvexLoginInfo, host) == 4, login_info_host);
+CALLVEX_STATIC_ASSERT(offsetof(CallvexLoginInfo, user) == 20, login_info_user);
+CALLVEX_STATIC_ASSERT(offsetof(CallvexLoginInfo, secret) == 36, login_info_secret);
+CALLVEX_STATIC_ASSERT(sizeof(PbxEvent) == 8 + sizeof(char*), pbx_event_size);
+CALLVEX_STATIC_ASSERT(offsetof(PbxEvent, data) == 4, pbx_event_data);
+CALLVEX_STATIC_ASSERT(offsetof(PbxEvent, length) == 4 + sizeof(char*), pbx_event_length);
+CALLVEX_STATIC_ASSERT(sizeof(ExtensionStatusRecord) == 92, exten_status_size);
+CALLVEX_STATIC_ASSERT(offsetof(ExtensionStatusRecord, tech) == 16, exten_status_tech);
+CALLVEX_STATIC_ASSERT(offsetof(ExtensionStatusRecord, hint) == 24, exten_status_hint);
+CALLVEX_STATIC_ASSERT(offsetof(ExtensionStatusRecord, status) == 88, exten_status_status);
+CALLVEX_STATIC_ASSERT(sizeof(CallLinkRecord) == 260, call_link_size);
+CALLVEX_STATIC_ASSERT(offsetof(CallLinkRecord, number1) == 4, call_link_number1);
+CALLVEX_STATIC_ASSERT(offsetof(CallLinkRecord, number2) == 132, call_link_number2);
+CALLVEX_STATIC_ASSERT(sizeof(CdrRecord) == 672, cdr_size);
+CALLVEX_STATIC_ASSERT(offsetof(CdrRecord, channel) == 96, cdr_channel);
+CALLVEX_STATIC_ASSERT(offsetof(CdrRecord, destinationChannel) == 224, cdr_destination_channel);
+CALLVEX_STATIC_ASSERT(offsetof(CdrRecord, startTime) == 352, cdr_start_time);
+CALLVEX_STATIC_ASSERT(offsetof(CdrRecord, duration) == 544, cdr_duration);
+CALLVEX_STATIC_ASSERT(offsetof(CdrRecord, userField) == 640, cdr_user_field);
+CALLVEX_STATIC_ASSERT(sizeof(DialRecord) == 80, dial_size);
+CALLVEX_STATIC_ASSERT(offsetof(DialRecord, callee) == 32, dial_callee);
+CALLVEX_STATIC_ASSERT(offsetof(DialRecord, kind) == 64, dial_kind);
+
+/* ------------------------------------------------------------- functions --- */
+
+/* Starts the library: saves the login, starts the connection threads and waits up to
+ * 10 s for the main connection to log in; then asks the switch for the calls already in
+ * progress. Call it once per process.
+ *   info: port > 0; host, user and secret non-empty (at most 15, 15 and 63 characters
+ *         are used). Read only during the call.
+ * Returns 0 when the main connection is up, -1 otherwise (null or invalid info, socket
+ * layer unavailable, login refused, no connection within 10 s); the reason goes to
+ * trace.log. After a refusal or a time-out the library goes on trying to log in every
+ * 5 s in the background; a refused login is never treated as logged in. EV_CONNECT_SUCCESS
+ * tells the client when the main connection comes up. */
+CALLVEX_API int CALLVEX_CALL Callvex_Init(const CallvexLoginInfo* info);
+
+/* Takes the oldest queued event off the queue.
+ * Returns a new PbxEvent owned by the client (free it with Callvex_FreePbxEvent), or
+ * NULL when the queue is empty (or the record could not be allocated; the event then
+ * stays queued). Events come in the order the switch reported them. */
+CALLVEX_API PbxEvent* CALLVEX_CALL Callvex_GetPbxEvent(void);
+
+/* Frees an event returned by Callvex_GetPbxEvent and its data buffer.
+ *   event: address of the client's pointer; the pointer is set to NULL.
+ * Returns -1 when event is NULL, otherwise 0 (also when *event is already NULL). */
+CALLVEX_API int CALLVEX_CALL Callvex_FreePbxEvent(PbxEvent** event);
+
+/* Frees a block returned by the library (the Callvex_GetExtensionsStatus list).
+ *   block: address of the client's pointer, e.g. (void**)&list; the pointer is set to NULL.
+ * Returns 0 always; NULL addresses and NULL pointers are ignored. */
+CALLVEX_API int CALLVEX_CALL Callvex_Free(void** block);
+
+/* Asks the switch for the state of every extension of context "default" (temporary
+ * connection). Set *list to NULL and *count to 0 before the call.
+ *   list:  receives a block of *count records, newest-parsed line first (the reverse of
+ *          the switch's listing order); free it with Callvex_Free.
+ *   count: receives the number of records.
+ * IAX extensions that are unavailable but answer the peer check are reported idle, and
+ * unavailable analogue lines ("FXS") idle too.
+ * Returns 0 always. When the query fails both outputs are left as they were; when it
+ * succeeds with no extensions *count becomes 0 and *list is left as it was. */
+CALLVEX_API int CALLVEX_CALL Callvex_GetExtensionsStatus(ExtensionStatusRecord** list, int32_t* count);
+
+/* Calls number from extension caller (temporary connection to find the caller's
+ * device, then main connection). An extension registered with two devices ("&") gets
+ * one originate per device.
+ *   caller: extension that places the call, non-empty.  number: number to dial.
+ *   ip:     empty or NULL for a call through the caller's dial plan; otherwise the
+ *           address of a SIP peer to call directly (context "dial-ip-call").
+ * Returns 0 when every originate was sent, -1 otherwise. */
+CALLVEX_API int CALLVEX_CALL Callvex_OriginateCall(const char* caller, const char* number, const char* ip);
+
+/* Lets extension listener listen in on the call of extension exten (main connection).
+ *   mode: 1 listen, 2 whisper, 3 barge; any other value fails.
+ * Returns 0 when sent, -1 otherwise (also when exten is in no known call). */
+CALLVEX_API int CALLVEX_CALL Callvex_SpyCall(const char* exten, const char* listener, int mode);
+
+/* Transfers the call of extension exten to number destination (main connection).
+ * Returns 0 when sent, -1 otherwise. */
+CALLVEX_API int CALLVEX_CALL Callvex_RedirectCall(const char* exten, const char* destination);
+
+/* Sends the tones in digits into the call of extension exten (temporary connection).
+ * Returns 0 when sent, -1 otherwise. */
+CALLVEX_API int CALLVEX_CALL Callvex_SendDTMF(const char* exten, const char* digits);
+
+/* Hangs up the call of extension exten (main connection).
+ * Returns 0 when sent, -1 otherwise. */
+CALLVEX_API int CALLVEX_CALL Callvex_HangupCall(const char* exten);
+
+/* Starts recording the call of extension exten (temporary connection; waits 1 s for
+ * the switch's reply).
+ *   label:    text put into the file name, non-empty.
+ *   fileName: client buffer of at least 128 bytes. On success it holds the recording's
+ *             file name "auto-<time>-<exten>-<label>.wav"; after -2 to -5 it holds the
+ *             full path the recording was asked for.
+ * Returns 0 recording; -1 bad argument, no connection or exten in no known call;
+ * -2 the action could not be sent; -3 no reply; -4 the switch knows no such channel;
+ * -5 any other refusal. */
+CALLVEX_API int CALLVEX_CALL Callvex_StartRecordCall(const char* exten, const char* label, char* fileName);
+
+/* Stops recording the call of extension exten (temporary connection; waits 1 s).
+ *   label: non-empty (not used otherwise).
+ * Returns 0 stopped, or -1 to -5 as Callvex_StartRecordCall. */
+CALLVEX_API int CALLVEX_CALL Callvex_StopRecordCall(const char* exten, const char* label);
+
+/* Brings extension exten into conference room (main connection).
+ *   mode: 2 listen only, 3 talk only, any other value a normal participant.
+ * Returns 0 when sent, -1 otherwise. */
+CALLVEX_API int CALLVEX_CALL Callvex_JoinConference(const char* room, const char* exten, int mode);
+
+/* Removes participant (a participant number, or "all") from conference room (main
+ * connection). Returns 0 when sent, -1 otherwise. */
+CALLVEX_API int CALLVEX_CALL Callvex_KickConferenceParticipants(const char* room, const char* participant);
+
+/* Removes every participant from conference room (main connection).
+ * Returns 0 when sent, -1 otherwise. */
+CALLVEX_API int CALLVEX_CALL Callvex_CloseConference(const char* room);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* CALLVEX_H */

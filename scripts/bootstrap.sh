@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs, only when missing, the Debian packages the build, tests and program need.
+set -euo pipefail
+
+PACKAGES=(
+  cmake ninja-build g++ make pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
+  libzip-dev zip unzip libssl-dev libcli11-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth fonts-wqy-zenhei
+  binutils
+)
+if [[ "${ZV_WITH_WINDOWS:-0}" == "1" ]]; then
+  PACKAGES+=(g++-mingw-w64-x86-64-posix wine wine64 binutils-mingw-w64-x86-64)
+fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+SUDO=""
+if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+echo "bootstrap: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
