@@ -1,0 +1,84 @@
+#include "TProfile.h"
+
+#include <QTemporaryDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* kIni = "; settings of the workstation\r\n"
+                   "[Lang]\r\n"
+                   "LangID = 1\r\n"
+                   "\r\n"
+                   "[loginParam]\r\n"
+                   "hostIP=10.0.0.5\r\n"
+                   "odd   spacing  =  kept as is\r\n"
+                   "hostIP=second duplicate\r\n"
+                   "\r\n"
+                   "[sys]\r\n"
+                   "isK2400=0\r\n";
+
+TEST(Profile, ReadsIgnoringCaseWithDefaults) {
+    const TProfile p = TProfile::fromText(QString::fromLatin1(kIni));
+    EXPECT_EQ(p.readInteger("lang", "langid", 0), 1);
+    EXPECT_EQ(p.readString("LOGINPARAM", "HostIP"), "10.0.0.5"); // the first of duplicate keys
+    EXPECT_EQ(p.readString("loginParam", "odd   spacing"), "kept as is");
+    EXPECT_EQ(p.readString("loginParam", "missing", "dflt"), "dflt");
+    EXPECT_EQ(p.readString("nosection", "x", "d"), "d");
+    EXPECT_FALSE(p.readBool("sys", "isK2400", true));
+}
+
+TEST(Profile, WritingKeepsEveryOtherLine) {
+    TProfile p = TProfile::fromText(QString::fromLatin1(kIni));
+    p.writeString("LOGINPARAM", "hostip", "127.0.0.1"); // in place, the key's spelling kept
+    p.writeString("loginParam", "loginName", "admin");  // appended before the section's blank line
+    p.writeString("Sys", "Lan", "2");                   // "[sys]" is the same section
+    p.writeString("Other", "k", "v");                   // a new section goes at the end
+    EXPECT_EQ(p.text(), QString::fromLatin1("; settings of the workstation\r\n"
+                                            "[Lang]\r\n"
+                                            "LangID = 1\r\n"
+                                            "\r\n"
+                                            "[loginParam]\r\n"
+                                            "hostIP=127.0.0.1\r\n"
+                                            "odd   spacing  =  kept as is\r\n"
+                                            "hostIP=second duplicate\r\n"
+                                            "loginName=admin\r\n"
+                                            "\r\n"
+                                            "[sys]\r\n"
+                                            "isK2400=0\r\n"
+                                            "Lan=2\r\n"
+                                            "[Other]\r\n"
+                                            "k=v\r\n"));
+}
+
+TEST(Profile, SavesInItsCodePageAndMissingFileIsEmpty) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sys.cfg");
+    TProfile p;
+    ASSERT_TRUE(p.load(path, "GBK"));
+    EXPECT_TRUE(p.lines().isEmpty());
+    p.writeString("USERINFO", "USERNAME", QString::fromUtf8("管理员"));
+    ASSERT_TRUE(p.save());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_EQ(bytes, QByteArray("[USERINFO]\r\nUSERNAME=\xB9\xDC\xC0\xED\xD4\xB1\r\n"));
+    TProfile back;
+    ASSERT_TRUE(back.load(path, "GBK"));
+    EXPECT_EQ(back.readString("userinfo", "username"), QString::fromUtf8("管理员"));
+}
+
+TEST(Profile, UnknownCodePageIsReportedByName) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("a.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[a]\r\nb=c\r\n");
+    f.close();
+    TProfile p;
+    QString err;
+    EXPECT_FALSE(p.load(f.fileName(), "NoSuchPage", &err));
+    EXPECT_TRUE(err.contains("NoSuchPage"));
+}
+
+} // namespace
