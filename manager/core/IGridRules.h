@@ -7,12 +7,12 @@
 #include <QStringList>
 
 enum class EditorKind {
-    None,     // the cell offers no editor
-    Text,     // plain text
-    Password, // text typed hidden
-    Combo,    // a drop-down list of `items` (the text must be one of them)
+    None,      // the cell offers no editor
+    Text,      // plain text
+    Password,  // text typed hidden
+    Combo,     // a drop-down list of `items` (the text must be one of them)
     ComboEdit, // a drop-down list that also takes typed text
-    Spin,     // a whole number between spinMin and spinMax
+    Spin,      // a whole number between spinMin and spinMax
 };
 
 struct EditorSpec {

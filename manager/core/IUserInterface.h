@@ -30,9 +30,15 @@ public:
                                    const QString& dir) = 0;
 
     // Helpers over messageBox.
-    void info(const QString& text, const QString& title = QString()) { messageBox(MsgKind::Information, text, title); }
-    void warning(const QString& text, const QString& title = QString()) { messageBox(MsgKind::Warning, text, title); }
-    void error(const QString& text, const QString& title = QString()) { messageBox(MsgKind::Error, text, title); }
+    void info(const QString& text, const QString& title = QString()) {
+        messageBox(MsgKind::Information, text, title);
+    }
+    void warning(const QString& text, const QString& title = QString()) {
+        messageBox(MsgKind::Warning, text, title);
+    }
+    void error(const QString& text, const QString& title = QString()) {
+        messageBox(MsgKind::Error, text, title);
+    }
     bool askYesNo(const QString& text, const QString& title = QString()) {
         return messageBox(MsgKind::Question, text, title, Yes | No) == Yes;
     }

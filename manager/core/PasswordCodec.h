@@ -14,6 +14,7 @@ inline constexpr const char* kProgramKey = "zvmk";
 // Empty for an empty input; otherwise the stored text of `plain`.
 QString EncryptStr(const QString& plain, const QString& key = QString::fromLatin1(kProgramKey));
 // The plain text of a stored text, or nothing when it is not one of ours or was tampered with.
-std::optional<QString> DecryptStr(const QString& stored, const QString& key = QString::fromLatin1(kProgramKey));
+std::optional<QString> DecryptStr(const QString& stored,
+                                  const QString& key = QString::fromLatin1(kProgramKey));
 
 } // namespace PasswordCodec

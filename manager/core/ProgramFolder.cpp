@@ -16,17 +16,17 @@ QString& overrideDir() {
 } // namespace
 
 QString path() {
-    if (!overrideDir().isEmpty())
-        return FileNames::withSlash(overrideDir());
+    if (!overrideDir().isEmpty()) return FileNames::withSlash(overrideDir());
     const QByteArray env = qgetenv("ZVMANAGE_HOME");
-    if (!env.isEmpty())
-        return FileNames::withSlash(QDir(QString::fromLocal8Bit(env)).absolutePath());
-    if (QCoreApplication::instance())
-        return FileNames::withSlash(QCoreApplication::applicationDirPath());
-    return FileNames::withSlash(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2));
+    if (!env.isEmpty()) return FileNames::withSlash(QDir(QString::fromLocal8Bit(env)).absolutePath());
+    if (QCoreApplication::instance()) return FileNames::withSlash(QCoreApplication::applicationDirPath());
+    return FileNames::withSlash(
+        QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2));
 }
 
-void setOverride(const QString& dir) { overrideDir() = dir.isEmpty() ? QString() : QDir(dir).absolutePath(); }
+void setOverride(const QString& dir) {
+    overrideDir() = dir.isEmpty() ? QString() : QDir(dir).absolutePath();
+}
 
 QString file(const QString& relative) {
     QString r = relative;

@@ -4,27 +4,20 @@
 
 bool TProfile::sectionName(const QString& line, QString* name) {
     const QString t = line.trimmed();
-    if (!t.startsWith(QLatin1Char('[')))
-        return false;
+    if (!t.startsWith(QLatin1Char('['))) return false;
     const int close = t.indexOf(QLatin1Char(']'));
-    if (close < 0)
-        return false;
-    if (name)
-        *name = t.mid(1, close - 1).trimmed();
+    if (close < 0) return false;
+    if (name) *name = t.mid(1, close - 1).trimmed();
     return true;
 }
 
 bool TProfile::splitKeyLine(const QString& line, QString* key, QString* value) {
     const QString t = line.trimmed();
-    if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#')))
-        return false;
+    if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#'))) return false;
     const int eq = line.indexOf(QLatin1Char('='));
-    if (eq < 0)
-        return false;
-    if (key)
-        *key = line.left(eq).trimmed();
-    if (value)
-        *value = line.mid(eq + 1).trimmed();
+    if (eq < 0) return false;
+    if (key) *key = line.left(eq).trimmed();
+    if (value) *value = line.mid(eq + 1).trimmed();
     return true;
 }
 
@@ -32,8 +25,7 @@ bool TProfile::load(const QString& path, const QString& codePage, QString* error
     m_path = path;
     m_codePage = codePage;
     m_lines.clear();
-    if (!TextFile::exists(path))
-        return true;
+    if (!TextFile::exists(path)) return true;
     return TextFile::readLines(path, codePage, m_lines, error);
 }
 
@@ -43,9 +35,13 @@ TProfile TProfile::fromText(const QString& text) {
     return p;
 }
 
-QString TProfile::text() const { return TextFile::joinLines(m_lines); }
+QString TProfile::text() const {
+    return TextFile::joinLines(m_lines);
+}
 
-bool TProfile::save(QString* error) const { return TextFile::writeLines(m_path, m_lines, m_codePage, error); }
+bool TProfile::save(QString* error) const {
+    return TextFile::writeLines(m_path, m_lines, m_codePage, error);
+}
 
 bool TProfile::saveAs(const QString& path, QString* error) {
     m_path = path;
@@ -56,35 +52,29 @@ TProfile::Span TProfile::findSection(const QString& section) const {
     Span s;
     for (int i = 0; i < m_lines.size(); ++i) {
         QString name;
-        if (!sectionName(m_lines[i], &name))
-            continue;
+        if (!sectionName(m_lines[i], &name)) continue;
         if (s.header >= 0) {
             s.end = i;
             return s;
         }
-        if (name.compare(section, Qt::CaseInsensitive) == 0)
-            s.header = i;
+        if (name.compare(section, Qt::CaseInsensitive) == 0) s.header = i;
     }
-    if (s.header >= 0)
-        s.end = m_lines.size();
+    if (s.header >= 0) s.end = m_lines.size();
     return s;
 }
 
 int TProfile::findKey(const Span& span, const QString& key) const {
-    if (span.header < 0)
-        return -1;
+    if (span.header < 0) return -1;
     for (int i = span.header + 1; i < span.end; ++i) {
         QString k;
-        if (splitKeyLine(m_lines[i], &k, nullptr) && k.compare(key, Qt::CaseInsensitive) == 0)
-            return i;
+        if (splitKeyLine(m_lines[i], &k, nullptr) && k.compare(key, Qt::CaseInsensitive) == 0) return i;
     }
     return -1;
 }
 
 QString TProfile::readString(const QString& section, const QString& key, const QString& def) const {
     const int line = findKey(findSection(section), key);
-    if (line < 0)
-        return def;
+    if (line < 0) return def;
     QString v;
     splitKeyLine(m_lines[line], nullptr, &v);
     return v;
@@ -98,18 +88,17 @@ int TProfile::readInteger(const QString& section, const QString& key, int def) c
 
 bool TProfile::readBool(const QString& section, const QString& key, bool def) const {
     const QString v = readString(section, key).trimmed();
-    if (v.isEmpty())
-        return def;
-    if (v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (v.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
+    if (v.isEmpty()) return def;
+    if (v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
+    if (v.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
     bool ok = false;
     const int n = v.toInt(&ok);
     return ok ? n != 0 : def;
 }
 
-bool TProfile::sectionExists(const QString& section) const { return findSection(section).header >= 0; }
+bool TProfile::sectionExists(const QString& section) const {
+    return findSection(section).header >= 0;
+}
 
 bool TProfile::valueExists(const QString& section, const QString& key) const {
     return findKey(findSection(section), key) >= 0;
@@ -119,20 +108,17 @@ QStringList TProfile::sections() const {
     QStringList out;
     QString name;
     for (const QString& l : m_lines)
-        if (sectionName(l, &name))
-            out << name;
+        if (sectionName(l, &name)) out << name;
     return out;
 }
 
 QStringList TProfile::keys(const QString& section) const {
     QStringList out;
     const Span s = findSection(section);
-    if (s.header < 0)
-        return out;
+    if (s.header < 0) return out;
     for (int i = s.header + 1; i < s.end; ++i) {
         QString k;
-        if (splitKeyLine(m_lines[i], &k, nullptr))
-            out << k;
+        if (splitKeyLine(m_lines[i], &k, nullptr)) out << k;
     }
     return out;
 }
@@ -168,6 +154,5 @@ void TProfile::writeBool(const QString& section, const QString& key, bool value)
 
 void TProfile::deleteKey(const QString& section, const QString& key) {
     const int line = findKey(findSection(section), key);
-    if (line >= 0)
-        m_lines.removeAt(line);
+    if (line >= 0) m_lines.removeAt(line);
 }

@@ -10,7 +10,8 @@ public:
 
     // Reads the file in the given code page. A missing file gives an empty profile and true;
     // an unreadable file or unknown code page gives false with a message in *error.
-    bool load(const QString& path, const QString& codePage = QStringLiteral("UTF-8"), QString* error = nullptr);
+    bool load(const QString& path, const QString& codePage = QStringLiteral("UTF-8"),
+              QString* error = nullptr);
     static TProfile fromText(const QString& text);
 
     // Writes every line back (CR LF), atomically, in the code page it was loaded with.

@@ -2,10 +2,8 @@
 
 int TRecordingUi::messageBox(MsgKind kind, const QString& text, const QString& title, int buttons) {
     messages << Message{kind, text, title, buttons};
-    if (!nextButtons.isEmpty())
-        return nextButtons.dequeue();
-    if (buttons & Yes)
-        return Yes;
+    if (!nextButtons.isEmpty()) return nextButtons.dequeue();
+    if (buttons & Yes) return Yes;
     return Ok;
 }
 
@@ -16,13 +14,16 @@ void TRecordingUi::progressShow(const QString& title, const QString& text) {
 
 void TRecordingUi::progressSet(int position) {
     progressPositions << position;
-    if (position >= 100)
-        progressVisible = false;
+    if (position >= 100) progressVisible = false;
 }
 
-void TRecordingUi::progressClose() { progressVisible = false; }
+void TRecordingUi::progressClose() {
+    progressVisible = false;
+}
 
-void TRecordingUi::statusText(const QString& text) { statusTexts << text; }
+void TRecordingUi::statusText(const QString& text) {
+    statusTexts << text;
+}
 
 QString TRecordingUi::openFileDialog(const QString& title, const QString&, const QString&) {
     dialogs << title;
@@ -46,7 +47,9 @@ QStringList TRecordingUi::messageTexts() const {
     return out;
 }
 
-bool TRecordingUi::hasMessage(const QString& text) const { return messageTexts().contains(text); }
+bool TRecordingUi::hasMessage(const QString& text) const {
+    return messageTexts().contains(text);
+}
 
 void TRecordingUi::reset() {
     messages.clear();

@@ -9,11 +9,12 @@ const TCells kNoInfo;
 constexpr int kDefaultWidth = 64;
 } // namespace
 
-TStringGrid::TStringGrid(int colCount, int rowCount) { resize(qMax(colCount, 0), qMax(rowCount, 0)); }
+TStringGrid::TStringGrid(int colCount, int rowCount) {
+    resize(qMax(colCount, 0), qMax(rowCount, 0));
+}
 
 void TStringGrid::resize(int cols, int rows) {
-    if (cols == m_cols && rows == m_rows)
-        return;
+    if (cols == m_cols && rows == m_rows) return;
     QVector<QString> cells(qsizetype(cols) * rows);
     const int keepCols = qMin(cols, m_cols), keepRows = qMin(rows, m_rows);
     for (int r = 0; r < keepRows; ++r)
@@ -35,9 +36,15 @@ void TStringGrid::resize(int cols, int rows) {
     structureChanged();
 }
 
-void TStringGrid::setColCount(int cols) { resize(qMax(cols, 0), m_rows); }
-void TStringGrid::setRowCount(int rows) { resize(m_cols, qMax(rows, 0)); }
-void TStringGrid::setSize(int cols, int rows) { resize(qMax(cols, 0), qMax(rows, 0)); }
+void TStringGrid::setColCount(int cols) {
+    resize(qMax(cols, 0), m_rows);
+}
+void TStringGrid::setRowCount(int rows) {
+    resize(m_cols, qMax(rows, 0));
+}
+void TStringGrid::setSize(int cols, int rows) {
+    resize(qMax(cols, 0), qMax(rows, 0));
+}
 
 void TStringGrid::clear() {
     for (QString& s : m_cells)
@@ -54,22 +61,21 @@ void TStringGrid::clearRows(int from) {
     structureChanged();
 }
 
-const QString& TStringGrid::cell(int col, int row) const { return valid(col, row) ? m_cells[index(col, row)] : kEmpty; }
+const QString& TStringGrid::cell(int col, int row) const {
+    return valid(col, row) ? m_cells[index(col, row)] : kEmpty;
+}
 
 void TStringGrid::setCell(int col, int row, const QString& text) {
-    if (!valid(col, row))
-        return;
+    if (!valid(col, row)) return;
     QString& s = m_cells[index(col, row)];
-    if (s == text)
-        return;
+    if (s == text) return;
     s = text;
     changed(col, row);
 }
 
 QStringList TStringGrid::rowTexts(int row) const {
     QStringList out;
-    if (row < 0 || row >= m_rows)
-        return out;
+    if (row < 0 || row >= m_rows) return out;
     out.reserve(m_cols);
     for (int c = 0; c < m_cols; ++c)
         out << m_cells[index(c, row)];
@@ -77,8 +83,7 @@ QStringList TStringGrid::rowTexts(int row) const {
 }
 
 void TStringGrid::setRowTexts(int row, const QStringList& texts) {
-    if (row < 0 || row >= m_rows)
-        return;
+    if (row < 0 || row >= m_rows) return;
     beginUpdate();
     for (int c = 0; c < m_cols; ++c)
         setCell(c, row, c < texts.size() ? texts[c] : QString());
@@ -87,8 +92,7 @@ void TStringGrid::setRowTexts(int row, const QStringList& texts) {
 
 QStringList TStringGrid::colTexts(int col) const {
     QStringList out;
-    if (col < 0 || col >= m_cols)
-        return out;
+    if (col < 0 || col >= m_cols) return out;
     for (int r = 0; r < m_rows; ++r)
         out << m_cells[index(col, r)];
     return out;
@@ -97,21 +101,17 @@ QStringList TStringGrid::colTexts(int col) const {
 void TStringGrid::insertRow(int at) {
     at = qBound(0, at, m_rows);
     m_cells.insert(qsizetype(at) * m_cols, m_cols, QString());
-    if (!m_info.isEmpty())
-        m_info.insert(qsizetype(at) * m_cols, m_cols, TCells());
+    if (!m_info.isEmpty()) m_info.insert(qsizetype(at) * m_cols, m_cols, TCells());
     ++m_rows;
     structureChanged();
 }
 
 void TStringGrid::removeRow(int row) {
-    if (row < 0 || row >= m_rows)
-        return;
+    if (row < 0 || row >= m_rows) return;
     m_cells.remove(qsizetype(row) * m_cols, m_cols);
-    if (!m_info.isEmpty())
-        m_info.remove(qsizetype(row) * m_cols, m_cols);
+    if (!m_info.isEmpty()) m_info.remove(qsizetype(row) * m_cols, m_cols);
     --m_rows;
-    if (m_curRow >= m_rows)
-        m_curRow = qMax(0, m_rows - 1);
+    if (m_curRow >= m_rows) m_curRow = qMax(0, m_rows - 1);
     structureChanged();
 }
 
@@ -121,8 +121,7 @@ int TStringGrid::appendRow() {
 }
 
 TCells& TStringGrid::cellInfo(int col, int row) {
-    if (m_info.isEmpty())
-        m_info.resize(m_cells.size());
+    if (m_info.isEmpty()) m_info.resize(m_cells.size());
     static TCells scratch;
     if (!valid(col, row)) {
         scratch = TCells();
@@ -132,28 +131,28 @@ TCells& TStringGrid::cellInfo(int col, int row) {
 }
 
 const TCells& TStringGrid::cellInfo(int col, int row) const {
-    if (m_info.isEmpty() || !valid(col, row))
-        return kNoInfo;
+    if (m_info.isEmpty() || !valid(col, row)) return kNoInfo;
     return m_info[index(col, row)];
 }
 
-bool TStringGrid::isReadOnly(int col, int row) const { return cellInfo(col, row).readOnly; }
+bool TStringGrid::isReadOnly(int col, int row) const {
+    return cellInfo(col, row).readOnly;
+}
 
 void TStringGrid::setReadOnly(int col, int row, bool readOnly) {
-    if (!valid(col, row))
-        return;
+    if (!valid(col, row)) return;
     TCells& i = cellInfo(col, row);
-    if (i.readOnly == readOnly)
-        return;
+    if (i.readOnly == readOnly) return;
     i.readOnly = readOnly;
     changed(col, row);
 }
 
-int TStringGrid::colWidth(int col) const { return col >= 0 && col < m_cols ? m_widths[col] : 0; }
+int TStringGrid::colWidth(int col) const {
+    return col >= 0 && col < m_cols ? m_widths[col] : 0;
+}
 
 void TStringGrid::setColWidth(int col, int width) {
-    if (col < 0 || col >= m_cols || m_widths[col] == width)
-        return;
+    if (col < 0 || col >= m_cols || m_widths[col] == width) return;
     m_widths[col] = qMax(width, 0);
     structureChanged();
 }
@@ -165,15 +164,13 @@ void TStringGrid::setFilter(const QList<FilterCondition>& conditions, bool activ
 }
 
 void TStringGrid::setFilterActive(bool active) {
-    if (m_filterActive == active)
-        return;
+    if (m_filterActive == active) return;
     m_filterActive = active;
     structureChanged();
 }
 
 void TStringGrid::clearFilter() {
-    if (m_filter.isEmpty() && !m_filterActive)
-        return;
+    if (m_filter.isEmpty() && !m_filterActive) return;
     m_filter.clear();
     m_filterActive = false;
     structureChanged();
@@ -184,8 +181,7 @@ bool TStringGrid::rowMatchesFilter(int row) const {
         const QString& text = cell(f.col, row);
         const QString& cond = f.condition;
         if (cond.size() >= 3 && cond.startsWith(QLatin1String("!\"")) && cond.endsWith(QLatin1Char('"'))) {
-            if (text == cond.mid(2, cond.size() - 3))
-                return false;
+            if (text == cond.mid(2, cond.size() - 3)) return false;
         } else if (text != cond) {
             return false;
         }
@@ -194,10 +190,8 @@ bool TStringGrid::rowMatchesFilter(int row) const {
 }
 
 bool TStringGrid::isRowVisible(int row) const {
-    if (row < 0 || row >= m_rows)
-        return false;
-    if (row == 0 || !m_filterActive)
-        return true;
+    if (row < 0 || row >= m_rows) return false;
+    if (row == 0 || !m_filterActive) return true;
     return rowMatchesFilter(row);
 }
 
@@ -205,8 +199,7 @@ QVector<int> TStringGrid::visibleRows() const {
     QVector<int> rows;
     rows.reserve(m_rows);
     for (int r = 0; r < m_rows; ++r)
-        if (isRowVisible(r))
-            rows << r;
+        if (isRowVisible(r)) rows << r;
     return rows;
 }
 
@@ -217,8 +210,7 @@ void TStringGrid::setCursor(int col, int row) {
 
 bool TStringGrid::loadFromCsv(const QString& path, const QString& codePage, QString* error) {
     QString text;
-    if (!TextFile::readText(path, codePage, text, error))
-        return false;
+    if (!TextFile::readText(path, codePage, text, error)) return false;
     loadFromRows(Csv::parse(text));
     return true;
 }
@@ -232,9 +224,12 @@ void TStringGrid::loadFromRows(const QList<QStringList>& rows) {
     resize(qMax(cols, 1), qMax(int(rows.size()), 1));
     for (QString& s : m_cells)
         s.clear();
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size(); ++c)
-            m_cells[index(c, r)] = rows[r][c];
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList& row = rows[r];
+        QString* dst = m_cells.data() + qsizetype(r) * m_cols;
+        for (int c = 0; c < row.size(); ++c)
+            dst[c] = row[c];
+    }
     structureChanged();
     endUpdate();
 }
@@ -247,7 +242,8 @@ QStringList TStringGrid::toCsvLines(CsvStyle style) const {
     return lines;
 }
 
-bool TStringGrid::saveToCsv(const QString& path, const QString& codePage, CsvStyle style, QString* error) const {
+bool TStringGrid::saveToCsv(const QString& path, const QString& codePage, CsvStyle style,
+                            QString* error) const {
     return TextFile::writeLines(path, toCsvLines(style), codePage, error);
 }
 
@@ -256,8 +252,7 @@ void TStringGrid::changed(int col, int row) {
         m_dirtyWhileUpdating = true;
         return;
     }
-    if (m_observer.cellChanged)
-        m_observer.cellChanged(col, row);
+    if (m_observer.cellChanged) m_observer.cellChanged(col, row);
 }
 
 void TStringGrid::structureChanged() {
@@ -265,14 +260,12 @@ void TStringGrid::structureChanged() {
         m_dirtyWhileUpdating = true;
         return;
     }
-    if (m_observer.reset)
-        m_observer.reset();
+    if (m_observer.reset) m_observer.reset();
 }
 
 void TStringGrid::endUpdate() {
     if (m_updateDepth > 0 && --m_updateDepth == 0 && m_dirtyWhileUpdating) {
         m_dirtyWhileUpdating = false;
-        if (m_observer.reset)
-            m_observer.reset();
+        if (m_observer.reset) m_observer.reset();
     }
 }

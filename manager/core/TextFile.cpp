@@ -17,12 +17,15 @@ QString& codePageSetting() {
 }
 } // namespace
 
-QString libraryCodePage() { return codePageSetting(); }
-void setLibraryCodePage(const QString& name) { codePageSetting() = name; }
+QString libraryCodePage() {
+    return codePageSetting();
+}
+void setLibraryCodePage(const QString& name) {
+    codePageSetting() = name;
+}
 
 bool isKnownCodePage(const QString& name) {
-    if (name.isEmpty())
-        return false;
+    if (name.isEmpty()) return false;
     return QStringDecoder(name.toLatin1().constData()).isValid();
 }
 
@@ -33,13 +36,11 @@ QString unknownCodePageMessage(const QString& name) {
 bool decode(const QByteArray& bytes, const QString& codePage, QString& out, QString* error) {
     QStringDecoder dec(codePage.toLatin1().constData(), QStringConverter::Flag::Stateless);
     if (!dec.isValid()) {
-        if (error)
-            *error = unknownCodePageMessage(codePage);
+        if (error) *error = unknownCodePageMessage(codePage);
         return false;
     }
     QByteArrayView view(bytes);
-    if (view.startsWith("\xEF\xBB\xBF"))
-        view = view.sliced(3);
+    if (view.startsWith("\xEF\xBB\xBF")) view = view.sliced(3);
     out = dec.decode(view);
     return true;
 }
@@ -47,8 +48,7 @@ bool decode(const QByteArray& bytes, const QString& codePage, QString& out, QStr
 bool encode(const QString& text, const QString& codePage, QByteArray& out, QString* error) {
     QStringEncoder enc(codePage.toLatin1().constData(), QStringConverter::Flag::Stateless);
     if (!enc.isValid()) {
-        if (error)
-            *error = unknownCodePageMessage(codePage);
+        if (error) *error = unknownCodePageMessage(codePage);
         return false;
     }
     out = enc.encode(text);
@@ -62,16 +62,14 @@ QStringList splitLines(const QString& text) {
     for (qsizetype i = 0; i < n; ++i) {
         if (text[i] == QLatin1Char('\n')) {
             qsizetype end = i;
-            if (end > start && text[end - 1] == QLatin1Char('\r'))
-                --end;
+            if (end > start && text[end - 1] == QLatin1Char('\r')) --end;
             lines << text.mid(start, end - start);
             start = i + 1;
         }
     }
     if (start < n) {
         QString last = text.mid(start);
-        if (last.endsWith(QLatin1Char('\r')))
-            last.chop(1);
+        if (last.endsWith(QLatin1Char('\r'))) last.chop(1);
         lines << last;
     }
     return lines;
@@ -90,13 +88,14 @@ QString joinLines(const QStringList& lines) {
     return out;
 }
 
-bool exists(const QString& path) { return QFileInfo(path).isFile(); }
+bool exists(const QString& path) {
+    return QFileInfo(path).isFile();
+}
 
 bool readBytes(const QString& path, QByteArray& out, QString* error) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, f.errorString());
+        if (error) *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, f.errorString());
         return false;
     }
     out = f.readAll();
@@ -105,20 +104,17 @@ bool readBytes(const QString& path, QByteArray& out, QString* error) {
 
 bool readText(const QString& path, const QString& codePage, QString& out, QString* error) {
     if (!isKnownCodePage(codePage)) {
-        if (error)
-            *error = unknownCodePageMessage(codePage);
+        if (error) *error = unknownCodePageMessage(codePage);
         return false;
     }
     QByteArray bytes;
-    if (!readBytes(path, bytes, error))
-        return false;
+    if (!readBytes(path, bytes, error)) return false;
     return decode(bytes, codePage, out, error);
 }
 
 bool readLines(const QString& path, const QString& codePage, QStringList& out, QString* error) {
     QString text;
-    if (!readText(path, codePage, text, error))
-        return false;
+    if (!readText(path, codePage, text, error)) return false;
     out = splitLines(text);
     return true;
 }
@@ -127,13 +123,11 @@ bool writeBytes(const QString& path, const QByteArray& bytes, QString* error) {
     const QString target = FileNames::writePath(path);
     QSaveFile f(target);
     if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(target, f.errorString());
+        if (error) *error = QStringLiteral("Cannot write \"%1\": %2").arg(target, f.errorString());
         return false;
     }
     if (f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(target, f.errorString());
+        if (error) *error = QStringLiteral("Cannot write \"%1\": %2").arg(target, f.errorString());
         return false;
     }
     return true;
@@ -141,8 +135,7 @@ bool writeBytes(const QString& path, const QByteArray& bytes, QString* error) {
 
 bool writeText(const QString& path, const QString& text, const QString& codePage, QString* error) {
     QByteArray bytes;
-    if (!encode(text, codePage, bytes, error))
-        return false;
+    if (!encode(text, codePage, bytes, error)) return false;
     return writeBytes(path, bytes, error);
 }
 

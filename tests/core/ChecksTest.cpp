@@ -11,10 +11,13 @@ struct Case {
 
 TEST(Checks, IPv4Address) {
     const Case cases[] = {
-        {"0.0.0.0", true},      {"192.168.1.10", true}, {"1.0.0.0", true},     {"255.255.255.255", true},
-        {"0.1.2.3", false},     {"256.1.1.1", false},   {"1.2.3", false},      {"1.2.3.4.5", false},
+        {"0.0.0.0", true},   {"192.168.1.10", true},
+        {"1.0.0.0", true},   {"255.255.255.255", true},
+        {"0.1.2.3", false},  {"256.1.1.1", false},
+        {"1.2.3", false},    {"1.2.3.4.5", false},
         {"1..2.3.4", true}, // empty pieces are dropped
-        {"a.b.c.d", false},     {"", false},            {"1.2.3.-4", false},   {"01.2.3.4", true},
+        {"a.b.c.d", false},  {"", false},
+        {"1.2.3.-4", false}, {"01.2.3.4", true},
         {" 1.2.3.4", false},
     };
     for (const Case& c : cases)
@@ -22,8 +25,12 @@ TEST(Checks, IPv4Address) {
 }
 
 TEST(Checks, DomainName) {
-    const Case cases[] = {{"sip.example.org", true}, {"example.org", false}, {"a..b.c", true},
-                          {"a.b", false},            {"", false},            {"...", false}};
+    const Case cases[] = {{"sip.example.org", true},
+                          {"example.org", false},
+                          {"a..b.c", true},
+                          {"a.b", false},
+                          {"", false},
+                          {"...", false}};
     for (const Case& c : cases)
         EXPECT_EQ(Checks::isDomainName(QString::fromLatin1(c.text)), c.expected) << c.text;
 }
@@ -48,7 +55,7 @@ TEST(Checks, AddressOrRange) {
 }
 
 TEST(Checks, DialDigits) {
-    const Case cases[] = {{"", true},     {"8001", true}, {"9*1#", true}, {"*9", false},
+    const Case cases[] = {{"", true},    {"8001", true}, {"9*1#", true}, {"*9", false},
                           {"#1", false}, {"12a", false}, {"1 2", false}, {"0", true}};
     for (const Case& c : cases)
         EXPECT_EQ(Checks::isDialDigits(QString::fromLatin1(c.text)), c.expected) << c.text;
