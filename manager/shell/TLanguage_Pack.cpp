@@ -1,0 +1,125 @@
+#include "TLanguage_Pack.h"
+
+#include "FileNames.h"
+#include "IUserInterface.h"
+#include "ProgramFolder.h"
+
+namespace {
+
+const QString kSection = QStringLiteral("Public");
+
+QString keyOf(int n) {
+    return QStringLiteral("str_%1").arg(n);
+}
+
+} // namespace
+
+TLanguage_Pack::TLanguage_Pack(const QString& programFolder, IUserInterface* ui)
+    : m_programFolder(FileNames::withSlash(programFolder.isEmpty() ? ProgramFolder::path() : programFolder)),
+      m_ui(ui) {
+    for (int i = 0; i < StrCount; ++i)
+        langStrs.append(nullStr());
+}
+
+bool TLanguage_Pack::load_LangFile(const QString& vLangFile) {
+    QString error;
+    const bool readable = m_pack.load(vLangFile, codePage, &error);
+    if (!readable) {
+        // Nothing of a half-read file is used: the table reads "(Null)" throughout.
+        m_pack = TProfile();
+        if (m_ui) m_ui->messageBox(IUserInterface::MsgKind::Warning, QStringLiteral("Lang File Error!"));
+    }
+    for (int i = 0; i < StrCount; ++i)
+        langStrs[i] = ReadStr_Space(kSection, keyOf(i), nullStr());
+    return readable;
+}
+
+QString TLanguage_Pack::ReadStr_Space(const QString& Section, const QString& Ident,
+                                      const QString& Default) const {
+    const QString value = m_pack.readString(Section, Ident, Default);
+    if (value.size() > 2 && value.startsWith(QLatin1Char('|'))) return value.mid(1);
+    return value;
+}
+
+QString TLanguage_Pack::str(int n) const {
+    if (n < 0 || n >= StrCount) return nullStr();
+    return langStrs.at(n);
+}
+
+QString TLanguage_Pack::format(int n, const QStringList& args) const {
+    return formatText(str(n), args);
+}
+
+QString TLanguage_Pack::formatText(const QString& pattern, const QStringList& args) {
+    QString out;
+    out.reserve(pattern.size() + 32);
+    int next = 0;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('%') && i + 1 < pattern.size()) {
+            const QChar d = pattern.at(i + 1);
+            if (d == QLatin1Char('s')) {
+                // An argument is inserted as it is; a "%s" inside it is not expanded again.
+                if (next < args.size()) out += args.at(next);
+                ++next;
+                ++i;
+                continue;
+            }
+            if (d == QLatin1Char('%')) {
+                out += c;
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString TLanguage_Pack::packFileName(int langId) {
+    switch (langId) {
+    case English:
+        return QStringLiteral("ini/lang_English.lan");
+    case TraditionalChinese:
+        return QStringLiteral("ini/Lang_ChineseBig5.lan");
+    default:
+        return QStringLiteral("ini/lang_Chinese.lan");
+    }
+}
+
+QString TLanguage_Pack::iniFile(const QString& name) const {
+    QString dir = FileNames::findDirNoCase(m_programFolder, QStringLiteral("ini"));
+    if (dir.isEmpty()) dir = m_programFolder + QStringLiteral("ini");
+    return FileNames::pathNoCase(dir, name);
+}
+
+QString TLanguage_Pack::packFile(int langId) const {
+    return iniFile(packFileName(langId).section(QLatin1Char('/'), 1));
+}
+
+int TLanguage_Pack::packForStoredChoice(int lan) {
+    if (lan == SimplifiedChinese || lan == English) return lan;
+    return TraditionalChinese;
+}
+
+int TLanguage_Pack::packForStartChoice(int langId) {
+    return langId == English ? English : SimplifiedChinese;
+}
+
+bool TLanguage_Pack::loadPack(int langId) {
+    const bool ok = load_LangFile(packFile(langId));
+    LangID = langId;
+    return ok;
+}
+
+QString TLanguage_Pack::settingsFile() const {
+    return iniFile(QStringLiteral("sys.ini"));
+}
+
+void TLanguage_Pack::loadStartPack() {
+    TProfile settings;
+    settings.load(settingsFile());
+    const int stored = settings.readInteger(QStringLiteral("Lang"), QStringLiteral("LangID"), 0);
+    load_LangFile(packFile(packForStartChoice(stored)));
+    LangID = stored;
+}
