@@ -1,0 +1,297 @@
+#include "TManage_DataLib.h"
+
+#include "FileNames.h"
+#include "IUserInterface.h"
+#include "TLibArchive.h"
+#include "TWorkspace.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+namespace {
+
+const QString kMainCaption = QStringLiteral("ZIRAR MIS ver:9.3B 2020/03/05 For [3072端口]");
+const QString kK2400Caption = QStringLiteral("K2400 ver:9.3B 2020/03/05");
+const QString kArchiveFilter = QStringLiteral("ZIRAR库文件(*.ipzip)|*.ipzip");
+
+// A file the save could not create: the platform's file-creation error names it.
+QString cannotCreate(const QString& path) {
+    return QStringLiteral("Cannot create file %1.").arg(path);
+}
+
+} // namespace
+
+TManage_DataLib::TManage_DataLib(TWorkspace& ws) : m_ws(ws) {}
+
+IUserInterface& TManage_DataLib::ui() {
+    return m_ws.ui();
+}
+
+QString TManage_DataLib::slotDir(const QString& vLibName) const {
+    return FileNames::withSlash(m_ws.dataPath(vLibName));
+}
+QString TManage_DataLib::stagingDir() const {
+    return slotDir(QStringLiteral("lib_ZipTemp"));
+}
+QString TManage_DataLib::snapshotPath() const {
+    return m_ws.dataPath(QStringLiteral("tempLib.wzip"));
+}
+
+QString TManage_DataLib::localLibFolder(int index) {
+    return QStringLiteral("local_lib") + QChar(QLatin1Char('A' + qBound(0, index, 3)));
+}
+
+QStringList TManage_DataLib::libraryFileNames() {
+    return {QStringLiteral("TP.csv"),      QStringLiteral("Fun.csv"),  QStringLiteral("Rtn.csv"),
+            QStringLiteral("Srv.csv"),     QStringLiteral("OFC.csv"),  QStringLiteral("Sys.cfg"),
+            QStringLiteral("hivr.cfg"),    QStringLiteral("Pwd.csv"),  QStringLiteral("RADR.csv"),
+            QStringLiteral("Skip.csv"),    QStringLiteral("ABD.csv"),  QStringLiteral("siptp.csv"),
+            QStringLiteral("centcfg.csv"), QStringLiteral("IPMAC.csv")};
+}
+
+// Names in brackets in the export list are archived only when they exist.
+QStringList TManage_DataLib::exportFileNames() {
+    return {QStringLiteral("tp.csv"),        QStringLiteral("rtn.csv"),    QStringLiteral("srv.csv"),
+            QStringLiteral("fun.csv"),       QStringLiteral("[ofc.csv]"),  QStringLiteral("sys.cfg"),
+            QStringLiteral("[hivr.cfg]"),    QStringLiteral("[Pwd.csv]"),  QStringLiteral("[Radr.csv]"),
+            QStringLiteral("[Skip.csv]"),    QStringLiteral("[ABD.csv]"),  QStringLiteral("[siptp.csv]"),
+            QStringLiteral("[centcfg.csv]"), QStringLiteral("[IPMAC.csv]")};
+}
+
+QStringList TManage_DataLib::snapshotFileNames() {
+    return {QStringLiteral("tp.csv"),     QStringLiteral("rtn.csv"),   QStringLiteral("srv.csv"),
+            QStringLiteral("fun.csv"),    QStringLiteral("[ofc.csv]"), QStringLiteral("sys.cfg"),
+            QStringLiteral("[hivr.cfg]"), QStringLiteral("[Pwd.csv]")};
+}
+
+void TManage_DataLib::refreshPos() {
+    if (m_ws.fileSet().refreshPos) m_ws.fileSet().refreshPos();
+}
+
+QString TManage_DataLib::hostDictionary() const {
+    return m_ws.iniPath(m_ws.isK2400() ? QStringLiteral("syscfg-K2400.csv") : QStringLiteral("syscfg.csv"));
+}
+
+QString TManage_DataLib::mainCaption(int key, const QString& name, bool k2400Variant) const {
+    const QString head = k2400Variant && m_ws.isK2400() ? kK2400Caption : kMainCaption;
+    return head + m_ws.str(key) + name;
+}
+
+bool TManage_DataLib::openFrom(const QString& dir, Mode mode) {
+    const TLibraryFileSet& set = m_ws.fileSet();
+    refreshPos();
+    for (const TLibraryFile& f : set.files) {
+        const QString path = FileNames::findNoCase(dir, f.openName);
+        if (!path.isEmpty()) {
+            if (f.load) f.load(path);
+            continue;
+        }
+        const TLibraryFile::Missing missing = mode == Mode::Slot ? f.slotMissing : f.folderMissing;
+        if (missing == TLibraryFile::Missing::Mandatory) {
+            ui().error(m_ws.str(f.missingMsg));
+            return false;
+        }
+        if (missing == TLibraryFile::Missing::Init && f.init) f.init();
+    }
+
+    const QString dictionary = hostDictionary();
+    const QString cfg = FileNames::pathNoCase(dir, QStringLiteral("sys.cfg"));
+    if (mode == Mode::Slot && !QFileInfo(FileNames::writePath(dictionary)).isFile()) {
+        if (set.hostParams.init) set.hostParams.init();
+    } else if (set.hostParams.load) {
+        set.hostParams.load(FileNames::writePath(dictionary), cfg);
+    }
+
+    const TLibraryFile& trust = set.trustList;
+    const QString trustPath = FileNames::findNoCase(dir, trust.openName);
+    if (!trustPath.isEmpty()) {
+        if (trust.load) trust.load(trustPath);
+    } else if (trust.init) {
+        trust.init();
+    }
+    m_ws.showTables();
+    return true;
+}
+
+bool TManage_DataLib::openLib(const QString& vLibName) {
+    openFrom(slotDir(vLibName), Mode::Slot);
+    LibName = vLibName;
+    m_ws.setCaption(mainCaption(576, vLibName, true));
+    return true;
+}
+
+bool TManage_DataLib::openLibFromDir(const QString& vDirName) {
+    if (!openFrom(vDirName, Mode::Folder)) return false;
+    LocalLibName = vDirName;
+    m_ws.setCaption(mainCaption(582, vDirName, false));
+    return true;
+}
+
+bool TManage_DataLib::writeOne(const QString& dir, const QString& name,
+                               const std::function<bool(const QString&)>& save) {
+    // Replace the file that already carries this name in another letter case, and leave no twin.
+    const QDir d(dir);
+    QString target = FileNames::join(dir, name);
+    QStringList twins;
+    for (const QString& e : d.entryList(QDir::Files | QDir::Hidden))
+        if (e.compare(name, Qt::CaseInsensitive) == 0) twins << e;
+    if (!twins.contains(name) && !twins.isEmpty()) target = d.filePath(twins.first());
+    if (!save || !save(target)) {
+        ui().error(cannotCreate(QDir::toNativeSeparators(target)));
+        return false;
+    }
+    const QString written = QFileInfo(target).fileName();
+    for (const QString& t : twins)
+        if (t != written) QFile::remove(d.filePath(t));
+    return true;
+}
+
+bool TManage_DataLib::saveTo(const QString& dir) {
+    const TLibraryFileSet& set = m_ws.fileSet();
+    if (set.isValidWanLanIP && set.isValidWanLanIP()) {
+        ui().error(m_ws.str(996));
+        return false;
+    }
+    if (!QFileInfo(dir).isDir()) {
+        ui().error(cannotCreate(QDir::toNativeSeparators(FileNames::join(dir, set.files.front().saveName))));
+        return false;
+    }
+    for (const TLibraryFile& f : set.files)
+        if (!writeOne(dir, f.saveName, f.save)) return false;
+    const QString cfgName = QStringLiteral("Sys.cfg");
+    if (!writeOne(dir, cfgName,
+                  [&](const QString& path) { return set.hostParams.save && set.hostParams.save(path); }))
+        return false;
+    return writeOne(dir, set.trustList.saveName, set.trustList.save);
+}
+
+bool TManage_DataLib::saveLib(const QString& vLibName) {
+    return saveTo(slotDir(vLibName));
+}
+
+bool TManage_DataLib::saveLibtoDir(const QString& vDirName) {
+    if (!isLibOpen()) {
+        ui().warning(m_ws.str(583));
+        return false;
+    }
+    if (!saveTo(vDirName)) return false;
+    m_ws.setCaption(mainCaption(582, vDirName, false));
+    ui().info(m_ws.str(584));
+    return true;
+}
+
+bool TManage_DataLib::openLocalLib(int index) {
+    if (!openLibFromDir(slotDir(localLibFolder(index)))) return false;
+    ui().warning(m_ws.str(624 + qBound(0, index, 3)));
+    return true;
+}
+
+bool TManage_DataLib::saveLocalLib(int index) {
+    return saveLibtoDir(slotDir(localLibFolder(index)));
+}
+
+bool TManage_DataLib::archiveStaging(const QString& archive, const QStringList& names, bool showProgress) {
+    const QString dir = stagingDir();
+    QStringList present;
+    for (QString n : names) {
+        const bool optional = n.startsWith(QLatin1Char('['));
+        if (optional) n = n.mid(1, n.size() - 2);
+        const QString found = FileNames::findNoCase(dir, n);
+        if (!found.isEmpty())
+            present << QFileInfo(found).fileName();
+        else if (!optional)
+            present << n; // reported as missing by the archive writer
+    }
+    TLibArchive::Progress progress;
+    if (showProgress) progress = [this](const QString&, int percent) { ui().progressSet(percent); };
+    QString error;
+    if (!TLibArchive::addFiles(archive, dir, present, progress, &error)) {
+        ui().progressClose();
+        ui().error(error);
+        return false;
+    }
+    return true;
+}
+
+bool TManage_DataLib::exportLib(const QString& archive) {
+    const TLibraryFileSet& set = m_ws.fileSet();
+    if (set.isValidWanLanIP && set.isValidWanLanIP()) {
+        ui().error(m_ws.str(996));
+        return false;
+    }
+    if (!isLibOpen()) {
+        ui().warning(m_ws.str(638));
+        return false;
+    }
+    QString target = archive;
+    if (target.isEmpty())
+        target = ui().saveFileDialog(m_ws.str(113), kArchiveFilter, QStringLiteral(".IPzip"),
+                                     QStringLiteral("c:"));
+    if (target.isEmpty()) return false;
+    ui().progressShow(m_ws.str(636), m_ws.str(637));
+    if (!saveLib(QStringLiteral("lib_ZipTemp"))) {
+        ui().progressClose();
+        return false;
+    }
+    const bool ok = archiveStaging(target, exportFileNames(), true);
+    ui().progressClose();
+    return ok;
+}
+
+bool TManage_DataLib::importLib(const QString& archive) {
+    QString source = archive;
+    if (source.isEmpty()) source = ui().openFileDialog(m_ws.str(112), kArchiveFilter, QString());
+    if (source.isEmpty()) return false;
+    ui().progressShow(m_ws.str(639), m_ws.str(640));
+    // Check the archive before the staging folder is touched: a bad one changes nothing.
+    QStringList entries;
+    QString error;
+    if (!TLibArchive::entryNames(source, entries, &error)) {
+        ui().progressClose();
+        ui().error(error);
+        return false;
+    }
+    for (const QString& e : entries)
+        if (!TLibArchive::isSafeEntryName(e)) {
+            ui().progressClose();
+            ui().error(QStringLiteral("Refused archive entry outside the target folder: %1").arg(e));
+            return false;
+        }
+    // Every library file goes, so nothing of an earlier library mixes into this one.
+    const QString dir = stagingDir();
+    QDir().mkpath(dir);
+    FileNames::removeNoCase(dir, libraryFileNames());
+    QThread::msleep(100);
+    if (!TLibArchive::extractAll(source, dir, &error)) {
+        ui().progressClose();
+        ui().error(error);
+        return false;
+    }
+    const bool ok = openLibFromDir(dir);
+    ui().progressClose();
+    return ok;
+}
+
+bool TManage_DataLib::takeLangSnapshot() {
+    m_snapshotTaken = false;
+    if (!isLibOpen()) return false;
+    // Without a save of the working library the staging folder holds another library: no snapshot.
+    if (!saveLib(QStringLiteral("lib_ZipTemp"))) return false;
+    const QString path = snapshotPath();
+    QFile::remove(path);
+    if (!archiveStaging(path, snapshotFileNames(), false)) return false;
+    m_snapshotTaken = true;
+    return true;
+}
+
+bool TManage_DataLib::restoreLangSnapshot() {
+    if (!isLibOpen() || !m_snapshotTaken) return false;
+    m_snapshotTaken = false;
+    QString error;
+    if (!TLibArchive::extractAll(snapshotPath(), stagingDir(), &error)) {
+        ui().error(error);
+        return false;
+    }
+    return openLibFromDir(stagingDir());
+}

@@ -1,0 +1,143 @@
+#pragma once
+// The headless workspace: everything the configuration manager holds for one run without a window.
+// It owns the language pack (or uses the program's), the three edit rights, the library version
+// pair, the login parameters, the settings file, every table and the library manager. The window
+// program and zvctl create one workspace each and show its effects through the user interface.
+#include "TLibraryFileSet.h"
+#include "TProfile.h"
+#include "TTableContext.h"
+#include "TloginParam.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class IUserInterface;
+class TLanguage_Pack;
+class TManage_DataLib;
+class TPortTable;
+class TRouteTable;
+class TSrvClassTable;
+class TSkipTable;
+class TPrefixTable;
+class TRadioRouteTable;
+class TFunctionTable;
+class TSIPType_Manage;
+class TCentCFG_Manage;
+class TAbdTable;
+class TAuthPwdTable;
+class TTrustListTable;
+class TVpnHeadTable;
+class TSysCfgFile;
+class TSYSCFG_Manage;
+
+class TWorkspace {
+public:
+    struct Options {
+        QString programDir;             // empty: the program folder of the running executable
+        TLanguage_Pack* lang = nullptr; // the program's pack; nullptr: the workspace loads its own
+        int langId = -1;                // -1: "Sys"/"Lan" of ini/sys.ini
+        int k2400 = -1;                 // -1: "sys"/"isK2400" of ini/sys.ini; 0 or 1 overrides it
+    };
+
+    TWorkspace(IUserInterface& ui, const Options& options);
+    explicit TWorkspace(IUserInterface& ui) : TWorkspace(ui, Options{}) {}
+    ~TWorkspace();
+    TWorkspace(const TWorkspace&) = delete;
+    TWorkspace& operator=(const TWorkspace&) = delete;
+
+    // Start-up, as the main window does when it is first shown: the language pack of "Sys"/"Lan"
+    // (or the one asked for), then every table initialised empty, then the library manager.
+    void start();
+
+    // The language menu: snapshot of the working library, the new pack, the restore.
+    // Answers false when n is already the active pack (nothing happens then).
+    bool setLanguage(int n);
+    int langId() const { return m_langId; }
+    // Entry N of the active pack; "(Null)" for a missing key.
+    QString str(int n) const;
+
+    // Called after a language pack was loaded, before the snapshot is restored: the window
+    // applies the strings to its captions here.
+    std::function<void()> onLanguageApplied;
+
+    // Caption of the main window and whether the tables are shown (both change on a library open).
+    const QString& caption() const { return m_caption; }
+    void setCaption(const QString& caption);
+    bool tablesVisible() const { return m_tablesVisible; }
+    void showTables();
+    std::function<void(const QString&)> onCaptionChanged;
+    std::function<void()> onTablesShown;
+    // The caption before any library is opened.
+    QString startCaption() const;
+
+    // Writes "loginParam"/"hostIP" and "loginName" of ini/sys.ini (after a successful login).
+    bool saveLoginParam();
+    // Writes "Sys"/"Lan" (when the main window closes).
+    bool saveLanguageChoice();
+
+    IUserInterface& ui() { return *m_ui; }
+    const TLanguage_Pack* lang() const { return m_lang; }
+    TLanguage_Pack* lang() { return m_lang; }
+    TTableContext& context() { return m_context; }
+    TEditRights& rights() { return m_rights; }
+    TVersionPair& version() { return m_version; }
+    TloginParam& loginParam() { return m_loginParam; }
+    const TloginParam& loginParam() const { return m_loginParam; }
+    TProfile& settings() { return m_settings; }
+    const QString& programDir() const { return m_programDir; }
+    bool isK2400() const { return m_loginParam.isK2400; }
+
+    // Paths below the program folder; "Data" and "data" are one folder.
+    QString dataDir() const;                         // with a trailing "/"
+    QString dataPath(const QString& relative) const; // dataDir() + relative
+    QString iniPath(const QString& name) const;
+
+    TManage_DataLib& dataLib() { return *m_dataLib; }
+    const TLibraryFileSet& fileSet() const { return m_fileSet; }
+    TLibraryFileSet& fileSet() { return m_fileSet; }
+
+    // The tables (present when their libraries are built into the program).
+    TPortTable& ports();
+    TRouteTable& routes();
+    TSrvClassTable& srvClasses();
+    TSkipTable& skip();
+    TPrefixTable& prefixes();
+    TRadioRouteTable& radioRoutes();
+    TFunctionTable& functions();
+    TSIPType_Manage& sipTypes();
+    TCentCFG_Manage& centCfg();
+    TAbdTable& abd();
+    TAuthPwdTable& authPwd();
+    TTrustListTable& trustList();
+    TVpnHeadTable& vpnHeads();
+    TSysCfgFile& sysCfg();
+    TSYSCFG_Manage& hostParams();
+
+private:
+    void readSettings(int k2400);
+    bool loadLanguagePack(int n);
+    void createTables();
+    void initTables();
+    void bindFileSet();
+
+    IUserInterface* m_ui;
+    QString m_programDir;
+    TProfile m_settings;
+    TloginParam m_loginParam;
+    TEditRights m_rights;
+    TVersionPair m_version;
+    TTableContext m_context;
+    std::unique_ptr<TLanguage_Pack> m_ownLang;
+    TLanguage_Pack* m_lang = nullptr;
+    int m_langId = 0;
+    int m_requestedLang = -1;
+    QString m_caption;
+    bool m_tablesVisible = false;
+    TLibraryFileSet m_fileSet;
+
+    struct Tables;
+    std::unique_ptr<Tables> m_tables;
+    std::unique_ptr<TManage_DataLib> m_dataLib;
+};
