@@ -1,0 +1,122 @@
+#include "RoutingUtil.h"
+
+#include "FileNames.h"
+#include "IUserInterface.h"
+#include "TLanguage_Pack.h"
+#include "TStringGrid.h"
+#include "TextFile.h"
+
+#include <QFileInfo>
+
+namespace RoutingUtil {
+
+QString str(const TTableContext& ctx, int n) {
+    return ctx.lang ? ctx.lang->str(n) : QStringLiteral("(Null)");
+}
+
+QString fill(const QString& pattern, const QStringList& args) {
+    return TLanguage_Pack::formatText(pattern, args);
+}
+
+bool toInt(const QString& text, int& out) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok, 10);
+    if (ok) out = v;
+    return ok;
+}
+
+int toIntOr0(const QString& text) {
+    int v = 0;
+    return toInt(text, v) ? v : 0;
+}
+
+bool configEdit(const TTableContext& ctx) {
+    return ctx.rights && ctx.rights->configEdit;
+}
+
+QString installedPath(const TTableContext& ctx, const QString& folder, const QString& name) {
+    const QString dir = FileNames::findDirNoCase(ctx.programDir, folder);
+    return FileNames::pathNoCase(dir.isEmpty() ? ctx.programDir + folder : dir, name);
+}
+
+bool breaksPlainCsv(const QString& text) {
+    return text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('\n')) ||
+           text.contains(QLatin1Char('\r'));
+}
+
+QString commaRefusedText() {
+    return QStringLiteral("\",\"不允许!!!");
+}
+
+void showCommaRefused(const TTableContext& ctx) {
+    if (ctx.ui)
+        ctx.ui->messageBox(IUserInterface::MsgKind::Error, commaRefusedText(), QString(),
+                           IUserInterface::Yes);
+}
+
+bool bindHeaderIds(const QStringList& header, int maxId, QVector<int>& srcCols, QString* badCell) {
+    QVector<int> ids(header.size(), -1);
+    for (int c = 0; c < header.size(); ++c) {
+        const QString cell = header[c].trimmed();
+        if (cell.isEmpty()) continue;
+        int id = -1;
+        if (!toInt(cell.right(3), id)) {
+            if (badCell) *badCell = header[c];
+            return false;
+        }
+        ids[c] = id;
+    }
+    srcCols = QVector<int>(maxId + 1, -1);
+    for (int id = 0; id <= maxId; ++id)
+        srcCols[id] = ids.indexOf(id);
+    return true;
+}
+
+bool loadCsv(const TTableContext& ctx, const QString& path, const QString& codePage, TStringGrid& grid) {
+    QString error;
+    if (grid.loadFromCsv(path, codePage, &error)) return true;
+    if (ctx.ui) ctx.ui->error(error);
+    return false;
+}
+
+bool writeLines(const TTableContext& ctx, const QString& path, const QStringList& lines,
+                const QString& codePage) {
+    QString error;
+    if (TextFile::writeLines(FileNames::writePath(path), lines, codePage, &error)) return true;
+    if (ctx.ui) ctx.ui->error(error);
+    return false;
+}
+
+QString atLine(const QString& path, int line, const QString& what) {
+    return QStringLiteral("%1 第 %2 行: %3").arg(QFileInfo(path).fileName()).arg(line).arg(what);
+}
+
+QString linesMessage(const QString& path, const QString& what, const QList<int>& lines) {
+    if (lines.isEmpty()) return QString();
+    QStringList numbers;
+    for (int n : lines)
+        numbers << QString::number(n);
+    return QStringLiteral("%1 第 %2 行: %3")
+        .arg(QFileInfo(path).fileName(), numbers.join(QLatin1Char(',')), what);
+}
+
+bool readFieldTable(const TTableContext& ctx, const QString& path, QList<FieldRow>& rows, bool withGridCol) {
+    TStringGrid table;
+    if (!loadCsv(ctx, path, kInstalledCodePage, table)) return false;
+    rows.clear();
+    for (int r = 1; r < table.rowCount(); ++r) {
+        if (table.rowTexts(r).join(QString()).trimmed().isEmpty()) continue;
+        FieldRow f;
+        f.name = table.cell(1, r).trimmed();
+        const bool idOk = toInt(table.cell(0, r), f.id) && f.id >= 0;
+        const bool colOk = !withGridCol || (toInt(table.cell(2, r), f.gridCol) && f.gridCol >= 0);
+        if (!idOk || !colOk) {
+            if (ctx.ui) ctx.ui->error(atLine(path, r + 1, QStringLiteral("字段表的行无效")));
+            return false;
+        }
+        rows << f;
+    }
+    return true;
+}
+
+} // namespace RoutingUtil

@@ -1,0 +1,385 @@
+#include "TRouteTable.h"
+
+#include "IUserInterface.h"
+#include "RoutingUtil.h"
+#include "TextFile.h"
+
+using namespace RoutingUtil;
+
+namespace {
+enum FieldId { IdRouteID = 1, IdGrpID = 2, IdGrpName = 3, IdCode = 4, IdDirect = 5, IdSendRule = 6 };
+constexpr int kHeaderKeys = 799; // str_799 .. str_804 over columns 0 to 5
+
+bool isBlankRow(const QStringList& cells) {
+    return cells.join(QString()).trimmed().isEmpty();
+}
+
+// Rows that hold routes: neither the "#" line, nor the header, nor blank.
+int routeRowCount(const TStringGrid& g) {
+    int first = g.cell(0, 0).startsWith(QLatin1Char('#')) ? 2 : 1;
+    int n = 0;
+    for (int r = first; r < g.rowCount(); ++r)
+        if (!isBlankRow(g.rowTexts(r))) ++n;
+    return n;
+}
+} // namespace
+
+TRouteTable::TRouteTable(TTableContext& ctx) : m_ctx(ctx), m_routes(6, 1), m_groups(2, kGroupCount + 1) {
+    m_sysField = QVector<int>(kMaxFieldId + 1, -1);
+    m_sourceField = QVector<int>(kMaxFieldId + 1, -1);
+    for (int g = 1; g <= kGroupCount; ++g)
+        m_groups.setCell(0, g, QString::number(g));
+    m_groups.setFixedCols(1);
+
+    m_routeRules.onCanEdit = [this](int c, int r) { return canEditRoute(c, r); };
+    m_routeRules.onEditor = [this](int c, int r) { return routeEditor(c, r); };
+    m_routeRules.onValidate = [this](int c, int r, QString& t) {
+        return Rtn_AdvStringGridCellValidate(c, r, t);
+    };
+    m_routes.setRules(&m_routeRules);
+
+    m_groupRules.onCanEdit = [this](int c, int r) {
+        return configEdit(m_ctx) && c == 1 && r >= 1 && r < m_groups.rowCount();
+    };
+    m_groupRules.onValidate = [this](int c, int, QString& t) {
+        const CellCheck check = checkGroupCell(c, t);
+        if (check.commaBox) showCommaRefused(m_ctx);
+        return ValidateResult{check.accept, check.commaBox ? QString() : check.message, QString()};
+    };
+    m_groupRules.onCellEdited = [this](int c, int) { RtnGrp_AdvStringGridCellValidate(c); };
+    m_groupRules.onRowChanging = [this](int, int to) { return RtnGrp_AdvStringGridRowChanging(to); };
+    m_groups.setRules(&m_groupRules);
+}
+
+bool TRouteTable::RtnInit_TeButtonClick() {
+    const QString path = installedPath(m_ctx, QStringLiteral("ini"), QStringLiteral("Rtn_FieldsIDTbl.csv"));
+    QList<FieldRow> rows;
+    if (!readFieldTable(m_ctx, path, rows, false)) return false;
+    QVector<int> sys(kMaxFieldId + 1, -1);
+    m_fieldNames.clear();
+    m_fieldIds.clear();
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows[i].id <= kMaxFieldId) sys[rows[i].id] = i;
+        m_fieldNames << rows[i].name;
+        m_fieldIds << rows[i].id;
+    }
+    for (int id = IdRouteID; id <= IdSendRule; ++id) {
+        if (sys[id] < 0) {
+            if (m_ctx.ui) m_ctx.ui->error(QStringLiteral("%1: 缺少字段 %2").arg(path).arg(id));
+            return false;
+        }
+    }
+    m_sysField = sys;
+    m_routes.setColCount(int(rows.size()));
+    applyLanguage();
+    m_routes.setColWidth(fieldCol(IdRouteID), 0);
+    m_routes.setColWidth(fieldCol(IdGrpName), 0);
+    return true;
+}
+
+void TRouteTable::applyLanguage() {
+    for (int c = 0; c < m_routes.colCount() && c < 6; ++c)
+        m_routes.setCell(c, 0, str(m_ctx, kHeaderKeys + c));
+    m_groups.setCell(0, 0, str(m_ctx, 655));
+    m_groups.setCell(1, 0, str(m_ctx, 656));
+}
+
+QString TRouteTable::defaultsPath() const {
+    return installedPath(m_ctx, QStringLiteral("ini"), QStringLiteral("Rtn_Def.csv"));
+}
+
+bool TRouteTable::RTN_LoadCsv(const QString& vFilename, const QString& vCodePage) {
+    const QString codePage = vCodePage.isEmpty() ? TextFile::libraryCodePage() : vCodePage;
+    TStringGrid scratch;
+    QString path = vFilename;
+    if (!loadCsv(m_ctx, path, codePage, scratch)) return false;
+    if (routeRowCount(scratch) == 0) {
+        path = defaultsPath();
+        if (!loadCsv(m_ctx, path, kInstalledCodePage, scratch)) return false;
+    }
+    m_scratchFirstLine = 1;
+    if (scratch.cell(0, 0).startsWith(QLatin1Char('#'))) {
+        scratch.removeRow(0);
+        m_scratchFirstLine = 2;
+    }
+    m_scratch = scratch;
+    m_scratchPath = path;
+    if (!RTN_initCsvFieldsTbl()) return false;
+    return RtnLoad_ButtonClick();
+}
+
+bool TRouteTable::RTN_initCsvFieldsTbl() {
+    QString bad;
+    if (!bindHeaderIds(m_scratch.rowTexts(0), kMaxFieldId, m_sourceField, &bad)) {
+        if (m_ctx.ui)
+            m_ctx.ui->error(atLine(m_scratchPath, m_scratchFirstLine,
+                                   QStringLiteral("列标题 \"%1\" 的末尾三位不是字段编号").arg(bad)));
+        return false;
+    }
+    return true;
+}
+
+bool TRouteTable::RTN_CSV2VARRecord(TRoute_TYPE& vRecord, int vRow) {
+    auto field = [&](int id) {
+        const int c = m_sourceField.value(id, -1);
+        return c < 0 ? QString() : m_scratch.cell(c, vRow);
+    };
+    int number = 0;
+    if (!toInt(field(IdRouteID), number)) {
+        if (m_ctx.ui)
+            m_ctx.ui->messageBox(IUserInterface::MsgKind::Error,
+                                 str(m_ctx, 463) + QLatin1Char('\n') +
+                                     atLine(m_scratchPath, m_scratchFirstLine + vRow,
+                                            QLatin1Char('"') + field(IdRouteID) + QLatin1Char('"')),
+                                 QString(), IUserInterface::Ok | IUserInterface::Cancel);
+        vRecord.routeID.clear();
+        return false;
+    }
+    vRecord.routeID = field(IdRouteID);
+    vRecord.routeGrpID = field(IdGrpID);
+    vRecord.routeGrpName = field(IdGrpName);
+    vRecord.routeCode = field(IdCode);
+    if (m_sourceField.value(IdDirect, -1) < 0) {
+        vRecord.routeDirect.clear();
+        vRecord.routeSendRule.clear();
+    } else {
+        vRecord.routeDirect = field(IdDirect);
+        vRecord.routeSendRule = field(IdSendRule);
+    }
+    return true;
+}
+
+void TRouteTable::RTN_varRecord2sysGrid(const TRoute_TYPE& vRecord, int vRow, TStringGrid& vGrid) const {
+    vGrid.setCell(fieldCol(IdRouteID), vRow, vRecord.routeID);
+    vGrid.setCell(fieldCol(IdGrpID), vRow, vRecord.routeGrpID);
+    vGrid.setCell(fieldCol(IdGrpName), vRow, vRecord.routeGrpName);
+    vGrid.setCell(fieldCol(IdCode), vRow, vRecord.routeCode);
+    vGrid.setCell(fieldCol(IdDirect), vRow, vRecord.routeDirect);
+    vGrid.setCell(fieldCol(IdSendRule), vRow, vRecord.routeSendRule);
+}
+
+bool TRouteTable::RtnLoad_ButtonClick() {
+    m_routes.beginUpdate();
+    m_routes.clearFilter();
+    m_routes.setRowCount(m_scratch.rowCount());
+    m_routes.clearRows(1);
+    int placed = 0;
+    bool stopped = false;
+    QList<int> badGroups;
+    for (int r = 1; r < m_scratch.rowCount(); ++r) {
+        if (isBlankRow(m_scratch.rowTexts(r))) continue;
+        TRoute_TYPE record;
+        if (!RTN_CSV2VARRecord(record, r)) {
+            stopped = true;
+            break;
+        }
+        // A route outside the 64 groups could be neither shown nor saved.
+        int g = 0;
+        if (!toInt(record.routeGrpID, g) || g < 1 || g > kGroupCount) {
+            badGroups << m_scratchFirstLine + r;
+            continue;
+        }
+        record.routeGrpID = QString::number(g);
+        record.routeID = QString::number(++placed);
+        RTN_varRecord2sysGrid(record, placed, m_routes);
+    }
+    m_routes.setRowCount(placed + 1);
+    m_routes.setColWidth(fieldCol(IdRouteID), 0);
+    m_routes.setColWidth(fieldCol(IdGrpName), 0);
+    m_routes.endUpdate();
+    if (stopped) return false;
+
+    m_groups.beginUpdate();
+    m_groups.setCell(0, 0, str(m_ctx, 485));
+    m_groups.setCell(1, 0, str(m_ctx, 486));
+    const int grpCol = fieldCol(IdGrpID), nameCol = fieldCol(IdGrpName);
+    for (int g = 1; g <= kGroupCount; ++g) {
+        m_groups.setCell(0, g, QString::number(g));
+        QString name;
+        const QString key = QString::number(g);
+        for (int r = 1; r < m_routes.rowCount(); ++r) {
+            if (m_routes.cell(grpCol, r) == key) {
+                name = m_routes.cell(nameCol, r);
+                break;
+            }
+        }
+        m_groups.setCell(1, g, name);
+    }
+    m_groups.endUpdate();
+    m_groups.setCursor(m_groups.curCol(), 1);
+    RtnGrp_AdvStringGridRowChanging(1);
+
+    if (!badGroups.isEmpty() && m_ctx.ui)
+        m_ctx.ui->warning(
+            linesMessage(m_scratchPath, QStringLiteral("路由组号不是 1 到 64, 这些路由已忽略"), badGroups));
+    return true;
+}
+
+void TRouteTable::RtnExport_ButtonClick() {
+    m_memo.clear();
+    const int grpCol = fieldCol(IdGrpID), codeCol = fieldCol(IdCode);
+    int i = 0, lastGroup = -1;
+    for (int g = 1; g <= kGroupCount; ++g) {
+        const QString key = QString::number(g);
+        for (int r = 1; r < m_routes.rowCount(); ++r) {
+            if (m_routes.cell(grpCol, r) != key || m_routes.cell(codeCol, r).isEmpty()) continue;
+            const QString name = g != lastGroup ? groupName(g) : QString();
+            m_memo << QStringList{QString::number(++i),
+                                  key,
+                                  name,
+                                  m_routes.cell(codeCol, r),
+                                  m_routes.cell(fieldCol(IdDirect), r),
+                                  m_routes.cell(fieldCol(IdSendRule), r)}
+                          .join(QLatin1Char(','));
+            lastGroup = g;
+        }
+    }
+    QStringList header;
+    for (int f = 0; f < m_fieldNames.size(); ++f)
+        header << QStringLiteral("%1_%2").arg(m_fieldNames[f]).arg(m_fieldIds[f], 3, 10, QLatin1Char('0'));
+    m_memo.prepend(header.join(QLatin1Char(',')));
+}
+
+bool TRouteTable::saveCsv(const QString& vFilename) {
+    RtnExport_ButtonClick();
+    return writeLines(m_ctx, vFilename, m_memo, TextFile::libraryCodePage());
+}
+
+bool TRouteTable::TeSpeedButton3Click() {
+    if (!configEdit(m_ctx)) return false;
+    const int groupRow = m_groups.curRow();
+    const QString group = groupRow >= 1 && groupRow <= kGroupCount ? m_groups.cell(0, groupRow) : QString();
+    const int buttons = IUserInterface::Ok | IUserInterface::Cancel;
+    if (m_routes.rowCount() > kMaxRoutes) {
+        if (m_ctx.ui)
+            m_ctx.ui->messageBox(IUserInterface::MsgKind::Error, str(m_ctx, 487), QString(), buttons);
+        return false;
+    }
+    if (group.isEmpty()) {
+        if (m_ctx.ui)
+            m_ctx.ui->messageBox(IUserInterface::MsgKind::Error, str(m_ctx, 488), QString(), buttons);
+        return false;
+    }
+    const int row = m_routes.appendRow();
+    m_routes.setCell(fieldCol(IdGrpID), row, group);
+    m_routes.setCursor(fieldCol(IdCode), row);
+    return true;
+}
+
+bool TRouteTable::TeSpeedButton4Click() {
+    const int row = m_routes.curRow();
+    if (!configEdit(m_ctx) || row < 1 || row >= m_routes.rowCount()) return false;
+    m_routes.removeRow(row);
+    return true;
+}
+
+bool TRouteTable::tefxButton9Click() {
+    if (!configEdit(m_ctx)) return false;
+    if (m_ctx.ui && m_ctx.ui->messageBox(IUserInterface::MsgKind::Warning, str(m_ctx, 631), QString(),
+                                         IUserInterface::Yes | IUserInterface::No) == IUserInterface::No)
+        return false;
+    const bool ok = RTN_LoadCsv(defaultsPath(), kInstalledCodePage);
+    groupNamesChanged();
+    return ok;
+}
+
+bool TRouteTable::RtnGrp_AdvStringGridRowChanging(int vNewRow) {
+    if (vNewRow < 1 || vNewRow >= m_groups.rowCount()) return true;
+    m_routes.setFilter({{fieldCol(IdGrpID), m_groups.cell(0, vNewRow)}}, true);
+    const QVector<int> shown = m_routes.visibleRows();
+    m_routes.setCursor(m_routes.curCol(), shown.size() > 1 ? shown[1] : 0);
+    return true;
+}
+
+void TRouteTable::RtnGrp_AdvStringGridCellValidate(int vCol) {
+    if (vCol == 1) groupNamesChanged();
+}
+
+void TRouteTable::groupNamesChanged() {
+    if (m_groupNamesChanged) m_groupNamesChanged();
+}
+
+QString TRouteTable::groupName(int g) const {
+    return g >= 1 && g <= kGroupCount ? m_groups.cell(1, g) : QString();
+}
+
+QString TRouteTable::codeKey(const QString& code) const {
+    qsizetype n = code.size();
+    while (n > 0 && code[n - 1] == QLatin1Char('X'))
+        --n;
+    return code.left(n);
+}
+
+TRouteTable::CellCheck TRouteTable::checkRouteCell(int col, int row, const QString& text) const {
+    const int codeCol = fieldCol(IdCode);
+    if ((col == fieldCol(IdDirect) || col == codeCol || col == fieldCol(IdSendRule)) && breaksPlainCsv(text))
+        return {false, commaRefusedText(), true};
+    if (col == fieldCol(IdGrpID)) {
+        int g = 0;
+        if (!toInt(text, g) || g < 1 || g > kGroupCount)
+            return {false, QStringLiteral("路由组号应为 1 到 64"), false};
+    }
+    if (col == codeCol && !text.isEmpty()) {
+        if (text.size() > kMaxCodeLength) return {false, str(m_ctx, 489), false};
+        const QString key = codeKey(text.toUpper());
+        for (int r = 1; r < m_routes.rowCount(); ++r) {
+            const QString other = m_routes.cell(codeCol, r);
+            if (r == row || other.isEmpty() || codeKey(other) != key) continue;
+            const QString group = m_routes.cell(fieldCol(IdGrpID), r);
+            int g = 0;
+            const QString name = toInt(group, g) ? groupName(g) : m_routes.cell(fieldCol(IdGrpName), r);
+            const QStringList lines{str(m_ctx, 490), str(m_ctx, 491), fill(str(m_ctx, 492), {group}),
+                                    fill(str(m_ctx, 493), {name}), fill(str(m_ctx, 494), {other})};
+            return {false, lines.join(QLatin1Char('\n')), false};
+        }
+    }
+    return {};
+}
+
+TRouteTable::CellCheck TRouteTable::checkGroupCell(int col, const QString& text) const {
+    if (col == 1 && breaksPlainCsv(text)) return {false, commaRefusedText(), true};
+    return {};
+}
+
+ValidateResult TRouteTable::Rtn_AdvStringGridCellValidate(int vCol, int vRow, QString& vText) {
+    if (vCol == fieldCol(IdCode)) vText = vText.toUpper();
+    const CellCheck check = checkRouteCell(vCol, vRow, vText);
+    if (check.commaBox) {
+        showCommaRefused(m_ctx);
+        return {false, QString(), QString()};
+    }
+    return {check.accept, check.message, QString()};
+}
+
+bool TRouteTable::canEditRoute(int col, int row) const {
+    return configEdit(m_ctx) && row >= 1 && row < m_routes.rowCount() && col >= 0 &&
+           col < m_routes.colCount() && col != fieldCol(IdRouteID) && col != fieldCol(IdGrpName);
+}
+
+EditorSpec TRouteTable::routeEditor(int col, int) const {
+    EditorSpec spec;
+    if (col == fieldCol(IdGrpID)) {
+        spec.kind = EditorKind::Combo;
+        for (int g = 1; g <= kGroupCount; ++g)
+            spec.items << QString::number(g);
+    }
+    return spec;
+}
+
+TGridProblems TRouteTable::checkAll() const {
+    TGridProblems problems;
+    const QVector<int> cols{fieldCol(IdGrpID), fieldCol(IdCode), fieldCol(IdDirect), fieldCol(IdSendRule)};
+    for (int r = 1; r < m_routes.rowCount(); ++r) {
+        for (int c : cols) {
+            const CellCheck check = checkRouteCell(c, r, m_routes.cell(c, r));
+            if (!check.accept)
+                problems << TGridProblem{QStringLiteral("Rtn_AdvStringGrid"), r, c, check.message};
+        }
+    }
+    for (int g = 1; g <= kGroupCount; ++g) {
+        const CellCheck check = checkGroupCell(1, m_groups.cell(1, g));
+        if (!check.accept)
+            problems << TGridProblem{QStringLiteral("RtnGrp_AdvStringGrid"), g, 1, check.message};
+    }
+    return problems;
+}
