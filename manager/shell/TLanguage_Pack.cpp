@@ -27,7 +27,7 @@ bool TLanguage_Pack::load_LangFile(const QString& vLangFile) {
     if (!readable) {
         // Nothing of a half-read file is used: the table reads "(Null)" throughout.
         m_pack = TProfile();
-        if (m_ui) m_ui->messageBox(IUserInterface::MsgKind::Warning, QStringLiteral("Lang File Error!"));
+        if (m_ui) m_ui->messageBox(IUserInterface::MsgKind::Information, QStringLiteral("Lang File Error!"));
     }
     for (int i = 0; i < StrCount; ++i)
         langStrs[i] = ReadStr_Space(kSection, keyOf(i), nullStr());

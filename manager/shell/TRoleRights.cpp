@@ -19,6 +19,7 @@ constexpr RoleRow kRoles[TRoleRights::RoleCount] = {
 };
 
 constexpr int kFirstRoleName = 892;
+constexpr int kRoleDisplay = 891;
 
 } // namespace
 
@@ -51,6 +52,10 @@ void TRoleRights::loginReply(const QString& retCode) {
 QString TRoleRights::roleName(int role) const {
     if (role < 0 || role >= RoleCount) return QString();
     return m_names.at(role);
+}
+
+QString TRoleRights::roleDisplayText(const TLanguage_Pack& pack) const {
+    return pack.format(kRoleDisplay, {roleName()});
 }
 
 void TRoleRights::applyLanguage(const TLanguage_Pack& pack) {

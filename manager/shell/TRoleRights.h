@@ -39,6 +39,8 @@ public:
     QString roleName() const { return m_names.at(m_role); }
     QString roleName(int role) const;
     const QStringList& roleNames() const { return m_names; }
+    // The status-bar text of the current role: str_891 with the role name in its "%s".
+    QString roleDisplayText(const TLanguage_Pack& pack) const;
     // The role names become str_892 .. str_895 of the pack.
     void applyLanguage(const TLanguage_Pack& pack);
 

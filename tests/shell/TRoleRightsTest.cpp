@@ -94,7 +94,8 @@ TEST(TRoleRights, RoleNamesFollowTheAppliedPack) {
     QDir(dir.path()).mkdir(QStringLiteral("ini"));
     QFile f(dir.path() + QStringLiteral("/ini/lang_English.lan"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Public]\r\nstr_892=Super user\r\nstr_893=Administrator\r\nstr_894=Maintenance\r\n");
+    f.write("[Public]\r\nstr_891=User: %s\r\nstr_892=Super "
+            "user\r\nstr_893=Administrator\r\nstr_894=Maintenance\r\n");
     f.close();
     TLanguage_Pack pack(dir.path());
     pack.loadPack(TLanguage_Pack::English);
@@ -106,6 +107,9 @@ TEST(TRoleRights, RoleNamesFollowTheAppliedPack) {
     rights.loginReply(QStringLiteral("2000"));
     EXPECT_EQ(rights.roleName(), QStringLiteral("Administrator"));
     EXPECT_EQ(rights.roleName(7), QString());
+    // A reply code outside the table shows the name of role 0.
+    rights.loginReply(QStringLiteral("9999"));
+    EXPECT_EQ(rights.roleDisplayText(pack), QStringLiteral("User: Super user"));
 }
 
 } // namespace
