@@ -1,0 +1,200 @@
+#include "TSYSCFG_Manage.h"
+
+#include "Csv.h"
+#include "DictValueCheck.h"
+#include "FileNames.h"
+#include "IUserInterface.h"
+#include "ParamText.h"
+#include "TProfile.h"
+#include "TextFile.h"
+
+using namespace DictValueCheck;
+
+namespace {
+const QString kNull = QStringLiteral("NULL");
+const QString kGrid = QStringLiteral("AdvStringGrid_SysCfg");
+
+bool isNumberedList(const QStringList& row) {
+    return row.value(ColDisplayType) == QLatin1String("LIST") &&
+           row.value(ColDataType) == QLatin1String("NUMBER");
+}
+
+bool hasLineBreak(const QString& text) {
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+} // namespace
+
+TSYSCFG_Manage::TSYSCFG_Manage(TTableContext& ctx) : m_ctx(ctx), m_records(1) {
+    m_dirRules.canEditFn = [](int, int) { return false; };
+    m_dirRules.rowChangingFn = [this](int, int toRow) {
+        Excute_FilterAction_Dir(toRow);
+        return true;
+    };
+    m_listRules.canEditFn = [this](int c, int r) { return AdvStringGrid_SysCfgCanEditCell(c, r); };
+    m_listRules.editorFn = [this](int c, int r) { return AdvStringGrid_SysCfgGetEditorType(c, r); };
+    m_listRules.validateFn = [this](int c, int r, QString& t) {
+        return AdvStringGrid_SysCfgCellValidate(c, r, t);
+    };
+    m_dir.setRules(&m_dirRules);
+    m_list.setRules(&m_listRules);
+}
+
+QString TSYSCFG_Manage::dictionaryFile() const {
+    return m_ctx.programDir +
+           (m_ctx.isK2400 ? QStringLiteral("ini/syscfg-K2400.csv") : QStringLiteral("ini/syscfg.csv"));
+}
+
+const TSysCFG_Record& TSYSCFG_Manage::record(int r) const {
+    static const TSysCFG_Record none;
+    return r >= 1 && r < m_records.size() ? m_records[r] : none;
+}
+
+bool TSYSCFG_Manage::LoadFromCFG(const QString& vUI_CFGFilename, const QString& vCFGFilename) {
+    TProfile cfg;
+    QString error;
+    if (!vCFGFilename.isEmpty() &&
+        !cfg.load(ParamText::readPath(vCFGFilename), TextFile::libraryCodePage(), &error))
+        return ParamText::fail(m_ctx, error);
+
+    QString text;
+    if (!TextFile::readText(ParamText::readPath(vUI_CFGFilename), TextFile::libraryCodePage(), text))
+        return ParamText::fail(m_ctx, ParamText::format(m_ctx, 436, {vUI_CFGFilename}));
+    QList<QStringList> rows = Csv::parse(text);
+    if (rows.size() - 1 > MaxRows)
+        return ParamText::fail(m_ctx, ParamText::format(m_ctx, 436, {vUI_CFGFilename}) + QLatin1Char('\n') +
+                                          QStringLiteral("%1 > %2").arg(rows.size() - 1).arg(MaxRows));
+    m_scratch.loadFromRows(rows);
+
+    // Every value first, so that a bad stored position leaves the page as it was.
+    QVector<TSysCFG_Record> records(rows.size());
+    for (int r = 1; r < rows.size(); ++r) {
+        QStringList& row = rows[r];
+        while (row.size() <= ColRange)
+            row << QString();
+        TSysCFG_Record& rec = records[r];
+        rec.CommandID_1 = row[ColCommandID].trimmed().toInt();
+        rec.ModeCode_2 = row[ColMode];
+        rec.ModeName_3 = row[ColModeName];
+        rec.CommandCode_4 = row[ColCommand];
+        rec.CommandName_5 = row[ColCommandName];
+        rec.DisplayType_6 = row[ColDisplayType];
+        rec.DefaultValue_7 = row[ColDefault];
+        rec.Node = row[ColMode];
+        rec.Key = row[ColCommand];
+        const QString stored = cfg.readString(rec.Node, rec.Key);
+        row[ColValue] = stored;
+        if (isNumberedList(row)) {
+            rec.ComboList = splitChoices(row[ColDefault]);
+            rec.isComboList = true;
+            bool ok = false;
+            int pos = stored.toInt(&ok);
+            if (!ok) pos = 0;
+            if (pos < 0 || pos >= rec.ComboList.size())
+                return ParamText::fail(m_ctx, QStringLiteral("%1 ([%2] %3=%4): 0-%5")
+                                                  .arg(rec.CommandName_5, rec.Node, rec.Key, stored,
+                                                       QString::number(rec.ComboList.size() - 1)));
+            row[ColValue] = rec.ComboList.at(pos);
+        }
+        rec.Value_8 = row[ColValue];
+        rec.value = row[ColValue];
+    }
+    m_records = records;
+    if (m_records.isEmpty()) m_records.resize(1);
+
+    m_list.beginUpdate();
+    m_list.clearFilter();
+    m_list.loadFromRows(rows);
+    if (m_list.colCount() < ColRange + 1) m_list.setColCount(ColRange + 1);
+    for (int c = 0; c < m_list.colCount(); ++c)
+        m_list.setColWidth(c, c == ColCommandID ? 64 : c == ColCommandName ? 150 : c == ColValue ? 200 : 0);
+    m_list.setCell(ColCommandID, 0, ParamText::str(m_ctx, 959));
+    m_list.setCell(ColCommandName, 0, ParamText::str(m_ctx, 957));
+    m_list.setCell(ColValue, 0, ParamText::str(m_ctx, 958));
+    m_list.endUpdate();
+
+    m_dir.beginUpdate();
+    m_dir.clearFilter();
+    m_dir.loadFromRows(rows);
+    if (m_dir.colCount() < ColRange + 1) m_dir.setColCount(ColRange + 1);
+    for (int c = 0; c < m_dir.colCount(); ++c)
+        m_dir.setColWidth(c, c == ColModeName ? 150 : 0);
+    m_dir.setCell(ColModeName, 0, ParamText::str(m_ctx, 956));
+    m_dir.setFilter({{ColDisplayType, kNull}}, true);
+    m_dir.endUpdate();
+
+    const QVector<int> shown = m_dir.visibleRows();
+    const int first = shown.size() > 1 ? shown[1] : 1;
+    m_dir.setCursor(ColModeName, first);
+    Excute_FilterAction_Dir(first);
+    return true;
+}
+
+bool TSYSCFG_Manage::save2CFG(const QString& vCfgFileName) {
+    TProfile cfg;
+    QString error;
+    const QString path = FileNames::writePath(vCfgFileName);
+    if (!cfg.load(path, TextFile::libraryCodePage(), &error)) return ParamText::fail(m_ctx, error);
+    for (int r = 1; r < m_list.rowCount(); ++r) {
+        const QString section = m_list.cell(ColMode, r);
+        const QString key = m_list.cell(ColCommand, r);
+        if (section.isEmpty() || key.isEmpty()) continue;
+        QString value = m_list.cell(ColValue, r);
+        if (r < m_records.size() && m_records[r].isComboList)
+            value = QString::number(m_records[r].ComboList.indexOf(value));
+        const bool exists = cfg.valueExists(section, key);
+        if (!exists && !m_ctx.isK2400) continue;
+        // A value that is already there keeps its line as written.
+        if (exists && cfg.readString(section, key) == value) continue;
+        cfg.writeString(section, key, value);
+    }
+    if (!cfg.saveAs(path, &error)) return ParamText::fail(m_ctx, error);
+    return true;
+}
+
+void TSYSCFG_Manage::Excute_FilterAction_Dir(int vRow) {
+    m_list.clearFilter();
+    m_list.setFilter(
+        {{ColDisplayType, QStringLiteral("!\"NULL\"")}, {ColModeName, m_dir.cell(ColModeName, vRow)}}, true);
+}
+
+bool TSYSCFG_Manage::Init(const QString& vCFGFilename) {
+    if (clearSipParamLabels) clearSipParamLabels();
+    return LoadFromCFG(m_ctx.programDir + QStringLiteral("ini/centcfg_Default.csv"), vCFGFilename);
+}
+
+bool TSYSCFG_Manage::AdvStringGrid_SysCfgCanEditCell(int col, int row) const {
+    return col == ColValue && row >= 1 && row < m_list.rowCount() &&
+           m_list.cell(ColDisplayType, row) != kNull;
+}
+
+EditorSpec TSYSCFG_Manage::AdvStringGrid_SysCfgGetEditorType(int col, int row) const {
+    EditorSpec spec;
+    if (col == ColValue && m_list.cell(ColDisplayType, row) == QLatin1String("LIST")) {
+        spec.kind = EditorKind::Combo;
+        spec.items = splitChoices(m_list.cell(ColDefault, row));
+    }
+    return spec;
+}
+
+ValidateResult TSYSCFG_Manage::AdvStringGrid_SysCfgCellValidate(int col, int row, QString& text) const {
+    ValidateResult res;
+    if (col != ColValue) return res;
+    if (hasLineBreak(text)) {
+        res.accept = false;
+        return res;
+    }
+    if (m_list.cell(ColDisplayType, row) == QLatin1String("LIST")) return res;
+    res.accept = checkValue(m_list.cell(ColDataType, row), m_list.cell(ColRange, row), text);
+    return res;
+}
+
+TGridProblems TSYSCFG_Manage::validateAll() const {
+    TGridProblems out;
+    for (int r = 1; r < m_list.rowCount(); ++r) {
+        if (m_list.cell(ColDisplayType, r) == kNull) continue;
+        QString t = m_list.cell(ColValue, r);
+        const ValidateResult res = AdvStringGrid_SysCfgCellValidate(ColValue, r, t);
+        if (!res.accept) out << TGridProblem{kGrid, r, ColValue, res.message};
+    }
+    return out;
+}

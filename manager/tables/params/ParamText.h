@@ -1,0 +1,23 @@
+#pragma once
+// Small helpers the parameter tables share: language strings through the table context, the
+// failure report, and the check that keeps a typed value from breaking an unquoted CSV line.
+#include "TTableContext.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace ParamText {
+
+// Entry n of the active pack; "(Null)" when no pack is set.
+QString str(const TTableContext& ctx, int n);
+// Entry n with each "%s" replaced by the next argument.
+QString format(const TTableContext& ctx, int n, const QStringList& args);
+// Shows an error box (when a user interface is set) and returns false.
+bool fail(const TTableContext& ctx, const QString& text);
+// True when the text holds a comma, a double quote or a line break: the library files are written
+// without quoting, so such a value would shift the columns of its line on the next read.
+bool breaksCsvLine(const QString& text);
+// The file to read for `path`, found without regard to letter case.
+QString readPath(const QString& path);
+
+} // namespace ParamText

@@ -1,0 +1,155 @@
+#include "TAbdTable.h"
+
+#include "Checks.h"
+#include "FileNames.h"
+#include "IUserInterface.h"
+#include "ParamText.h"
+#include "TextFile.h"
+
+namespace {
+constexpr int ColIndex = 0, ColCode = 1, ColNumber = 2;
+constexpr int MaxCode = 4, MaxNumber = 20;
+
+bool entryNumber(const QString& text, int* n) {
+    const QString t = text.trimmed();
+    if (!Checks::isDigitsOnly(t) || t.size() > 6) return false;
+    *n = t.toInt();
+    return *n >= 1 && *n <= TAbdTable::EntryCount;
+}
+} // namespace
+
+TAbdTable::TAbdTable(TTableContext& ctx) : m_ctx(ctx) {
+    m_rules.canEditFn = [this](int c, int r) { return AdvStringGrid_ABDCanEditCell(c, r); };
+    m_rules.editorFn = [this](int c, int r) { return AdvStringGrid_ABDGetEditorType(c, r); };
+    m_rules.validateFn = [this](int c, int r, QString& t) { return AdvStringGrid_ABDCellValidate(c, r, t); };
+    m_grid.setRules(&m_rules);
+}
+
+void TAbdTable::loadLangStrs() {
+    if (m_grid.colCount() < 3) return;
+    for (int c = 0; c < 3; ++c)
+        m_grid.setCell(c, 0, ParamText::str(m_ctx, 896 + c));
+}
+
+void TAbdTable::ABD_Init() {
+    m_grid.beginUpdate();
+    m_grid.clearFilter();
+    m_grid.setSize(3, EntryCount + 1);
+    m_grid.clear();
+    m_grid.setFixedCols(1);
+    m_grid.setColWidth(ColIndex, 100);
+    m_grid.setColWidth(ColCode, 100);
+    m_grid.setColWidth(ColNumber, 200);
+    loadLangStrs();
+    for (int r = 1; r <= EntryCount; ++r)
+        m_grid.setCell(ColIndex, r, QString::number(r - 1));
+    m_grid.endUpdate();
+}
+
+bool TAbdTable::ABD_LoadCsv(const QString& vFilename) {
+    TStringGrid csv;
+    if (!csv.loadFromCsv(ParamText::readPath(vFilename), TextFile::libraryCodePage())) {
+        // The table starts empty; the warning tells the user that the file was not taken in, before
+        // a save replaces it.
+        ABD_Init();
+        if (m_ctx.ui) m_ctx.ui->warning(ParamText::format(m_ctx, 436, {vFilename}));
+        return true;
+    }
+    if (m_grid.rowCount() != EntryCount + 1 || m_grid.colCount() != 3) ABD_Init();
+    m_grid.beginUpdate();
+    for (int r = 1; r <= EntryCount; ++r) {
+        m_grid.setCell(ColCode, r, QString());
+        m_grid.setCell(ColNumber, r, QString());
+    }
+    for (int r = 1; r < csv.rowCount(); ++r) {
+        int n = 0;
+        if (!entryNumber(csv.cell(0, r), &n)) continue;
+        m_grid.setCell(ColCode, n, csv.cell(1, r));
+        m_grid.setCell(ColNumber, n, csv.cell(2, r));
+    }
+    m_grid.endUpdate();
+    return true;
+}
+
+bool TAbdTable::ABD_Save2Csv(const QString& vFilename) {
+    QStringList lines;
+    lines << QStringLiteral("%1_001,%2_002,%3_003")
+                 .arg(ParamText::str(m_ctx, 896), ParamText::str(m_ctx, 897), ParamText::str(m_ctx, 898));
+    for (int r = 1; r < m_grid.rowCount() && r <= EntryCount; ++r) {
+        if (m_grid.cell(ColNumber, r).isEmpty()) continue;
+        lines << QString::number(r) + QLatin1Char(',') + m_grid.cell(ColCode, r) + QLatin1Char(',') +
+                     m_grid.cell(ColNumber, r);
+    }
+    QString error;
+    if (!TextFile::writeLines(FileNames::writePath(vFilename), lines, TextFile::libraryCodePage(), &error))
+        return ParamText::fail(m_ctx, error);
+    return true;
+}
+
+bool TAbdTable::AdvStringGrid_ABDCanEditCell(int col, int row) const {
+    return row >= 1 && row <= EntryCount && (col == ColCode || col == ColNumber);
+}
+
+EditorSpec TAbdTable::AdvStringGrid_ABDGetEditorType(int col, int /*row*/) const {
+    EditorSpec spec;
+    spec.maxLength = col == ColCode ? MaxCode : MaxNumber;
+    return spec;
+}
+
+ValidateResult TAbdTable::AdvStringGrid_ABDCellValidate(int col, int row, QString& text) const {
+    return check(col, row, text, nullptr);
+}
+
+ValidateResult TAbdTable::check(int col, int row, QString& text, const QList<TPortNumber>* ports) const {
+    ValidateResult res;
+    text = text.trimmed();
+    if (text.isEmpty() || (col != ColCode && col != ColNumber)) return res;
+    res.accept = false;
+    if (!Checks::isDialDigits(text)) return res;
+    if (col == ColNumber) {
+        res.accept = text.size() <= MaxNumber;
+        return res;
+    }
+    if (text.size() > MaxCode) return res;
+    for (int r = 1; r < m_grid.rowCount(); ++r) {
+        if (r != row && Checks::numbersClash(m_grid.cell(ColCode, r), text)) {
+            res.message = ParamText::format(m_ctx, 900, {m_grid.cell(ColIndex, r)});
+            return res;
+        }
+    }
+    QList<TPortNumber> fetched;
+    if (!ports && m_ports) {
+        fetched = m_ports();
+        ports = &fetched;
+    }
+    if (ports) {
+        for (const TPortNumber& p : *ports) {
+            if (Checks::numbersClash(p.telNo, text)) {
+                res.message = ParamText::format(m_ctx, 899, {p.port});
+                return res;
+            }
+        }
+    }
+    res.accept = true;
+    return res;
+}
+
+TGridProblems TAbdTable::validateAll() const {
+    TGridProblems out;
+    const QList<TPortNumber> ports = m_ports ? m_ports() : QList<TPortNumber>();
+    for (int r = 1; r < m_grid.rowCount(); ++r)
+        for (int c : {ColCode, ColNumber}) {
+            QString t = m_grid.cell(c, r);
+            if (t.isEmpty()) continue;
+            const ValidateResult res = check(c, r, t, &ports);
+            if (!res.accept) out << TGridProblem{QStringLiteral("AdvStringGrid_ABD"), r, c, res.message};
+        }
+    return out;
+}
+
+QList<TAbdCode> TAbdTable::codes() const {
+    QList<TAbdCode> out;
+    for (int r = 1; r < m_grid.rowCount(); ++r)
+        if (!m_grid.cell(ColCode, r).isEmpty()) out << TAbdCode{r - 1, m_grid.cell(ColCode, r)};
+    return out;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Portable passwords: 6000 numbered personal passwords with a name, a call credit and a service
+// class, kept in the library as "Pwd.csv" through a scratch grid (export before the save, import
+// after the read).
+#include "TForwardRules.h"
+#include "TGridProblem.h"
+#include "TStringGrid.h"
+#include "TTableContext.h"
+
+class TAuthPwdTable {
+public:
+    static constexpr int EntryCount = 6000;
+
+    explicit TAuthPwdTable(TTableContext& ctx);
+    TAuthPwdTable(const TAuthPwdTable&) = delete;
+    TAuthPwdTable& operator=(const TAuthPwdTable&) = delete;
+
+    // Builds the empty grid of 6000 numbered rows.
+    void Button_AuthPwd_InitClick();
+    // Reads "Pwd.csv" into the scratch grid and imports it; an unreadable file leaves the table empty
+    // after a warning (the open goes on).
+    bool Auth_LoadCsv(const QString& vFilename);
+    // Rebuilds the grid and copies the scratch rows into the rows of their numbers.
+    void Button_AuthPwd_ImportClick();
+    // Puts the header and every row that has a password into the scratch grid.
+    void Button_AuthPwd_ExportClick();
+    // Writes the scratch grid; false (after a message) when the file cannot be written.
+    bool Auth_Save2CSV(const QString& vFilename);
+
+    // Grid callbacks.
+    bool AdvStringGrid_AuthPwdCanEditCell(int col, int row) const;
+    ValidateResult AdvStringGrid_AuthPwdCellValidate(int col, int row, QString& text) const;
+    TColor AdvStringGrid_AuthPwdGetCellColor(int col, int row) const;
+
+    // Every entry through the edit check, without showing anything.
+    TGridProblems validateAll() const;
+    // Refreshes the header texts from the active language pack.
+    void loadLangStrs();
+
+    TStringGrid& AdvStringGrid_AuthPwd() { return m_grid; }
+    const TStringGrid& AdvStringGrid_AuthPwd() const { return m_grid; }
+    TStringGrid& AdvStringGrid_AuthPwd_Temp() { return m_temp; }
+    IGridRules* rules() { return &m_rules; }
+
+private:
+    TTableContext& m_ctx;
+    TStringGrid m_grid;
+    TStringGrid m_temp;
+    TForwardRules m_rules;
+};

@@ -1,0 +1,139 @@
+#include "TTrustListTable.h"
+
+#include "Checks.h"
+#include "FileNames.h"
+#include "IUserInterface.h"
+#include "ParamText.h"
+#include "TextFile.h"
+
+namespace {
+constexpr int ColNo = 0, ColAddress = 1, ColText = 2, ColType = 3, ColCount = 4;
+
+bool entryNumber(const QString& text, int* n) {
+    const QString t = text.trimmed();
+    if (!Checks::isDigitsOnly(t) || t.size() > 6) return false;
+    *n = t.toInt();
+    return *n >= 1 && *n <= TTrustListTable::EntryCount;
+}
+} // namespace
+
+TTrustListTable::TTrustListTable(TTableContext& ctx) : m_ctx(ctx) {
+    m_rules.canEditFn = [this](int c, int r) { return AdvStringGrid_TrustListCanEditCell(c, r); };
+    m_rules.editorFn = [this](int c, int r) { return AdvStringGrid_TrustListGetEditorType(c, r); };
+    m_rules.validateFn = [this](int c, int r, QString& t) {
+        return AdvStringGrid_TrustListCellValidate(c, r, t);
+    };
+    m_grid.setRules(&m_rules);
+}
+
+void TTrustListTable::loadLangStrs() {
+    ListBox_IPTrustList_Type = {ParamText::str(m_ctx, 988), ParamText::str(m_ctx, 989),
+                                ParamText::str(m_ctx, 990)};
+    if (m_grid.colCount() == ColCount) setHeaders();
+}
+
+void TTrustListTable::setHeaders() {
+    const int keys[ColCount] = {980, 981, 982, 987};
+    for (int c = 0; c < ColCount; ++c)
+        m_grid.setCell(c, 0, ParamText::str(m_ctx, keys[c]));
+}
+
+void TTrustListTable::TrustList_Init() {
+    m_grid.beginUpdate();
+    m_grid.clearFilter();
+    m_grid.setSize(ColCount, EntryCount + 1);
+    m_grid.clear();
+    m_grid.setFixedCols(1);
+    const int widths[ColCount] = {100, 200, 100, 70};
+    for (int c = 0; c < ColCount; ++c)
+        m_grid.setColWidth(c, widths[c]);
+    setHeaders();
+    for (int r = 1; r <= EntryCount; ++r)
+        m_grid.setCell(ColNo, r, QString::number(r));
+    m_grid.endUpdate();
+}
+
+bool TTrustListTable::TrustList_LoadCsv(const QString& vFilename) {
+    TrustList_Init();
+    TStringGrid csv;
+    if (!csv.loadFromCsv(ParamText::readPath(vFilename), TextFile::libraryCodePage())) {
+        if (m_ctx.ui) m_ctx.ui->warning(ParamText::format(m_ctx, 436, {vFilename}));
+        return true;
+    }
+    m_grid.beginUpdate();
+    for (int r = 1; r < csv.rowCount(); ++r) {
+        int n = 0;
+        if (!entryNumber(csv.cell(0, r), &n)) continue;
+        m_grid.setCell(ColAddress, n, csv.cell(1, r));
+        m_grid.setCell(ColText, n, csv.cell(2, r));
+        bool ok = false;
+        int code = csv.cell(3, r).trimmed().toInt(&ok);
+        if (!ok) code = 1;
+        // A code outside the list leaves the type empty; it is written back with the write fallback.
+        m_grid.setCell(ColType, n,
+                       code >= 1 && code <= ListBox_IPTrustList_Type.size()
+                           ? ListBox_IPTrustList_Type.at(code - 1)
+                           : QString());
+    }
+    m_grid.endUpdate();
+    return true;
+}
+
+bool TTrustListTable::TrustList_Save2Csv(const QString& vFilename) {
+    QStringList lines;
+    lines << QStringLiteral("%1_001,%2_002,%3_003,%4_004")
+                 .arg(ParamText::str(m_ctx, 980), ParamText::str(m_ctx, 981), ParamText::str(m_ctx, 982),
+                      ParamText::str(m_ctx, 987));
+    for (int r = 1; r <= EntryCount; ++r) {
+        const int pos = int(ListBox_IPTrustList_Type.indexOf(m_grid.cell(ColType, r)));
+        const int code = pos >= 0 ? pos + 1 : 2;
+        lines << QStringList{QString::number(r), m_grid.cell(ColAddress, r), m_grid.cell(ColText, r),
+                             QString::number(code)}
+                     .join(QLatin1Char(','));
+    }
+    QString error;
+    if (!TextFile::writeLines(FileNames::writePath(vFilename), lines, TextFile::libraryCodePage(), &error))
+        return ParamText::fail(m_ctx, error);
+    return true;
+}
+
+bool TTrustListTable::AdvStringGrid_TrustListCanEditCell(int col, int row) const {
+    return row >= 1 && row < m_grid.rowCount() && col >= ColAddress && col < ColCount;
+}
+
+EditorSpec TTrustListTable::AdvStringGrid_TrustListGetEditorType(int col, int /*row*/) const {
+    EditorSpec spec;
+    if (col == ColType) {
+        spec.kind = EditorKind::Combo;
+        spec.items = ListBox_IPTrustList_Type;
+    }
+    return spec;
+}
+
+ValidateResult TTrustListTable::AdvStringGrid_TrustListCellValidate(int col, int /*row*/,
+                                                                    QString& text) const {
+    ValidateResult res;
+    if (col == ColAddress) {
+        if (!Checks::isAddressOrRange(text)) {
+            res.accept = false;
+            res.message = ParamText::str(m_ctx, 984);
+        }
+    } else if (col == ColText) {
+        res.accept = !ParamText::breaksCsvLine(text);
+    } else if (col == ColType) {
+        res.accept = text.isEmpty() || ListBox_IPTrustList_Type.contains(text);
+    }
+    return res;
+}
+
+TGridProblems TTrustListTable::validateAll() const {
+    TGridProblems out;
+    for (int r = 1; r < m_grid.rowCount(); ++r)
+        for (int c = ColAddress; c < ColCount; ++c) {
+            QString t = m_grid.cell(c, r);
+            const ValidateResult res = AdvStringGrid_TrustListCellValidate(c, r, t);
+            if (!res.accept)
+                out << TGridProblem{QStringLiteral("AdvStringGrid_TrustList"), r, c, res.message};
+        }
+    return out;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The IP trust list: 32 entries of a trusted address or address range, a second text and a type,
+// kept in the library as "IPMAC.csv".
+#include "TForwardRules.h"
+#include "TGridProblem.h"
+#include "TStringGrid.h"
+#include "TTableContext.h"
+
+#include <QStringList>
+
+class TTrustListTable {
+public:
+    static constexpr int EntryCount = 32;
+
+    explicit TTrustListTable(TTableContext& ctx);
+    TTrustListTable(const TTrustListTable&) = delete;
+    TTrustListTable& operator=(const TTrustListTable&) = delete;
+
+    // Refills the type list (codes 1, 2, 3) and the header texts from the active language pack.
+    void loadLangStrs();
+    // Builds the empty grid of 32 numbered rows.
+    void TrustList_Init();
+    // Reads "IPMAC.csv"; an unreadable file leaves the table empty after a warning (the open goes on).
+    bool TrustList_LoadCsv(const QString& vFilename);
+    // Writes the header and all 32 entries; false (after a message) when the file cannot be written.
+    bool TrustList_Save2Csv(const QString& vFilename);
+
+    // Grid callbacks.
+    bool AdvStringGrid_TrustListCanEditCell(int col, int row) const;
+    EditorSpec AdvStringGrid_TrustListGetEditorType(int col, int row) const;
+    ValidateResult AdvStringGrid_TrustListCellValidate(int col, int row, QString& text) const;
+
+    // Every entry through the edit check, without showing anything.
+    TGridProblems validateAll() const;
+
+    // The items of the type list; the type code of an item is its position plus 1.
+    QStringList ListBox_IPTrustList_Type;
+
+    TStringGrid& AdvStringGrid_TrustList() { return m_grid; }
+    const TStringGrid& AdvStringGrid_TrustList() const { return m_grid; }
+    IGridRules* rules() { return &m_rules; }
+
+private:
+    void setHeaders();
+
+    TTableContext& m_ctx;
+    TStringGrid m_grid;
+    TForwardRules m_rules;
+};
