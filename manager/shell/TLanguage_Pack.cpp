@@ -123,3 +123,9 @@ void TLanguage_Pack::loadStartPack() {
     load_LangFile(packFile(packForStartChoice(stored)));
     LangID = stored;
 }
+
+void TLanguage_Pack::loadStoredChoice() {
+    TProfile settings;
+    settings.load(settingsFile());
+    loadPack(packForStoredChoice(settings.readInteger(QStringLiteral("Sys"), QStringLiteral("Lan"), 0)));
+}

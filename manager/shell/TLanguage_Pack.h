@@ -58,6 +58,10 @@ public:
     // into LangID and loads the Simplified Chinese or the English pack; nothing else is applied.
     void loadStartPack();
 
+    // First show of the main window: reads "Sys"/"Lan" (default 0) of ini/sys.ini and loads the pack it
+    // names (packForStoredChoice), so LangID becomes 0, 1 or 2 and is stored back as such on exit.
+    void loadStoredChoice();
+
     // The settings file ini/sys.ini, found without regard to letter case.
     QString settingsFile() const;
     const QString& programFolder() const { return m_programFolder; }

@@ -22,6 +22,12 @@ public:
         f.write(bytes);
         return path;
     }
+    // The three packs, each with str_0 naming its language: "zh", "en", "tw".
+    void writeThreePacks() const {
+        write(QStringLiteral("ini/lang_Chinese.lan"), "[Public]\r\nstr_0=zh\r\n");
+        write(QStringLiteral("ini/lang_English.lan"), "[Public]\r\nstr_0=en\r\n");
+        write(QStringLiteral("ini/Lang_ChineseBig5.lan"), "[Public]\r\nstr_0=tw\r\n");
+    }
     QTemporaryDir dir;
 };
 
@@ -151,12 +157,34 @@ TEST(TLanguage_Pack, StartPackFollowsLangIdOfSettings) {
     };
     for (const auto& c : cases) {
         PackFolder folder;
-        folder.write(QStringLiteral("ini/lang_Chinese.lan"), "[Public]\r\nstr_0=zh\r\n");
-        folder.write(QStringLiteral("ini/lang_English.lan"), "[Public]\r\nstr_0=en\r\n");
-        folder.write(QStringLiteral("ini/Lang_ChineseBig5.lan"), "[Public]\r\nstr_0=tw\r\n");
+        folder.writeThreePacks();
         if (c.settings) folder.write(QStringLiteral("ini/SYS.INI"), c.settings);
         TLanguage_Pack pack(folder.root());
         pack.loadStartPack();
+        EXPECT_EQ(pack.LangID, c.langId) << (c.settings ? c.settings : "none");
+        EXPECT_EQ(pack.str(0), QLatin1String(c.str0)) << (c.settings ? c.settings : "none");
+    }
+}
+
+TEST(TLanguage_Pack, StoredMenuChoiceSelectsPack) {
+    const struct {
+        const char* settings; // nullptr: no sys.ini
+        int langId;
+        const char* str0;
+    } cases[] = {
+        {nullptr, 0, "zh"},
+        {"[Sys]\r\nLan=1\r\n", 1, "en"},
+        {"[sys]\r\nlan=2\r\n", 2, "tw"},
+        {"[Sys]\r\nLan=7\r\n", 2, "tw"},
+        {"[Sys]\r\nLan=x\r\n", 0, "zh"},
+        {"[Lang]\r\nLangID=1\r\n", 0, "zh"}, // the start value is not the menu choice
+    };
+    for (const auto& c : cases) {
+        PackFolder folder;
+        folder.writeThreePacks();
+        if (c.settings) folder.write(QStringLiteral("ini/sys.ini"), c.settings);
+        TLanguage_Pack pack(folder.root());
+        pack.loadStoredChoice();
         EXPECT_EQ(pack.LangID, c.langId) << (c.settings ? c.settings : "none");
         EXPECT_EQ(pack.str(0), QLatin1String(c.str0)) << (c.settings ? c.settings : "none");
     }
