@@ -1,0 +1,527 @@
+#include "TPortTable.h"
+
+#include "Csv.h"
+#include "FileNames.h"
+#include "IUserInterface.h"
+#include "PasswordCodec.h"
+#include "TLanguage_Pack.h"
+#include "TPortGridRules.h"
+#include "TextFile.h"
+
+#include <QFileInfo>
+
+namespace {
+const QString kMasked = QStringLiteral("******");
+constexpr int kMaxListedPorts = 30;
+
+struct PasswordField {
+    int id;
+    QString TTP_Port_Type::*stored;
+    QString TTP_Port_Type::*shown;
+    TPortPasswordStore::Kind kind;
+};
+const PasswordField kPasswords[] = {
+    {TPField::pwd, &TTP_Port_Type::pwd, &TTP_Port_Type::pwd_UI, TPortPasswordStore::Pwd},
+    {TPField::VOIPPWD, &TTP_Port_Type::VOIPPWD, &TTP_Port_Type::VOIPPWD_UI, TPortPasswordStore::VoipPwd},
+    {TPField::AgentSipPWD, &TTP_Port_Type::AgentSipPWD, &TTP_Port_Type::AgentSipPWD_UI,
+     TPortPasswordStore::AgentSipPwd},
+};
+} // namespace
+
+TPortTable::TPortTable(TTableContext& ctx)
+    : m_ctx(ctx), m_grid(kColCount, kPortCount + 1), m_pwdStore(kPortCount), m_numbers(kPortCount + 1),
+      m_rules(std::make_unique<TPortGridRules>(*this)) {
+    SysTPFieldTbl.fill(-1, TPField::Count);
+    SourceTPFieldTbl.fill(-1, TPField::Count);
+    m_grid.setRules(m_rules.get());
+    buildFieldNames();
+}
+
+TPortTable::~TPortTable() = default;
+
+IGridRules* TPortTable::rules() {
+    return m_rules.get();
+}
+
+void TPortTable::buildFieldNames() {
+    m_vocab.build(m_ctx.lang);
+}
+
+void TPortTable::applyLanguage() {
+    buildFieldNames();
+    for (int c = 0; c < kColCount; ++c)
+        m_grid.setCell(c, 0, m_vocab.tpFields_ListBox.value(c));
+    initSysTPFieldTbl();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up and column binding
+
+void TPortTable::TPinit_ButtonClick() {
+    m_grid.beginUpdate();
+    m_grid.clearFilter();
+    m_filterIndex = 0;
+    m_grid.setSize(kColCount, kPortCount + 1);
+    m_grid.clear();
+    m_grid.setFixedCols(1);
+    for (int c = 0; c < kColCount; ++c)
+        m_grid.setCell(c, 0, m_vocab.tpFields_ListBox.value(c));
+    m_numbers.clear();
+    for (int row = 1; row <= kPortCount; ++row) {
+        m_grid.setCell(0, row, QString::number(row));
+        m_pwdStore.clearPort(row);
+    }
+    initSysTPFieldTbl();
+    m_copy.copyFlags.fill(true, kColCount);
+
+    auto width = [this](int id, int w) { m_grid.setColWidth(sysCol(id), w); };
+    width(TPField::portType, 100);
+    width(TPField::ForceInsert, 0);
+    width(TPField::ForceBreak, 0);
+    width(TPField::CallerID, 70);
+    width(TPField::PortIDRaw, 60);
+    width(TPField::VersionID, 0);
+    width(TPField::SubType, m_ctx.isK2400 ? 100 : 0);
+
+    // An empty port has no type: every cell but the type stays locked until one is picked.
+    for (int row = 1; row <= kPortCount; ++row)
+        TP_Refresh_userTypeChange(row, QString());
+    m_grid.setCursor(1, 1);
+    m_grid.endUpdate();
+}
+
+int TPortTable::getColByFieldID(const TStringGrid& grid, int fieldID) const {
+    const QString& name = m_vocab.TPFieldNames.value(fieldID);
+    for (int c = 0; c < grid.colCount(); ++c)
+        if (grid.cell(c, 0) == name) return c;
+    return -1;
+}
+
+int TPortTable::getCol(const QStringList& header, int fieldID, QString* badHeader) {
+    for (int c = 0; c < header.size(); ++c) {
+        bool ok = false;
+        const int id = header[c].trimmed().toInt(&ok);
+        if (!ok) {
+            if (badHeader) *badHeader = header[c];
+            return -1;
+        }
+        if (id == fieldID) return c;
+    }
+    return -1;
+}
+
+void TPortTable::initSysTPFieldTbl() {
+    SysTPFieldTbl.fill(-1, TPField::Count);
+    m_colField.fill(-1, kColCount);
+    for (int id = 0; id < TPField::Count; ++id) {
+        // The headers are bound by text, but a pack whose wording of a header and of its field name
+        // differ must not unbind or misbind a column: the column layout has the last word.
+        int col = getColByFieldID(m_grid, id);
+        const int layout = TPortVocabulary::layoutColumn(id);
+        if (col < 0 || (col != layout && TPortVocabulary::kColumnFieldIDs[col] != id)) col = layout;
+        SysTPFieldTbl[id] = col;
+        if (col >= 0 && m_colField[col] < 0) m_colField[col] = id;
+    }
+}
+
+bool TPortTable::initSourceTPFieldTbl(const QStringList& header, QString* badHeader) {
+    SourceTPFieldTbl.fill(-1, TPField::Count);
+    for (int id = 0; id < TPField::Count; ++id) {
+        QString bad;
+        SourceTPFieldTbl[id] = getCol(header, id, &bad);
+        if (!bad.isNull()) {
+            if (badHeader) *badHeader = bad;
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records and rows
+
+QVector<int> TPortTable::TP_CSV2VarRecord(TTP_Port_Type& vRecord, const QStringList& vFileRow) const {
+    return m_codec.decode(vFileRow, SourceTPFieldTbl, vRecord);
+}
+
+void TPortTable::TP_varRecord2Grid(const TTP_Port_Type& r, int vRow) {
+    if (vRow < 1 || vRow > kPortCount) return;
+    m_grid.beginUpdate();
+    for (int c = 1; c < kColCount; ++c) {
+        const int id = fieldOfCol(c);
+        if (const QString* v = r.shownByID(id)) setCellTracked(c, vRow, *v);
+    }
+    auto blankShown = [&](int id, int key, bool unlessReadOnly) {
+        const int c = sysCol(id);
+        if (c < 0 || !m_grid.cell(c, vRow).isEmpty()) return;
+        if (unlessReadOnly && m_grid.isReadOnly(c, vRow)) return;
+        m_grid.setCell(c, vRow, m_vocab.s(key));
+    };
+    blankShown(TPField::RecordFlag, 467, false);
+    blankShown(TPField::SMSNotice_Flag, 448, false);
+    blankShown(TPField::PINCode_Flag, 448, true);
+    blankShown(TPField::DirectOutTrunk, 445, true);
+    m_grid.setCell(sysCol(TPField::VersionID), vRow, QString());
+    m_grid.endUpdate();
+}
+
+void TPortTable::TP_GridRow2vRecord_ForCopy(int vRow, TTP_Port_Type& r) const {
+    r = TTP_Port_Type();
+    r.portID = m_grid.cell(0, vRow);
+    for (int id = 0; id < TPField::Count; ++id) {
+        const int c = sysCol(id);
+        if (id == TPField::portID || c < 0) continue;
+        if (QString* v = r.shownByID(id)) *v = m_grid.cell(c, vRow);
+    }
+    const int port = TPortFileCodec::number(r.portID);
+    for (const PasswordField& p : kPasswords)
+        r.*p.stored = m_pwdStore.get(port, p.kind);
+    auto blank = [](QString& v, const QString& def) {
+        if (v.trimmed().isEmpty()) v = def;
+    };
+    blank(r.inGain, QStringLiteral("0"));
+    blank(r.outGain, QStringLiteral("0"));
+    blank(r.TerminalFlag, m_vocab.s(480));
+    blank(r.RecordFlag, m_vocab.s(481));
+    blank(r.SMSNotice_Flag, m_vocab.s(526));
+    blank(r.PINCode_Flag, m_vocab.s(526));
+    blank(r.DirectOutTrunk, m_vocab.s(445));
+}
+
+void TPortTable::TP_GridRow2vRecord(int vRow, TTP_Port_Type& r) const {
+    TP_GridRow2vRecord_ForCopy(vRow, r);
+    r.SubType = m_grid.cell(sysCol(TPField::SubType), vRow);
+    for (const PasswordField& p : kPasswords) {
+        const QString& shown = r.*p.shown;
+        if (shown.isEmpty())
+            r.*p.stored = QString();
+        else if (shown != kMasked)
+            r.*p.stored = PasswordCodec::EncryptStr(shown);
+    }
+}
+
+void TPortTable::TP_vRecord2CSVRow(const TTP_Port_Type& vRecord, QString& vLine) {
+    vLine = TPortFileCodec::joinFields(vRecord);
+}
+
+void TPortTable::TP_Head2CSVRow(QString& vLine) const {
+    vLine = m_codec.headerLine();
+}
+
+int TPortTable::rowType(int vRow) const {
+    return m_vocab.typeCode(m_grid.cell(1, vRow));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The port file
+
+void TPortTable::showConversionError(const QString& text) {
+    if (m_ctx.ui) m_ctx.ui->error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+bool TPortTable::TP_LoadCsv(const QString& vFilename) {
+    const QFileInfo fi(vFilename);
+    const QString found = FileNames::findNoCase(fi.path(), fi.fileName());
+    QString text;
+    if (found.isEmpty() || !TextFile::readText(found, TextFile::libraryCodePage(), text)) {
+        if (m_ctx.ui) m_ctx.ui->error(m_vocab.fmt(436, {vFilename}));
+        return false;
+    }
+    QList<QStringList> rows = Csv::parse(text);
+    m_grid.clearFilter();
+    QStringList header = rows.isEmpty() ? QStringList() : rows.first();
+    for (QString& h : header)
+        h = h.right(3);
+    QString badHeader;
+    if (!initSourceTPFieldTbl(header, &badHeader)) {
+        showConversionError(badHeader);
+        return false;
+    }
+    m_filterIndex = 0;
+
+    m_grid.beginUpdate();
+    m_grid.clearRows(1);
+    m_numbers.clear();
+    for (int row = 1; row <= kPortCount; ++row)
+        m_grid.setCell(0, row, QString::number(row));
+
+    QStringList outOfTable; // "line n: port"
+    QStringList badCodes;   // "port n: fields"
+    int badPorts = 0;
+    bool ok = true;
+    for (int line = 1; line < rows.size(); ++line) {
+        TTP_Port_Type rec;
+        const QVector<int> bad = TP_CSV2VarRecord(rec, rows[line]);
+        if (rec.portID.isEmpty()) {
+            if (m_ctx.ui) m_ctx.ui->info(m_vocab.s(437));
+            continue;
+        }
+        bool isInt = false;
+        const int port = rec.portID.trimmed().toInt(&isInt);
+        if (!isInt) {
+            showConversionError(rec.portID);
+            ok = false;
+            break;
+        }
+        if (port < 1 || port > kPortCount) {
+            outOfTable << QStringLiteral("%1: %2").arg(line + 1).arg(rec.portID);
+            continue;
+        }
+        for (const PasswordField& p : kPasswords)
+            m_pwdStore.set(port, p.kind, rec.*p.stored);
+        TP_varRecord2Grid(rec, port);
+        TP_Refresh_userTypeChange(port, m_grid.cell(1, port));
+        if (!bad.isEmpty()) {
+            ++badPorts;
+            if (badCodes.size() < kMaxListedPorts) {
+                QStringList names;
+                for (int id : bad)
+                    names << m_vocab.TPFieldNames.value(id);
+                badCodes << QStringLiteral("%1 %2: %3")
+                                .arg(m_vocab.s(139))
+                                .arg(port)
+                                .arg(names.join(QLatin1String(", ")));
+            }
+        }
+    }
+    for (int row = 1; row <= kPortCount; ++row)
+        TP_Refresh_userTypeChange(row, m_grid.cell(1, row));
+    m_grid.endUpdate();
+
+    if (m_ctx.ui && badPorts > 0) {
+        QString msg = QStringLiteral("端口文件中以下字段的代码超出取值范围，已置空：\n") +
+                      badCodes.join(QLatin1Char('\n'));
+        if (badPorts > badCodes.size()) msg += QStringLiteral("\n... (%1)").arg(badPorts);
+        m_ctx.ui->warning(msg);
+    }
+    if (m_ctx.ui && !outOfTable.isEmpty()) {
+        QStringList listed = outOfTable.mid(0, kMaxListedPorts);
+        QString msg = QStringLiteral("端口号超出 1-%1 的数据行已跳过（行号: 端口号）：\n").arg(kPortCount) +
+                      listed.join(QLatin1Char('\n'));
+        if (outOfTable.size() > listed.size()) msg += QStringLiteral("\n... (%1)").arg(outOfTable.size());
+        m_ctx.ui->warning(msg);
+    }
+    return ok;
+}
+
+const QStringList& TPortTable::TPExport_ButtonClick() {
+    TPCSV_Memo.clear();
+    QString line;
+    TP_Head2CSVRow(line);
+    TPCSV_Memo << line;
+    for (int row = 1; row <= kPortCount; ++row) {
+        if (m_grid.cell(0, row).isEmpty() || m_grid.cell(1, row).isEmpty()) continue;
+        TTP_Port_Type rec;
+        TP_GridRow2vRecord(row, rec);
+        const int type = m_vocab.typeCode(rec.portType);
+        const bool needsNumber = type == TPType::ALU || type == TPType::DTEL_1 || type == TPType::LSTRUNK ||
+                                 type == TPType::IVRA || type == TPType::SIPU;
+        if (needsNumber && rec.telNos.isEmpty()) continue;
+        TP_vRecord2CSVRow(m_codec.encode(rec), line);
+        TPCSV_Memo << line;
+    }
+    return TPCSV_Memo;
+}
+
+bool TPortTable::TP_Save2Csv(const QString& vFilename) {
+    QString error;
+    if (!TextFile::writeLines(FileNames::writePath(vFilename), TPExport_ButtonClick(),
+                              TextFile::libraryCodePage(), &error)) {
+        if (m_ctx.ui) m_ctx.ui->error(error.isEmpty() ? vFilename : error);
+        return false;
+    }
+    return true;
+}
+
+bool TPortTable::tefxButton3Click() {
+    if (!m_ctx.ui) return false;
+    const QString file =
+        m_ctx.ui->openFileDialog(QString(), QStringLiteral("CSV(*.csv)|*.csv"), m_ctx.programDir);
+    return !file.isEmpty() && TP_LoadCsv(file);
+}
+
+bool TPortTable::tefxButton4Click() {
+    if (!m_ctx.ui) return false;
+    const QString file = m_ctx.ui->saveFileDialog(QString(), QStringLiteral("CSV(*.csv)|*.csv"),
+                                                  QStringLiteral("csv"), m_ctx.programDir);
+    return !file.isEmpty() && TP_Save2Csv(file);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Number index
+
+void TPortTable::setTelNos(int row, const QString& text) {
+    m_grid.setCell(sysCol(TPField::telNos), row, text);
+    m_numbers.setNumber(row, text);
+}
+
+void TPortTable::setCellTracked(int col, int row, const QString& text) {
+    if (col == sysCol(TPField::telNos))
+        setTelNos(row, text);
+    else
+        m_grid.setCell(col, row, text);
+}
+
+void TPortTable::rebuildNumberIndex() {
+    m_numbers.clear();
+    const int c = sysCol(TPField::telNos);
+    for (int row = 1; row <= kPortCount; ++row)
+        m_numbers.setNumber(row, m_grid.cell(c, row));
+}
+
+int TPortTable::checkRepeat_TelNos(const QString& vTelNos) const {
+    return m_numbers.firstClash(vTelNos);
+}
+
+int TPortTable::firstClashingRow(const QString& vTelNos, int exceptRow) const {
+    return m_numbers.firstClash(vTelNos, exceptRow);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grid rules
+
+bool TPortTable::AdvStringGrid1CanEditCell(int vCol, int vRow) {
+    if (m_ctx.rights && !m_ctx.rights->portEdit) return false;
+    if (!m_gridEditable || vRow < 1 || vRow > kPortCount || vCol < 1 || vCol >= kColCount) return false;
+    if (m_grid.isReadOnly(vCol, vRow)) return false;
+    if ((vCol == sysCol(TPField::inGain) || vCol == sysCol(TPField::outGain)) && promptFlag_PortGainModify) {
+        promptFlag_PortGainModify = false;
+        if (m_ctx.ui) m_ctx.ui->warning(m_vocab.s(410));
+    }
+    if (rowType(vRow) == TPType::BRIL && vCol == sysCol(TPField::SIPType)) return false;
+    return true;
+}
+
+EditorSpec TPortTable::AdvStringGrid1GetEditorType(int vCol, int vRow) const {
+    if (vRow < 1 || vCol < 1 || vCol >= kColCount) return EditorSpec{EditorKind::None, {}, 0, 0, 0};
+    EditorSpec e = m_typeRules.editor(fieldOfCol(vCol), rowType(vRow));
+    e.maxLength = fieldOfCol(vCol) == TPField::AgentSipUsername ? 40 : 20;
+    if (e.kind != EditorKind::Text && e.kind != EditorKind::Password) e.maxLength = 0;
+    return e;
+}
+
+bool TPortTable::AdvStringGrid1IsPasswordCell(int vCol, int vRow) const {
+    const int id = fieldOfCol(vCol);
+    return vRow > 0 && (id == TPField::pwd || id == TPField::VOIPPWD || id == TPField::AgentSipPWD);
+}
+
+TColor TPortTable::AdvStringGrid1GetCellColor(int vCol, int vRow) const {
+    if (vRow >= 1 && vRow <= kPortCount && m_grid.isReadOnly(vCol, vRow)) return TColors::ReadOnly;
+    return TColors::Default;
+}
+
+TPortTypeRules::Check TPortTable::checkCell(int vCol, int vRow, const QString& text, int* clashRow) const {
+    const int id = fieldOfCol(vCol);
+    TPortTypeRules::Check c = m_typeRules.check(id, rowType(vRow), text);
+    if (c.accept && id == TPField::telNos && !text.isEmpty()) {
+        // Every other port counts, also those hidden by the type filter.
+        const int other = firstClashingRow(text, vRow);
+        if (other > 0) {
+            if (clashRow) *clashRow = other;
+            return {false, m_vocab.fmt(473, {m_grid.cell(0, other)})};
+        }
+    }
+    return c;
+}
+
+ValidateResult TPortTable::AdvStringGrid1CellValidate(int vCol, int vRow, QString& vValue) {
+    const int id = fieldOfCol(vCol);
+    const TPortTypeRules::Check c = checkCell(vCol, vRow, vValue, nullptr);
+    if (!c.accept) return ValidateResult{false, c.message, QString()};
+    if (id == TPField::telNos && vValue.isEmpty())
+        return {}; // clearing a number is not a change of the port's settings
+    if (id == TPField::portType && vValue == m_vocab.s(474)) vValue.clear();
+    stampVersion(vRow);
+    return {};
+}
+
+void TPortTable::stampVersion(int vRow) {
+    if (!m_ctx.version) return;
+    m_ctx.version->bump();
+    m_grid.setCell(sysCol(TPField::VersionID), vRow, QString::number(m_ctx.version->Version_New));
+}
+
+void TPortTable::AdvStringGrid1CellEdited(int vCol, int vRow) {
+    if (vCol == sysCol(TPField::telNos)) m_numbers.setNumber(vRow, m_grid.cell(vCol, vRow));
+}
+
+void TPortTable::AdvStringGrid1ComboChange(int vCol, int vRow, int, const QString& vSelection) {
+    if (vCol != sysCol(TPField::portType) || vRow < 1 || vRow > kPortCount) return;
+    m_grid.beginUpdate();
+    TP_Refresh_userTypeChange(vRow, vSelection);
+    TP_defaultRecord2Grid(m_vocab.typeCode(vSelection), vRow);
+    m_grid.setCell(vCol, vRow, vSelection);
+    m_grid.endUpdate();
+}
+
+void TPortTable::AdvStringGrid1CellChanging(int vOldCol, int, int vNewCol, int vNewRow) {
+    if (vNewRow >= 1 && vNewRow <= kPortCount) {
+        for (const auto& [id, text] : m_typeRules.headerLabels(rowType(vNewRow)))
+            m_grid.setCell(sysCol(id), 0, text);
+    }
+    if (vNewCol == 1 && vOldCol != 1)
+        m_freeEditing = false;
+    else if (vOldCol == 1 && vNewCol != 1)
+        m_freeEditing = true;
+}
+
+bool TPortTable::AdvStringGrid1RowChanging(int, int vNewRow) {
+    m_currentPortLabels.clear();
+    for (int c : {0, 1, 2, 4})
+        m_currentPortLabels << m_grid.cell(c, 0) + QLatin1Char(':') + m_grid.cell(c, vNewRow);
+    return true;
+}
+
+void TPortTable::TP_Refresh_userTypeChange(int vRow, const QString& vTypeText) {
+    bool ok = false;
+    const int port = m_grid.cell(0, vRow).toInt(&ok);
+    if (!ok || port < 1 || port > kPortCount) return;
+    const int row = port; // the read-only flags belong to the port, whose row is its number
+    const TPortTypeRules::ReadOnlyRule rule = TPortTypeRules::readOnlyRule(m_vocab.typeCode(vTypeText));
+    QVector<bool> locked(kColCount, rule.allExcept);
+    for (int id : TPortTypeRules::alwaysReadOnly())
+        if (sysCol(id) >= 0) locked[sysCol(id)] = true;
+    for (int id : rule.fields)
+        if (sysCol(id) >= 0) locked[sysCol(id)] = !rule.allExcept;
+    m_grid.beginUpdate();
+    for (int c = 2; c < kColCount; ++c) {
+        m_grid.setReadOnly(c, row, locked[c]);
+        if (locked[c]) setCellTracked(c, row, QString());
+    }
+    m_grid.endUpdate();
+}
+
+void TPortTable::TP_defaultRecord2Grid(int vTypeCode, int vRow) {
+    TP_varRecord2Grid(m_typeRules.defaultRecord(vTypeCode), vRow);
+}
+
+void TPortTable::portType_TeSComboBoxChange(int vIndex) {
+    const QStringList items = portTypeFilterItems();
+    if (vIndex < 0 || vIndex >= items.size()) return;
+    m_filterIndex = vIndex;
+    if (vIndex == 0)
+        m_grid.clearFilter();
+    else if (vIndex == 1)
+        m_grid.setFilter({{1, QString()}});
+    else
+        m_grid.setFilter({{1, items[vIndex]}});
+}
+
+QList<TPortProblem> TPortTable::validateAll() const {
+    QList<TPortProblem> problems;
+    for (int row = 1; row <= kPortCount; ++row) {
+        if (m_grid.cell(1, row).isEmpty()) continue; // a port without a type is not written
+        for (int c = 1; c < kColCount; ++c) {
+            if (m_grid.isReadOnly(c, row) ||
+                (AdvStringGrid1IsPasswordCell(c, row) && m_grid.cell(c, row) == kMasked))
+                continue;
+            const TPortTypeRules::Check check = checkCell(c, row, m_grid.cell(c, row), nullptr);
+            if (!check.accept)
+                problems << TPortProblem{row, c,
+                                         check.message.isEmpty()
+                                             ? m_grid.cell(c, 0) + QLatin1String(": ") + m_grid.cell(c, row)
+                                             : check.message};
+        }
+    }
+    return problems;
+}

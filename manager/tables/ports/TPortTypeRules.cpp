@@ -1,0 +1,342 @@
+#include "TPortTypeRules.h"
+
+#include "Checks.h"
+
+using namespace TPField;
+
+namespace {
+bool isTrunkLike(int type) {
+    return type == TPType::LSTRUNK || type == TPType::PRIB || type == TPType::SS1B || type == TPType::BRIL ||
+           type == TPType::SIPT;
+}
+
+bool allDigits(const QString& text, bool allowDash = false) {
+    for (QChar c : text)
+        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && !(allowDash && c == QLatin1Char('-')))
+            return false;
+    return true;
+}
+
+bool intInRange(const QString& text, int lo, int hi) {
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    return ok && n >= lo && n <= hi;
+}
+
+QStringList from(const QStringList& list, int first, int last = -1) {
+    if (last < 0) last = int(list.size()) - 1;
+    return list.mid(first, last - first + 1);
+}
+
+EditorSpec combo(const QStringList& items) {
+    EditorSpec e;
+    e.kind = EditorKind::Combo;
+    e.items = items;
+    return e;
+}
+
+EditorSpec spin(int lo, int hi) {
+    EditorSpec e;
+    e.kind = EditorKind::Spin;
+    e.spinMin = lo;
+    e.spinMax = hi;
+    return e;
+}
+} // namespace
+
+QVector<int> TPortTypeRules::alwaysReadOnly() {
+    return {oocupyTimeCount, PINCode_Flag};
+}
+
+TPortTypeRules::ReadOnlyRule TPortTypeRules::readOnlyRule(int type) {
+    const QVector<int> trunk = {maxConTime,       pwd,
+                                serviceCalss,     busyDivertTelNos,
+                                auxDev,           insteadAnsGrp,
+                                insteadAnsPermit, busyDivertFlag,
+                                noAnswerFlag,     grpRingProtectFlag,
+                                TerminalFlag,     DirectOutTrunk};
+    switch (type) {
+    case TPType::ALU:
+        return {false, {auxDev, cashMode}};
+    case TPType::AMU:
+    case TPType::SS1D:
+    case TPType::IPBD:
+    case TPType::NETBRI:
+        return {false, {}};
+    case TPType::DTMF:
+        return {true, {PortIDRaw, callMode}};
+    case TPType::DTEL_1:
+        return {false, {cashMode}};
+    case TPType::LSTRUNK:
+    case TPType::PRIB:
+    case TPType::SS1B:
+    case TPType::BRIL:
+    case TPType::SIPT:
+    case TPType::RADIOB:
+        return {false, trunk};
+    case TPType::IVRA:
+        return {true, {telNos, outOfService, trunkGrp, outDirect, VPN_Telnos_Long, PortIDRaw}};
+    case TPType::GSM1:
+        return {true, {telNos, busyDivertTelNos}};
+    case TPType::PRID:
+        return {true, {telNos, callMode, outOfService, VPN_Telnos_Long, VPN_Telnos_Short, PortIDRaw}};
+    case TPType::PRIS:
+    case TPType::MFC:
+        return {true, {PortIDRaw}};
+    case TPType::RADIOD:
+        return {true, {VPN_Telnos_Short, PortIDRaw}};
+    case TPType::RADIOM:
+        return {true,
+                {telNos, serviceCalss, busyDivertTelNos, pwd, VPN_Telnos_Short, callMode, PINCode_Flag,
+                 busyDivertFlag, PortIDRaw}};
+    case TPType::SS1S:
+        return {true, {callMode, PortIDRaw}};
+    case TPType::SIPU:
+        return {false, {auxDev, cashMode, PortIDRaw}};
+    default:
+        return {true, {}}; // no type: nothing may be set
+    }
+}
+
+TTP_Port_Type TPortTypeRules::defaultRecord(int type) const {
+    TTP_Port_Type r;
+    r.portType = m_v.Type_ListBox.value(type);
+    auto str = [&](int key) { return m_v.s(key); };
+    const QString one = QStringLiteral("1");
+    const QString zero = QStringLiteral("0");
+    switch (type) {
+    case TPType::ALU:
+    case TPType::SIPU:
+        r.serviceCalss = one;
+        r.maxConTime = zero;
+        r.callMode = str(527);
+        r.insteadAnsGrp = one;
+        r.insteadAnsPermit = str(528);
+        r.busyDivertFlag = str(910);
+        r.noAnswerFlag = str(915);
+        r.outOfService = str(531);
+        r.trunkGrp = one;
+        r.grpRingProtectFlag = str(532);
+        r.inGain = zero;
+        r.outGain = zero;
+        break;
+    case TPType::DTEL_1:
+        r.serviceCalss = one;
+        r.maxConTime = zero;
+        r.callMode = str(533);
+        r.insteadAnsGrp = one;
+        r.insteadAnsPermit = str(534);
+        r.busyDivertFlag = str(535);
+        r.noAnswerFlag = str(536);
+        r.outOfService = str(537);
+        r.auxDev = str(538);
+        r.trunkGrp = one;
+        r.grpRingProtectFlag = str(539);
+        r.inGain = zero;
+        r.outGain = zero;
+        break;
+    case TPType::LSTRUNK:
+    case TPType::SIPT:
+        r.callMode = str(540);
+        r.cashMode = str(541);
+        r.trunkGrp = one;
+        r.outDirect = one;
+        r.outOfService = str(542);
+        break;
+    case TPType::PRIB:
+    case TPType::SS1B:
+    case TPType::BRIL:
+        r.callMode = type == TPType::BRIL ? QStringLiteral("VPN") : str(543);
+        r.cashMode = str(544);
+        r.trunkGrp = one;
+        r.outDirect = one;
+        r.outOfService = str(545);
+        if (type != TPType::SS1B) r.SIPType = one;
+        break;
+    case TPType::RADIOB:
+        r.callMode = m_v.ListBox_TP_RADIOB_SendMode.value(2);
+        r.trunkGrp = one;
+        r.outDirect = one;
+        r.outOfService = str(545);
+        r.inGain = zero;
+        r.outGain = zero;
+        r.RecordFlag = str(178);
+        break;
+    case TPType::RADIOM:
+        r.callMode = m_v.ListBox_TP_RADIOM_SendMode.value(2);
+        r.serviceCalss = m_v.ListBox_TP_RADIOM_ServiceType.value(1);
+        break;
+    case TPType::IVRA:
+        r.outOfService = str(546);
+        break;
+    case TPType::PRID:
+        r.outOfService = str(547);
+        break;
+    case TPType::SS1S:
+        r.callMode = str(828);
+        break;
+    default:
+        break;
+    }
+    return r;
+}
+
+EditorSpec TPortTypeRules::editor(int id, int type) const {
+    auto strs = [&](std::initializer_list<int> keys) {
+        QStringList out;
+        for (int k : keys)
+            out << m_v.s(k);
+        return out;
+    };
+    switch (id) {
+    case portID:
+        return EditorSpec{EditorKind::None, {}, 0, 0, 0};
+    case portType:
+        return combo(m_v.Type_ListBox);
+    case SubType:
+        return combo(m_v.ListBox_SubType);
+    case serviceCalss: {
+        if (type == TPType::RADIOM) return combo(from(m_v.ListBox_TP_RADIOM_ServiceType, 1));
+        QStringList classes;
+        for (int i = 1; i <= 32; ++i)
+            classes << QString::number(i);
+        return combo(classes);
+    }
+    case outOfService:
+        return combo(strs({411, 412, 865}));
+    case auxDev:
+        return combo(strs({413, 414}));
+    case callMode:
+        switch (type) {
+        case TPType::LSTRUNK:
+            return combo(from(m_v.TP_TrunkDirect_ListBox, 1, 6));
+        case TPType::PRIB:
+        case TPType::BRIL:
+        case TPType::SS1B:
+        case TPType::SIPT:
+            return combo(from(m_v.TP_TrunkDirect_ListBox, 1));
+        case TPType::PRID:
+            return combo(from(m_v.TP_DSLTYPE_ListBox, 1));
+        case TPType::RADIOB:
+            return combo(from(m_v.ListBox_TP_RADIOB_SendMode, 1));
+        case TPType::RADIOM:
+            return combo(from(m_v.ListBox_TP_RADIOM_SendMode, 1));
+        case TPType::SS1S:
+            return combo(from(m_v.ListBox_SS1S_ClockMode, 1));
+        default:
+            return combo(from(m_v.TP_Callmode_ListBox, 1));
+        }
+    case insteadAnsPermit:
+        return combo(strs({415, 416}));
+    case insteadAnsGrp:
+    case trunkGrp:
+        return spin(1, 256);
+    case outDirect:
+        if (type == TPType::ALU || type == TPType::DTEL_1 || type == TPType::SIPU) return EditorSpec{};
+        return spin(1, 256);
+    case cashMode:
+        return combo(from(m_v.TP_CashMode_ListBox, 1));
+    case busyDivertFlag:
+        return type == TPType::RADIOM ? combo(strs({832, 833, 834, 835}))
+                                      : combo(strs({910, 911, 912, 913, 914}));
+    case noAnswerFlag:
+        return combo(strs({915, 916, 917, 918}));
+    case grpRingProtectFlag:
+        return combo(strs({422, 423}));
+    case inGain:
+    case outGain:
+        return combo(m_v.TP_PORTGAIN_ListBox);
+    case TerminalFlag:
+        return combo(strs({424, 425, 426}));
+    case RecordFlag:
+    case SMSNotice_Flag:
+    case PINCode_Flag:
+        return combo(strs({427, 428}));
+    case ForceInsert:
+        return combo(m_v.TP_ForceInsert_ListBox);
+    case ForceBreak:
+        return combo(m_v.TP_ForceBreak_ListBox);
+    case CallerID:
+        return combo(strs({813, 814}));
+    case DirectOutTrunk:
+        return combo(strs({411, 412}));
+    case pwd:
+    case VOIPPWD:
+    case AgentSipPWD:
+        return EditorSpec{EditorKind::Password, {}, 0, 0, 0};
+    default:
+        return EditorSpec{};
+    }
+}
+
+QList<QPair<int, QString>> TPortTypeRules::headerLabels(int type) const {
+    auto str = [&](int key) { return m_v.s(key); };
+    QList<QPair<int, QString>> h = {{VOIPUsername, str(952)},
+                                    {VOIPPWD, str(953)},
+                                    {SIPType, str(954)},
+                                    {PortIDRaw, str(963)},
+                                    {SubType, str(995)}};
+    if (isTrunkLike(type)) {
+        h += {{hotTelNos, str(403)},       {callMode, str(404)},     {VPN_Telnos_Short, str(758)},
+              {VPN_Telnos_Long, str(759)}, {VOIPUsername, str(952)}, {VOIPPWD, str(953)},
+              {SIPType, str(954)}};
+    } else if (type == TPType::GSM1) {
+        h += {{busyDivertTelNos, str(406)}};
+    } else if (type == TPType::PRID) {
+        h += {{callMode, str(405)},
+              {VPN_Telnos_Short, QStringLiteral("DDID")},
+              {VPN_Telnos_Long, QStringLiteral("DDOD")}};
+    } else if (type == TPType::RADIOB) {
+        h += {{hotTelNos, str(403)}, {callMode, str(404)}, {VPN_Telnos_Short, str(758)}};
+    } else if (type == TPType::RADIOM) {
+        h += {{busyDivertTelNos, str(406)},
+              {VPN_Telnos_Short, str(786)},
+              {callMode, str(787)},
+              {serviceCalss, str(812)},
+              {busyDivertFlag, str(831)}};
+    } else if (type == TPType::SS1S) {
+        h += {{callMode, str(827)}};
+    } else {
+        h += {{hotTelNos, str(407)},        {callMode, str(408)},        {busyDivertTelNos, str(409)},
+              {VPN_Telnos_Short, str(758)}, {VPN_Telnos_Long, str(759)}, {serviceCalss, str(144)},
+              {busyDivertFlag, str(147)}};
+    }
+    return h;
+}
+
+TPortTypeRules::Check TPortTypeRules::check(int id, int type, const QString& text) const {
+    auto refuse = [&](int key) { return Check{false, m_v.s(key)}; };
+    if (id == AgentSipUsername) {
+        if (text.size() > 40) return refuse(993);
+    } else if (text.size() > 20) {
+        return refuse(471);
+    }
+    switch (id) {
+    case telNos:
+        if (!Checks::isDialDigits(text)) return refuse(472);
+        break;
+    case maxConTime:
+        if (!allDigits(text)) return refuse(475);
+        break;
+    case busyDivertTelNos:
+        if (!allDigits(text)) return refuse(476);
+        break;
+    case outDirect:
+        if ((type == TPType::ALU || type == TPType::DTEL_1 || type == TPType::SIPU) && !allDigits(text, true))
+            return refuse(477);
+        break;
+    case insteadAnsGrp:
+        if (!intInRange(text, 1, 256)) return refuse(478);
+        break;
+    case trunkGrp:
+        if (!intInRange(text, 1, 256)) return refuse(479);
+        break;
+    case SIPType:
+        if (!text.isEmpty() && text != QLatin1String("0") && !intInRange(text, 1, 16))
+            return Check{false, QString()};
+        break;
+    default:
+        break;
+    }
+    return {};
+}
