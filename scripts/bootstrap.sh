@@ -8,11 +8,10 @@ PACKAGES=(
   libzip-dev zip unzip libssl-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-wqy-zenhei
-  binutils
+  binutils clang libclang-rt-14-dev
+  # the call-control library is also cross-built for Windows and tested under Wine
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
 )
-if [[ "${ZV_WITH_WINDOWS:-0}" == "1" ]]; then
-  PACKAGES+=(g++-mingw-w64-x86-64-posix wine wine64 binutils-mingw-w64-x86-64)
-fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
