@@ -57,7 +57,8 @@ bool TSYSCFG_Manage::LoadFromCFG(const QString& vUI_CFGFilename, const QString& 
         return ParamText::fail(m_ctx, error);
 
     QString text;
-    if (!TextFile::readText(ParamText::readPath(vUI_CFGFilename), TextFile::libraryCodePage(), text))
+    // The dictionaries are installed with the program, in UTF-8.
+    if (!TextFile::readText(ParamText::readPath(vUI_CFGFilename), QStringLiteral("UTF-8"), text))
         return ParamText::fail(m_ctx, ParamText::format(m_ctx, 436, {vUI_CFGFilename}));
     QList<QStringList> rows = Csv::parse(text);
     if (rows.size() - 1 > MaxRows)

@@ -55,12 +55,13 @@ TCentCFG_Manage::TCentCFG_Manage(TTableContext& ctx) : m_ctx(ctx) {
 
 bool TCentCFG_Manage::Init() {
     clearLabels();
-    return LoadFromCsv(m_ctx.programDir + QStringLiteral("ini/centcfg_Default.csv"));
+    return LoadFromCsv(m_ctx.programDir + QStringLiteral("ini/centcfg_Default.csv"), QStringLiteral("UTF-8"));
 }
 
-bool TCentCFG_Manage::LoadFromCsv(const QString& vFilename) {
+bool TCentCFG_Manage::LoadFromCsv(const QString& vFilename, const QString& codePage) {
     QString text;
-    if (!TextFile::readText(ParamText::readPath(vFilename), TextFile::libraryCodePage(), text))
+    if (!TextFile::readText(ParamText::readPath(vFilename),
+                            codePage.isEmpty() ? TextFile::libraryCodePage() : codePage, text))
         return ParamText::fail(m_ctx, ParamText::format(m_ctx, 436, {vFilename}));
     const QList<QStringList> rows = Csv::parse(text);
     HeadRowStr = rows.isEmpty() ? QString() : rows.first().join(QLatin1Char(','));

@@ -19,7 +19,8 @@ public:
     // Clears the two labels and loads the installed default file ini/centcfg_Default.csv.
     bool Init();
     // Fills both grids from the file and shows the first mode; false (after a message) when unreadable.
-    bool LoadFromCsv(const QString& vFilename);
+    // Library files are in the library code page; the installed default file is UTF-8.
+    bool LoadFromCsv(const QString& vFilename, const QString& codePage = QString());
     // Writes every row of the parameter grid, whatever the mode shown; false (after a message) on failure.
     bool save2Csv(const QString& vFilename);
     // The fixed header line of the file.
