@@ -35,10 +35,10 @@ struct TLibraryHostParams {
 };
 
 struct TLibraryFileSet {
-    std::vector<TLibraryFile> files; // files 1 to 13 of the file set, in order
-    TLibraryHostParams hostParams;   // file 14: the second pass over sys.cfg
-    TLibraryFile trustList;          // file 15
-    std::function<void()> refreshPos;
+    std::vector<TLibraryFile> files;               // files 1 to 13 of the file set, in order
+    TLibraryHostParams hostParams;                 // file 14: the second pass over sys.cfg
+    TLibraryFile trustList;                        // file 15
+    std::vector<std::function<void()>> refreshPos; // each table resets its grid positions
     // Answers true when the WAN and LAN addresses of the SIP parameters share one segment.
     std::function<bool()> isValidWanLanIP;
 };

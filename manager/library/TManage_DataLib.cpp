@@ -66,7 +66,8 @@ QStringList TManage_DataLib::snapshotFileNames() {
 }
 
 void TManage_DataLib::refreshPos() {
-    if (m_ws.fileSet().refreshPos) m_ws.fileSet().refreshPos();
+    for (const auto& reset : m_ws.fileSet().refreshPos)
+        reset();
 }
 
 QString TManage_DataLib::hostDictionary() const {

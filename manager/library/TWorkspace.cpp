@@ -1,17 +1,15 @@
 #include "TWorkspace.h"
 
+#include "Checks.h"
 #include "FileNames.h"
 #include "IUserInterface.h"
 #include "ProgramFolder.h"
 #include "TManage_DataLib.h"
 
-#ifdef ZV_HAVE_SHELL
 #include "TLanguage_Pack.h"
-#endif
+#include "TRoleRights.h"
 
 #include <QDir>
-
-struct TWorkspace::Tables {};
 
 namespace {
 const QString kMainCaption = QStringLiteral("ZIRAR MIS ver:9.3B 2020/03/05 For [3072端口]");
@@ -22,19 +20,22 @@ TWorkspace::TWorkspace(IUserInterface& ui, const Options& options)
     : m_ui(&ui),
       m_programDir(FileNames::withSlash(
           options.programDir.isEmpty() ? ProgramFolder::path() : QDir(options.programDir).absolutePath())),
-      m_tables(std::make_unique<Tables>()) {
+      m_roles(std::make_unique<TRoleRights>()) {
     readSettings(options.k2400);
     m_requestedLang = options.langId;
-#ifdef ZV_HAVE_SHELL
     if (options.lang) {
         m_lang = options.lang;
     } else {
-        m_ownLang = std::make_unique<TLanguage_Pack>();
+        m_ownLang = std::make_unique<TLanguage_Pack>(m_programDir, m_ui);
         m_lang = m_ownLang.get();
     }
-#else
-    m_lang = options.lang;
-#endif
+    m_langId = m_lang->LangID;
+    // The tables read the rights through the context; the roles object decides them.
+    m_rolesListener = m_roles->addListener([this](const TRoleRights& r) {
+        m_rights.portEdit = r.hasPortEditRight();
+        m_rights.safetyEdit = r.hasSafetyEditRight();
+        m_rights.configEdit = r.hasConfigEditRight();
+    });
     m_context.lang = m_lang;
     m_context.ui = m_ui;
     m_context.rights = &m_rights;
@@ -42,12 +43,17 @@ TWorkspace::TWorkspace(IUserInterface& ui, const Options& options)
     m_context.programDir = m_programDir;
     m_context.isK2400 = m_loginParam.isK2400;
     m_caption = startCaption();
-    createTables();
+    createPortTables();
+    createRoutingTables();
+    createParamTables();
+    createConfigTables();
     m_dataLib = std::make_unique<TManage_DataLib>(*this);
     bindFileSet();
 }
 
-TWorkspace::~TWorkspace() = default;
+TWorkspace::~TWorkspace() {
+    if (m_roles) m_roles->removeListener(m_rolesListener);
+}
 
 void TWorkspace::readSettings(int k2400) {
     m_settings.load(FileNames::pathNoCase(FileNames::pathNoCase(m_programDir, QStringLiteral("ini")),
@@ -86,23 +92,17 @@ QString TWorkspace::iniPath(const QString& name) const {
 }
 
 QString TWorkspace::str(int n) const {
-#ifdef ZV_HAVE_SHELL
-    if (m_lang) return m_lang->str(n);
-#endif
-    Q_UNUSED(n);
-    return QStringLiteral("(Null)");
+    return m_lang->str(n);
 }
 
 bool TWorkspace::loadLanguagePack(int n) {
-    const int id = n == 0 ? 0 : n == 1 ? 1 : 2;
-#ifdef ZV_HAVE_SHELL
-    if (!m_lang) return false;
-    static const char* const packs[] = {"lang_Chinese.lan", "lang_English.lan", "Lang_ChineseBig5.lan"};
-    m_lang->load_LangFile(iniPath(QString::fromLatin1(packs[id])));
-    m_lang->LangID = id;
-#endif
+    const int id = TLanguage_Pack::packForStoredChoice(n);
+    const bool ok = m_lang->loadPack(id);
     m_langId = id;
-    return true;
+    m_roles->applyLanguage(*m_lang);
+    for (const auto& refresh : m_languageHooks)
+        refresh();
+    return ok;
 }
 
 void TWorkspace::start() {
@@ -111,7 +111,10 @@ void TWorkspace::start() {
                       : m_settings.readInteger(QStringLiteral("Sys"), QStringLiteral("Lan"), 0);
     loadLanguagePack(n);
     if (onLanguageApplied) onLanguageApplied();
-    initTables();
+    initPortTables();
+    initRoutingTables();
+    initParamTables();
+    initConfigTables();
 }
 
 bool TWorkspace::setLanguage(int n) {
@@ -145,10 +148,6 @@ bool TWorkspace::saveLanguageChoice() {
     return m_settings.save();
 }
 
-void TWorkspace::createTables() {}
-
-void TWorkspace::initTables() {}
-
 void TWorkspace::bindFileSet() {
     auto file = [](const char* saveName, const char* openName, TLibraryFile::Missing slot,
                    TLibraryFile::Missing folder, int msg) {
@@ -177,4 +176,90 @@ void TWorkspace::bindFileSet() {
     files.push_back(file("siptp.csv", "siptp.csv", M::Init, M::Init, 0));
     files.push_back(file("centcfg.csv", "centcfg.csv", M::Init, M::Init, 0));
     m_fileSet.trustList = file("IPMAC.csv", "IPMAC.csv", M::Init, M::Init, 0);
+    bindPortFiles();
+    bindRoutingFiles();
+    bindParamFiles();
+    bindConfigFiles();
+}
+
+QList<TLibraryProblem> TWorkspace::validateLibrary() const {
+    QList<TLibraryProblem> out;
+    for (const auto& validate : m_validators)
+        validate(out);
+    validateClashes(out);
+    return out;
+}
+
+// Entry n of the file set, by its save name.
+TLibraryFile& TWorkspace::libraryFile(const QString& saveName) {
+    for (TLibraryFile& f : m_fileSet.files)
+        if (f.saveName == saveName) return f;
+    return m_fileSet.trustList;
+}
+
+TPortTable& TWorkspace::ports() {
+    return *m_ports;
+}
+TRouteTable& TWorkspace::routes() {
+    return *m_routes;
+}
+TSrvClassTable& TWorkspace::srvClasses() {
+    return *m_srvClasses;
+}
+TSkipTable& TWorkspace::skip() {
+    return *m_skip;
+}
+TPrefixTable& TWorkspace::prefixes() {
+    return *m_prefixes;
+}
+TRadioRouteTable& TWorkspace::radioRoutes() {
+    return *m_radioRoutes;
+}
+TFunctionTable& TWorkspace::functions() {
+    return *m_functions;
+}
+TSIPType_Manage& TWorkspace::sipTypes() {
+    return *m_sipTypes;
+}
+TCentCFG_Manage& TWorkspace::centCfg() {
+    return *m_centCfg;
+}
+TAbdTable& TWorkspace::abd() {
+    return *m_abd;
+}
+TAuthPwdTable& TWorkspace::authPwd() {
+    return *m_authPwd;
+}
+TTrustListTable& TWorkspace::trustList() {
+    return *m_trustList;
+}
+TVpnHeadTable& TWorkspace::vpnHeads() {
+    return *m_vpnHeads;
+}
+TSysCfgFile& TWorkspace::sysCfg() {
+    return *m_sysCfg;
+}
+TSYSCFG_Manage& TWorkspace::hostParams() {
+    return *m_hostParams;
+}
+
+void TWorkspace::validateClashes(QList<TLibraryProblem>& out) const {
+    QList<Number> ports;
+    QList<Number> others;
+    for (const auto& [kind, source] : m_numberSources) {
+        if (kind == NumberKind::Port)
+            ports += source();
+        else if (kind == NumberKind::Function)
+            others += source();
+    }
+    // Function codes against port numbers; port numbers among themselves and abbreviated-dialling
+    // codes against port numbers are checked by their own tables.
+    for (const Number& o : others)
+        for (const Number& p : ports)
+            if (Checks::numbersClash(o.number, p.number)) {
+                out.append({o.table, o.row, o.col,
+                            QStringLiteral("%1 clashes with the number %2 of port %3")
+                                .arg(o.number, p.number, p.label)});
+                break;
+            }
 }

@@ -4,6 +4,7 @@
 // pair, the login parameters, the settings file, every table and the library manager. The window
 // program and zvctl create one workspace each and show its effects through the user interface.
 #include "TLibraryFileSet.h"
+#include "TLibraryProblem.h"
 #include "TProfile.h"
 #include "TTableContext.h"
 #include "TloginParam.h"
@@ -12,9 +13,12 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class IUserInterface;
 class TLanguage_Pack;
+class TRoleRights;
 class TManage_DataLib;
 class TPortTable;
 class TRouteTable;
@@ -82,6 +86,7 @@ public:
     TLanguage_Pack* lang() { return m_lang; }
     TTableContext& context() { return m_context; }
     TEditRights& rights() { return m_rights; }
+    TRoleRights& roles() { return *m_roles; }
     TVersionPair& version() { return m_version; }
     TloginParam& loginParam() { return m_loginParam; }
     const TloginParam& loginParam() const { return m_loginParam; }
@@ -97,6 +102,10 @@ public:
     TManage_DataLib& dataLib() { return *m_dataLib; }
     const TLibraryFileSet& fileSet() const { return m_fileSet; }
     TLibraryFileSet& fileSet() { return m_fileSet; }
+
+    // Every cell of every table through its own rule, and the clashes between tables
+    // (port numbers, function codes, abbreviated-dialling codes). Nothing is shown.
+    QList<TLibraryProblem> validateLibrary() const;
 
     // The tables (present when their libraries are built into the program).
     TPortTable& ports();
@@ -118,9 +127,41 @@ public:
 private:
     void readSettings(int k2400);
     bool loadLanguagePack(int n);
-    void createTables();
-    void initTables();
     void bindFileSet();
+    TLibraryFile& libraryFile(const QString& saveName);
+    // One group per table library, each in its own source file.
+    void createPortTables();
+    void createRoutingTables();
+    void createParamTables();
+    void createConfigTables();
+    void initPortTables();
+    void initRoutingTables();
+    void initParamTables();
+    void initConfigTables();
+    void bindPortFiles();
+    void bindRoutingFiles();
+    void bindParamFiles();
+    void bindConfigFiles();
+    void validateClashes(QList<TLibraryProblem>& out) const;
+
+    // Filled by each table library's source file: what a language load refreshes, what a whole
+    // library check asks, and the numbers that must not clash across tables.
+    struct Number {
+        QString table;
+        int row = 0;
+        int col = 0;
+        QString number;
+        QString label; // what a message calls the row
+    };
+    enum class NumberKind { Port, Function, Abd };
+    std::vector<std::function<void()>> m_languageHooks;
+    std::vector<std::function<void(QList<TLibraryProblem>&)>> m_validators;
+    std::vector<std::pair<NumberKind, std::function<QList<Number>()>>> m_numberSources;
+    // Hand-overs between tables of different libraries (VPN heads and radio-route service classes
+    // travel in sys.cfg).
+    std::function<void(const QString&)> m_setVpnCaps;
+    std::function<void(const QString&)> m_setRadioSrvClasses;
+    std::function<QList<std::pair<QString, QString>>()> m_portNumbers; // (port, number)
 
     IUserInterface* m_ui;
     QString m_programDir;
@@ -137,7 +178,24 @@ private:
     bool m_tablesVisible = false;
     TLibraryFileSet m_fileSet;
 
-    struct Tables;
-    std::unique_ptr<Tables> m_tables;
+    std::unique_ptr<TRoleRights> m_roles;
+    int m_rolesListener = 0;
+
+    // Shared pointers, so each table library's source file creates and deletes its own tables.
+    std::shared_ptr<TPortTable> m_ports;
+    std::shared_ptr<TRouteTable> m_routes;
+    std::shared_ptr<TSrvClassTable> m_srvClasses;
+    std::shared_ptr<TSkipTable> m_skip;
+    std::shared_ptr<TPrefixTable> m_prefixes;
+    std::shared_ptr<TRadioRouteTable> m_radioRoutes;
+    std::shared_ptr<TFunctionTable> m_functions;
+    std::shared_ptr<TSIPType_Manage> m_sipTypes;
+    std::shared_ptr<TCentCFG_Manage> m_centCfg;
+    std::shared_ptr<TAbdTable> m_abd;
+    std::shared_ptr<TAuthPwdTable> m_authPwd;
+    std::shared_ptr<TTrustListTable> m_trustList;
+    std::shared_ptr<TVpnHeadTable> m_vpnHeads;
+    std::shared_ptr<TSysCfgFile> m_sysCfg;
+    std::shared_ptr<TSYSCFG_Manage> m_hostParams;
     std::unique_ptr<TManage_DataLib> m_dataLib;
 };

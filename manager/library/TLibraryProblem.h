@@ -1,0 +1,12 @@
+#pragma once
+// One finding of a whole-library check: the table, the grid row and column, and the message that
+// the table's own rule gives for the cell (or the clash between two tables).
+#include <QList>
+#include <QString>
+
+struct TLibraryProblem {
+    QString table; // the table's file name, e.g. "TP.csv"
+    int row = 0;
+    int col = 0;
+    QString message;
+};
