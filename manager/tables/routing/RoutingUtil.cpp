@@ -72,9 +72,16 @@ bool bindHeaderIds(const QStringList& header, int maxId, QVector<int>& srcCols, 
     return true;
 }
 
+QString existingPath(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists()) return path;
+    return FileNames::findNoCase(info.absolutePath(), info.fileName());
+}
+
 bool loadCsv(const TTableContext& ctx, const QString& path, const QString& codePage, TStringGrid& grid) {
     QString error;
-    if (grid.loadFromCsv(path, codePage, &error)) return true;
+    const QString found = existingPath(path);
+    if (grid.loadFromCsv(found.isEmpty() ? path : found, codePage, &error)) return true;
     if (ctx.ui) ctx.ui->error(error);
     return false;
 }

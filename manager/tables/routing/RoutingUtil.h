@@ -42,6 +42,8 @@ void showCommaRefused(const TTableContext& ctx);
 // three characters are not a number fails with *badCell set to it.
 bool bindHeaderIds(const QStringList& header, int maxId, QVector<int>& srcCols, QString* badCell);
 
+// The file at `path`, its name matched without regard to case; empty when there is none.
+QString existingPath(const QString& path);
 // Loads a CSV file into `grid`; on failure shows the reason and answers false.
 bool loadCsv(const TTableContext& ctx, const QString& path, const QString& codePage, TStringGrid& grid);
 // Writes lines; on failure shows the reason and answers false.

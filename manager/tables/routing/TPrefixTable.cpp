@@ -1,0 +1,155 @@
+#include "TPrefixTable.h"
+
+#include "IUserInterface.h"
+#include "RoutingUtil.h"
+#include "TextFile.h"
+
+using namespace RoutingUtil;
+
+namespace {
+const int kHeaderKeys[TPrefixTable::kCols] = {430, 431, 432, 433, 434, 435, 967,
+                                              968, 969, 970, 971, 972, 985};
+const std::pair<int, int> kWidths[] = {{0, 60}, {1, 100}, {4, 150}, {6, 100}, {9, 100}, {12, 100}};
+constexpr int kKind1Col = 3, kKind2Col = 2, kSharedCol = 5, kFirstFurtherCol = 6;
+} // namespace
+
+TPrefixTable::TPrefixTable(TTableContext& ctx) : m_ctx(ctx), m_grid(kCols, kEntries + 1) {
+    m_rules.onCanEdit = [this](int c, int r) {
+        return configEdit(m_ctx) && r >= 1 && r <= kEntries && c >= 1 && c < kCols;
+    };
+    m_rules.onEditor = [this](int c, int r) { return OFC_AdvStringGridGetEditorType(c, r); };
+    m_rules.onValidate = [this](int c, int r, QString& t) { return OFC_AdvStringGridCellValidate(c, r, t); };
+    m_grid.setRules(&m_rules);
+    OFC_InitGrid();
+}
+
+void TPrefixTable::applyLanguage() {
+    for (int c = 0; c < kCols; ++c)
+        m_grid.setCell(c, 0, str(m_ctx, kHeaderKeys[c]));
+}
+
+void TPrefixTable::OFC_InitGrid() {
+    m_grid.beginUpdate();
+    m_grid.setSize(kCols, kEntries + 1);
+    m_grid.setFixedCols(1);
+    applyLanguage();
+    for (const auto& [col, width] : kWidths)
+        m_grid.setColWidth(col, width);
+    m_grid.clearRows(1);
+    for (int i = 1; i <= kEntries; ++i)
+        m_grid.setCell(0, i, QString::number(i));
+    m_grid.endUpdate();
+}
+
+int TPrefixTable::OFC_ConvertRouteStr2ID(const QString& vText) const {
+    if (vText == str(m_ctx, 336)) return 1;
+    if (vText == str(m_ctx, 337)) return 2;
+    return 3;
+}
+
+QString TPrefixTable::OFC_ConvertRouteID2Str(int vID) const {
+    return str(m_ctx, vID == 1 ? 336 : vID == 2 ? 337 : 338);
+}
+
+bool TPrefixTable::OFC_LoadCsv(const QString& vFilename) {
+    OFC_InitGrid();
+    if (existingPath(vFilename).isEmpty()) return true;
+    TStringGrid scratch;
+    if (!loadCsv(m_ctx, vFilename, TextFile::libraryCodePage(), scratch)) return false;
+    QList<int> beyond;
+    m_grid.beginUpdate();
+    for (int r = 1; r < scratch.rowCount(); ++r) {
+        const int e = toIntOr0(scratch.cell(0, r));
+        if (e <= 0) continue;
+        if (e > kEntries) {
+            beyond << r + 1;
+            continue;
+        }
+        auto field = [&](int n) { return scratch.cell(n - 1, r); }; // fields count from 1
+        m_grid.setCell(1, e, field(2));
+        for (int c = kFirstFurtherCol; c < kCols; ++c)
+            m_grid.setCell(c, e, field(c));
+        int kind = 0;
+        toInt(field(3), kind);
+        if (kind == 1) {
+            m_grid.setCell(kKind1Col, e, field(4));
+        } else if (kind == 2) {
+            m_grid.setCell(kKind2Col, e, field(4));
+        } else if (kind == 3) {
+            m_grid.setCell(kRouteKindCol, e,
+                           field(4) == QLatin1String("0") ? str(m_ctx, 338)
+                                                          : OFC_ConvertRouteID2Str(toIntOr0(field(4))));
+        }
+        if (!field(5).isEmpty()) m_grid.setCell(kSharedCol, e, field(5));
+    }
+    for (int i = 1; i <= kEntries; ++i) {
+        const bool hasValue = !(m_grid.cell(kKind2Col, i) + m_grid.cell(kKind1Col, i)).isEmpty();
+        if (hasValue && m_grid.cell(kRouteKindCol, i).isEmpty())
+            m_grid.setCell(kRouteKindCol, i, str(m_ctx, 338));
+    }
+    m_grid.endUpdate();
+    if (!beyond.isEmpty() && m_ctx.ui)
+        m_ctx.ui->warning(linesMessage(vFilename, QStringLiteral("前缀序号超过 32, 这些行已忽略"), beyond));
+    return true;
+}
+
+QStringList TPrefixTable::OFC_Lines() const {
+    QStringList lines{str(m_ctx, 429)};
+    for (int i = 1; i <= kEntries; ++i) {
+        const QString values =
+            m_grid.cell(kKind2Col, i) + m_grid.cell(kKind1Col, i) + m_grid.cell(kRouteKindCol, i);
+        if (values.trimmed().isEmpty()) continue;
+        QStringList further;
+        for (int c = kFirstFurtherCol; c < kCols; ++c)
+            further << m_grid.cell(c, i);
+        const QString tail = QLatin1Char(',') + further.join(QLatin1Char(','));
+        auto line = [&](int kind, const QString& value) {
+            return QStringList{QString::number(i), m_grid.cell(1, i), QString::number(kind), value,
+                               m_grid.cell(kSharedCol, i)}
+                       .join(QLatin1Char(',')) +
+                   tail;
+        };
+        lines << line(1, m_grid.cell(kKind1Col, i)) << line(2, m_grid.cell(kKind2Col, i))
+              << line(3, QString::number(OFC_ConvertRouteStr2ID(m_grid.cell(kRouteKindCol, i))));
+    }
+    return lines;
+}
+
+bool TPrefixTable::OFC_save2Csv(const QString& vFilename) {
+    m_memo = OFC_Lines();
+    return writeLines(m_ctx, vFilename, m_memo, TextFile::libraryCodePage());
+}
+
+bool TPrefixTable::N6Click() {
+    const int row = m_grid.curRow();
+    if (!configEdit(m_ctx) || row < 1 || row > kEntries) return false;
+    for (int c = 1; c <= kSharedCol; ++c)
+        m_grid.setCell(c, row, QString());
+    return true;
+}
+
+EditorSpec TPrefixTable::OFC_AdvStringGridGetEditorType(int vCol, int) const {
+    EditorSpec spec;
+    if (vCol == kRouteKindCol) {
+        spec.kind = EditorKind::Combo;
+        spec.items = QStringList{str(m_ctx, 336), str(m_ctx, 337), str(m_ctx, 338)};
+    }
+    return spec;
+}
+
+ValidateResult TPrefixTable::OFC_AdvStringGridCellValidate(int, int, QString& vText) {
+    if (breaksPlainCsv(vText)) {
+        showCommaRefused(m_ctx);
+        return {false, QString(), QString()};
+    }
+    return {};
+}
+
+TGridProblems TPrefixTable::checkAll() const {
+    TGridProblems problems;
+    for (int r = 1; r <= kEntries; ++r)
+        for (int c = 1; c < kCols; ++c)
+            if (breaksPlainCsv(m_grid.cell(c, r)))
+                problems << TGridProblem{QStringLiteral("OFC_AdvStringGrid"), r, c, commaRefusedText()};
+    return problems;
+}

@@ -1,0 +1,134 @@
+#include "TRadioRouteTable.h"
+
+#include "IUserInterface.h"
+#include "RoutingUtil.h"
+#include "TextFile.h"
+
+using namespace RoutingUtil;
+
+TRadioRouteTable::TRadioRouteTable(TTableContext& ctx) : m_ctx(ctx), m_grid(3, 2) {
+    m_rules.onCanEdit = [this](int c, int r) {
+        return configEdit(m_ctx) && r >= 1 && r < m_grid.rowCount() && c >= 0 && c < 3;
+    };
+    m_rules.onValidate = [this](int c, int r, QString& t) {
+        return AdvStringGrid_RadioRouteCellValidate(c, r, t);
+    };
+    m_grid.setRules(&m_rules);
+    RADR_Init();
+}
+
+void TRadioRouteTable::applyLanguage() {
+    for (int c = 0; c < 3; ++c)
+        m_grid.setCell(c, 0, str(m_ctx, 857 + c));
+}
+
+void TRadioRouteTable::RADR_Init() {
+    m_grid.beginUpdate();
+    m_grid.setSize(3, 2);
+    m_grid.clearRows(1);
+    applyLanguage();
+    m_grid.endUpdate();
+}
+
+bool TRadioRouteTable::RADR_LoadCsv(const QString& vFilename) {
+    TStringGrid scratch;
+    const QString found = existingPath(vFilename);
+    if (found.isEmpty() || !scratch.loadFromCsv(found, TextFile::libraryCodePage())) {
+        RADR_Init();
+        return false;
+    }
+    m_grid.beginUpdate();
+    m_grid.setRowCount(scratch.rowCount() + 1);
+    m_grid.clearRows(1);
+    for (int i = 0; i < scratch.rowCount(); ++i)
+        for (int c = 0; c < 3; ++c)
+            m_grid.setCell(c, i + 1, scratch.cell(c, i));
+    applyLanguage();
+    m_grid.endUpdate();
+    return true;
+}
+
+QStringList TRadioRouteTable::RADR_Lines() const {
+    QStringList lines;
+    for (int r = 1; r < m_grid.rowCount(); ++r)
+        lines << QStringList{m_grid.cell(0, r), m_grid.cell(1, r), m_grid.cell(2, r)}.join(QLatin1Char(','));
+    return lines;
+}
+
+bool TRadioRouteTable::RADR_Save2Csv(const QString& vFilename) {
+    m_memo = RADR_Lines();
+    return writeLines(m_ctx, vFilename, m_memo, TextFile::libraryCodePage());
+}
+
+bool TRadioRouteTable::tefxButton2Click() {
+    if (!configEdit(m_ctx)) return false;
+    if (m_grid.rowCount() >= kMaxRoutes + 1) {
+        if (m_ctx.ui)
+            m_ctx.ui->messageBox(IUserInterface::MsgKind::Error, str(m_ctx, 821), QString(),
+                                 IUserInterface::Ok | IUserInterface::Cancel);
+        return false;
+    }
+    const int row = m_grid.appendRow();
+    m_grid.setCursor(m_grid.curCol(), row);
+    return true;
+}
+
+bool TRadioRouteTable::tefxButton6Click() {
+    const int row = m_grid.curRow();
+    if (!configEdit(m_ctx) || row < 1 || row >= m_grid.rowCount()) return false;
+    if (m_grid.rowCount() <= 2)
+        m_grid.clearRows(1);
+    else
+        m_grid.removeRow(row);
+    return true;
+}
+
+void TRadioRouteTable::RADR_RadioRouteClassToEdits(const QString& vText) {
+    const QStringList pieces = vText.split(QLatin1Char(','));
+    for (int i = 0; i < kClassFields; ++i)
+        m_classEdits[i] = i < pieces.size() ? pieces[i] : QString();
+}
+
+QString TRadioRouteTable::RADR_GetRadioRouteClassFromEdits() const {
+    QStringList fields;
+    int last = kClassFields - 1;
+    for (const QString& f : m_classEdits)
+        fields << f.trimmed();
+    while (last > 0 && fields[last].isEmpty())
+        --last;
+    if (last == 0 && fields[0].isEmpty())
+        last = kClassFields - 1; // eight empty fields keep their seven commas
+    return fields.mid(0, last + 1).join(QLatin1Char(','));
+}
+
+QString TRadioRouteTable::radioRouteClass(int vIndex) const {
+    return vIndex >= 0 && vIndex < kClassFields ? m_classEdits[vIndex] : QString();
+}
+
+bool TRadioRouteTable::setRadioRouteClass(int vIndex, const QString& vText) {
+    if (!controlsEnabled() || vIndex < 0 || vIndex >= kClassFields) return false;
+    m_classEdits[vIndex] = vText;
+    return true;
+}
+
+bool TRadioRouteTable::controlsEnabled() const {
+    return configEdit(m_ctx);
+}
+
+ValidateResult TRadioRouteTable::AdvStringGrid_RadioRouteCellValidate(int, int, QString& vText) {
+    if (breaksPlainCsv(vText)) {
+        showCommaRefused(m_ctx);
+        return {false, QString(), QString()};
+    }
+    return {};
+}
+
+TGridProblems TRadioRouteTable::checkAll() const {
+    TGridProblems problems;
+    for (int r = 1; r < m_grid.rowCount(); ++r)
+        for (int c = 0; c < 3; ++c)
+            if (breaksPlainCsv(m_grid.cell(c, r)))
+                problems << TGridProblem{QStringLiteral("AdvStringGrid_RadioRoute"), r, c,
+                                         commaRefusedText()};
+    return problems;
+}

@@ -1,0 +1,138 @@
+#include "TSkipTable.h"
+
+#include "IUserInterface.h"
+#include "RoutingUtil.h"
+#include "TextFile.h"
+
+#include <QRegularExpression>
+
+using namespace RoutingUtil;
+
+namespace {
+constexpr int kHeaderKey = 840; // str_840 .. str_846 over columns 0 to 6
+constexpr int kTimeRow = 1, kDayRow = 2;
+} // namespace
+
+TSkipTable::TSkipTable(TTableContext& ctx) : m_ctx(ctx), m_grid(kCols, kRows) {
+    m_rules.onCanEdit = [this](int c, int r) {
+        return configEdit(m_ctx) && r >= 1 && r < kRows && c >= 0 && c < kCols;
+    };
+    m_rules.onValidate = [this](int c, int r, QString& t) { return AdvStringGrid_SkipCellValidate(c, r, t); };
+    m_rules.onCellColor = [](int, int r) {
+        return r == kTimeRow || r == kDayRow ? TColors::Info : TColors::Default;
+    };
+    m_grid.setRules(&m_rules);
+    SKIP_Init();
+}
+
+void TSkipTable::applyLanguage() {
+    for (int c = 0; c < kCols; ++c)
+        m_grid.setCell(c, 0, str(m_ctx, kHeaderKey + c));
+    m_grid.setCell(0, kTimeRow, str(m_ctx, 847));
+    m_grid.setCell(0, kDayRow, str(m_ctx, 848));
+}
+
+void TSkipTable::SKIP_Init() {
+    m_grid.beginUpdate();
+    m_grid.setSize(kCols, kRows);
+    m_grid.setFixedCols(0);
+    for (int c = 0; c < kCols; ++c)
+        m_grid.setColWidth(c, 100);
+    m_grid.clearRows(1);
+    applyLanguage();
+    m_grid.endUpdate();
+}
+
+bool TSkipTable::SKIP_LoadCsv(const QString& vFilename) {
+    TStringGrid scratch;
+    const QString found = existingPath(vFilename);
+    if (found.isEmpty() || !scratch.loadFromCsv(found, TextFile::libraryCodePage())) {
+        SKIP_Init();
+        return false;
+    }
+    m_grid.beginUpdate();
+    m_grid.clearRows(1);
+    QList<int> badLines;
+    // Rows are placed by their position in the file; the numbers in it are not looked at for that.
+    for (int i = 1; i < scratch.rowCount() && i < kRows; ++i) {
+        if (i >= kFirstClassRow) {
+            const QString first = scratch.cell(0, i).trimmed();
+            if (first.isEmpty()) continue;
+            int n = 0;
+            if (!toInt(first, n)) {
+                badLines << i + 1;
+                continue;
+            }
+            m_grid.setCell(0, i, QString::number(n - 2));
+        }
+        for (int c = 1; c < kCols; ++c)
+            m_grid.setCell(c, i, scratch.cell(c, i));
+    }
+    QList<int> beyond;
+    for (int i = kRows; i < scratch.rowCount(); ++i)
+        if (!scratch.rowTexts(i).join(QString()).trimmed().isEmpty()) beyond << i + 1;
+    m_grid.setCell(0, kTimeRow, str(m_ctx, 847));
+    m_grid.setCell(0, kDayRow, str(m_ctx, 848));
+    m_grid.endUpdate();
+    if (!badLines.isEmpty() && m_ctx.ui)
+        m_ctx.ui->warning(
+            linesMessage(vFilename, QStringLiteral("服务等级号不是整数, 这些行已忽略"), badLines));
+    if (!beyond.isEmpty() && m_ctx.ui)
+        m_ctx.ui->warning(
+            linesMessage(vFilename, QStringLiteral("超出 32 个服务等级, 这些行已忽略"), beyond));
+    return true;
+}
+
+QStringList TSkipTable::Skip_Lines() const {
+    QStringList lines;
+    QString header;
+    for (int c = 0; c < kCols; ++c)
+        header +=
+            QStringLiteral("%1_%2").arg(str(m_ctx, kHeaderKey + c)).arg(c + 1, 3, 10, QLatin1Char('0')) +
+            (c + 1 < kCols ? QStringLiteral(",") : QString());
+    lines << header;
+    auto line = [&](int number, int row) {
+        QStringList cells{QString::number(number)};
+        for (int c = 1; c < kCols; ++c)
+            cells << m_grid.cell(c, row);
+        return cells.join(QLatin1Char(','));
+    };
+    lines << line(1, kTimeRow) << line(2, kDayRow);
+    for (int r = kFirstClassRow; r < kRows; ++r)
+        if (!m_grid.cell(0, r).isEmpty()) lines << line(toIntOr0(m_grid.cell(0, r)) + 2, r);
+    return lines;
+}
+
+bool TSkipTable::Skip_Save2Csv(const QString& vFilename) {
+    m_memo = Skip_Lines();
+    return writeLines(m_ctx, vFilename, m_memo, TextFile::libraryCodePage());
+}
+
+bool TSkipTable::isValidCell(int vCol, int vRow, const QString& vText) {
+    if (vText.isEmpty()) return true;
+    if (breaksPlainCsv(vText) && !(vCol == 0 && vRow < kFirstClassRow)) return false;
+    if (vRow == kTimeRow)
+        return vCol == 0 ||
+               (vText.size() > 8 && vText.contains(QLatin1Char('-')) && vText.contains(QLatin1Char(':')));
+    if (vRow == kDayRow) {
+        static const QRegularExpression days(QStringLiteral("^[1-7]-[1-7]$"));
+        return vCol == 0 || days.match(vText).hasMatch();
+    }
+    static const QRegularExpression cls(QStringLiteral("^([1-9]|[12][0-9]|3[0-2])$"));
+    return cls.match(vText).hasMatch();
+}
+
+ValidateResult TSkipTable::AdvStringGrid_SkipCellValidate(int vCol, int vRow, QString& vText) {
+    vText = vText.trimmed();
+    return {isValidCell(vCol, vRow, vText), QString(), QString()};
+}
+
+TGridProblems TSkipTable::checkAll() const {
+    TGridProblems problems;
+    for (int r = 1; r < kRows; ++r)
+        for (int c = (r < kFirstClassRow ? 1 : 0); c < kCols; ++c)
+            if (!isValidCell(c, r, m_grid.cell(c, r).trimmed()))
+                problems << TGridProblem{QStringLiteral("AdvStringGrid_Skip"), r, c,
+                                         QStringLiteral("\"%1\" 不是有效的值").arg(m_grid.cell(c, r))};
+    return problems;
+}
