@@ -9,6 +9,15 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <ostream>
+
+// GoogleTest shows Qt strings as text.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+    *os << '{' << list.join(QLatin1String("\", \"")).toStdString() << '}';
+}
 
 struct PortTableRig {
     explicit PortTableRig(const QString& packFile = QStringLiteral("lang_Chinese.lan"))
