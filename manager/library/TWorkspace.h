@@ -162,6 +162,7 @@ private:
     std::function<void(const QString&)> m_setVpnCaps;
     std::function<void(const QString&)> m_setRadioSrvClasses;
     std::function<QList<std::pair<QString, QString>>()> m_portNumbers; // (port, number)
+    std::function<void()> m_vpnGridToText;
 
     IUserInterface* m_ui;
     QString m_programDir;

@@ -34,6 +34,7 @@ void TWorkspace::createParamTables() {
         return numbers;
     });
     m_setVpnCaps = [this](const QString& text) { m_vpnHeads->setVpnCaps(text); };
+    m_vpnGridToText = [this] { m_vpnHeads->Button_VPNCaps_GirdToTextClick(); };
 
     m_languageHooks.push_back([this] {
         m_sipTypes->loadLangStrs();

@@ -1,0 +1,82 @@
+#include "TStderrUi.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+void printLine(const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fprintf(stderr, "%s\n", bytes.constData());
+    std::fflush(stderr);
+}
+
+const char* kindName(IUserInterface::MsgKind kind) {
+    switch (kind) {
+    case IUserInterface::MsgKind::Information:
+        return "information";
+    case IUserInterface::MsgKind::Warning:
+        return "warning";
+    case IUserInterface::MsgKind::Error:
+        return "error";
+    case IUserInterface::MsgKind::Question:
+        return "question";
+    }
+    return "message";
+}
+} // namespace
+
+TStderrUi::TStderrUi() : m_terminal(isatty(STDERR_FILENO) != 0) {}
+
+void TStderrUi::clearProgressLine() {
+    if (m_progressLine) {
+        std::fprintf(stderr, "\r\033[K");
+        m_progressLine = false;
+    }
+}
+
+int TStderrUi::messageBox(MsgKind kind, const QString& text, const QString& title, int buttons) {
+    m_messages.append({kind, text});
+    if (!m_quiet) {
+        clearProgressLine();
+        QString line = QString::fromLatin1(kindName(kind)) + QStringLiteral(": ");
+        if (!title.isEmpty()) line += title + QStringLiteral(": ");
+        printLine(line + text);
+    }
+    if (buttons & Yes) return Yes;
+    return buttons & Ok ? Ok : buttons;
+}
+
+void TStderrUi::progressShow(const QString& title, const QString& text) {
+    m_progressTitle = text.isEmpty() ? title : text;
+    progressSet(0);
+}
+
+void TStderrUi::progressSet(int position) {
+    if (!m_terminal || m_quiet) return;
+    const QByteArray bytes = m_progressTitle.toLocal8Bit();
+    std::fprintf(stderr, "\r\033[K%s %3d%%", bytes.constData(), qBound(0, position, 100));
+    std::fflush(stderr);
+    m_progressLine = true;
+}
+
+void TStderrUi::progressClose() {
+    clearProgressLine();
+    std::fflush(stderr);
+}
+
+void TStderrUi::statusText(const QString& text) {
+    if (m_verbose && !m_quiet) {
+        clearProgressLine();
+        printLine(text);
+    }
+}
+
+QString TStderrUi::openFileDialog(const QString&, const QString&, const QString&) {
+    return {};
+}
+QStringList TStderrUi::openFilesDialog(const QString&, const QString&, const QString&) {
+    return {};
+}
+QString TStderrUi::saveFileDialog(const QString&, const QString&, const QString&, const QString&) {
+    return {};
+}
