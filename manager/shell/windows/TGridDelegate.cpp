@@ -1,0 +1,147 @@
+#include "TGridDelegate.h"
+
+#include "IUserInterface.h"
+#include "TGridModel.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+
+namespace {
+
+struct CellRef {
+    TStringGrid* grid = nullptr;
+    IGridRules* rules = nullptr;
+    int col = -1;
+    int row = -1;
+};
+
+CellRef cellOf(const QModelIndex& index) {
+    CellRef ref;
+    const auto* model = qobject_cast<const TGridModel*>(index.model());
+    if (!model || !model->grid()) return ref;
+    ref.grid = model->grid();
+    ref.rules = ref.grid->rules();
+    ref.col = index.column();
+    ref.row = model->gridRow(index.row());
+    return ref;
+}
+
+} // namespace
+
+TGridDelegate::TGridDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+QWidget* TGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                     const QModelIndex& index) const {
+    const CellRef c = cellOf(index);
+    if (!c.grid || c.row <= 0) return nullptr;
+    EditorSpec spec;
+    bool password = false;
+    if (c.rules) {
+        if (!c.rules->canEdit(c.col, c.row)) return nullptr;
+        spec = c.rules->editor(c.col, c.row);
+        password = c.rules->isPasswordCell(c.col, c.row);
+    } else if (c.grid->isReadOnly(c.col, c.row)) {
+        return nullptr;
+    }
+    QWidget* editor = nullptr;
+    switch (spec.kind) {
+    case EditorKind::None:
+        return nullptr;
+    case EditorKind::Text:
+    case EditorKind::Password: {
+        auto* e = new QLineEdit(parent);
+        e->setFrame(false);
+        if (spec.maxLength > 0) e->setMaxLength(spec.maxLength);
+        if (password || spec.kind == EditorKind::Password) e->setEchoMode(QLineEdit::Password);
+        editor = e;
+        break;
+    }
+    case EditorKind::Combo:
+    case EditorKind::ComboEdit: {
+        auto* e = new QComboBox(parent);
+        e->setEditable(spec.kind == EditorKind::ComboEdit);
+        e->addItems(spec.items);
+        e->setMaxVisibleItems(20);
+        IGridRules* rules = c.rules;
+        const int col = c.col, row = c.row;
+        connect(e, &QComboBox::activated, this, [this, e, rules, col, row](int i) {
+            if (rules) rules->comboPicked(col, row, i, e->itemText(i));
+            // Picking an item ends the edit, as typing Enter would.
+            auto* self = const_cast<TGridDelegate*>(this);
+            emit self->commitData(e);
+            emit self->closeEditor(e, QAbstractItemDelegate::NoHint);
+        });
+        editor = e;
+        break;
+    }
+    case EditorKind::Spin: {
+        auto* e = new QSpinBox(parent);
+        e->setFrame(false);
+        e->setRange(spec.spinMin, qMax(spec.spinMin, spec.spinMax));
+        editor = e;
+        break;
+    }
+    }
+    return editor;
+}
+
+QString TGridDelegate::editorText(const QWidget* editor) {
+    if (const auto* e = qobject_cast<const QLineEdit*>(editor)) return e->text();
+    if (const auto* e = qobject_cast<const QComboBox*>(editor)) return e->currentText();
+    if (const auto* e = qobject_cast<const QSpinBox*>(editor)) return QString::number(e->value());
+    return {};
+}
+
+void TGridDelegate::setEditorText(QWidget* editor, const QString& text) {
+    if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+        e->setText(text);
+        e->selectAll();
+    } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
+        const int i = e->findText(text);
+        if (i >= 0)
+            e->setCurrentIndex(i);
+        else if (e->isEditable())
+            e->setEditText(text);
+        else
+            e->setCurrentIndex(-1);
+    } else if (auto* e = qobject_cast<QSpinBox*>(editor)) {
+        e->setValue(text.toInt());
+    }
+}
+
+void TGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    // The editor keeps what the user typed while it stays open after a refusal.
+    if (editor->property("zvFilled").toBool()) return;
+    editor->setProperty("zvFilled", true);
+    setEditorText(editor, index.data(Qt::EditRole).toString());
+}
+
+void TGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    if (m_validating) return;
+    const CellRef c = cellOf(index);
+    if (!c.grid || c.row <= 0) return;
+    QString text = editorText(editor);
+    if (c.rules) {
+        m_validating = true;
+        const ValidateResult res = c.rules->validate(c.col, c.row, text);
+        if (!res.message.isEmpty() && m_ui)
+            m_ui->messageBox(res.accept ? IUserInterface::MsgKind::Information
+                                        : IUserInterface::MsgKind::Warning,
+                             res.message, res.title);
+        m_validating = false;
+        if (!res.accept) {
+            m_refused = editor;
+            editor->setFocus();
+            return;
+        }
+    }
+    model->setData(index, text, Qt::EditRole);
+    if (c.rules) c.rules->cellEdited(c.col, c.row);
+}
+
+bool TGridDelegate::takeRefused(const QWidget* editor) const {
+    if (!editor || m_refused.data() != editor) return false;
+    m_refused.clear();
+    return true;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Editors for the cells of any grid, chosen by the table's rules: text, password text, combo list,
+// editable combo, spin box. Ending an edit asks the rules to validate the text; a refusal shows the
+// table's message and keeps the editor open (the view asks refusedEditor() before closing it).
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+class IUserInterface;
+class IGridRules;
+class TStringGrid;
+
+class TGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit TGridDelegate(QObject* parent = nullptr);
+
+    void setUi(IUserInterface* ui) { m_ui = ui; }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+    // The text an editor holds, as it would be written into the cell.
+    static QString editorText(const QWidget* editor);
+    static void setEditorText(QWidget* editor, const QString& text);
+
+    // True (once) when the last commit of this editor was refused; the view then keeps it open.
+    bool takeRefused(const QWidget* editor) const;
+    // True while a validation message is on screen: commits and closes of the editor wait.
+    bool isValidating() const { return m_validating; }
+
+private:
+    IUserInterface* m_ui = nullptr;
+    mutable QPointer<QWidget> m_refused;
+    mutable bool m_validating = false;
+};

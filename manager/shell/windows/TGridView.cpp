@@ -1,0 +1,138 @@
+#include "TGridView.h"
+
+#include "TGridDelegate.h"
+#include "TGridModel.h"
+
+#include <QHeaderView>
+#include <QScopedValueRollback>
+
+TGridView::TGridView(QWidget* parent) : QTableView(parent) {
+    m_model = new TGridModel(nullptr, this);
+    m_delegate = new TGridDelegate(this);
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    setWordWrap(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->hide();
+    horizontalHeader()->setHighlightSections(false);
+    connect(m_model, &TGridModel::layoutRefreshed, this, [this] {
+        applyColumns();
+        restoreCursor();
+    });
+}
+
+void TGridView::setGrid(TStringGrid* grid) {
+    m_model->setGrid(grid);
+}
+
+TStringGrid* TGridView::grid() const {
+    return m_model->grid();
+}
+
+void TGridView::setUi(IUserInterface* ui) {
+    m_delegate->setUi(ui);
+}
+
+void TGridView::applyColumns() {
+    const TStringGrid* g = grid();
+    if (!g) return;
+    for (int c = 0; c < g->colCount(); ++c) {
+        const int w = g->colWidth(c);
+        setColumnHidden(c, w == 0);
+        if (w > 0) setColumnWidth(c, w);
+    }
+}
+
+void TGridView::restoreCursor() {
+    const TStringGrid* g = grid();
+    if (!g || m_model->rowCount() == 0) return;
+    QModelIndex i = m_model->indexOf(g->curCol(), g->curRow());
+    if (!i.isValid()) return;
+    QScopedValueRollback<bool> quiet(m_quiet, true);
+    selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+}
+
+QList<int> TGridView::selectedGridRows() const {
+    QList<int> rows;
+    for (const QModelIndex& i : selectionModel()->selectedIndexes()) {
+        const int r = m_model->gridRow(i.row());
+        if (r > 0 && !rows.contains(r)) rows << r;
+    }
+    if (rows.isEmpty() && currentGridRow() > 0) rows << currentGridRow();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+int TGridView::currentGridRow() const {
+    return m_model->gridRow(currentIndex().row());
+}
+
+int TGridView::currentGridCol() const {
+    return currentIndex().isValid() ? currentIndex().column() : -1;
+}
+
+void TGridView::setCurrentGridCell(int col, int row) {
+    const QModelIndex i = m_model->indexOf(col, row);
+    if (!i.isValid()) return;
+    if (grid()) grid()->setCursor(col, row);
+    QScopedValueRollback<bool> quiet(m_quiet, true);
+    setCurrentIndex(i);
+    scrollTo(i);
+}
+
+bool TGridView::editGridCell(int col, int row) {
+    const QModelIndex i = m_model->indexOf(col, row);
+    if (!i.isValid()) return false;
+    setCurrentIndex(i);
+    return edit(i, QAbstractItemView::AllEditTriggers, nullptr) && activeEditor();
+}
+
+QWidget* TGridView::activeEditor() const {
+    return state() == QAbstractItemView::EditingState ? indexWidget(currentIndex()) : nullptr;
+}
+
+void TGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    TStringGrid* g = grid();
+    if (m_quiet || !g || !current.isValid()) return;
+    const int toCol = current.column(), toRow = m_model->gridRow(current.row());
+    const int fromCol = g->curCol(), fromRow = g->curRow();
+    if (IGridRules* rules = g->rules()) {
+        if (toRow != fromRow && !rules->rowChanging(fromRow, toRow)) {
+            const QModelIndex back = m_model->indexOf(fromCol, fromRow);
+            if (back.isValid()) {
+                QScopedValueRollback<bool> quiet(m_quiet, true);
+                setCurrentIndex(back);
+            }
+            return;
+        }
+        if (toRow != fromRow || toCol != fromCol) rules->cellChanging(fromCol, fromRow, toCol, toRow);
+    }
+    g->setCursor(toCol, toRow);
+    emit gridCursorChanged(toCol, toRow);
+}
+
+void TGridView::commitData(QWidget* editor) {
+    if (m_delegate->isValidating()) return;
+    QTableView::commitData(editor);
+}
+
+void TGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (m_delegate->isValidating()) return;
+    if (m_delegate->takeRefused(editor)) {
+        // The text was refused: the editor stays where it was, with the cursor on it.
+        const QModelIndex at = indexAt(editor->geometry().center());
+        if (at.isValid() && at != currentIndex()) {
+            QScopedValueRollback<bool> quiet(m_quiet, true);
+            selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+        }
+        editor->setFocus();
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The table view of every grid page: hides the grid's zero-width columns, keeps the grid's cursor,
+// forwards cursor moves to the table's rules and keeps an editor open when its text was refused.
+#include <QTableView>
+
+class IUserInterface;
+class TGridDelegate;
+class TGridModel;
+class TStringGrid;
+
+class TGridView : public QTableView {
+    Q_OBJECT
+public:
+    explicit TGridView(QWidget* parent = nullptr);
+
+    // Shows `grid` through a model owned by the view (nullptr detaches).
+    void setGrid(TStringGrid* grid);
+    TStringGrid* grid() const;
+    TGridModel* gridModel() const { return m_model; }
+    TGridDelegate* gridDelegate() const { return m_delegate; }
+    void setUi(IUserInterface* ui);
+
+    // Grid rows touched by the selection, top to bottom (the cursor's row when nothing is selected).
+    QList<int> selectedGridRows() const;
+    int currentGridRow() const;
+    int currentGridCol() const;
+    // Moves the cursor to a grid cell without asking the rules.
+    void setCurrentGridCell(int col, int row);
+    // Starts editing a grid cell as a double click would; returns false when the rules refuse.
+    bool editGridCell(int col, int row);
+    QWidget* activeEditor() const;
+
+signals:
+    void gridCursorChanged(int col, int row);
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void commitData(QWidget* editor) override;
+
+private:
+    void applyColumns();
+    void restoreCursor();
+
+    TGridModel* m_model = nullptr;
+    TGridDelegate* m_delegate = nullptr;
+    bool m_quiet = false; // cursor moves made by the view itself do not reach the rules
+};

@@ -1,0 +1,73 @@
+#include "TMessage_Form.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+TMessage_Form::TMessage_Form(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TMessage_Form"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setModal(false);
+    m_title = new QLabel(this);
+    QFont f = m_title->font();
+    f.setBold(true);
+    m_title->setFont(f);
+    m_text = new QLabel(this);
+    m_text->setWordWrap(true);
+    m_bar = new QProgressBar(this);
+    m_bar->setRange(0, 100);
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(m_title);
+    lay->addWidget(m_text);
+    lay->addWidget(m_bar);
+    setMinimumWidth(420);
+}
+
+void TMessage_Form::showBox(const QString& title, const QString& text) {
+    m_title->setText(title);
+    m_text->setText(text);
+    setWindowTitle(title);
+    m_bar->setValue(5);
+    if (m_covered) {
+        m_covered->setEnabled(false);
+        setEnabled(true); // a child window must stay usable while its parent is disabled
+    }
+    show();
+    raise();
+    // Transfers are driven by socket events, so nothing has to be pumped here: painting the box
+    // now is enough, and no nested event loop can re-enter the caller.
+    repaint();
+}
+
+void TMessage_Form::setPosition(int position) {
+    m_bar->setValue(qBound(0, position, 100));
+    if (position >= 100) {
+        closeBox();
+        return;
+    }
+    if (isVisible()) repaint();
+}
+
+void TMessage_Form::closeBox() {
+    hide();
+    release();
+}
+
+void TMessage_Form::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    release();
+}
+
+void TMessage_Form::release() {
+    if (m_covered) m_covered->setEnabled(true);
+}
+
+int TMessage_Form::position() const {
+    return m_bar->value();
+}
+QString TMessage_Form::titleText() const {
+    return m_title->text();
+}
+QString TMessage_Form::lineText() const {
+    return m_text->text();
+}
