@@ -1,0 +1,74 @@
+#pragma once
+// Headless runner of one device command for command-line tools: connects, logs in, runs the command
+// through a dudor control in a local Qt event loop, logs out and returns the outcome.
+//
+// Needs a QCoreApplication (or QGuiApplication) in the calling thread; it runs a QEventLoop of its
+// own and returns when the outcome event arrived or the time ran out.
+//
+//     DeviceCommandOptions o;            // host, port, user, password, mode (14 or 4), timeoutMs
+//     o.host = "127.0.0.1"; o.port = 5003; o.user = "admin"; o.password = "secret";
+//     DeviceCommandRunner runner(o);
+//     DeviceCommandResult r = runner.put("Data/lib_a/TP.csv", "lib_a/TP.csv");
+//     // r.exitStatus: 0 success, 1 the switch refused or a check failed, 3 no connection
+//     // r.code / r.description: the code and text of the outcome event (or of the warning box)
+//
+// Commands:
+//     login()                  log in and out again; roleCode is the login reply code ("1000".."4000")
+//                              in mode 14 and "-" after a mode-04 login
+//     get(remote, local)       download one file (getFileOK / getFileErr)
+//     put(local, remote)       upload one file (putFileOK / putFileErr)
+//     reboot(), activate()     log in, send the command (no reply exists), log out
+//     run(name, args)          the same by name: "login", "get", "put", "reboot", "activate";
+//                              an unknown name or a wrong argument count gives exit status 2
+//
+// Exit status 3 covers: connection refused or failed (loginErr after a socket error; code is the
+// error number), the switch closing the connection, and no reply within timeoutMs. The timeout is
+// a connect-and-reply timeout: it restarts with every frame received, so long transfers do not
+// run out as long as the switch keeps answering.
+//
+// Warning boxes of the control become exit status 1 with the box's text as description (code
+// empty); they are also passed to the warning handler when one is installed.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+struct DeviceCommandOptions {
+    QString host = QStringLiteral("127.0.0.1");
+    quint16 port = 5003;
+    QString user;
+    QString password;
+    int mode = 14;         // 14, or 4 to start with a mode-04 login
+    int timeoutMs = 10000; // connect and reply timeout
+};
+
+struct DeviceCommandResult {
+    int exitStatus = 0; // 0, 1, 2 or 3
+    QString code;
+    QString description;
+    QString roleCode;  // login: the role code, or "-" for a mode-04 login
+    int loginMode = 0; // 14 or 4 after a login
+};
+
+class DeviceCommandRunner {
+public:
+    using WarningHandler = std::function<void(const QString& text, const QString& title)>;
+
+    explicit DeviceCommandRunner(DeviceCommandOptions options);
+
+    void setWarningHandler(WarningHandler handler) { m_warning = std::move(handler); }
+
+    DeviceCommandResult login();
+    DeviceCommandResult get(const QString& remote, const QString& local);
+    DeviceCommandResult put(const QString& local, const QString& remote);
+    DeviceCommandResult reboot();
+    DeviceCommandResult activate();
+    DeviceCommandResult run(const QString& command, const QStringList& args);
+
+private:
+    enum class Kind { Login, Get, Put, Reboot, Activate };
+    DeviceCommandResult execute(Kind kind, const QString& a, const QString& b);
+
+    DeviceCommandOptions m_options;
+    WarningHandler m_warning;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// ITransport over a QTcpSocket. Error numbers follow the Windows Sockets numbering the switch tools
+// have always shown (10061 connection refused, 10060 timed out, 11001 host not found, ...); errors
+// without such a number get 10000 + the socket error kind. A close by the peer is reported as
+// closedByPeer, never as an error. Each frame is flushed to the system at once.
+#include "ITransport.h"
+
+class QTcpSocket;
+
+class TcpTransport : public ITransport {
+    Q_OBJECT
+public:
+    explicit TcpTransport(QObject* parent = nullptr);
+    ~TcpTransport() override;
+
+    void connectToHost(const QString& host, quint16 port) override;
+    void close() override;
+    bool isConnected() const override;
+    bool send(const QByteArray& bytes) override;
+
+    static int errorNumber(int socketError);
+
+private:
+    void onReadyRead();
+    void onError();
+    void onDisconnected();
+
+    QTcpSocket* m_socket;
+    bool m_closing = false;
+};
