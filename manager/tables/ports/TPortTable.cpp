@@ -57,7 +57,7 @@ void TPortTable::applyLanguage() {
 // ---------------------------------------------------------------------------------------------
 // Set-up and column binding
 
-void TPortTable::TPinit_ButtonClick() {
+bool TPortTable::TPinit_ButtonClick() {
     m_grid.beginUpdate();
     m_grid.clearFilter();
     m_filterIndex = 0;
@@ -88,6 +88,7 @@ void TPortTable::TPinit_ButtonClick() {
         TP_Refresh_userTypeChange(row, QString());
     m_grid.setCursor(1, 1);
     m_grid.endUpdate();
+    return true;
 }
 
 int TPortTable::getColByFieldID(const TStringGrid& grid, int fieldID) const {

@@ -54,7 +54,7 @@ public:
     void applyLanguage();
 
     // Sets up the empty table: headers, 3072 numbered rows, column binding, widths, port rules.
-    void TPinit_ButtonClick();
+    bool TPinit_ButtonClick();
     // Column of `grid` whose header equals the field's name; -1 when none does.
     int getColByFieldID(const TStringGrid& grid, int fieldID) const;
     // Column of a file header whose number equals the field ID; -1 when none does.

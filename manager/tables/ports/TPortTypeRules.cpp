@@ -311,6 +311,8 @@ TPortTypeRules::Check TPortTypeRules::check(int id, int type, const QString& tex
     } else if (text.size() > 20) {
         return refuse(471);
     }
+    // The port file is written without quoting: a comma would shift every later field of the line.
+    if (text.contains(QLatin1Char(','))) return Check{false, QStringLiteral("\",\"不允许!!!")};
     switch (id) {
     case telNos:
         if (!Checks::isDialDigits(text)) return refuse(472);

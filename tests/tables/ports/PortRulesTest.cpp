@@ -139,7 +139,7 @@ TEST(PortRules, Validation) {
         int type;
         QString text;
         bool accept;
-        int messageKey; // 0: no message
+        int messageKey; // 0: no message, -1: the comma message
     };
     const Case cases[] = {
         {userName, 1, QString(20, 'a'), true, 0},
@@ -167,6 +167,8 @@ TEST(PortRules, Validation) {
         {SIPType, 1, "0", true, 0},
         {SIPType, 1, "16", true, 0},
         {SIPType, 1, "17", false, 0},
+        {userName, 1, "smith, john", false, -1},
+        {hotTelNos, 1, "80,1", false, -1},
     };
     PortTableRig rig;
     for (const Case& c : cases) {
@@ -174,8 +176,10 @@ TEST(PortRules, Validation) {
         QString text = c.text;
         const ValidateResult v = rig.table->rules()->validate(rig.col(c.field), 20, text);
         EXPECT_EQ(v.accept, c.accept) << c.field << " '" << c.text.toStdString() << "'";
-        EXPECT_EQ(v.message, c.messageKey ? rig.s(c.messageKey) : QString())
-            << c.field << " " << c.text.toStdString();
+        const QString message = c.messageKey < 0 ? QStringLiteral("\",\"不允许!!!")
+                                : c.messageKey   ? rig.s(c.messageKey)
+                                                 : QString();
+        EXPECT_EQ(v.message, message) << c.field << " " << c.text.toStdString();
     }
 }
 
