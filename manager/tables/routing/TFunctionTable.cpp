@@ -98,11 +98,12 @@ ValidateResult TFunctionTable::Fun_AdvStringGridCellValidate(int vCol, int vRow,
     return {problem.isEmpty(), problem, QString()};
 }
 
-TGridProblems TFunctionTable::checkAll() const {
-    TGridProblems problems;
+TRoutingProblems TFunctionTable::validateAll() const {
+    TRoutingProblems problems;
     for (int r = 1; r < m_grid.rowCount(); ++r) {
         const QString problem = codeProblem(r, m_grid.cell(1, r));
-        if (!problem.isEmpty()) problems << TGridProblem{QStringLiteral("Fun_AdvStringGrid"), r, 1, problem};
+        if (!problem.isEmpty())
+            problems << TRoutingProblem{QStringLiteral("Fun_AdvStringGrid"), r, 1, problem};
     }
     return problems;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The function table: the dialling codes of the switch's features, row for row as the function
 // file Fun.csv (or the installed template) lists them, with the code rules.
-#include "TGridProblem.h"
 #include "TGridRulesAdapter.h"
+#include "TRoutingProblem.h"
 #include "TStringGrid.h"
 #include "TTableContext.h"
 
@@ -41,7 +41,7 @@ public:
     // The message refusing `code` in `row`, or empty when the code is good.
     QString codeProblem(int vRow, const QString& vCode) const;
     // Every code through the rules, without showing anything.
-    TGridProblems checkAll() const;
+    TRoutingProblems validateAll() const;
     // The functions and their codes, row by row.
     QList<FunctionCode> functionCodes() const;
     // Sets the headers from the active language pack.

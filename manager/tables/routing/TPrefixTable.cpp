@@ -145,11 +145,11 @@ ValidateResult TPrefixTable::OFC_AdvStringGridCellValidate(int, int, QString& vT
     return {};
 }
 
-TGridProblems TPrefixTable::checkAll() const {
-    TGridProblems problems;
+TRoutingProblems TPrefixTable::validateAll() const {
+    TRoutingProblems problems;
     for (int r = 1; r <= kEntries; ++r)
         for (int c = 1; c < kCols; ++c)
             if (breaksPlainCsv(m_grid.cell(c, r)))
-                problems << TGridProblem{QStringLiteral("OFC_AdvStringGrid"), r, c, commaRefusedText()};
+                problems << TRoutingProblem{QStringLiteral("OFC_AdvStringGrid"), r, c, commaRefusedText()};
     return problems;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The prefix-code table: 32 numbered prefixes, each with values for three route kinds and shared
 // settings, its file OFC.csv (three lines per used entry) and the rules of its cells.
-#include "TGridProblem.h"
 #include "TGridRulesAdapter.h"
+#include "TRoutingProblem.h"
 #include "TStringGrid.h"
 #include "TTableContext.h"
 
@@ -33,7 +33,7 @@ public:
     EditorSpec OFC_AdvStringGridGetEditorType(int vCol, int vRow) const;
     ValidateResult OFC_AdvStringGridCellValidate(int vCol, int vRow, QString& vText);
     // Every cell through its rule, without showing anything.
-    TGridProblems checkAll() const;
+    TRoutingProblems validateAll() const;
     // Sets the headers from the active language pack.
     void applyLanguage();
 

@@ -123,12 +123,12 @@ ValidateResult TRadioRouteTable::AdvStringGrid_RadioRouteCellValidate(int, int, 
     return {};
 }
 
-TGridProblems TRadioRouteTable::checkAll() const {
-    TGridProblems problems;
+TRoutingProblems TRadioRouteTable::validateAll() const {
+    TRoutingProblems problems;
     for (int r = 1; r < m_grid.rowCount(); ++r)
         for (int c = 0; c < 3; ++c)
             if (breaksPlainCsv(m_grid.cell(c, r)))
-                problems << TGridProblem{QStringLiteral("AdvStringGrid_RadioRoute"), r, c,
-                                         commaRefusedText()};
+                problems << TRoutingProblem{QStringLiteral("AdvStringGrid_RadioRoute"), r, c,
+                                            commaRefusedText()};
     return problems;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The radio routes (up to 128 three-column rows, file radr.csv) and the eight direct-route
 // service classes, which the system configuration stores as one comma-separated value.
-#include "TGridProblem.h"
 #include "TGridRulesAdapter.h"
+#include "TRoutingProblem.h"
 #include "TStringGrid.h"
 #include "TTableContext.h"
 
@@ -42,7 +42,7 @@ public:
 
     ValidateResult AdvStringGrid_RadioRouteCellValidate(int vCol, int vRow, QString& vText);
     // Every cell through its rule, without showing anything.
-    TGridProblems checkAll() const;
+    TRoutingProblems validateAll() const;
     // Sets the headers from the active language pack.
     void applyLanguage();
 

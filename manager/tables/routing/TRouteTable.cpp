@@ -366,20 +366,20 @@ EditorSpec TRouteTable::routeEditor(int col, int) const {
     return spec;
 }
 
-TGridProblems TRouteTable::checkAll() const {
-    TGridProblems problems;
+TRoutingProblems TRouteTable::validateAll() const {
+    TRoutingProblems problems;
     const QVector<int> cols{fieldCol(IdGrpID), fieldCol(IdCode), fieldCol(IdDirect), fieldCol(IdSendRule)};
     for (int r = 1; r < m_routes.rowCount(); ++r) {
         for (int c : cols) {
             const CellCheck check = checkRouteCell(c, r, m_routes.cell(c, r));
             if (!check.accept)
-                problems << TGridProblem{QStringLiteral("Rtn_AdvStringGrid"), r, c, check.message};
+                problems << TRoutingProblem{QStringLiteral("Rtn_AdvStringGrid"), r, c, check.message};
         }
     }
     for (int g = 1; g <= kGroupCount; ++g) {
         const CellCheck check = checkGroupCell(1, m_groups.cell(1, g));
         if (!check.accept)
-            problems << TGridProblem{QStringLiteral("RtnGrp_AdvStringGrid"), g, 1, check.message};
+            problems << TRoutingProblem{QStringLiteral("RtnGrp_AdvStringGrid"), g, 1, check.message};
     }
     return problems;
 }

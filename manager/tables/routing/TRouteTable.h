@@ -2,9 +2,9 @@
 // The route table: routes in 64 route groups (route grid) and the groups' names (group grid),
 // the route file rtn.csv and its field table, and the rules of both grids.
 #include "IRouteGroupNames.h"
-#include "TGridProblem.h"
 #include "TGridRulesAdapter.h"
 #include "TRoute_TYPE.h"
+#include "TRoutingProblem.h"
 #include "TStringGrid.h"
 #include "TTableContext.h"
 
@@ -55,7 +55,7 @@ public:
     ValidateResult Rtn_AdvStringGridCellValidate(int vCol, int vRow, QString& vText);
 
     // Every route and group cell through its rules, without showing anything.
-    TGridProblems checkAll() const;
+    TRoutingProblems validateAll() const;
     // Sets the headers from the active language pack.
     void applyLanguage();
     // Called whenever the group names may have changed (the service classes refresh theirs).

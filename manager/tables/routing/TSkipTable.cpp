@@ -127,12 +127,12 @@ ValidateResult TSkipTable::AdvStringGrid_SkipCellValidate(int vCol, int vRow, QS
     return {isValidCell(vCol, vRow, vText), QString(), QString()};
 }
 
-TGridProblems TSkipTable::checkAll() const {
-    TGridProblems problems;
+TRoutingProblems TSkipTable::validateAll() const {
+    TRoutingProblems problems;
     for (int r = 1; r < kRows; ++r)
         for (int c = (r < kFirstClassRow ? 1 : 0); c < kCols; ++c)
             if (!isValidCell(c, r, m_grid.cell(c, r).trimmed()))
-                problems << TGridProblem{QStringLiteral("AdvStringGrid_Skip"), r, c,
-                                         QStringLiteral("\"%1\" 不是有效的值").arg(m_grid.cell(c, r))};
+                problems << TRoutingProblem{QStringLiteral("AdvStringGrid_Skip"), r, c,
+                                            QStringLiteral("\"%1\" 不是有效的值").arg(m_grid.cell(c, r))};
     return problems;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The skip table: six time slots (time window and weekday range) during which a service class is
 // replaced by another, its file Skip.csv and the rules of its cells.
-#include "TGridProblem.h"
 #include "TGridRulesAdapter.h"
+#include "TRoutingProblem.h"
 #include "TStringGrid.h"
 #include "TTableContext.h"
 
@@ -32,7 +32,7 @@ public:
     static bool isValidCell(int vCol, int vRow, const QString& vText);
 
     // Every cell through its rule, without showing anything.
-    TGridProblems checkAll() const;
+    TRoutingProblems validateAll() const;
     // Sets the headers and row labels from the active language pack.
     void applyLanguage();
 

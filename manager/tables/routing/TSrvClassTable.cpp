@@ -440,18 +440,18 @@ ValidateResult TSrvClassTable::SrvClass_AdvStringGridCellValidate(int vCol, int,
     return {check.accept, check.message, QString()};
 }
 
-TGridProblems TSrvClassTable::checkAll() const {
-    TGridProblems problems;
+TRoutingProblems TSrvClassTable::validateAll() const {
+    TRoutingProblems problems;
     for (int r = 1; r < m_entries.rowCount(); ++r) {
         const CellCheck check = checkEntryGroup(r, m_entries.cell(fieldCol(IdGroup), r));
         if (!check.accept)
-            problems << TGridProblem{QStringLiteral("Srv_AdvStringGrid"), r, fieldCol(IdGroup),
-                                     check.message};
+            problems << TRoutingProblem{QStringLiteral("Srv_AdvStringGrid"), r, fieldCol(IdGroup),
+                                        check.message};
     }
     for (int c = 1; c <= kClassCount; ++c) {
         const CellCheck check = checkClassCell(1, m_classes.cell(1, c));
         if (!check.accept)
-            problems << TGridProblem{QStringLiteral("SrvClass_AdvStringGrid"), c, 1, check.message};
+            problems << TRoutingProblem{QStringLiteral("SrvClass_AdvStringGrid"), c, 1, check.message};
     }
     return problems;
 }

@@ -3,8 +3,8 @@
 // class), the classes' names and default switches (class grid), the file Srv.csv and its field
 // table, and the rules of both grids.
 #include "IRouteGroupNames.h"
-#include "TGridProblem.h"
 #include "TGridRulesAdapter.h"
+#include "TRoutingProblem.h"
 #include "TSrvClass_TYPE.h"
 #include "TStringGrid.h"
 #include "TTableContext.h"
@@ -60,7 +60,7 @@ public:
     ValidateResult SrvClass_AdvStringGridCellValidate(int vCol, int vRow, QString& vText);
 
     // Every entry and class cell through its rules, without showing anything.
-    TGridProblems checkAll() const;
+    TRoutingProblems validateAll() const;
     // Sets the headers from the active language pack.
     void applyLanguage();
 

@@ -21,7 +21,7 @@ TEST_F(FunctionFixture, TemplateIsAValidFunctionTable) {
     EXPECT_GE(table.grid().rowCount(), 41);
     EXPECT_EQ(table.grid().colCount(), 3);
     EXPECT_EQ(table.grid().cell(1, 0), env.s(651));
-    EXPECT_TRUE(table.checkAll().isEmpty());
+    EXPECT_TRUE(table.validateAll().isEmpty());
     const QString outside = table.grid().cell(1, TFunctionTable::kDigitFirstRow);
     ASSERT_FALSE(outside.isEmpty());
     EXPECT_TRUE(outside[0].isDigit());

@@ -45,7 +45,7 @@ TEST_F(RouteFixture, InstalledFieldTableOrdersTheColumnsAndHidesNumberAndName) {
 
 TEST_F(RouteFixture, DefaultRoutesSurviveASaveAndRead) {
     ASSERT_TRUE(table.RTN_LoadCsv(QStringLiteral(ZV_SOURCE_DIR "/install/ini/Rtn_Def.csv"), "UTF-8"));
-    EXPECT_TRUE(table.checkAll().isEmpty());
+    EXPECT_TRUE(table.validateAll().isEmpty());
     const QString file = env.path("rtn.csv");
     ASSERT_TRUE(table.saveCsv(file));
     const QStringList first = table.Rtn_Memo();

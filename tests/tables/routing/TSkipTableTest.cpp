@@ -66,7 +66,7 @@ TEST_F(SkipFixture, ClassRowsAreWrittenTwoUpAndReadBackByPosition) {
     EXPECT_EQ(again.grid().rowTexts(4), QStringList({"12", "1", "", "", "", "", ""}));
     EXPECT_EQ(again.grid().cell(1, 1), "8:00-12:00");
     EXPECT_EQ(again.grid().cell(0, 1), env.s(847));
-    EXPECT_TRUE(again.checkAll().isEmpty());
+    EXPECT_TRUE(again.validateAll().isEmpty());
 }
 
 TEST_F(SkipFixture, UnreadableOrOddFilesLeaveASoundTable) {

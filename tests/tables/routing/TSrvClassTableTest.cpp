@@ -55,7 +55,7 @@ TEST_F(SrvFixture, EntryGridHoldsEveryClassAndEntry) {
 
 TEST_F(SrvFixture, DefaultClassesSurviveASaveAndRead) {
     ASSERT_TRUE(table.SRV_LoadCsv(QStringLiteral(ZV_SOURCE_DIR "/install/ini/Srv_Def.csv"), "UTF-8"));
-    EXPECT_TRUE(table.checkAll().isEmpty());
+    EXPECT_TRUE(table.validateAll().isEmpty());
     const QString file = env.path("srv.csv");
     ASSERT_TRUE(table.saveCsv(file));
     const QStringList first = table.Srv_Memo();
