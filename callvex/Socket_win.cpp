@@ -1,0 +1,103 @@
+// The socket layer on Windows Sockets 2.2.
+#include "Socket.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <climits>
+#include <cstdint>
+#include <mutex>
+
+namespace callvex::net {
+
+namespace {
+
+SOCKET native(Socket s) {
+    return static_cast<SOCKET>(s);
+}
+
+std::mutex gStartupMutex;
+bool gStarted = false;
+
+} // namespace
+
+bool startup() {
+    std::lock_guard<std::mutex> lock(gStartupMutex);
+    if (gStarted) return true;
+    WSADATA data{};
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return false;
+    // Only exactly 2.2 will do; a stack that offers another version is released again.
+    if (data.wVersion != MAKEWORD(2, 2)) {
+        WSACleanup();
+        return false;
+    }
+    // The socket layer stays started for the life of the process: the library's threads
+    // use it until the process ends. For the same reason the DLL stays loaded from now
+    // on: a FreeLibrary by the client must not pull the code away under those threads.
+    HMODULE self = nullptr;
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                         reinterpret_cast<LPCWSTR>(&startup), &self);
+    gStarted = true;
+    return true;
+}
+
+Socket connectTcp(const char* host, int port) {
+    SOCKET fd = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (fd == INVALID_SOCKET) return kInvalid;
+    // Child processes of the client do not inherit the connection.
+    ::SetHandleInformation(reinterpret_cast<HANDLE>(fd), HANDLE_FLAG_INHERIT, 0);
+    BOOL nodelay = TRUE; // actions are small and each goes out in one send
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&nodelay), sizeof nodelay);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<u_short>(port));
+    if (port <= 0 || !host || ::inet_pton(AF_INET, host, &addr.sin_addr) != 1 ||
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        ::closesocket(fd);
+        return kInvalid;
+    }
+    return static_cast<Socket>(fd);
+}
+
+long sendOnce(Socket s, const char* data, std::size_t len) {
+    // send() takes an int count; a longer buffer goes out as a short send.
+    const int n = len > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(len);
+    const int sent = ::send(native(s), data, n, 0); // Windows raises no signal on a lost peer
+    return sent == SOCKET_ERROR ? -1 : sent;
+}
+
+int waitReadable(Socket s, int timeoutMs) {
+    if (s == kInvalid) return -1;
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(native(s), &readable);
+    timeval tv{};
+    if (timeoutMs > 0) {
+        tv.tv_sec = timeoutMs / 1000;
+        tv.tv_usec = (timeoutMs % 1000) * 1000;
+    }
+    // The first argument is ignored by Windows.
+    const int r = ::select(0, &readable, nullptr, nullptr, &tv);
+    if (r == SOCKET_ERROR) return WSAGetLastError() == WSAEINTR ? 0 : -1;
+    return r == 0 ? 0 : 1; // data, end of stream and a reset all mean the next read will tell
+}
+
+long recvSome(Socket s, char* buf, std::size_t max, bool* retry) {
+    const int n = max > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(max);
+    const int got = ::recv(native(s), buf, n, 0);
+    if (retry) {
+        const int err = got == SOCKET_ERROR ? WSAGetLastError() : 0;
+        *retry = err == WSAEINTR || err == WSAEWOULDBLOCK || err == WSAEINPROGRESS;
+    }
+    return got == SOCKET_ERROR ? -1 : got;
+}
+
+void close(Socket s) {
+    if (s != kInvalid) ::closesocket(native(s));
+}
+
+} // namespace callvex::net
