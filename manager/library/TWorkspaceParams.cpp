@@ -11,8 +11,9 @@
 #include "TVpnHeadTable.h"
 
 namespace {
-void appendProblems(QList<TLibraryProblem>& out, const QString& table, const TGridProblems& problems) {
-    for (const TGridProblem& p : problems)
+template <class Problems>
+void appendProblems(QList<TLibraryProblem>& out, const QString& table, const Problems& problems) {
+    for (const auto& p : problems)
         out.append({table, p.row, p.col, p.message});
 }
 } // namespace
