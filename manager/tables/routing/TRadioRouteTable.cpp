@@ -32,10 +32,14 @@ void TRadioRouteTable::RADR_Init() {
 
 bool TRadioRouteTable::RADR_LoadCsv(const QString& vFilename) {
     TStringGrid scratch;
+    // A missing file gives the empty table; an unreadable one too, after saying so, since the next
+    // save replaces it.
     const QString found = existingPath(vFilename);
-    if (found.isEmpty() || !scratch.loadFromCsv(found, TextFile::libraryCodePage())) {
+    QString error;
+    if (found.isEmpty() || !scratch.loadFromCsv(found, TextFile::libraryCodePage(), &error)) {
         RADR_Init();
-        return false;
+        if (!found.isEmpty() && m_ctx.ui) m_ctx.ui->warning(error);
+        return true;
     }
     m_grid.beginUpdate();
     m_grid.setRowCount(scratch.rowCount() + 1);

@@ -19,7 +19,7 @@ public:
 
     // Leaves one empty radio route.
     void RADR_Init();
-    // Reads radr.csv; an unreadable file leaves one empty radio route.
+    // Reads radr.csv; a missing or unreadable file leaves one empty radio route.
     bool RADR_LoadCsv(const QString& vFilename);
     // Builds the file's lines into Memo_RADR_Temp and writes them.
     bool RADR_Save2Csv(const QString& vFilename);

@@ -18,7 +18,7 @@ public:
 
     // Empties the table and sets its headers and row labels.
     void SKIP_Init();
-    // Reads a skip file; an unreadable file leaves the table set up empty.
+    // Reads a skip file; a missing or unreadable file leaves the table set up empty.
     bool SKIP_LoadCsv(const QString& vFilename);
     // Builds the file's lines into Memo_Skip_Temp and writes them.
     bool Skip_Save2Csv(const QString& vFilename);

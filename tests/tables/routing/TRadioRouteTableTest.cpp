@@ -68,8 +68,9 @@ TEST_F(RadioFixture, FileRoundTripAndUnreadableFile) {
     EXPECT_EQ(again.grid().rowTexts(2), QStringList({"", "", "note"}));
     EXPECT_EQ(again.grid().cell(0, 0), env.s(857));
 
-    EXPECT_FALSE(again.RADR_LoadCsv(env.path("missing.csv")));
+    EXPECT_TRUE(again.RADR_LoadCsv(env.path("missing.csv")));
     EXPECT_EQ(again.RADR_Lines(), QStringList({",,"}));
+    EXPECT_TRUE(env.ui.messages.isEmpty());
 }
 
 TEST_F(RadioFixture, WithoutTheConfigurationRightNothingChanges) {

@@ -1,5 +1,7 @@
 #include "TSkipTable.h"
+
 #include "RoutingTestEnv.h"
+#include <QDir>
 
 namespace {
 
@@ -71,9 +73,17 @@ TEST_F(SkipFixture, ClassRowsAreWrittenTwoUpAndReadBackByPosition) {
 
 TEST_F(SkipFixture, UnreadableOrOddFilesLeaveASoundTable) {
     table.grid().setCell(1, 3, "4");
-    EXPECT_FALSE(table.SKIP_LoadCsv(env.path("missing.csv")));
+    EXPECT_TRUE(table.SKIP_LoadCsv(env.path("missing.csv")));
     EXPECT_EQ(table.grid().cell(1, 3), "");
     EXPECT_EQ(table.grid().cell(0, 2), env.s(848));
+    EXPECT_TRUE(env.ui.messages.isEmpty());
+
+    table.grid().setCell(1, 3, "4");
+    ASSERT_TRUE(QDir(env.dir.path()).mkdir("Skip.csv")); // exists but cannot be read
+    EXPECT_TRUE(table.SKIP_LoadCsv(env.path("Skip.csv")));
+    EXPECT_EQ(table.grid().cell(1, 3), "");
+    EXPECT_EQ(env.ui.messages.size(), 1);
+    env.ui.reset();
 
     ASSERT_TRUE(table.SKIP_LoadCsv(env.fixture("skip_class_not_a_number.csv")));
     EXPECT_EQ(table.grid().rowTexts(3), QStringList({"5", "6", "", "", "", "", ""}));
