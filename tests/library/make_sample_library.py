@@ -124,6 +124,12 @@ def srv_file():
     return lines
 
 
+def ofc_file():
+    # Entry 1: the IP long-distance prefix 17909, routed by kind 2.
+    tail = ",4,20,0,,1,0,IP长途"
+    return [s(429), "1,17909,1,5,2" + tail, "1,17909,2,3,2" + tail, "1,17909,3,2,2" + tail]
+
+
 def sys_cfg():
     return ["[USERINFO]", "USERNAME=admin", "PASSWORD=", "GUEST1=manager", "PWD1=", "GUEST2=service", "PWD2=",
             "GUEST3=operator", "PWD3=", "", "[SYSDB]", "VERSION=12", "", "[SYSBOOT]", "PHONE_LEN=4",
@@ -210,7 +216,7 @@ def main():
     write(target, "Fun.csv", fun_file())
     write(target, "Rtn.csv", rtn_file())
     write(target, "Srv.csv", srv_file())
-    write(target, "OFC.csv", [s(429)])
+    write(target, "OFC.csv", ofc_file())
     write(target, "Sys.cfg", sys_cfg())
     write(target, "hivr.cfg", hivr_cfg())
     write(target, "Pwd.csv", pwd_file())
