@@ -61,6 +61,18 @@ TSIPType_Manage::TSIPType_Manage(TTableContext& ctx) : m_ctx(ctx) {
 }
 
 void TSIPType_Manage::loadLangStrs() {
+    // Each list cell keeps its meaning across a change of language: remember its position in the old
+    // list (or, before the lists were ever filled, the record it was shown from) and show the item
+    // at that position in the new list.
+    const bool shown = m_grid.colCount() == ColCount && m_grid.rowCount() == TypeCount + 1;
+    std::array<std::array<int, ColCount>, TypeCount + 1> pos{};
+    if (shown)
+        for (int r = 1; r <= TypeCount; ++r)
+            for (int c = 2; c < ColCount; ++c)
+                if (const QStringList* items = itemsOfCol(c))
+                    pos[r][c] = items->isEmpty() ? SIPType_Records[r].*kFields[c]
+                                                 : int(items->indexOf(m_grid.cell(c, r)));
+
     auto items = [this](int from, int to) {
         QStringList l;
         for (int n = from; n <= to; ++n)
@@ -76,7 +88,14 @@ void TSIPType_Manage::loadLangStrs() {
     FieldItems_PRACK_ACK = items(948, 949);
     FieldItems_CASE = items(950, 951);
     FieldItems_RegRefreshTime.clear();
-    if (m_grid.colCount() == ColCount) setHeaders();
+    if (!shown) return;
+    m_grid.beginUpdate();
+    setHeaders();
+    for (int r = 1; r <= TypeCount; ++r)
+        for (int c = 2; c < ColCount; ++c)
+            if (const QStringList* list = itemsOfCol(c); list && pos[r][c] >= 0 && pos[r][c] < list->size())
+                m_grid.setCell(c, r, list->at(pos[r][c]));
+    m_grid.endUpdate();
 }
 
 void TSIPType_Manage::setHeaders() {

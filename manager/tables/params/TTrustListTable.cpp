@@ -27,9 +27,18 @@ TTrustListTable::TTrustListTable(TTableContext& ctx) : m_ctx(ctx) {
 }
 
 void TTrustListTable::loadLangStrs() {
+    // A type keeps its code across a change of language.
+    QVector<int> codes(m_grid.rowCount(), -1);
+    for (int r = 1; r < m_grid.rowCount() && m_grid.colCount() == ColCount; ++r)
+        codes[r] = int(ListBox_IPTrustList_Type.indexOf(m_grid.cell(ColType, r)));
     ListBox_IPTrustList_Type = {ParamText::str(m_ctx, 988), ParamText::str(m_ctx, 989),
                                 ParamText::str(m_ctx, 990)};
-    if (m_grid.colCount() == ColCount) setHeaders();
+    if (m_grid.colCount() != ColCount) return;
+    m_grid.beginUpdate();
+    setHeaders();
+    for (int r = 1; r < m_grid.rowCount(); ++r)
+        if (codes[r] >= 0) m_grid.setCell(ColType, r, ListBox_IPTrustList_Type.at(codes[r]));
+    m_grid.endUpdate();
 }
 
 void TTrustListTable::setHeaders() {

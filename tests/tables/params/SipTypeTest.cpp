@@ -144,4 +144,19 @@ TEST_F(SipTypeTest, UnreadableFileShowsTheMessageAndChangesNothing) {
     EXPECT_EQ(grid().cell(1, 2), "kept");
 }
 
+TEST_F(SipTypeTest, LanguageChangeKeepsTheMeaningOfListCells) {
+    TSIPType_Manage fresh(env.ctx);
+    fresh.Init(); // before any language strings: the list cells are shown once the lists are filled
+    fresh.loadLangStrs();
+    EXPECT_EQ(fresh.AdvStringGrid_SIPType().cell(3, 1), env.lang.str(941));
+    fresh.AdvStringGrid_SIPType().setCell(2, 1, env.lang.str(934));
+    ASSERT_TRUE(env.lang.load_LangFile(ZV_SOURCE_DIR "/install/ini/lang_Chinese.lan"));
+    fresh.loadLangStrs();
+    EXPECT_EQ(fresh.AdvStringGrid_SIPType().cell(2, 1), env.lang.str(934));
+    EXPECT_EQ(fresh.AdvStringGrid_SIPType().cell(0, 0), env.lang.str(921));
+    const QString out = env.path("lang.csv");
+    ASSERT_TRUE(fresh.save2Csv(out));
+    EXPECT_EQ(env.read(out).value(1), "1,,0,5,2,1,0,2,0,0,1,0,0,600,1");
+}
+
 } // namespace

@@ -71,4 +71,14 @@ TEST_F(TrustListTest, TypeColumnOffersTheThreeItems) {
     EXPECT_FALSE(grid().rules()->canEdit(0, 1));
 }
 
+TEST_F(TrustListTest, LanguageChangeKeepsTheTypeCodes) {
+    grid().setCell(3, 1, table.ListBox_IPTrustList_Type[2]);
+    ASSERT_TRUE(env.lang.load_LangFile(ZV_SOURCE_DIR "/install/ini/lang_Chinese.lan"));
+    table.loadLangStrs();
+    EXPECT_EQ(grid().cell(3, 1), env.lang.str(990));
+    const QString out = env.path("IPMAC.csv");
+    ASSERT_TRUE(table.TrustList_Save2Csv(out));
+    EXPECT_EQ(env.read(out).value(1), "1,,,3");
+}
+
 } // namespace
