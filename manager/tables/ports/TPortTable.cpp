@@ -230,6 +230,7 @@ bool TPortTable::TP_LoadCsv(const QString& vFilename) {
     }
     QList<QStringList> rows = Csv::parse(text);
     m_grid.clearFilter();
+    m_filterIndex = 0;
     QStringList header = rows.isEmpty() ? QStringList() : rows.first();
     for (QString& h : header)
         h = h.right(3);

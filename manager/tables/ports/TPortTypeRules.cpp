@@ -306,13 +306,14 @@ QList<QPair<int, QString>> TPortTypeRules::headerLabels(int type) const {
 
 TPortTypeRules::Check TPortTypeRules::check(int id, int type, const QString& text) const {
     auto refuse = [&](int key) { return Check{false, m_v.s(key)}; };
-    if (id == AgentSipUsername) {
-        if (text.size() > 40) return refuse(993);
-    } else if (text.size() > 20) {
-        return refuse(471);
-    }
+    // The length limit is for typed text: an item the column's own list offers is always taken,
+    // however a language words it.
+    const EditorSpec e = editor(id, type);
+    const bool listItem = e.kind == EditorKind::Combo && e.items.contains(text);
+    const int limit = id == AgentSipUsername ? 40 : 20;
+    if (!listItem && text.size() > limit) return refuse(id == AgentSipUsername ? 993 : 471);
     // The port file is written without quoting: a comma would shift every later field of the line.
-    if (text.contains(QLatin1Char(','))) return Check{false, QStringLiteral("\",\"不允许!!!")};
+    if (!listItem && text.contains(QLatin1Char(','))) return Check{false, QStringLiteral("\",\"不允许!!!")};
     switch (id) {
     case telNos:
         if (!Checks::isDialDigits(text)) return refuse(472);

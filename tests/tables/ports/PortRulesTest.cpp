@@ -183,6 +183,20 @@ TEST(PortRules, Validation) {
     }
 }
 
+TEST(PortRules, ListItemsLongerThanTheTextLimitCanBePicked) {
+    PortTableRig rig(QStringLiteral("lang_English.lan"));
+    for (int code : {TPType::SS1B, TPType::SS1S, TPType::SS1D}) {
+        ASSERT_GT(rig.typeText(code).size(), 20) << "the English pack words this type at length";
+        rig.pickType(20, code);
+        EXPECT_EQ(rig.cell(portType, 20), rig.typeText(code));
+    }
+    rig.pickType(21, TPType::ALU);
+    EXPECT_TRUE(rig.edit(noAnswerFlag, 21, rig.s(918)).accept);
+    const ValidateResult typed = rig.edit(userName, 21, QString(21, 'x'));
+    EXPECT_FALSE(typed.accept);
+    EXPECT_EQ(typed.message, rig.s(471));
+}
+
 TEST(PortRules, NumberClashesWithEveryOtherPort) {
     PortTableRig rig;
     rig.pickType(10, TPType::ALU);
