@@ -138,8 +138,11 @@ bool TManage_DataLib::writeOne(const QString& dir, const QString& name,
     for (const QString& e : d.entryList(QDir::Files | QDir::Hidden))
         if (e.compare(name, Qt::CaseInsensitive) == 0) twins << e;
     if (!twins.contains(name) && !twins.isEmpty()) target = d.filePath(twins.first());
+    const int shown = m_ws.ui().messageCount();
     if (!save || !save(target)) {
-        ui().error(cannotCreate(QDir::toNativeSeparators(target)));
+        // Name the file unless its table has already told the user.
+        if (m_ws.ui().messageCount() == shown)
+            ui().error(cannotCreate(QDir::toNativeSeparators(target)));
         return false;
     }
     const QString written = QFileInfo(target).fileName();

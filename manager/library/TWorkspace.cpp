@@ -26,7 +26,7 @@ TWorkspace::TWorkspace(IUserInterface& ui, const Options& options)
     if (options.lang) {
         m_lang = options.lang;
     } else {
-        m_ownLang = std::make_unique<TLanguage_Pack>(m_programDir, m_ui);
+        m_ownLang = std::make_unique<TLanguage_Pack>(m_programDir, &m_forwardUi);
         m_lang = m_ownLang.get();
     }
     m_langId = m_lang->LangID;
@@ -37,7 +37,7 @@ TWorkspace::TWorkspace(IUserInterface& ui, const Options& options)
         m_rights.configEdit = r.hasConfigEditRight();
     });
     m_context.lang = m_lang;
-    m_context.ui = m_ui;
+    m_context.ui = &m_forwardUi;
     m_context.rights = &m_rights;
     m_context.version = &m_version;
     m_context.programDir = m_programDir;

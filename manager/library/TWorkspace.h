@@ -3,6 +3,7 @@
 // It owns the language pack (or uses the program's), the three edit rights, the library version
 // pair, the login parameters, the settings file, every table and the library manager. The window
 // program and zvctl create one workspace each and show its effects through the user interface.
+#include "TForwardingUi.h"
 #include "TLibraryFileSet.h"
 #include "TLibraryProblem.h"
 #include "TProfile.h"
@@ -81,7 +82,8 @@ public:
     // Writes "Sys"/"Lan" (when the main window closes).
     bool saveLanguageChoice();
 
-    IUserInterface& ui() { return *m_ui; }
+    // The interface the workspace and its tables talk through (it counts the message boxes).
+    TForwardingUi& ui() { return m_forwardUi; }
     const TLanguage_Pack* lang() const { return m_lang; }
     TLanguage_Pack* lang() { return m_lang; }
     TTableContext& context() { return m_context; }
@@ -165,6 +167,7 @@ private:
     std::function<void()> m_vpnGridToText;
 
     IUserInterface* m_ui;
+    TForwardingUi m_forwardUi;
     QString m_programDir;
     TProfile m_settings;
     TloginParam m_loginParam;

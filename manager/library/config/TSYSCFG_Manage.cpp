@@ -108,9 +108,6 @@ bool TSYSCFG_Manage::LoadFromCFG(const QString& vUI_CFGFilename, const QString& 
     if (m_list.colCount() < ColRange + 1) m_list.setColCount(ColRange + 1);
     for (int c = 0; c < m_list.colCount(); ++c)
         m_list.setColWidth(c, c == ColCommandID ? 64 : c == ColCommandName ? 150 : c == ColValue ? 200 : 0);
-    m_list.setCell(ColCommandID, 0, ParamText::str(m_ctx, 959));
-    m_list.setCell(ColCommandName, 0, ParamText::str(m_ctx, 957));
-    m_list.setCell(ColValue, 0, ParamText::str(m_ctx, 958));
     m_list.endUpdate();
 
     m_dir.beginUpdate();
@@ -119,10 +116,10 @@ bool TSYSCFG_Manage::LoadFromCFG(const QString& vUI_CFGFilename, const QString& 
     if (m_dir.colCount() < ColRange + 1) m_dir.setColCount(ColRange + 1);
     for (int c = 0; c < m_dir.colCount(); ++c)
         m_dir.setColWidth(c, c == ColModeName ? 150 : 0);
-    m_dir.setCell(ColModeName, 0, ParamText::str(m_ctx, 956));
     m_dir.setFilter({{ColDisplayType, kNull}}, true);
     m_dir.endUpdate();
 
+    loadLangStrs();
     const QVector<int> shown = m_dir.visibleRows();
     const int first = shown.size() > 1 ? shown[1] : 1;
     m_dir.setCursor(ColModeName, first);
@@ -198,4 +195,13 @@ TGridProblems TSYSCFG_Manage::validateAll() const {
         if (!res.accept) out << TGridProblem{kGrid, r, ColValue, res.message};
     }
     return out;
+}
+
+void TSYSCFG_Manage::loadLangStrs() {
+    if (m_list.colCount() > ColValue) {
+        m_list.setCell(ColCommandID, 0, ParamText::str(m_ctx, 959));
+        m_list.setCell(ColCommandName, 0, ParamText::str(m_ctx, 957));
+        m_list.setCell(ColValue, 0, ParamText::str(m_ctx, 958));
+    }
+    if (m_dir.colCount() > ColModeName) m_dir.setCell(ColModeName, 0, ParamText::str(m_ctx, 956));
 }

@@ -27,6 +27,8 @@ public:
     bool LoadFromCFG(const QString& vUI_CFGFilename, const QString& vCFGFilename);
     // Writes every parameter into sys.cfg (keys that exist there; on the K2400 also missing keys).
     bool save2CFG(const QString& vCfgFileName);
+    // Refreshes the header texts from the active language pack.
+    void loadLangStrs();
     // Shows the parameters of the group in group-view row vRow.
     void Excute_FilterAction_Dir(int vRow);
     // Without a dictionary: loads ini/centcfg_Default.csv with the dictionary loader.

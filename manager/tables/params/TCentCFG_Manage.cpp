@@ -72,9 +72,6 @@ bool TCentCFG_Manage::LoadFromCsv(const QString& vFilename, const QString& codeP
     if (m_list.colCount() < ColValue + 1) m_list.setColCount(ColValue + 1);
     for (int c = 0; c < m_list.colCount(); ++c)
         m_list.setColWidth(c, c == ColCommandID ? 64 : c == ColCommandName ? 150 : c == ColValue ? 200 : 0);
-    m_list.setCell(ColCommandID, 0, ParamText::str(m_ctx, 959));
-    m_list.setCell(ColCommandName, 0, ParamText::str(m_ctx, 957));
-    m_list.setCell(ColValue, 0, ParamText::str(m_ctx, 958));
     m_list.endUpdate();
 
     m_dir.beginUpdate();
@@ -83,11 +80,11 @@ bool TCentCFG_Manage::LoadFromCsv(const QString& vFilename, const QString& codeP
     if (m_dir.colCount() < ColValue + 1) m_dir.setColCount(ColValue + 1);
     for (int c = 0; c < m_dir.colCount(); ++c)
         m_dir.setColWidth(c, c == ColModeName ? 150 : 0);
-    m_dir.setCell(ColModeName, 0, ParamText::str(m_ctx, 956));
     m_dir.setFilter({{ColDisplayType, kNull}}, true);
     m_dir.endUpdate();
 
     // The first mode of the directory (normally row 1).
+    loadLangStrs();
     const QVector<int> shown = m_dir.visibleRows();
     const int first = shown.size() > 1 ? shown[1] : 1;
     m_dir.setCursor(ColModeName, first);
@@ -193,4 +190,13 @@ void TCentCFG_Manage::CentCfg1convertFail(const QString& strSrcFile, const QStri
 
 void TCentCFG_Manage::CentCfg1errorOccur(const QString& errNo, const QString& errDesc) {
     if (m_ctx.ui) m_ctx.ui->info(QStringLiteral("errno:%1 errDesc:%2").arg(errNo, errDesc));
+}
+
+void TCentCFG_Manage::loadLangStrs() {
+    if (m_list.colCount() > ColValue) {
+        m_list.setCell(ColCommandID, 0, ParamText::str(m_ctx, 959));
+        m_list.setCell(ColCommandName, 0, ParamText::str(m_ctx, 957));
+        m_list.setCell(ColValue, 0, ParamText::str(m_ctx, 958));
+    }
+    if (m_dir.colCount() > ColModeName) m_dir.setCell(ColModeName, 0, ParamText::str(m_ctx, 956));
 }

@@ -27,6 +27,8 @@ public:
     static QString getDefaultRowHead();
     // True when the WAN address (command 8, mask 9) and the LAN address (18, mask 19) lie in one segment.
     bool isValidWanLanIP() const;
+    // Refreshes the header texts from the active language pack.
+    void loadLangStrs();
     // Shows the parameters of the mode named in directory row vRow.
     void Excute_FilterAction_Dir(int vRow);
 

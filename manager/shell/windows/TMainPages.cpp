@@ -1,0 +1,425 @@
+#include "TMainPages.h"
+
+#include "Form_TPRecordPaste.h"
+#include "TAbdTable.h"
+#include "TAuthPwdTable.h"
+#include "TCentCFG_Manage.h"
+#include "TFunctionTable.h"
+#include "TGridView.h"
+#include "TPortTable.h"
+#include "TPrefixTable.h"
+#include "TRoleRights.h"
+#include "TRouteTable.h"
+#include "TSIPType_Manage.h"
+#include "TSYSCFG_Manage.h"
+#include "TSkipTable.h"
+#include "TSrvClassTable.h"
+#include "TSysCfgFile.h"
+#include "TTrustListTable.h"
+#include "TWidgetUi.h"
+#include "TWorkspace.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+// Tab captions: the fixed caption and the language string that replaces it (0: none).
+struct PageDef {
+    const char* name;
+    const char* caption;
+    int key;
+};
+const PageDef kPages[TMainPages::PageCount] = {
+    {"TabSheet_Port", "端口维护", 2},         {"TabSheet_Fun", "功能表维护", 7},
+    {"TabSheet_Rtn", "路由表维护", 10},       {"TabSheet_Srv", "服务等级维护", 15},
+    {"TabSheet_Skip", "服务等级跳转表", 838}, {"TabSheet_OFC", "前缀码表维护", 21},
+    {"TabSheet_SIPType", "SIP用户类型设置", 961}, {"TabSheet_CentCfg", "SIP参数配置", 962},
+    {"TabSheet_TrustList", "IP信任列表", 983}, {"TabSheet_HIVR", "语音导航配置", 75},
+    {"TabSheet_SysCfg", "主机设置", 0},      {"TabSheet_ABD", "ABD维护", 901},
+    {"TabSheet_AuthPwd", "随身密码", 805},    {"TabSheet_Safety", "安全设置", 874},
+};
+} // namespace
+
+TMainPages::TMainPages(TWorkspace& ws, TWidgetUi& ui, QTabWidget* tabs, QWidget* window)
+    : QObject(window), m_ws(ws), m_ui(ui), m_tabs(tabs), m_window(window) {
+    for (int p = 0; p < PageCount; ++p)
+        newPage(Page(p), QString::fromLatin1(kPages[p].name), QString::fromUtf8(kPages[p].caption));
+    buildPortPage();
+    newView(m_pages[FunctionPage], QStringLiteral("Fun_AdvStringGrid"));
+    buildRoutePage();
+    buildServicePage();
+    newView(m_pages[SkipPage], QStringLiteral("AdvStringGrid_Skip"));
+    {
+        auto* hints = new QWidget(m_pages[SkipPage]);
+        auto* hl = new QVBoxLayout(hints);
+        hl->setContentsMargins(0, 0, 0, 0);
+        for (QLabel*& l : m_skipHints)
+            hl->addWidget(l = new QLabel(hints));
+        m_pages[SkipPage]->layout()->addWidget(hints);
+    }
+    newView(m_pages[PrefixPage], QStringLiteral("OFC_AdvStringGrid"));
+    newView(m_pages[SipTypePage], QStringLiteral("AdvStringGrid_SIPType"));
+    buildSplitPage(SipParamPage, QStringLiteral("AdvStringGrid_centCfg_Dir"),
+                   QStringLiteral("AdvStringGrid_centCfg_List"), m_sipLabels);
+    newView(m_pages[TrustPage], QStringLiteral("AdvStringGrid_TrustList"));
+    buildVoicePage();
+    buildSplitPage(HostPage, QStringLiteral("AdvStringGrid_SysCfg_Dir"), QStringLiteral("AdvStringGrid_SysCfg"));
+    newView(m_pages[AbdPage], QStringLiteral("AdvStringGrid_ABD"));
+    m_pwdWarning = new QLabel(m_pages[PasswordPage]);
+    m_pwdWarning->setWordWrap(true);
+    m_pages[PasswordPage]->layout()->addWidget(m_pwdWarning);
+    newView(m_pages[PasswordPage], QStringLiteral("AdvStringGrid_AuthPwd"));
+    buildSafetyPage();
+
+    // The status line's context menu acts on the grids' editing directly; the rights stay.
+    auto addStatus = [this](const char* text, std::function<void()> f) {
+        auto* a = new QAction(QString::fromLatin1(text), this);
+        connect(a, &QAction::triggered, this, f);
+        m_statusActions << a;
+    };
+    addStatus("setTPEditProperty_1", [this] { m_ws.ports().setGridEditable(false); });
+    addStatus("setTPEditProperty_0", [this] { m_ws.ports().setGridEditable(true); });
+    // The classic host-settings page is never shown; its groups have nothing to enable here.
+    addStatus("setMainConfigEditProperty1", [] {});
+    addStatus("setMainConfigEditProperty0", [] {});
+    addStatus("test", [this] { view(QStringLiteral("Fun_AdvStringGrid"))->setEditTriggers(QAbstractItemView::NoEditTriggers); });
+}
+
+QString TMainPages::str(int n) const { return m_ws.str(n); }
+
+QWidget* TMainPages::newPage(Page p, const QString& name, const QString& caption) {
+    auto* w = new QWidget(m_tabs);
+    w->setObjectName(name);
+    auto* lay = new QVBoxLayout(w);
+    lay->setContentsMargins(4, 4, 4, 4);
+    m_tabs->addTab(w, caption);
+    m_pages[p] = w;
+    return w;
+}
+
+TGridView* TMainPages::newView(QWidget* page, const QString& name) {
+    auto* v = new TGridView(page);
+    v->setObjectName(name);
+    v->setUi(&m_ui);
+    if (page->layout())
+        page->layout()->addWidget(v);
+    return v;
+}
+
+TGridView* TMainPages::view(const QString& name) const { return m_tabs->findChild<TGridView*>(name); }
+
+void TMainPages::buildPortPage() {
+    QWidget* page = m_pages[PortPage];
+    auto* top = new QHBoxLayout;
+    m_portFilterLabel = new QLabel(page);
+    m_portFilter = new QComboBox(page);
+    m_portFilter->setObjectName(QStringLiteral("portType_TeSComboBox"));
+    m_portFilter->setMinimumWidth(140);
+    top->addWidget(m_portFilterLabel);
+    top->addWidget(m_portFilter);
+    m_portGroup = new QGroupBox(page);
+    auto* gl = new QHBoxLayout(m_portGroup);
+    for (QLabel*& l : m_portLabels) {
+        l = new QLabel(m_portGroup);
+        l->setMinimumWidth(120);
+        gl->addWidget(l);
+    }
+    top->addWidget(m_portGroup, 1);
+    static_cast<QVBoxLayout*>(page->layout())->addLayout(top);
+    TGridView* v = newView(page, QStringLiteral("AdvStringGrid1"));
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    m_portMenu = new QMenu(v);
+    m_portMenu->setObjectName(QStringLiteral("TP_Grid_PopupMenu"));
+    m_actCopy = m_portMenu->addAction(QStringLiteral("记录复制"), this, &TMainPages::copyPortRow);
+    m_actPaste = m_portMenu->addAction(QStringLiteral("记录粘贴"), this, &TMainPages::pastePortRows);
+    m_actPasteNum = m_portMenu->addAction(QStringLiteral("批量记录粘贴(自动编号)"), this, &TMainPages::batchPastePorts);
+    m_actDelete = m_portMenu->addAction(QStringLiteral("删除记录"), this, &TMainPages::deletePortRows);
+    connect(v, &QWidget::customContextMenuRequested, this, [this, v](const QPoint& pos) {
+        updatePortMenu();
+        m_portMenu->popup(v->viewport()->mapToGlobal(pos));
+    });
+    connect(v, &TGridView::gridCursorChanged, this, [this] { updatePortLabels(); });
+    connect(m_portFilter, &QComboBox::activated, this, [this, v](int i) {
+        if (m_refreshing)
+            return;
+        m_ws.ports().portType_TeSComboBoxChange(i);
+        v->setFocus();
+    });
+    m_numbering = new Form_TPRecordPaste(m_ws, m_window);
+}
+
+void TMainPages::buildRoutePage() {
+    QWidget* page = m_pages[RoutePage];
+    auto* split = new QSplitter(page);
+    page->layout()->addWidget(split);
+    auto* groups = newView(split, QStringLiteral("RtnGrp_AdvStringGrid"));
+    split->addWidget(groups);
+    auto* right = new QWidget(split);
+    auto* rl = new QVBoxLayout(right);
+    rl->setContentsMargins(0, 0, 0, 0);
+    auto* buttons = new QHBoxLayout;
+    const char* names[4] = {"TeSpeedButton3", "TeSpeedButton4", "TeSpeedButton5", "tefxButton9"};
+    for (int i = 0; i < 4; ++i) {
+        m_routeButtons[i] = new QPushButton(right);
+        m_routeButtons[i]->setObjectName(QString::fromLatin1(names[i]));
+        buttons->addWidget(m_routeButtons[i]);
+    }
+    m_routeButtons[0]->setText(QStringLiteral("+"));
+    m_routeButtons[1]->setText(QStringLiteral("-"));
+    m_routeButtons[2]->setText(QStringLiteral("*"));
+    buttons->addStretch(1);
+    rl->addLayout(buttons);
+    rl->addWidget(newView(right, QStringLiteral("Rtn_AdvStringGrid")));
+    split->addWidget(right);
+    split->setStretchFactor(1, 3);
+    connect(m_routeButtons[0], &QPushButton::clicked, this, [this] { m_ws.routes().TeSpeedButton3Click(); });
+    connect(m_routeButtons[1], &QPushButton::clicked, this, [this] { m_ws.routes().TeSpeedButton4Click(); });
+    connect(m_routeButtons[2], &QPushButton::clicked, this, [this] { m_ws.routes().routeGrid().clearFilter(); });
+    connect(m_routeButtons[3], &QPushButton::clicked, this, [this] { m_ws.routes().tefxButton9Click(); });
+}
+
+void TMainPages::buildServicePage() {
+    QWidget* page = m_pages[ServicePage];
+    m_serviceRestore = new QPushButton(page);
+    m_serviceRestore->setObjectName(QStringLiteral("tefxButton10"));
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_serviceRestore);
+    top->addStretch(1);
+    static_cast<QVBoxLayout*>(page->layout())->addLayout(top);
+    auto* split = new QSplitter(page);
+    page->layout()->addWidget(split);
+    split->addWidget(newView(split, QStringLiteral("SrvClass_AdvStringGrid")));
+    TGridView* entries = newView(split, QStringLiteral("Srv_AdvStringGrid"));
+    split->addWidget(entries);
+    split->setStretchFactor(1, 3);
+    connect(m_serviceRestore, &QPushButton::clicked, this, [this] { m_ws.srvClasses().tefxButton10Click(); });
+    entries->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* del = new QAction(QStringLiteral("删除"), entries);
+    del->setObjectName(QStringLiteral("N5"));
+    connect(del, &QAction::triggered, this, [this] { m_ws.srvClasses().N5Click(); });
+    entries->addAction(del);
+}
+
+void TMainPages::buildSplitPage(Page p, const QString& left, const QString& right, QLabel** labels) {
+    QWidget* page = m_pages[p];
+    auto* split = new QSplitter(page);
+    page->layout()->addWidget(split);
+    split->addWidget(newView(split, left));
+    split->addWidget(newView(split, right));
+    split->setStretchFactor(1, 3);
+    if (labels) {
+        auto* row = new QHBoxLayout;
+        for (int i = 0; i < 3; ++i)
+            row->addWidget(labels[i] = new QLabel(page), 1);
+        static_cast<QVBoxLayout*>(page->layout())->addLayout(row);
+    }
+}
+
+void TMainPages::buildVoicePage() {
+    m_voice = new QPlainTextEdit(m_pages[VoicePage]);
+    m_voice->setObjectName(QStringLiteral("Memo_HIVR"));
+    m_pages[VoicePage]->layout()->addWidget(m_voice);
+    connect(m_voice, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_refreshing)
+            m_ws.sysCfg().setHivrText(m_voice->toPlainText());
+    });
+}
+
+void TMainPages::buildSafetyPage() {
+    QWidget* page = m_pages[SafetyPage];
+    auto* grid = new QHBoxLayout;
+    const char* titles[4] = {"超级用户", "管理员", "维护人员", "普通人员"};
+    for (int i = 0; i < 4; ++i) {
+        auto* g = m_safetyGroups[i] = new QGroupBox(QString::fromUtf8(titles[i]), page);
+        g->setObjectName(QStringLiteral("SafetyGroup%1").arg(i));
+        auto* form = new QFormLayout(g);
+        m_safetyNames[i] = new QLineEdit(g);
+        m_safetyPwds[i] = new QLineEdit(g);
+        m_safetyPwds[i]->setEchoMode(QLineEdit::Password);
+        m_safetyNameLabels[i] = new QLabel(g);
+        m_safetyPwdLabels[i] = new QLabel(g);
+        form->addRow(m_safetyNameLabels[i], m_safetyNames[i]);
+        form->addRow(m_safetyPwdLabels[i], m_safetyPwds[i]);
+        grid->addWidget(g);
+        connect(m_safetyNames[i], &QLineEdit::textEdited, this,
+                [this, i](const QString& t) { m_ws.sysCfg().setUserName(i, t); });
+        connect(m_safetyPwds[i], &QLineEdit::textEdited, this,
+                [this, i](const QString& t) { m_ws.sysCfg().setPasswordField(i, t); });
+    }
+    static_cast<QVBoxLayout*>(page->layout())->addLayout(grid);
+    static_cast<QVBoxLayout*>(page->layout())->addStretch(1);
+}
+
+void TMainPages::bind() {
+    auto bindView = [this](const char* name, TStringGrid& grid) {
+        if (TGridView* v = view(QString::fromLatin1(name)))
+            v->setGrid(&grid);
+    };
+    bindView("AdvStringGrid1", m_ws.ports().grid());
+    bindView("Fun_AdvStringGrid", m_ws.functions().grid());
+    bindView("RtnGrp_AdvStringGrid", m_ws.routes().groupGrid());
+    bindView("Rtn_AdvStringGrid", m_ws.routes().routeGrid());
+    bindView("SrvClass_AdvStringGrid", m_ws.srvClasses().classGrid());
+    bindView("Srv_AdvStringGrid", m_ws.srvClasses().entryGrid());
+    bindView("AdvStringGrid_Skip", m_ws.skip().grid());
+    bindView("OFC_AdvStringGrid", m_ws.prefixes().grid());
+    bindView("AdvStringGrid_SIPType", m_ws.sipTypes().AdvStringGrid_SIPType());
+    bindView("AdvStringGrid_centCfg_Dir", m_ws.centCfg().AdvStringGrid_centCfg_Dir());
+    bindView("AdvStringGrid_centCfg_List", m_ws.centCfg().AdvStringGrid_centCfg_List());
+    bindView("AdvStringGrid_TrustList", m_ws.trustList().AdvStringGrid_TrustList());
+    bindView("AdvStringGrid_SysCfg_Dir", m_ws.hostParams().AdvStringGrid_SysCfg_Dir());
+    bindView("AdvStringGrid_SysCfg", m_ws.hostParams().AdvStringGrid_SysCfg());
+    bindView("AdvStringGrid_ABD", m_ws.abd().AdvStringGrid_ABD());
+    bindView("AdvStringGrid_AuthPwd", m_ws.authPwd().AdvStringGrid_AuthPwd());
+    m_ws.centCfg().labelsChanged = [this] { refresh(); };
+    m_bound = true;
+    applyLanguage();
+    refresh();
+}
+
+void TMainPages::refresh() {
+    if (!m_bound)
+        return;
+    QScopedValueRollback<bool> guard(m_refreshing, true);
+    TPortTable& ports = m_ws.ports();
+    m_portFilter->clear();
+    m_portFilter->addItems(ports.portTypeFilterItems());
+    m_portFilter->setCurrentIndex(qMax(0, ports.portTypeFilterIndex()));
+    updatePortLabels();
+    m_sipLabels[0]->setText(m_ws.centCfg().TeLabel_IAD_DataType());
+    m_sipLabels[1]->setText(m_ws.centCfg().TeLabel_IAD_Range());
+    m_sipLabels[2]->setText(m_ws.centCfg().Label5());
+    TSysCfgFile& cfg = m_ws.sysCfg();
+    if (m_voice->toPlainText() != cfg.hivrText())
+        m_voice->setPlainText(cfg.hivrText());
+    for (int i = 0; i < 4; ++i) {
+        m_safetyNames[i]->setText(cfg.userNames[i]);
+        m_safetyPwds[i]->setText(cfg.passwordFields[i]);
+    }
+    updatePortMenu();
+    applyRights();
+}
+
+QStringList TMainPages::currentPortLabels() const {
+    QStringList out;
+    for (QLabel* l : m_portLabels)
+        out << l->text();
+    return out;
+}
+
+void TMainPages::updatePortLabels() {
+    if (!m_bound)
+        return;
+    const QStringList& texts = m_ws.ports().currentPortLabels();
+    for (int i = 0; i < 4; ++i)
+        m_portLabels[i]->setText(i < texts.size() ? texts[i] : QString());
+}
+
+void TMainPages::updatePortMenu() {
+    if (!m_bound)
+        return;
+    const bool canPaste = m_ws.ports().copyBuffer().canPaste();
+    m_actPaste->setEnabled(canPaste);
+    m_actPasteNum->setEnabled(canPaste);
+}
+
+void TMainPages::applyLanguage() {
+    for (int p = 0; p < PageCount; ++p)
+        if (kPages[p].key)
+            m_tabs->setTabText(p, str(kPages[p].key));
+    m_portFilterLabel->setText(str(3));
+    m_portGroup->setTitle(str(4));
+    m_routeButtons[0]->setToolTip(str(11));
+    m_routeButtons[1]->setToolTip(str(12));
+    m_routeButtons[2]->setToolTip(str(13));
+    m_routeButtons[3]->setText(str(14));
+    m_serviceRestore->setText(str(16));
+    for (int i = 0; i < 5; ++i)
+        m_skipHints[i]->setText(str(850 + i));
+    m_pwdWarning->setText(str(806));
+    // Safety page: super user (str_27, str_28, str_29), then administrator, maintenance and
+    // ordinary (str_869 .. str_871) with the shared "user name" / "password" labels.
+    m_safetyGroups[0]->setTitle(str(27));
+    m_safetyNameLabels[0]->setText(str(28));
+    m_safetyPwdLabels[0]->setText(str(29));
+    for (int i = 1; i < 4; ++i) {
+        m_safetyGroups[i]->setTitle(str(868 + i));
+        m_safetyNameLabels[i]->setText(str(872));
+        m_safetyPwdLabels[i]->setText(str(873));
+    }
+    m_actCopy->setText(str(89));
+    m_actPaste->setText(str(90));
+    m_actPasteNum->setText(str(868));
+    m_actDelete->setText(str(91));
+    if (auto* del = m_tabs->findChild<QAction*>(QStringLiteral("N5")))
+        del->setText(str(111));
+    m_numbering->applyLanguage();
+    refresh();
+}
+
+void TMainPages::applyRights() {
+    const TRoleRights& r = m_ws.roles();
+    const bool config = r.hasConfigEditRight();
+    for (QPushButton* b : m_routeButtons)
+        if (b != m_routeButtons[2])
+            b->setEnabled(config);
+    m_serviceRestore->setEnabled(config);
+    m_voice->setReadOnly(!config);
+    m_pages[SafetyPage]->setEnabled(r.hasSafetyEditRight());
+}
+
+void TMainPages::showAllServiceEntries() {
+    if (m_bound)
+        m_ws.srvClasses().entryGrid().clearFilter();
+}
+
+void TMainPages::downloadCommand(int slot) { m_ui.info(str(590 + slot)); }
+
+void TMainPages::uploadCommand(int slot) {
+    static const int notLoggedIn[4] = {601, 605, 609, 613};
+    m_ui.info(str(notLoggedIn[slot]));
+}
+
+void TMainPages::rebootCommand() { m_ui.info(str(628)); }
+
+void TMainPages::logout() {}
+
+void TMainPages::copyPortRow() {
+    TGridView* v = view(QStringLiteral("AdvStringGrid1"));
+    m_ws.ports().grid().setCursor(v->currentGridCol(), v->currentGridRow());
+    m_ws.ports().copyBuffer().TP_RecCopy_N1Click();
+    updatePortMenu();
+}
+
+void TMainPages::pastePortRows() {
+    TGridView* v = view(QStringLiteral("AdvStringGrid1"));
+    m_ws.ports().copyBuffer().TP_RecV_N2Click(v->selectedGridRows());
+}
+
+void TMainPages::batchPastePorts() {
+    TPortCopyBuffer& buf = m_ws.ports().copyBuffer();
+    TPortNumberingValues* values = buf.TP_RecVAutoNum_N9Click();
+    if (!values)
+        return;
+    if (m_numbering->run(*values))
+        buf.Confirm_TeButtonClick(*values);
+}
+
+void TMainPages::deletePortRows() {
+    TGridView* v = view(QStringLiteral("AdvStringGrid1"));
+    m_ws.ports().copyBuffer().N4Click(v->selectedGridRows());
+}

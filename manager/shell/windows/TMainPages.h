@@ -1,0 +1,118 @@
+#pragma once
+// The tab pages of the main window and what binds them to the workspace's tables: one TGridView
+// per grid (master and detail grids side by side), the page controls that call the tables'
+// commands, the safety and voice-navigation pages, and the port grid's context menu.
+#include <QObject>
+#include <QStringList>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+class TGridView;
+class TWidgetUi;
+class TWorkspace;
+class Form_TPRecordPaste;
+
+class TMainPages : public QObject {
+    Q_OBJECT
+public:
+    enum Page {
+        PortPage,
+        FunctionPage,
+        RoutePage,
+        ServicePage,
+        SkipPage,
+        PrefixPage,
+        SipTypePage,
+        SipParamPage,
+        TrustPage,
+        VoicePage,
+        HostPage,
+        AbdPage,
+        PasswordPage,
+        SafetyPage,
+        PageCount
+    };
+
+    TMainPages(TWorkspace& ws, TWidgetUi& ui, QTabWidget* tabs, QWidget* window);
+
+    // Points every view at its table's grid (after the workspace has created its tables).
+    void bind();
+    // Shows what is not a grid: labels, the port-type filter, the safety fields, the voice text.
+    void refresh();
+    void applyLanguage();
+    void applyRights();
+
+    QWidget* page(Page p) const { return m_pages[p]; }
+    TGridView* view(const QString& name) const;
+    QList<QAction*> statusLineActions() const { return m_statusActions; }
+    QMenu* portMenu() const { return m_portMenu; }
+    Form_TPRecordPaste* numberingDialog() const { return m_numbering; }
+    QComboBox* portTypeFilter() const { return m_portFilter; }
+    QStringList currentPortLabels() const;
+    QPlainTextEdit* voiceText() const { return m_voice; }
+    QGroupBox* safetyGroup(int account) const { return m_safetyGroups[account]; }
+
+    // Toolbar commands that belong to the pages or to the device session.
+    void showAllServiceEntries();
+    void downloadCommand(int slot);
+    void uploadCommand(int slot);
+    void rebootCommand();
+    void logout();
+
+    // The port grid's context menu commands, on the view's selection.
+    void copyPortRow();
+    void pastePortRows();
+    void batchPastePorts();
+    void deletePortRows();
+
+private:
+    QWidget* newPage(Page p, const QString& name, const QString& caption);
+    TGridView* newView(QWidget* page, const QString& name);
+    void buildPortPage();
+    void buildRoutePage();
+    void buildServicePage();
+    void buildSplitPage(Page p, const QString& left, const QString& right, QLabel** labels = nullptr);
+    void buildSafetyPage();
+    void buildVoicePage();
+    void updatePortLabels();
+    void updatePortMenu();
+    QString str(int n) const;
+
+    TWorkspace& m_ws;
+    TWidgetUi& m_ui;
+    QTabWidget* m_tabs;
+    QWidget* m_window;
+    QWidget* m_pages[PageCount] = {};
+    QList<QAction*> m_statusActions;
+    QMenu* m_portMenu = nullptr;
+    QAction* m_actCopy = nullptr;
+    QAction* m_actPaste = nullptr;
+    QAction* m_actPasteNum = nullptr;
+    QAction* m_actDelete = nullptr;
+    Form_TPRecordPaste* m_numbering = nullptr;
+    QComboBox* m_portFilter = nullptr;
+    QLabel* m_portFilterLabel = nullptr;
+    QGroupBox* m_portGroup = nullptr;
+    QLabel* m_portLabels[4] = {};
+    QPushButton* m_routeButtons[4] = {};   // add, delete, show all, restore defaults
+    QPushButton* m_serviceRestore = nullptr;
+    QLabel* m_sipLabels[3] = {};           // data type, range, filter
+    QLabel* m_skipHints[5] = {};
+    QLabel* m_pwdWarning = nullptr;
+    QPlainTextEdit* m_voice = nullptr;
+    QGroupBox* m_safetyGroups[4] = {};
+    QLabel* m_safetyNameLabels[4] = {};
+    QLabel* m_safetyPwdLabels[4] = {};
+    QLineEdit* m_safetyNames[4] = {};
+    QLineEdit* m_safetyPwds[4] = {};
+    bool m_bound = false;
+    bool m_refreshing = false;
+};

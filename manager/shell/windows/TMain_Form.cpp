@@ -1,0 +1,297 @@
+#include "TMain_Form.h"
+
+#include "TLanguage_Pack.h"
+#include "TLogin_Form.h"
+#include "TMainPages.h"
+#include "TManage_DataLib.h"
+#include "TMusic_Form.h"
+#include "TRoleRights.h"
+#include "TWidgetUi.h"
+#include "TWorkspace.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+// Toolbar buttons, left to right, with the language string of each caption.
+struct ToolDef {
+    const char* name;
+    int key;
+};
+} // namespace
+
+TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent) : QMainWindow(parent), m_ws(ws), m_ui(ui) {
+    setObjectName(QStringLiteral("TMain_Form"));
+    setWindowTitle(m_ws.caption());
+    m_ui.setMainWindow(this);
+
+    auto* central = new QWidget(this);
+    auto* lay = new QVBoxLayout(central);
+    lay->setContentsMargins(4, 2, 4, 2);
+    m_statusLine = new QLabel(QStringLiteral("Welcome!"), central);
+    m_statusLine->setObjectName(QStringLiteral("StatusLine"));
+    m_statusLine->setFrameShape(QFrame::StyledPanel);
+    m_statusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_statusLine->setContextMenuPolicy(Qt::ActionsContextMenu);
+    lay->addWidget(m_statusLine);
+    m_tabs = new QTabWidget(central);
+    m_tabs->setObjectName(QStringLiteral("PageControl"));
+    m_tabs->hide(); // until a library is opened
+    lay->addWidget(m_tabs, 1);
+    lay->addStretch(0);
+    setCentralWidget(central);
+    m_ui.setStatusSink([this](const QString& text) { m_statusLine->setText(text); });
+
+    buildToolBar();
+    buildStatus();
+    m_pages = new TMainPages(m_ws, m_ui, m_tabs, this);
+    for (QAction* a : m_pages->statusLineActions())
+        m_statusLine->addAction(a);
+
+    m_login = new TLogin_Form(m_ws, this);
+    m_music = new TMusic_Form(m_ws, this);
+
+    // Role 0 while the window is created: every right until a login says otherwise.
+    m_roleListener = m_ws.roles().addListener([this](const TRoleRights&) { roleChanged(); });
+    m_ws.roles().refreshRoleRight(0);
+    resize(1180, 760);
+}
+
+TMain_Form::~TMain_Form() {
+    m_ws.roles().removeListener(m_roleListener);
+    m_ws.onLanguageApplied = nullptr;
+    m_ws.onCaptionChanged = nullptr;
+    m_ws.onTablesShown = nullptr;
+    m_ui.setStatusSink(nullptr);
+    m_ui.setMainWindow(nullptr);
+}
+
+QString TMain_Form::str(int n) const { return m_ws.str(n); }
+
+QToolButton* TMain_Form::addTool(const QString& name, const QString& text, QMenu* menu) {
+    QToolBar* bar = findChild<QToolBar*>(QStringLiteral("ToolBar"));
+    auto* b = new QToolButton(bar);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(true);
+    if (menu) {
+        b->setMenu(menu);
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    bar->addWidget(b);
+    return b;
+}
+
+QMenu* TMain_Form::slotMenu(const QString& name, const std::function<void(int)>& action) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(name);
+    for (int i = 0; i < 4; ++i) {
+        QAction* a = menu->addAction(QString(QChar('A' + i)));
+        connect(a, &QAction::triggered, this, [action, i] { action(i); });
+    }
+    m_menus << menu;
+    return menu;
+}
+
+void TMain_Form::buildToolBar() {
+    auto* bar = addToolBar(QStringLiteral("tools"));
+    bar->setObjectName(QStringLiteral("ToolBar"));
+    bar->setMovable(false);
+    TManage_DataLib& lib = m_ws.dataLib();
+
+    bar->addSeparator();
+    connect(addTool(QStringLiteral("Login"), QStringLiteral("登录")), &QToolButton::clicked, this,
+            [this] { m_login->showLogin(); });
+    connect(addTool(QStringLiteral("Reboot"), QStringLiteral("重启")), &QToolButton::clicked, this,
+            [this] { m_pages->rebootCommand(); });
+    bar->addSeparator();
+    QMenu* open = slotMenu(QStringLiteral("OpenMenu"), [this, &lib](int i) {
+        lib.openLocalLib(i);
+        refreshPages();
+    });
+    QToolButton* openBtn = addTool(QStringLiteral("OpenLib"), QStringLiteral("打开库"), open);
+    connect(openBtn, &QToolButton::clicked, openBtn, &QToolButton::showMenu);
+    QMenu* save = slotMenu(QStringLiteral("SaveMenu"), [&lib](int i) { lib.saveLocalLib(i); });
+    // The button itself only lifts the service grid's filter; the slots are in its menu.
+    connect(addTool(QStringLiteral("SaveLib"), QStringLiteral("保存库"), save), &QToolButton::clicked, this,
+            [this] { m_pages->showAllServiceEntries(); });
+    QMenu* down = slotMenu(QStringLiteral("DownloadMenu"), [this](int i) { m_pages->downloadCommand(i); });
+    QToolButton* downBtn = addTool(QStringLiteral("Download"), QStringLiteral("库下载"), down);
+    connect(downBtn, &QToolButton::clicked, downBtn, &QToolButton::showMenu);
+    QMenu* up = slotMenu(QStringLiteral("UploadMenu"), [this](int i) { m_pages->uploadCommand(i); });
+    QToolButton* upBtn = addTool(QStringLiteral("Upload"), QStringLiteral("库上传"), up);
+    connect(upBtn, &QToolButton::clicked, upBtn, &QToolButton::showMenu);
+    connect(addTool(QStringLiteral("Export"), QStringLiteral("导出库")), &QToolButton::clicked, this,
+            [&lib] { lib.exportLib(); });
+    connect(addTool(QStringLiteral("Import"), QStringLiteral("导入库")), &QToolButton::clicked, this, [this, &lib] {
+        lib.importLib();
+        refreshPages();
+    });
+    bar->addSeparator();
+    connect(addTool(QStringLiteral("Music"), QStringLiteral("上传音乐")), &QToolButton::clicked, this,
+            [this] { m_music->startCommand(); });
+    connect(addTool(QStringLiteral("Exit"), QStringLiteral("退出")), &QToolButton::clicked, this,
+            &QWidget::close);
+    auto* lang = new QMenu(this);
+    lang->setObjectName(QStringLiteral("LangMenu"));
+    const char* const langNames[] = {"N7", "N8", "N_Lan_Big5"};
+    const char* const langTexts[] = {"中文简体", "英语", "中文繁体"};
+    for (int i = 0; i < 3; ++i) {
+        QAction* a = lang->addAction(QString::fromUtf8(langTexts[i]));
+        a->setObjectName(QString::fromLatin1(langNames[i]));
+        connect(a, &QAction::triggered, this, [this, i] { setLanguage(i); });
+    }
+    QToolButton* langBtn = addTool(QStringLiteral("Language"), QStringLiteral("语言"), lang);
+    connect(langBtn, &QToolButton::clicked, langBtn, &QToolButton::showMenu);
+}
+
+void TMain_Form::buildStatus() {
+    const int widths[3] = {200, 200, 50};
+    for (int i = 0; i < 3; ++i) {
+        m_panels[i] = new QLabel(this);
+        m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
+        m_panels[i]->setFixedWidth(widths[i]);
+        statusBar()->addWidget(m_panels[i]);
+    }
+    m_clock = new QTimer(this);
+    m_clock->setInterval(1000);
+    connect(m_clock, &QTimer::timeout, this, &TMain_Form::tick);
+    m_clock->start();
+    tick();
+}
+
+void TMain_Form::tick() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale loc;
+    m_panels[0]->setText(loc.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                         loc.toString(now.time(), QLocale::LongFormat));
+}
+
+QString TMain_Form::statusPanelText(int panel) const {
+    return panel >= 0 && panel < 3 ? m_panels[panel]->text() : QString();
+}
+
+QToolButton* TMain_Form::toolButton(const QString& name) const { return findChild<QToolButton*>(name); }
+
+void TMain_Form::roleChanged() {
+    if (m_ws.lang())
+        m_panels[1]->setText(m_ws.roles().roleDisplayText(*m_ws.lang()));
+    m_pages->applyRights();
+}
+
+void TMain_Form::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_shown)
+        QTimer::singleShot(0, this, &TMain_Form::firstShow);
+}
+
+void TMain_Form::firstShow() {
+    if (m_shown)
+        return;
+    m_shown = true;
+    m_ws.onLanguageApplied = [this] { applyLanguage(); };
+    m_ws.onCaptionChanged = [this](const QString& caption) { setWindowTitle(caption); };
+    m_ws.onTablesShown = [this] { showTables(); };
+    m_ws.start();
+    m_pages->bind();
+    openLink(m_startLink);
+    refreshPages();
+}
+
+void TMain_Form::showTables() {
+    m_tabs->show();
+    m_tabs->setCurrentIndex(0);
+}
+
+void TMain_Form::openLink(const QString& link) {
+    QString path = link.trimmed();
+    if (path.isEmpty())
+        return;
+    if (!QDir(path).exists()) {
+        m_ui.messageBox(IUserInterface::MsgKind::Error, str(781) + QLatin1Char(':') + path, QString(),
+                        IUserInterface::Yes);
+        return;
+    }
+    // The library manager reads "<folder>tp.csv": a folder named without its final separator
+    // would send it next to the folder instead of into it.
+    if (!path.endsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('\\')))
+        path += QLatin1Char('/');
+    m_ws.dataLib().openLibFromDir(path);
+    refreshPages();
+}
+
+void TMain_Form::receiveLink(const QString& link) {
+    m_linkLog << QStringLiteral("recev link Msg:") + link;
+    openLink(link);
+}
+
+void TMain_Form::refreshPages() {
+    setWindowTitle(m_ws.caption());
+    if (m_ws.tablesVisible() && m_tabs->isHidden())
+        showTables();
+    m_pages->refresh();
+}
+
+void TMain_Form::setLanguage(int n) {
+    if (m_ws.setLanguage(n))
+        refreshPages();
+}
+
+void TMain_Form::applyLanguage() {
+    // Toolbar: str_77 .. str_87 are exit, login, download, upload, open, save, reboot, export,
+    // import, music, language.
+    static const ToolDef tools[] = {{"Exit", 77},   {"Login", 78},  {"Download", 79}, {"Upload", 80},
+                                    {"OpenLib", 81}, {"SaveLib", 82}, {"Reboot", 83},   {"Export", 84},
+                                    {"Import", 85},  {"Music", 86},   {"Language", 87}};
+    for (const ToolDef& t : tools)
+        if (QToolButton* b = toolButton(QString::fromLatin1(t.name)))
+            b->setText(str(t.key));
+    auto relabel = [this](const QString& menu, int first) {
+        if (auto* m = findChild<QMenu*>(menu)) {
+            const QList<QAction*> acts = m->actions();
+            for (int i = 0; i < acts.size(); ++i)
+                acts[i]->setText(str(first + i));
+        }
+    };
+    relabel(QStringLiteral("DownloadMenu"), 95);
+    relabel(QStringLiteral("UploadMenu"), 99);
+    relabel(QStringLiteral("OpenMenu"), 103);
+    relabel(QStringLiteral("SaveMenu"), 107);
+    if (auto* m = findChild<QMenu*>(QStringLiteral("LangMenu"))) {
+        const int keys[] = {116, 117, 807};
+        const QList<QAction*> acts = m->actions();
+        for (int i = 0; i < acts.size() && i < 3; ++i)
+            acts[i]->setText(str(keys[i]));
+    }
+    m_pages->applyLanguage();
+    m_login->applyLanguage();
+    m_music->applyLanguage();
+    roleChanged();
+}
+
+bool TMain_Form::confirmClose() {
+    return m_ui.messageBox(IUserInterface::MsgKind::Question, str(622), QString(),
+                           IUserInterface::Yes | IUserInterface::No) == IUserInterface::Yes;
+}
+
+void TMain_Form::closeEvent(QCloseEvent* event) {
+    if (!m_closeConfirmed && !confirmClose()) {
+        event->ignore();
+        return;
+    }
+    m_closeConfirmed = true;
+    m_ws.saveLanguageChoice();
+    m_pages->logout();
+    event->accept();
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The main window: toolbar with the library, transfer and language commands, the status line,
+// the tab pages of the tables (hidden until a library is opened), the status bar with the clock
+// and the role, and the progress box. Every decision is made by the workspace and its tables;
+// this class only shows them and forwards the user's commands.
+#include <QMainWindow>
+#include <QStringList>
+
+class QLabel;
+class QMenu;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class TMainPages;
+class TWidgetUi;
+class TWorkspace;
+class TLogin_Form;
+class TMusic_Form;
+
+class TMain_Form : public QMainWindow {
+    Q_OBJECT
+public:
+    TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent = nullptr);
+    ~TMain_Form() override;
+
+    // The folder named on the command line, opened when the window is first shown.
+    void setStartLink(const QString& link) { m_startLink = link; }
+    // Opens a link (a library folder) as the command line and the hand-off do.
+    void openLink(const QString& link);
+    // The link log of the hand-off: one line per link received from a later start.
+    const QStringList& linkLog() const { return m_linkLog; }
+    void receiveLink(const QString& link);
+
+    // Runs what the first show does (the tables, the language, the start link); once.
+    void firstShow();
+    // Applies the active pack to every caption of the window and its dialogs.
+    void applyLanguage();
+    // Shows the workspace's current state in the pages (after a library open or a language change).
+    void refreshPages();
+    // The language menu.
+    void setLanguage(int n);
+
+    TWorkspace& workspace() { return m_ws; }
+    TMainPages* pages() const { return m_pages; }
+    QTabWidget* tabs() const { return m_tabs; }
+    QLabel* statusLine() const { return m_statusLine; }
+    QString statusPanelText(int panel) const;
+    QToolButton* toolButton(const QString& name) const;
+    TLogin_Form* loginForm() const { return m_login; }
+    TMusic_Form* musicForm() const { return m_music; }
+
+    // The close question is answered through the user interface; tests queue the answer.
+    bool confirmClose();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildToolBar();
+    void buildStatus();
+    QToolButton* addTool(const QString& name, const QString& text, QMenu* menu = nullptr);
+    QMenu* slotMenu(const QString& name, const std::function<void(int)>& action);
+    void tick();
+    void roleChanged();
+    void showTables();
+    QString str(int n) const;
+
+    TWorkspace& m_ws;
+    TWidgetUi& m_ui;
+    TMainPages* m_pages = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    QLabel* m_statusLine = nullptr;
+    QLabel* m_panels[3] = {};
+    QTimer* m_clock = nullptr;
+    TLogin_Form* m_login = nullptr;
+    TMusic_Form* m_music = nullptr;
+    QList<QMenu*> m_menus;
+    QString m_startLink;
+    QStringList m_linkLog;
+    bool m_shown = false;
+    bool m_closeConfirmed = false;
+    int m_roleListener = 0;
+};
