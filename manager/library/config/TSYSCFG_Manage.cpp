@@ -132,6 +132,7 @@ bool TSYSCFG_Manage::save2CFG(const QString& vCfgFileName) {
     QString error;
     const QString path = FileNames::writePath(vCfgFileName);
     if (!cfg.load(path, TextFile::libraryCodePage(), &error)) return ParamText::fail(m_ctx, error);
+    bool written = false;
     for (int r = 1; r < m_list.rowCount(); ++r) {
         const QString section = m_list.cell(ColMode, r);
         const QString key = m_list.cell(ColCommand, r);
@@ -144,8 +145,10 @@ bool TSYSCFG_Manage::save2CFG(const QString& vCfgFileName) {
         // A value that is already there keeps its line as written.
         if (exists && cfg.readString(section, key) == value) continue;
         cfg.writeString(section, key, value);
+        written = true;
     }
-    if (!cfg.saveAs(path, &error)) return ParamText::fail(m_ctx, error);
+    // Nothing to write leaves the file as it is (and creates none).
+    if (written && !cfg.saveAs(path, &error)) return ParamText::fail(m_ctx, error);
     return true;
 }
 

@@ -1,6 +1,47 @@
+// ZVManage_Prj: the configuration manager's window program.
+#include "ProgramFolder.h"
+#include "TLanguage_Pack.h"
+#include "TMain_Form.h"
+#include "TSingleInstance.h"
+#include "TWidgetUi.h"
+#include "TWorkspace.h"
+
 #include <QApplication>
+#include <QCommandLineParser>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    return 0;
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption programDir(QStringLiteral("program-dir"),
+                                        QStringLiteral("Program folder (default: the folder of the executable)."),
+                                        QStringLiteral("DIR"));
+    parser.addOption(programDir);
+    parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("Library folder to open."));
+    parser.process(app);
+    if (parser.isSet(programDir))
+        ProgramFolder::setOverride(parser.value(programDir));
+    const QStringList args = parser.positionalArguments();
+    const QString link = TSingleInstance::linkFromArgument(args.value(0));
+
+    // A running copy takes the folder and this start ends without a window.
+    TSingleInstance instance;
+    if (instance.handOff(link))
+        return 0;
+    instance.listen();
+
+    // The language pack before any window: it only fills the string table here.
+    TLanguage_Pack pack(ProgramFolder::path());
+    pack.loadStartPack();
+    QApplication::setApplicationDisplayName(QStringLiteral("ZIRAR Manager"));
+
+    TWidgetUi ui;
+    TWorkspace::Options options;
+    options.lang = &pack;
+    TWorkspace ws(ui, options);
+    TMain_Form form(ws, ui);
+    form.setStartLink(link.trimmed());
+    QObject::connect(&instance, &TSingleInstance::linkReceived, &form, &TMain_Form::receiveLink);
+    form.show();
+    return app.exec();
 }

@@ -90,10 +90,8 @@ bool TAbdTable::AdvStringGrid_ABDCanEditCell(int col, int row) const {
     return row >= 1 && row <= EntryCount && (col == ColCode || col == ColNumber);
 }
 
-EditorSpec TAbdTable::AdvStringGrid_ABDGetEditorType(int col, int /*row*/) const {
-    EditorSpec spec;
-    spec.maxLength = col == ColCode ? MaxCode : MaxNumber;
-    return spec;
+EditorSpec TAbdTable::AdvStringGrid_ABDGetEditorType(int /*col*/, int /*row*/) const {
+    return {};
 }
 
 ValidateResult TAbdTable::AdvStringGrid_ABDCellValidate(int col, int row, QString& text) const {

@@ -12,11 +12,12 @@ using namespace DictValueCheck;
 namespace {
 const QString kNull = QStringLiteral("NULL");
 
-// The value of the row whose command number is `id`, or empty.
+// The value of the row whose command number is `id` (the last such row), or empty.
 QString valueOf(const TStringGrid& g, const QString& id) {
+    QString value;
     for (int r = 1; r < g.rowCount(); ++r)
-        if (g.cell(ColCommandID, r) == id) return g.cell(ColValue, r);
-    return QString();
+        if (g.cell(ColCommandID, r) == id) value = g.cell(ColValue, r);
+    return value;
 }
 
 // Four dot-separated parts, each read as a whole number (0 when it is not one); false when the text

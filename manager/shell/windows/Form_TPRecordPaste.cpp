@@ -1,0 +1,170 @@
+#include "Form_TPRecordPaste.h"
+
+#include "TWorkspace.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+QSpinBox* spin(QWidget* parent, int lo, int hi) {
+    auto* s = new QSpinBox(parent);
+    s->setRange(lo, hi);
+    return s;
+}
+} // namespace
+
+Form_TPRecordPaste::Form_TPRecordPaste(TWorkspace& ws, QWidget* parent) : QDialog(parent), m_ws(ws) {
+    setObjectName(QStringLiteral("Form_TPRecordPaste"));
+    setModal(true);
+    auto* lay = new QVBoxLayout(this);
+    m_tabs = new QTabWidget(this);
+    lay->addWidget(m_tabs);
+
+    auto* numbering = new QWidget(m_tabs);
+    auto* nl = new QVBoxLayout(numbering);
+    auto* form = new QFormLayout;
+    for (QLabel*& l : m_labels)
+        l = new QLabel(numbering);
+    TeSpinEdit_PortStart = spin(numbering, 1, 3072);
+    TeSpinEdit_PortEnd = spin(numbering, 1, 3072);
+    TeEdit_InitTelNos = new QLineEdit(numbering);
+    TeSpinEdit_AddValue = spin(numbering, 1, 1024);
+    form->addRow(m_labels[0], TeSpinEdit_PortStart);
+    form->addRow(m_labels[1], TeSpinEdit_PortEnd);
+    form->addRow(m_labels[2], TeEdit_InitTelNos);
+    form->addRow(m_labels[3], TeSpinEdit_AddValue);
+    nl->addLayout(form);
+    TeCheckBox_TelNoAutocode = new QCheckBox(numbering);
+    nl->addWidget(TeCheckBox_TelNoAutocode);
+    TeRadioGroup_RepeatAction = new QGroupBox(numbering);
+    auto* rl = new QVBoxLayout(TeRadioGroup_RepeatAction);
+    auto* group = new QButtonGroup(this);
+    for (int i = 0; i < 2; ++i) {
+        m_repeat[i] = new QRadioButton(TeRadioGroup_RepeatAction);
+        group->addButton(m_repeat[i], i);
+        rl->addWidget(m_repeat[i]);
+    }
+    m_repeat[0]->setChecked(true);
+    nl->addWidget(TeRadioGroup_RepeatAction);
+    auto series = [numbering, nl](const QString& title, QLineEdit*& first, QSpinBox*& step) {
+        auto* box = new QGroupBox(title, numbering);
+        auto* f = new QFormLayout(box);
+        first = new QLineEdit(box);
+        step = spin(box, 1, 1024);
+        f->addRow(QStringLiteral("起始编号:"), first);
+        f->addRow(QStringLiteral("递增值:"), step);
+        nl->addWidget(box);
+    };
+    series(QStringLiteral("VPN长号"), TeSpinEdit_StartNum_VPNLong, TeSpinEdit_VPNLong_StepValue);
+    series(QStringLiteral("SIP认证名"), TeSpinEdit_SIPNAME_StartNum, TeSpinEdit_SIPName_StepValue);
+    m_tabs->addTab(numbering, QString());
+
+    auto* fields = new QWidget(m_tabs);
+    auto* fl = new QVBoxLayout(fields);
+    TeListView_Fields = new QListWidget(fields);
+    fl->addWidget(TeListView_Fields);
+    m_listHint = new QLabel(fields);
+    fl->addWidget(m_listHint);
+    auto* lb = new QHBoxLayout;
+    TeButton_Allselect = new QPushButton(fields);
+    TeButton_DivertSelect = new QPushButton(fields);
+    lb->addWidget(TeButton_Allselect);
+    lb->addWidget(TeButton_DivertSelect);
+    lb->addStretch(1);
+    fl->addLayout(lb);
+    m_tabs->addTab(fields, QString());
+    connect(TeButton_Allselect, &QPushButton::clicked, this, [this] {
+        for (int i = 0; i < TeListView_Fields->count(); ++i)
+            TeListView_Fields->item(i)->setCheckState(Qt::Checked);
+    });
+    connect(TeButton_DivertSelect, &QPushButton::clicked, this, [this] {
+        for (int i = 0; i < TeListView_Fields->count(); ++i) {
+            QListWidgetItem* it = TeListView_Fields->item(i);
+            it->setCheckState(it->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        }
+    });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    Confirm_TeButton = new QPushButton(this);
+    Cancel_TeButton = new QPushButton(this);
+    Confirm_TeButton->setDefault(true);
+    buttons->addWidget(Confirm_TeButton);
+    buttons->addWidget(Cancel_TeButton);
+    lay->addLayout(buttons);
+    connect(Confirm_TeButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Cancel_TeButton, &QPushButton::clicked, this, &QDialog::reject);
+    applyLanguage();
+}
+
+void Form_TPRecordPaste::applyLanguage() {
+    setWindowTitle(m_ws.str(875));
+    m_tabs->setTabText(0, m_ws.str(876));
+    m_tabs->setTabText(1, m_ws.str(877));
+    for (int i = 0; i < 4; ++i)
+        m_labels[i]->setText(m_ws.str(878 + i));
+    TeCheckBox_TelNoAutocode->setText(m_ws.str(882));
+    TeRadioGroup_RepeatAction->setTitle(m_ws.str(883));
+    m_repeat[0]->setText(m_ws.str(884));
+    m_repeat[1]->setText(m_ws.str(885));
+    TeButton_Allselect->setText(m_ws.str(886));
+    TeButton_DivertSelect->setText(m_ws.str(887));
+    m_listHint->setText(m_ws.str(888));
+    Confirm_TeButton->setText(m_ws.str(889));
+    Cancel_TeButton->setText(m_ws.str(890));
+}
+
+void Form_TPRecordPaste::showValues(const TPortNumberingValues& v) {
+    TeSpinEdit_PortStart->setValue(v.PortStart);
+    TeSpinEdit_PortEnd->setValue(v.PortEnd);
+    TeEdit_InitTelNos->setText(v.InitTelNos);
+    TeSpinEdit_AddValue->setValue(v.AddValue);
+    m_repeat[v.RepeatAction == TPortNumberingValues::Stop ? 1 : 0]->setChecked(true);
+    TeCheckBox_TelNoAutocode->setChecked(v.TelNoAutocode);
+    TeSpinEdit_StartNum_VPNLong->setText(v.StartNum_VPNLong);
+    TeSpinEdit_VPNLong_StepValue->setValue(v.VPNLong_StepValue);
+    TeSpinEdit_SIPNAME_StartNum->setText(v.SIPNAME_StartNum);
+    TeSpinEdit_SIPName_StepValue->setValue(v.SIPName_StepValue);
+    TeListView_Fields->clear();
+    for (int i = 0; i < v.fieldCaptions.size(); ++i) {
+        auto* it = new QListWidgetItem(v.fieldCaptions[i], TeListView_Fields);
+        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+        it->setCheckState(i < v.fieldChecked.size() && !v.fieldChecked[i] ? Qt::Unchecked : Qt::Checked);
+    }
+}
+
+void Form_TPRecordPaste::readValues(TPortNumberingValues& v) const {
+    v.PortStart = TeSpinEdit_PortStart->value();
+    v.PortEnd = TeSpinEdit_PortEnd->value();
+    v.InitTelNos = TeEdit_InitTelNos->text();
+    v.AddValue = TeSpinEdit_AddValue->value();
+    v.RepeatAction = m_repeat[1]->isChecked() ? TPortNumberingValues::Stop : TPortNumberingValues::SkipAhead;
+    v.TelNoAutocode = TeCheckBox_TelNoAutocode->isChecked();
+    v.StartNum_VPNLong = TeSpinEdit_StartNum_VPNLong->text();
+    v.VPNLong_StepValue = TeSpinEdit_VPNLong_StepValue->value();
+    v.SIPNAME_StartNum = TeSpinEdit_SIPNAME_StartNum->text();
+    v.SIPName_StepValue = TeSpinEdit_SIPName_StepValue->value();
+    v.fieldChecked.resize(TeListView_Fields->count());
+    for (int i = 0; i < TeListView_Fields->count(); ++i)
+        v.fieldChecked[i] = TeListView_Fields->item(i)->checkState() == Qt::Checked;
+}
+
+bool Form_TPRecordPaste::run(TPortNumberingValues& values) {
+    showValues(values);
+    m_tabs->setCurrentIndex(0);
+    if (exec() != QDialog::Accepted)
+        return false;
+    readValues(values);
+    return true;
+}

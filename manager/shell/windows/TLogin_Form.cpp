@@ -1,0 +1,106 @@
+#include "TLogin_Form.h"
+
+#include "IUserInterface.h"
+#include "TWorkspace.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TLogin_Form::TLogin_Form(TWorkspace& ws, QWidget* parent) : QDialog(parent), m_ws(ws) {
+    setObjectName(QStringLiteral("TLogin_Form"));
+    setModal(true);
+    auto* lay = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    for (QLabel*& l : m_labels)
+        l = new QLabel(this);
+    m_host = new QLineEdit(this);
+    m_user = new QLineEdit(this);
+    m_pwd = new QLineEdit(this);
+    m_pwd->setEchoMode(QLineEdit::Password);
+    form->addRow(m_labels[0], m_host);
+    form->addRow(m_labels[1], m_user);
+    form->addRow(m_labels[2], m_pwd);
+    lay->addLayout(form);
+    m_panel = new QWidget(this);
+    auto* pl = new QHBoxLayout(m_panel);
+    pl->setContentsMargins(0, 0, 0, 0);
+    m_bar = new QProgressBar(m_panel);
+    m_bar->setRange(0, 100);
+    pl->addWidget(m_bar);
+    lay->addWidget(m_panel);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_login = new QPushButton(this);
+    m_login->setDefault(true);
+    m_cancel = new QPushButton(this);
+    buttons->addWidget(m_login);
+    buttons->addWidget(m_cancel);
+    lay->addLayout(buttons);
+    m_panel->hide();
+    setFixedSize(360, 200);
+    m_timer = new QTimer(this);
+    m_timer->setInterval(300);
+    connect(m_timer, &QTimer::timeout, this, &TLogin_Form::tick);
+    connect(m_login, &QPushButton::clicked, this, &TLogin_Form::loginClicked);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Enter in any field acts as the login button.
+    for (QLineEdit* e : {m_host, m_user, m_pwd})
+        connect(e, &QLineEdit::returnPressed, this, &TLogin_Form::loginClicked);
+    applyLanguage();
+}
+
+void TLogin_Form::applyLanguage() {
+    // str_700 caption, str_701 user name, str_702 password, str_703 host, str_704/705 buttons.
+    setWindowTitle(m_ws.str(700));
+    m_labels[0]->setText(m_ws.str(703));
+    m_labels[1]->setText(m_ws.str(701));
+    m_labels[2]->setText(m_ws.str(702));
+    m_login->setText(m_ws.str(704));
+    m_cancel->setText(m_ws.str(705));
+}
+
+void TLogin_Form::showLogin() {
+    m_panel->hide();
+    const TloginParam& p = m_ws.loginParam();
+    m_host->setText(p.hostIP);
+    m_user->setText(p.longinName);
+    m_pwd->setText(p.passWord);
+    open();
+}
+
+void TLogin_Form::loginClicked() {
+    m_bar->setValue(10);
+    m_panel->show();
+    m_timer->start();
+    emit loginRequested(m_host->text(), m_user->text(), m_pwd->text());
+}
+
+void TLogin_Form::tick() {
+    m_bar->setValue(qMin(100, m_bar->value() + 10));
+    if (m_bar->value() < 100)
+        return;
+    m_timer->stop();
+    m_panel->hide();
+    m_ws.ui().info(m_ws.str(706));
+}
+
+void TLogin_Form::loginSucceeded() {
+    m_timer->stop();
+    m_panel->hide();
+    accept();
+}
+
+void TLogin_Form::loginFailed(const QString& errCode, const QString& errDesc) {
+    m_ws.ui().info(QStringLiteral("errCode:%1;errDesc:%2").arg(errCode, errDesc));
+    m_panel->hide();
+    m_timer->stop();
+}
+
+int TLogin_Form::waitPosition() const { return m_bar->value(); }
+bool TLogin_Form::waiting() const { return m_timer->isActive(); }
