@@ -68,6 +68,7 @@ bool TSYSCFG_Manage::LoadFromCFG(const QString& vUI_CFGFilename, const QString& 
 
     // Every value first, so that a bad stored position leaves the page as it was.
     QVector<TSysCFG_Record> records(rows.size());
+    QVector<bool> present(rows.size(), false);
     for (int r = 1; r < rows.size(); ++r) {
         QStringList& row = rows[r];
         while (row.size() <= ColRange)
@@ -83,6 +84,7 @@ bool TSYSCFG_Manage::LoadFromCFG(const QString& vUI_CFGFilename, const QString& 
         rec.Node = row[ColMode];
         rec.Key = row[ColCommand];
         const QString stored = cfg.readString(rec.Node, rec.Key);
+        present[r] = !rec.Key.isEmpty() && cfg.valueExists(rec.Node, rec.Key);
         row[ColValue] = stored;
         if (isNumberedList(row)) {
             rec.ComboList = splitChoices(row[ColDefault]);
@@ -100,6 +102,7 @@ bool TSYSCFG_Manage::LoadFromCFG(const QString& vUI_CFGFilename, const QString& 
         rec.value = row[ColValue];
     }
     m_records = records;
+    m_present = present;
     if (m_records.isEmpty()) m_records.resize(1);
 
     m_list.beginUpdate();
@@ -142,6 +145,11 @@ bool TSYSCFG_Manage::save2CFG(const QString& vCfgFileName) {
             value = QString::number(m_records[r].ComboList.indexOf(value));
         const bool exists = cfg.valueExists(section, key);
         if (!exists && !m_ctx.isK2400) continue;
+        // A parameter the sys.cfg read did not hold shows a stand-in value (empty, or the first
+        // choice); unless the user changed it, it must not replace a value the target file holds.
+        if (exists && r < m_present.size() && !m_present[r] && r < m_records.size() &&
+            m_list.cell(ColValue, r) == m_records[r].Value_8)
+            continue;
         // A value that is already there keeps its line as written.
         if (exists && cfg.readString(section, key) == value) continue;
         cfg.writeString(section, key, value);

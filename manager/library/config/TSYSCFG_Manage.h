@@ -61,4 +61,5 @@ private:
     TForwardRules m_dirRules;
     TForwardRules m_listRules;
     QVector<TSysCFG_Record> m_records; // [1..rows]
+    QVector<bool> m_present;           // [1..rows]: the key was in the sys.cfg read
 };

@@ -126,6 +126,18 @@ TEST_F(SysCfgManageTest, GroupFilterDoesNotLimitTheSave) {
     EXPECT_EQ(readBack(cfg, "S", "MODE"), "0");
 }
 
+TEST_F(SysCfgManageTest, StandInValuesOfKeysMissingAtLoadDoNotOverwriteTheTarget) {
+    // The library read had no values (e.g. no sys.cfg); the file written holds real ones.
+    ASSERT_TRUE(table.LoadFromCFG(smallDictionary(), env.path("none.cfg")));
+    const QString target = cfgFile({"[S]", "MODE=2", "COUNT=3", "[T]", "NAME=x"});
+    ASSERT_TRUE(table.save2CFG(target));
+    EXPECT_EQ(env.read(target), (QStringList{"[S]", "MODE=2", "COUNT=3", "[T]", "NAME=x"}));
+    list().setCell(7, rowOf("COUNT"), "5");
+    ASSERT_TRUE(table.save2CFG(target));
+    EXPECT_EQ(readBack(target, "S", "COUNT"), "5");
+    EXPECT_EQ(readBack(target, "S", "MODE"), "2");
+}
+
 TEST_F(SysCfgManageTest, StoredPositionOutsideTheChoicesStopsTheLoadNamingTheParameter) {
     ASSERT_TRUE(table.LoadFromCFG(smallDictionary(), cfgFile({"[S]", "MODE=1", "COUNT=3"})));
     EXPECT_FALSE(table.LoadFromCFG(smallDictionary(), cfgFile({"[S]", "MODE=3", "COUNT=4"})));
