@@ -47,6 +47,10 @@ public:
     bool TeSpeedButton4Click();
     // Reloads the default routes after the user agrees.
     bool tefxButton9Click();
+    // Shows the routes of every group.
+    void showAllRoutes() { m_routes.clearFilter(); }
+    // Whether the add, delete and restore commands are enabled.
+    bool commandsEnabled() const { return m_ctx.rights && m_ctx.rights->configEdit; }
     // Shows only the routes of the group in the new row.
     bool RtnGrp_AdvStringGridRowChanging(int vNewRow);
     // After a group name was edited: the service classes show the new names.

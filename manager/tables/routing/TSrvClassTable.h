@@ -50,6 +50,8 @@ public:
     bool N5Click();
     // Empties the current class's name and default switches.
     bool N_SrvClass_DeleteClick();
+    // Whether the delete and restore commands are enabled.
+    bool commandsEnabled() const { return m_ctx.rights && m_ctx.rights->configEdit; }
     // Reloads the default service classes after the user agrees.
     bool tefxButton10Click();
 
