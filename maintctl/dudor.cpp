@@ -41,6 +41,7 @@ dudor::dudor(QObject* parent, ITransport* transport)
 }
 
 dudor::~dudor() {
+    m_transport->disconnect(this);
     // Deleting the control ends a running transfer quietly; the host is going away.
     m_transfer = Transfer::None;
     if (m_localFile.isOpen()) m_localFile.close();
@@ -207,6 +208,9 @@ void dudor::login(const QString& sUserName, const QString& sPassword) {
     }
     m_transport->close();
     m_assembler.reset();
+    // A new connection cannot carry on a transfer of the old one.
+    if (m_transfer == Transfer::Download) endDownload();
+    m_transfer = Transfer::None;
     m_transport->connectToHost(m_remoteHostIP, quint16(m_remotePort));
 }
 

@@ -215,8 +215,12 @@ TEST_F(LoopbackTest, RunnerCommands) {
     EXPECT_EQ(r.code, "6001");
     r = runner.put(work.filePath("missing"), QStringLiteral("x"));
     EXPECT_EQ(r.exitStatus, 1);
+    r = runner.put(local, QStringLiteral("lib_c/a_much_too_long_name.csv")); // a warning box of the control
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.description, "上传文件名太长");
     r = runner.run(QStringLiteral("put"), {local});
     EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_EQ(runner.run(QStringLiteral("frob"), {}).exitStatus, 2);
 
     EXPECT_EQ(runner.activate().exitStatus, 0);
     EXPECT_EQ(runner.reboot().exitStatus, 0);
