@@ -165,6 +165,16 @@ void BM_AutoNumberSkippingAhead(benchmark::State& state) {
 }
 BENCHMARK(BM_AutoNumberSkippingAhead)->Unit(benchmark::kMillisecond);
 
+// The library check: every editable cell of a full table through its rule.
+void BM_ValidateFullTable(benchmark::State& state) {
+    Rig rig;
+    rig.table->TP_LoadCsv(rig.file);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rig.table->validateAll());
+    reportPeakMemory(state);
+}
+BENCHMARK(BM_ValidateFullTable)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -308,12 +308,16 @@ TPortTypeRules::Check TPortTypeRules::check(int id, int type, const QString& tex
     auto refuse = [&](int key) { return Check{false, m_v.s(key)}; };
     // The length limit is for typed text: an item the column's own list offers is always taken,
     // however a language words it.
-    const EditorSpec e = editor(id, type);
-    const bool listItem = e.kind == EditorKind::Combo && e.items.contains(text);
     const int limit = id == AgentSipUsername ? 40 : 20;
-    if (!listItem && text.size() > limit) return refuse(id == AgentSipUsername ? 993 : 471);
-    // The port file is written without quoting: a comma would shift every later field of the line.
-    if (!listItem && text.contains(QLatin1Char(','))) return Check{false, QStringLiteral("\",\"不允许!!!")};
+    const bool suspect = text.size() > limit || text.contains(QLatin1Char(','));
+    if (suspect) {
+        const EditorSpec e = editor(id, type);
+        if (e.kind != EditorKind::Combo || !e.items.contains(text)) {
+            if (text.size() > limit) return refuse(id == AgentSipUsername ? 993 : 471);
+            // The port file is written without quoting: a comma would shift every later field.
+            return Check{false, QStringLiteral("\",\"不允许!!!")};
+        }
+    }
     switch (id) {
     case telNos:
         if (!Checks::isDialDigits(text)) return refuse(472);

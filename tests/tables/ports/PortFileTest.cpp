@@ -305,6 +305,18 @@ TEST(PortFile, FileWrittenInOneLanguageReadsInAnother) {
     EXPECT_NE(rewritten.first(), written.first());
 }
 
+TEST(PortFile, LanguageSwitchRenamesHeadersButNotTheBinding) {
+    PortTableRig rig;
+    ASSERT_TRUE(rig.load(samplePorts()));
+    rig.pack.load_LangFile(QStringLiteral(ZV_SOURCE_DIR "/install/ini/lang_English.lan"));
+    rig.table->applyLanguage();
+    EXPECT_EQ(rig.table->grid().cell(rig.col(telNos), 0), rig.pack.str(141));
+    EXPECT_EQ(rig.col(telNos), 4);
+    const QStringList lines = rig.table->TPExport_ButtonClick();
+    EXPECT_EQ(lines.first().section(',', 1, 1), rig.pack.str(303) + "_002");
+    EXPECT_EQ(rig.table->portTypeFilterItems().first(), rig.pack.str(401));
+}
+
 TEST(PortFile, UnreadableFileKeepsTheTable) {
     PortTableRig rig;
     ASSERT_TRUE(rig.load(samplePorts()));
