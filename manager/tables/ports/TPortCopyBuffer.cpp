@@ -8,6 +8,17 @@
 namespace {
 constexpr int kMaxNumberLength = 20; // the longest text a number cell takes
 constexpr int kMaxStep = 1024;
+// Numbers run far below the 64-bit limit, so counting on from any accepted start cannot overflow.
+constexpr qint64 kMaxStart = 999999999999999999LL;
+
+// A start value of the dialog; 0 when it is not a number or out of range.
+qint64 startValue(const QString& text, bool* ok = nullptr) {
+    bool isNumber = false;
+    const qint64 n = text.trimmed().toLongLong(&isNumber);
+    const bool good = isNumber && n >= -kMaxStart && n <= kMaxStart;
+    if (ok) *ok = good;
+    return good ? n : 0;
+}
 constexpr int kMaxSkips = 100000; // per port: beyond this every further number clashes as well
 
 QList<int> sortedDataRows(QList<int> rows, int lastRow) {
@@ -98,7 +109,7 @@ bool TPortCopyBuffer::Confirm_TeButtonClick(const TPortNumberingValues& vValues)
         if (col < copyFlags.size()) copyFlags[col] = vValues.fieldChecked[i];
     }
     bool ok = false;
-    const qint64 first = vValues.InitTelNos.trimmed().toLongLong(&ok);
+    const qint64 first = startValue(vValues.InitTelNos, &ok);
     if (!ok) {
         if (m_table.context().ui)
             m_table.context().ui->error(
@@ -115,9 +126,11 @@ void TPortCopyBuffer::TP_Record_AutoTelNos(int vPortStart, int vPortEnd, qint64 
     const int p0 = qMax(vPortStart, 1);
     const int p1 = qMin(vPortEnd, TPortTable::kPortCount);
     const qint64 step = qBound(1, vStep, kMaxStep);
-    qint64 n = vFirst;
-    qint64 vpn = m_values.StartNum_VPNLong.trimmed().toLongLong();
-    qint64 sipName = m_values.SIPNAME_StartNum.trimmed().toLongLong();
+    qint64 n = qBound(-kMaxStart, vFirst, kMaxStart);
+    qint64 vpn = startValue(m_values.StartNum_VPNLong);
+    qint64 sipName = startValue(m_values.SIPNAME_StartNum);
+    const qint64 vpnStep = qBound(1, m_values.VPNLong_StepValue, kMaxStep);
+    const qint64 sipNameStep = qBound(1, m_values.SIPName_StepValue, kMaxStep);
     const bool keepVpnLong = m_table.vocabulary().typeCode(m_record.portType) == TPType::SIPU;
     TStringGrid& grid = m_table.grid();
     IUserInterface* ui = m_table.context().ui;
@@ -148,8 +161,8 @@ void TPortCopyBuffer::TP_Record_AutoTelNos(int vPortStart, int vPortEnd, qint64 
         r.VOIPUsername = QString::number(sipName);
         TP_varRecord2Grid2(r, p);
         m_table.TP_Refresh_userTypeChange(p, r.portType);
-        vpn += m_values.VPNLong_StepValue;
-        sipName += m_values.SIPName_StepValue;
+        vpn += vpnStep;
+        sipName += sipNameStep;
         n += step;
     }
     grid.endUpdate();

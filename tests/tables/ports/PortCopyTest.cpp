@@ -181,11 +181,13 @@ TEST(PortCopy, DialogPrefillAndUncheckedColumnsStayUntouched) {
 }
 
 TEST(PortCopy, FirstNumberThatIsNotANumberNumbersNothing) {
-    CopyRig rig;
-    rig.copyRow(5);
-    EXPECT_FALSE(rig.number(10, 12, "80x", true, TPortNumberingValues::SkipAhead));
-    EXPECT_EQ(rig.ui.messages.size(), 1);
-    EXPECT_EQ(rig.cell(portType, 10), "");
+    for (const char* first : {"80x", "", "1234567890123456789012"}) {
+        CopyRig rig;
+        rig.copyRow(5);
+        EXPECT_FALSE(rig.number(10, 12, first, true, TPortNumberingValues::SkipAhead)) << first;
+        EXPECT_EQ(rig.ui.messages.size(), 1) << first;
+        EXPECT_EQ(rig.cell(portType, 10), "") << first;
+    }
 }
 
 TEST(PortCopy, SkippingAheadEndsWhereEveryNumberClashes) {
