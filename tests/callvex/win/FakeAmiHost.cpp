@@ -8,6 +8,7 @@
 //   console <command> <output>  the console output of a command ("Action: Command")
 //   push <bytes>                write bytes to the main connection        -> ok | fail
 //   drop                        close the main connection                 -> ok
+//   pause / resume              refuse new connections (accept and close) / take them again
 //   accepted                    connections accepted so far               -> ok N
 //   count <Action>              actions of that name received so far      -> ok N
 //   wait <Action> <n> <ms>      wait until n actions of that name arrived -> ok | timeout
@@ -98,6 +99,12 @@ public:
             reply = server_.pushToMain(a) ? "ok" : "fail";
         } else if (cmd == "drop") {
             server_.dropMain();
+            reply = "ok";
+        } else if (cmd == "pause") {
+            server_.pause();
+            reply = "ok";
+        } else if (cmd == "resume") {
+            server_.resume();
             reply = "ok";
         } else if (cmd == "accepted") {
             reply = "ok " + std::to_string(server_.connectionsAccepted());

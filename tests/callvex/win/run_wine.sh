@@ -2,7 +2,7 @@
 # Runs the Windows test driver under Wine against fake-ami-host on loopback.
 #   run_wine.sh prefix <wine prefix>
 #       creates the Wine prefix the scenarios share (once, before them)
-#   run_wine.sh <scenario> <wine prefix> <fake-ami-host> <callvex_win_tests.exe> <work folder>
+#   run_wine.sh <scenario> <wine prefix> <fake-ami-host> <test program .exe> <work folder>
 #       starts the fake switch, runs the scenario in a fresh folder (where the library
 #       writes its trace.log) and stops the switch again
 set -uo pipefail

@@ -13,6 +13,7 @@
 // Prints one line per check and last "N passed, N failed"; exit code 0 when none failed.
 // trace.log is read from the current folder.
 #include "../ControlCodec.h"
+#include "Checks.h"
 #include "callvex.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -37,19 +38,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-int gPassed = 0;
-int gFailed = 0;
-
-bool check(bool ok, const std::string& name, const std::string& detail = {}) {
-    if (ok)
-        ++gPassed;
-    else
-        ++gFailed;
-    std::printf("%s %s%s%s\n", ok ? "ok  " : "FAIL", name.c_str(), ok || detail.empty() ? "" : ": ",
-                ok ? "" : detail.c_str());
-    std::fflush(stdout);
-    return ok;
-}
+using checks::check;
 
 // Shows line ends and other control bytes of a text in a failure message.
 std::string shown(const std::string& text) {
@@ -483,12 +472,20 @@ void scenarioSession(Control& control, int amiPort) {
     expectText("Ping as sent", ping.text, "Action: Ping\r\nParameters: None\r\n\r\n");
     expectInt("Ping goes out on the main connection", ping.connection, mainConnection);
 
-    // Loss of the main connection and reconnection.
-    check(control.ok("drop"), "fake switch closes the main connection");
+    // Loss of the main connection while the switch takes no new connection: the first
+    // attempt fails, the next comes 5 s later.
+    check(control.ok("pause") && control.ok("drop"),
+          "fake switch closes the main connection and refuses new ones");
     expectTextEvent("EV_CONNECT_INTERRUPTED", EV_CONNECT_INTERRUPTED, "Connect Interrupted", 3s);
+    const auto lost = Clock::now();
     expectInt("Callvex_CloseConference while the main connection is down fails",
               Callvex_CloseConference("300"), -1);
+    std::this_thread::sleep_for(500ms); // the first attempt is refused by now
+    check(control.ok("resume"), "fake switch takes connections again");
     expectTextEvent("EV_CONNECT_SUCCESS after the loss", EV_CONNECT_SUCCESS, "Connect Success", 9s);
+    const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lost).count();
+    check(gap >= 4000 && gap <= 8000, "a failed attempt is followed by the next one about 5 s later",
+          std::to_string(gap) + " ms");
 
     lines = traceLines();
     int warning =
@@ -548,7 +545,5 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::printf("%d passed, %d failed\n", gPassed, gFailed);
-    std::fflush(stdout);
-    return gFailed == 0 ? 0 : 1;
+    return checks::summary();
 }
