@@ -42,16 +42,52 @@ void setWireCodePage(const QString& name) {
     codePageRef() = name;
 }
 
+namespace {
+
+// One encoder and decoder per thread for the current code page (opening a converter is costly).
+struct WireCodec {
+    QString name;
+    QStringEncoder encoder;
+    QStringDecoder decoder;
+};
+
+WireCodec& wireCodec() {
+    thread_local WireCodec codec;
+    if (codec.name != codePageRef()) {
+        codec.name = codePageRef();
+        const QByteArray n = codec.name.toLatin1();
+        codec.encoder = QStringEncoder(n.constData(), QStringConverter::Flag::Stateless);
+        codec.decoder = QStringDecoder(n.constData(), QStringConverter::Flag::Stateless);
+    }
+    return codec;
+}
+
+bool isAscii(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
+bool isAscii(const QByteArray& bytes) {
+    for (const char c : bytes)
+        if (quint8(c) >= 0x80) return false;
+    return true;
+}
+
+} // namespace
+
 QByteArray toWire(const QString& text) {
-    QStringEncoder enc(codePageRef().toLatin1().constData(), QStringConverter::Flag::Stateless);
-    if (!enc.isValid()) return text.toUtf8();
-    return enc.encode(text);
+    if (isAscii(text)) return text.toLatin1(); // the code pages in use all extend ASCII
+    WireCodec& codec = wireCodec();
+    if (!codec.encoder.isValid()) return text.toUtf8();
+    return codec.encoder.encode(text);
 }
 
 QString fromWire(const QByteArray& bytes) {
-    QStringDecoder dec(codePageRef().toLatin1().constData(), QStringConverter::Flag::Stateless);
-    if (!dec.isValid()) return QString::fromUtf8(bytes);
-    return dec.decode(bytes);
+    if (isAscii(bytes)) return QString::fromLatin1(bytes);
+    WireCodec& codec = wireCodec();
+    if (!codec.decoder.isValid()) return QString::fromUtf8(bytes);
+    return codec.decoder.decode(bytes);
 }
 
 quint8 frameChecksum(const QByteArray& frame) {

@@ -105,6 +105,7 @@ public:
     Fixture() {
         app();
         MtcLog::setFolder(m_logs.path());
+        QDir(m_work.path()).mkdir(QStringLiteral("down"));
         for (const LibFile& f : kLibrary) {
             QByteArray bytes(f.size, '\0');
             for (int i = 0; i < f.size; ++i)
@@ -151,7 +152,9 @@ public:
     bool downloadAll() {
         for (const LibFile& f : kLibrary) {
             const int before = m_done;
-            m_control->getFile(QString::fromLatin1(f.remote), m_work.filePath(QStringLiteral("down.bin")));
+            // A new local file each time, as a read-back into an emptied folder.
+            m_control->getFile(QString::fromLatin1(f.remote),
+                               m_work.filePath(QStringLiteral("down/%1.bin").arg(++m_downloads)));
             if (!pumpUntil([&] { return m_done > before || m_failed; }) || m_failed) return false;
         }
         return true;
@@ -169,6 +172,7 @@ private:
     int m_blocksUp = 0;
     int m_blocksDown = 0;
     int m_done = 0;
+    int m_downloads = 0;
     bool m_failed = false;
 };
 

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -41,7 +40,27 @@ SwitchSession::SwitchSession(QTcpSocket* socket, const SwitchOptions& options, c
 }
 
 SwitchSession::~SwitchSession() {
-    if (m_upload) m_upload->cancelWriting();
+    cancelUpload();
+}
+
+void SwitchSession::cancelUpload() {
+    if (!m_upload) return;
+    m_upload->close();
+    m_upload->remove();
+    m_upload.reset();
+}
+
+bool SwitchSession::commitUpload() {
+    if (!m_upload) return false;
+    const bool written = m_upload->flush() && m_upload->error() == QFileDevice::NoError;
+    m_upload->close();
+    if (!written || (QFile::exists(m_uploadTarget) && !QFile::remove(m_uploadTarget)) ||
+        !m_upload->rename(m_uploadTarget)) {
+        cancelUpload();
+        return false;
+    }
+    m_upload.reset();
+    return true;
 }
 
 bool SwitchSession::isSafeName(const QString& remote) {
@@ -247,24 +266,23 @@ void SwitchSession::handleData(const QByteArray& frame, int mode) {
 void SwitchSession::upload(const QString& code, const QByteArray& frame, int mode) {
     const QString name = mode == 4 ? textField(frame, 19, kNameField04) : textField(frame, 19, kNameField14);
     if (code == QLatin1String("4300")) {
-        if (m_upload) m_upload->cancelWriting();
-        m_upload.reset();
+        cancelUpload();
         emit line(QStringLiteral("put cancelled ") + m_uploadName);
         sendStatus(code, QStringLiteral("4310"), mode);
         return;
     }
     if (code == QLatin1String("4000")) {
-        if (m_upload) m_upload->cancelWriting();
-        m_upload.reset();
+        cancelUpload();
         if (applyFail(failFor(code, name), code, mode)) return;
         const QString path = m_taskOpen ? resolve(m_options.root, name, true) : QString();
-        auto file = std::make_unique<QSaveFile>(path);
-        if (path.isEmpty() || !file->open(QIODevice::WriteOnly)) {
+        auto file = std::make_unique<QFile>(path + QStringLiteral(".part~"));
+        if (path.isEmpty() || !file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             emit line(QStringLiteral("put refused ") + name);
             sendStatus(code, QStringLiteral("4011"), mode);
             return;
         }
         m_upload = std::move(file);
+        m_uploadTarget = path;
         m_uploadName = name;
         m_uploadBytes = 0;
         sendStatus(code, QStringLiteral("4010"), mode);
@@ -279,9 +297,7 @@ void SwitchSession::upload(const QString& code, const QByteArray& frame, int mod
         sendStatus(code, QStringLiteral("4110"), mode);
     } else if (code == QLatin1String("4200")) {
         if (applyFail(failFor(code, name), code, mode)) return;
-        const bool ok = m_upload && m_upload->commit();
-        m_upload.reset();
-        if (!ok) {
+        if (!commitUpload()) {
             sendStatus(code, QStringLiteral("4211"), mode);
             return;
         }

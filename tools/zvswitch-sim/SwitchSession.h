@@ -16,7 +16,7 @@
 
 #include <memory>
 
-class QSaveFile;
+class QFile;
 class QTcpSocket;
 class QTimer;
 class SwitchAccounts;
@@ -73,7 +73,11 @@ private:
     QString m_user;
     QHash<QString, int> m_stepCounts;
 
-    std::unique_ptr<QSaveFile> m_upload;
+    // The upload is written beside its target and renamed over it at "4200".
+    bool commitUpload();
+    void cancelUpload();
+    std::unique_ptr<QFile> m_upload;
+    QString m_uploadTarget;
     QString m_uploadName;
     qint64 m_uploadBytes = 0;
 
