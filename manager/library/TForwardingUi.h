@@ -13,7 +13,9 @@ public:
         ++m_messages;
         return m_target->messageBox(kind, text, title, buttons);
     }
-    void progressShow(const QString& title, const QString& text) override { m_target->progressShow(title, text); }
+    void progressShow(const QString& title, const QString& text) override {
+        m_target->progressShow(title, text);
+    }
     void progressSet(int position) override { m_target->progressSet(position); }
     void progressClose() override { m_target->progressClose(); }
     void statusText(const QString& text) override { m_target->statusText(text); }

@@ -141,8 +141,7 @@ bool TManage_DataLib::writeOne(const QString& dir, const QString& name,
     const int shown = m_ws.ui().messageCount();
     if (!save || !save(target)) {
         // Name the file unless its table has already told the user.
-        if (m_ws.ui().messageCount() == shown)
-            ui().error(cannotCreate(QDir::toNativeSeparators(target)));
+        if (m_ws.ui().messageCount() == shown) ui().error(cannotCreate(QDir::toNativeSeparators(target)));
         return false;
     }
     const QString written = QFileInfo(target).fileName();

@@ -17,7 +17,7 @@ const QString kK2400Caption = QStringLiteral("K2400 ver:9.3B 2020/03/05");
 } // namespace
 
 TWorkspace::TWorkspace(IUserInterface& ui, const Options& options)
-    : m_ui(&ui),
+    : m_ui(&ui), m_forwardUi(ui),
       m_programDir(FileNames::withSlash(
           options.programDir.isEmpty() ? ProgramFolder::path() : QDir(options.programDir).absolutePath())),
       m_roles(std::make_unique<TRoleRights>()) {

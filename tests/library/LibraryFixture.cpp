@@ -1,0 +1,86 @@
+#include "LibraryFixture.h"
+
+#include "TCentCFG_Manage.h"
+#include "TPortTable.h"
+#include "TStringGrid.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace LibTest {
+
+void copyDir(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QString target = to + QStringLiteral("/") + it.fileName();
+        if (it.fileInfo().isDir())
+            copyDir(it.filePath(), target);
+        else
+            QFile::copy(it.filePath(), target);
+    }
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+QStringList column(const TStringGrid& grid, int col) {
+    QStringList out;
+    for (int r = 1; r < grid.rowCount(); ++r)
+        out << grid.cell(col, r);
+    return out;
+}
+
+} // namespace LibTest
+
+void LibraryFixture::SetUp() {
+    ASSERT_TRUE(m_dir.isValid());
+    const QString source = QStringLiteral(ZV_SOURCE_DIR) + QStringLiteral("/install/");
+    for (const char* sub : {"ini", "Template", "Data"})
+        LibTest::copyDir(source + QLatin1String(sub), program() + QLatin1String(sub));
+}
+
+void LibraryFixture::startWorkspace(int langId) {
+    TWorkspace::Options options;
+    options.programDir = program();
+    options.langId = langId;
+    ws = std::make_unique<TWorkspace>(ui, options);
+    ws->start();
+}
+
+QString LibraryFixture::sampleCopy(const QString& name) {
+    const QString dir = tmp(name) + QStringLiteral("/");
+    LibTest::copyDir(sample(), dir);
+    return dir;
+}
+
+QString LibraryFixture::portField(int port, int fieldID) {
+    return ws->ports().grid().cell(ws->ports().sysCol(fieldID), port);
+}
+
+void LibraryFixture::setPortField(int port, int fieldID, const QString& text) {
+    ws->ports().grid().setCell(ws->ports().sysCol(fieldID), port, text);
+}
+
+void LibraryFixture::putWanLanInOneSegment() {
+    TStringGrid& list = ws->centCfg().AdvStringGrid_centCfg_List();
+    QString wan;
+    for (int r = 1; r < list.rowCount(); ++r)
+        if (list.cell(0, r) == QLatin1String("8")) wan = list.cell(7, r);
+    ASSERT_FALSE(wan.isEmpty());
+    const QString lan = wan.section(QLatin1Char('.'), 0, 2) + QStringLiteral(".250");
+    for (int r = 1; r < list.rowCount(); ++r)
+        if (list.cell(0, r) == QLatin1String("18")) list.setCell(7, r, lan);
+    ASSERT_TRUE(ws->centCfg().isValidWanLanIP());
+}

@@ -1,0 +1,52 @@
+#pragma once
+// A program folder of its own for each test (ini, Template and Data copied from the installed
+// files), a recording user interface and a started workspace on it.
+#include "TManage_DataLib.h"
+#include "TRecordingUi.h"
+#include "TStringGrid.h"
+#include "TWorkspace.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace LibTest {
+
+void copyDir(const QString& from, const QString& to);
+QByteArray readFile(const QString& path);
+void writeFile(const QString& path, const QByteArray& bytes);
+// The texts of one grid column over rows 1..last.
+QStringList column(const TStringGrid& grid, int col);
+
+} // namespace LibTest
+
+class LibraryFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    // Starts a workspace on the program folder (English strings unless asked otherwise).
+    void startWorkspace(int langId = 1);
+
+    QString program() const { return m_dir.path() + QStringLiteral("/program/"); }
+    QString data(const QString& rel) const { return program() + QStringLiteral("Data/") + rel; }
+    QString sample() const { return data(QStringLiteral("local_libA/")); }
+    QString tmp(const QString& rel) const { return m_dir.path() + QStringLiteral("/") + rel; }
+    // A copy of the sample library in a folder of its own (with a trailing "/").
+    QString sampleCopy(const QString& name);
+
+    TManage_DataLib& lib() { return ws->dataLib(); }
+    // The port grid's text of a field (by field ID) in a port row.
+    QString portField(int port, int fieldID);
+    void setPortField(int port, int fieldID, const QString& text);
+    // Puts the SIP WAN and LAN addresses into one segment (a library that must not be saved).
+    void putWanLanInOneSegment();
+
+    QTemporaryDir m_dir;
+    TRecordingUi ui;
+    std::unique_ptr<TWorkspace> ws;
+};
