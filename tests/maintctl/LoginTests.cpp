@@ -140,6 +140,7 @@ TEST_F(ControlTest, LoginRefusals) {
         {14, "1002", "loginErr(1002|登录密码不正确!)", true},
         {14, "1003", "loginErr(1003|用户已登录!)", false},
         {14, "1999", "loginErr(|登录时出现未知错误!)", false},
+        {4, "1001", "loginErr(1001|用户名不存在!)", true},
         {4, "1002", "loginErr(1002|登录密码不正确!)", true},
         {4, "1003", "loginErr(1003|用户已登录!)", false},
         {4, "2000", "loginErr(|登录时出现未知错误!)", false}, // mode 04 accepts only "1000"

@@ -220,3 +220,23 @@ TEST_F(UploadTest, SendUpdateDataToKT14) {
     EXPECT_FALSE(control->sendUpdateDataToKT14(3, "4100", "any"));
     EXPECT_EQ(control->lastErrorNumber(), 9);
 }
+
+TEST_F(UploadTest, TwoControlsKeepTheirOwnBlocks) {
+    loginAs(14);
+    auto* otherTransport = new ScriptedTransport;
+    dudor other(nullptr, otherTransport);
+    other.login();
+    otherTransport->accept();
+    otherTransport->deliver(loginReply("1000"));
+    otherTransport->deliver(statusReply("1000", "1110"));
+
+    const QString a = writeFile("a.bin", pattern(1000));
+    const QString b = writeFile("b.bin", QByteArray(1000, 'b'));
+    control->putFile(a, "a.bin");
+    other.putFile(b, "b.bin");
+    transport->deliver(statusReply("4000", "4010"));
+    otherTransport->deliver(statusReply("4000", "4010")); // the other upload splits its file meanwhile
+    transport->deliver(statusReply("4100", "4110"));
+    const QByteArray second = transport->lastSent();
+    EXPECT_EQ(second.mid(62, readU16(second, 60)), pattern(1000).mid(800));
+}
