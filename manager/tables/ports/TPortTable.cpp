@@ -174,6 +174,7 @@ void TPortTable::TP_GridRow2vRecord_ForCopy(int vRow, TTP_Port_Type& r) const {
         if (id == TPField::portID || c < 0) continue;
         if (QString* v = r.shownByID(id)) *v = m_grid.cell(c, vRow);
     }
+    r.SubType.clear(); // a copy never carries the terminal sub-type
     const int port = TPortFileCodec::number(r.portID);
     for (const PasswordField& p : kPasswords)
         r.*p.stored = m_pwdStore.get(port, p.kind);

@@ -17,7 +17,8 @@ struct CopyRig : PortTableRig {
                     {pwd, "ZV1:p5"},
                     {VPN_Telnos_Long, "6001"},
                     {VOIPUsername, "5001"},
-                    {trunkGrp, "3"}}),
+                    {trunkGrp, "3"},
+                    {SubType, "2"}}),
               line({{portID, "6"},
                     {telNos, "7001"},
                     {portType, "SIPU"},
@@ -62,6 +63,7 @@ TEST(PortCopy, PasteGivesEverySelectedRowTheCopiedSettingsWithoutTheNumber) {
         EXPECT_EQ(rig.table->passwordStore().get(row, TPortPasswordStore::Pwd), "ZV1:p5") << row;
         EXPECT_TRUE(rig.readOnly(cashMode, row)) << "the port rules of the copied type";
         EXPECT_FALSE(rig.readOnly(userName, row));
+        EXPECT_EQ(rig.cell(SubType, row), "") << "the sub-type is not copied";
     }
     EXPECT_EQ(rig.cell(telNos, 5), "8001");
     EXPECT_EQ(rig.table->copyBuffer().record().telNos, "");
