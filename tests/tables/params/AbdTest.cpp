@@ -84,6 +84,13 @@ TEST_F(AbdTest, LoadSkipsLinesOutsideTheTableAndClearsTheRest) {
     EXPECT_EQ(table.codes().size(), 1);
 }
 
+TEST_F(AbdTest, FileIsFoundWhateverTheLetterCaseOfItsName) {
+    env.write("abd.CSV", {"h1,h2,h3", "7,77,7777"});
+    ASSERT_TRUE(table.ABD_LoadCsv(env.path("ABD.csv")));
+    EXPECT_EQ(grid().cell(1, 7), "77");
+    EXPECT_TRUE(env.ui.messages.isEmpty());
+}
+
 TEST_F(AbdTest, UnreadableFileLeavesTheTableEmptyWithAWarning) {
     grid().setCell(1, 9, "99");
     const QString missing = env.path("ABD.csv");
