@@ -240,7 +240,6 @@ bool TPortTable::TP_LoadCsv(const QString& vFilename) {
         showConversionError(badHeader);
         return false;
     }
-    m_filterIndex = 0;
 
     m_grid.beginUpdate();
     m_grid.clearRows(1);
@@ -397,10 +396,8 @@ bool TPortTable::AdvStringGrid1CanEditCell(int vCol, int vRow) {
 
 EditorSpec TPortTable::AdvStringGrid1GetEditorType(int vCol, int vRow) const {
     if (vRow < 1 || vCol < 1 || vCol >= kColCount) return EditorSpec{EditorKind::None, {}, 0, 0, 0};
-    EditorSpec e = m_typeRules.editor(fieldOfCol(vCol), rowType(vRow));
-    e.maxLength = fieldOfCol(vCol) == TPField::AgentSipUsername ? 40 : 20;
-    if (e.kind != EditorKind::Text && e.kind != EditorKind::Password) e.maxLength = 0;
-    return e;
+    // No typing limit: a text that is too long is refused with its message when the edit ends.
+    return m_typeRules.editor(fieldOfCol(vCol), rowType(vRow));
 }
 
 bool TPortTable::AdvStringGrid1IsPasswordCell(int vCol, int vRow) const {

@@ -295,6 +295,7 @@ TEST(PortRules, EditorsFollowTheType) {
     EXPECT_EQ(r->editor(rig.col(inGain), 11).items.size(), 24);
     EXPECT_EQ(r->editor(rig.col(portType), 11).items, v.Type_ListBox);
     EXPECT_EQ(r->editor(rig.col(pwd), 11).kind, EditorKind::Password);
+    EXPECT_EQ(r->editor(rig.col(userName), 11).maxLength, 0) << "too long is refused with a message, not cut";
     EXPECT_TRUE(r->isPasswordCell(rig.col(AgentSipPWD), 11));
     EXPECT_FALSE(r->isPasswordCell(rig.col(AgentSipPWD), 0));
     EXPECT_EQ(r->cellColor(rig.col(pwd), 10), TColors::ReadOnly);
