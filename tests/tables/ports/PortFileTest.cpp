@@ -111,6 +111,15 @@ TEST(PortFile, ColumnOrderExtraColumnsAndBareIdsReadTheSame) {
     EXPECT_TRUE(other.ui.messages.isEmpty());
 }
 
+TEST(PortFile, ADataLineLongerThanTheHeaderDoesNotRefuseTheFile) {
+    PortTableRig rig;
+    ASSERT_TRUE(rig.load({PortTableRig::line({{portID, "3"}, {telNos, "8003"}, {portType, "ALU"}}) + ",,",
+                          PortTableRig::line({{portID, "4"}, {telNos, "8004"}, {portType, "ALU"}})}));
+    EXPECT_EQ(rig.cell(telNos, 3), "8003");
+    EXPECT_EQ(rig.cell(telNos, 4), "8004");
+    EXPECT_TRUE(rig.ui.messages.isEmpty());
+}
+
 TEST(PortFile, DecodesCodesIntoDisplayTexts) {
     PortTableRig rig;
     ASSERT_TRUE(rig.load(samplePorts()));
