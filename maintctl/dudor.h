@@ -142,6 +142,8 @@ private:
     void warn(const QString& text, const QString& title);
     void setLastError(int number, const QString& text);
     bool sendFrame(QByteArray frame);
+    // The data record of sendUpdateDataToKT14 with a block index of any size (files over 26 MB).
+    bool sendRecord14(int pktNo, const QString& packType, const QString& fileName);
 
     // Socket notifications and the receive path.
     void onConnected();

@@ -19,6 +19,10 @@ const QString kBusyText = QStringLiteral("另一个文件传输正在进行，�
 // ---------------------------------------------------------------- shared senders
 
 bool dudor::sendUpdateDataToKT14(qint16 pktNo, const QString& packType, const QString& fileName) {
+    return sendRecord14(pktNo, packType, fileName);
+}
+
+bool dudor::sendRecord14(int pktNo, const QString& packType, const QString& fileName) {
     QByteArray data;
     if (packType == QLatin1String("4100") || packType == QLatin1String("2000")) {
         if (pktNo < 0 || pktNo >= m_blocks.size()) {
@@ -37,7 +41,7 @@ bool dudor::sendUpdateDataToKT14(qint16 pktNo, const QString& packType, const QS
 
 bool dudor::sendNamedRequest(const QString& code, const QString& name) {
     const QString remote = remoteName(name);
-    if (m_loginMode == 14) return sendUpdateDataToKT14(-1, code, remote);
+    if (m_loginMode == 14) return sendRecord14(-1, code, remote);
     if (m_loginMode == 4) {
         const auto frame = buildNamedRequest04(code, remote);
         if (!frame) {
@@ -51,8 +55,7 @@ bool dudor::sendNamedRequest(const QString& code, const QString& name) {
 }
 
 bool dudor::sendBlock(int index) {
-    if (m_loginMode == 14)
-        return sendUpdateDataToKT14(qint16(index), QStringLiteral("4100"), remoteName(m_putRemoteFile));
+    if (m_loginMode == 14) return sendRecord14(index, QStringLiteral("4100"), remoteName(m_putRemoteFile));
     return sendFrame(buildBlock04(m_blocks.at(index)));
 }
 

@@ -240,3 +240,11 @@ TEST_F(UploadTest, TwoControlsKeepTheirOwnBlocks) {
     const QByteArray second = transport->lastSent();
     EXPECT_EQ(second.mid(62, readU16(second, 60)), pattern(1000).mid(800));
 }
+
+TEST_F(UploadTest, FileOfMoreThan32767Blocks) {
+    loginAs(14);
+    const int size = 32770 * 800 + 5;
+    upload(size, 14);
+    EXPECT_EQ(transport->sent.size(), 32771 + 2);
+    EXPECT_EQ(recorder->joined(), "putFileOK(" + path("up.bin") + ")");
+}
