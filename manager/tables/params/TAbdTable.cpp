@@ -4,6 +4,7 @@
 #include "FileNames.h"
 #include "IUserInterface.h"
 #include "ParamText.h"
+#include "TClashIndex.h"
 #include "TextFile.h"
 
 namespace {
@@ -95,10 +96,24 @@ EditorSpec TAbdTable::AdvStringGrid_ABDGetEditorType(int /*col*/, int /*row*/) c
 }
 
 ValidateResult TAbdTable::AdvStringGrid_ABDCellValidate(int col, int row, QString& text) const {
-    return check(col, row, text, nullptr);
+    // One edit: a plain scan of the other codes and the port numbers.
+    const auto codeClash = [this](const QString& code, int self) {
+        for (int r = 1; r < m_grid.rowCount(); ++r)
+            if (r != self && Checks::numbersClash(m_grid.cell(ColCode, r), code)) return r;
+        return -1;
+    };
+    const QList<TPortNumber> ports = m_ports ? m_ports() : QList<TPortNumber>();
+    const auto portClash = [&ports](const QString& code) {
+        for (int i = 0; i < ports.size(); ++i)
+            if (Checks::numbersClash(ports[i].telNo, code)) return i;
+        return -1;
+    };
+    return check(col, row, text, codeClash, portClash, ports);
 }
 
-ValidateResult TAbdTable::check(int col, int row, QString& text, const QList<TPortNumber>* ports) const {
+ValidateResult TAbdTable::check(int col, int row, QString& text, const ClashFinder& codeClash,
+                                const std::function<int(const QString&)>& portClash,
+                                const QList<TPortNumber>& ports) const {
     ValidateResult res;
     text = text.trimmed();
     if (text.isEmpty() || (col != ColCode && col != ColNumber)) return res;
@@ -109,37 +124,36 @@ ValidateResult TAbdTable::check(int col, int row, QString& text, const QList<TPo
         return res;
     }
     if (text.size() > MaxCode) return res;
-    for (int r = 1; r < m_grid.rowCount(); ++r) {
-        if (r != row && Checks::numbersClash(m_grid.cell(ColCode, r), text)) {
-            res.message = ParamText::format(m_ctx, 900, {m_grid.cell(ColIndex, r)});
-            return res;
-        }
+    if (const int r = codeClash(text, row); r >= 0) {
+        res.message = ParamText::format(m_ctx, 900, {m_grid.cell(ColIndex, r)});
+        return res;
     }
-    QList<TPortNumber> fetched;
-    if (!ports && m_ports) {
-        fetched = m_ports();
-        ports = &fetched;
-    }
-    if (ports) {
-        for (const TPortNumber& p : *ports) {
-            if (Checks::numbersClash(p.telNo, text)) {
-                res.message = ParamText::format(m_ctx, 899, {p.port});
-                return res;
-            }
-        }
+    if (const int i = portClash(text); i >= 0) {
+        res.message = ParamText::format(m_ctx, 899, {ports[i].port});
+        return res;
     }
     res.accept = true;
     return res;
 }
 
 TGridProblems TAbdTable::validateAll() const {
-    TGridProblems out;
+    // The whole table at once: the clashes are looked up in indexes of all codes and port numbers,
+    // so that 6000 codes are checked without comparing every pair.
+    TClashIndex codes, portNumbers;
+    for (int r = 1; r < m_grid.rowCount(); ++r)
+        codes.add(r, m_grid.cell(ColCode, r));
     const QList<TPortNumber> ports = m_ports ? m_ports() : QList<TPortNumber>();
+    for (int i = 0; i < ports.size(); ++i)
+        portNumbers.add(i, ports[i].telNo);
+    const auto codeClash = [&codes](const QString& code, int self) { return codes.first(code, self); };
+    const auto portClash = [&portNumbers](const QString& code) { return portNumbers.first(code, -1); };
+
+    TGridProblems out;
     for (int r = 1; r < m_grid.rowCount(); ++r)
         for (int c : {ColCode, ColNumber}) {
             QString t = m_grid.cell(c, r);
             if (t.isEmpty()) continue;
-            const ValidateResult res = check(c, r, t, &ports);
+            const ValidateResult res = check(c, r, t, codeClash, portClash, ports);
             if (!res.accept) out << TGridProblem{QStringLiteral("AdvStringGrid_ABD"), r, c, res.message};
         }
     return out;

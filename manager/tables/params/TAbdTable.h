@@ -57,7 +57,10 @@ public:
     IGridRules* rules() { return &m_rules; }
 
 private:
-    ValidateResult check(int col, int row, QString& text, const QList<TPortNumber>* ports) const;
+    using ClashFinder = std::function<int(const QString& code, int selfRow)>;
+    ValidateResult check(int col, int row, QString& text, const ClashFinder& codeClash,
+                         const std::function<int(const QString&)>& portClash,
+                         const QList<TPortNumber>& ports) const;
 
     TTableContext& m_ctx;
     TStringGrid m_grid;

@@ -99,6 +99,23 @@ TEST_F(AbdTest, UnreadableFileLeavesTheTableEmptyWithAWarning) {
     EXPECT_EQ(env.ui.messageTexts(), QStringList{env.lang.format(436, {missing})});
 }
 
+TEST_F(AbdTest, WholeTableCheckAgreesWithTheEditCheck) {
+    const QStringList codes{"5",    "12", "9",  "123", "56", "5", "77", "8",
+                            "1239", "",   "80", "4",   "45", "1", "9"};
+    for (int i = 0; i < codes.size(); ++i)
+        grid().setCell(1, 10 + 7 * i, codes[i]);
+    QMap<QPair<int, int>, QString> expected;
+    for (int i = 0; i < codes.size(); ++i) {
+        const ValidateResult r = edit(1, 10 + 7 * i, codes[i]);
+        if (!r.accept) expected.insert({10 + 7 * i, 1}, r.message);
+    }
+    QMap<QPair<int, int>, QString> found;
+    for (const TGridProblem& p : table.validateAll())
+        found.insert({p.row, p.col}, p.message);
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(found.size(), 13); // every code but 77
+}
+
 TEST_F(AbdTest, WholeTableCheckFindsClashesWithoutShowingThem) {
     grid().setCell(1, 1, "12");
     grid().setCell(1, 2, "123");
