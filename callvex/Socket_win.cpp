@@ -80,8 +80,8 @@ int waitReadable(Socket s, int timeoutMs) {
         tv.tv_sec = timeoutMs / 1000;
         tv.tv_usec = (timeoutMs % 1000) * 1000;
     }
-    // The first argument is ignored by Windows.
-    const int r = ::select(0, &readable, nullptr, nullptr, &tv);
+    // The first argument is ignored by Windows; a negative time-out waits without limit.
+    const int r = ::select(0, &readable, nullptr, nullptr, timeoutMs < 0 ? nullptr : &tv);
     if (r == SOCKET_ERROR) return WSAGetLastError() == WSAEINTR ? 0 : -1;
     return r == 0 ? 0 : 1; // data, end of stream and a reset all mean the next read will tell
 }
