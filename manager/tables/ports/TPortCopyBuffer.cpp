@@ -135,14 +135,15 @@ void TPortCopyBuffer::TP_Record_AutoTelNos(int vPortStart, int vPortEnd, qint64 
     TStringGrid& grid = m_table.grid();
     IUserInterface* ui = m_table.context().ui;
 
+    m_table.rebuildNumberIndex(); // the run then keeps the index current itself
     grid.beginUpdate();
     for (int p = p0; p <= p1; ++p) {
         TTP_Port_Type r = m_record;
         r.telNos = QString::number(n);
         if (m_values.TelNoAutocode) {
             int skips = 0;
-            for (int clash = m_table.checkRepeat_TelNos(r.telNos); clash >= 0;
-                 clash = m_table.checkRepeat_TelNos(r.telNos)) {
+            for (int clash = m_table.m_numbers.firstClash(r.telNos); clash >= 0;
+                 clash = m_table.m_numbers.firstClash(r.telNos)) {
                 // Skipping ahead gives up where it cannot end (a one-digit number begins every number
                 // after it) and before numbers outgrow a number cell.
                 if (vRepeatAction == TPortNumberingValues::Stop || r.telNos.size() > kMaxNumberLength ||

@@ -364,18 +364,19 @@ void TPortTable::setCellTracked(int col, int row, const QString& text) {
         m_grid.setCell(col, row, text);
 }
 
-void TPortTable::rebuildNumberIndex() {
-    m_numbers.clear();
+void TPortTable::rebuildNumberIndex() const {
     const int c = sysCol(TPField::telNos);
     for (int row = 1; row <= kPortCount; ++row)
-        m_numbers.setNumber(row, m_grid.cell(c, row));
+        if (m_numbers.number(row) != m_grid.cell(c, row)) m_numbers.setNumber(row, m_grid.cell(c, row));
 }
 
 int TPortTable::checkRepeat_TelNos(const QString& vTelNos) const {
+    rebuildNumberIndex();
     return m_numbers.firstClash(vTelNos);
 }
 
 int TPortTable::firstClashingRow(const QString& vTelNos, int exceptRow) const {
+    rebuildNumberIndex();
     return m_numbers.firstClash(vTelNos, exceptRow);
 }
 
@@ -415,7 +416,7 @@ TPortTypeRules::Check TPortTable::checkCell(int vCol, int vRow, const QString& t
     TPortTypeRules::Check c = m_typeRules.check(id, rowType(vRow), text);
     if (c.accept && id == TPField::telNos && !text.isEmpty()) {
         // Every other port counts, also those hidden by the type filter.
-        const int other = firstClashingRow(text, vRow);
+        const int other = m_numbers.firstClash(text, vRow);
         if (other > 0) {
             if (clashRow) *clashRow = other;
             return {false, m_vocab.fmt(473, {m_grid.cell(0, other)})};
@@ -426,6 +427,7 @@ TPortTypeRules::Check TPortTable::checkCell(int vCol, int vRow, const QString& t
 
 ValidateResult TPortTable::AdvStringGrid1CellValidate(int vCol, int vRow, QString& vValue) {
     const int id = fieldOfCol(vCol);
+    if (id == TPField::telNos) rebuildNumberIndex();
     const TPortTypeRules::Check c = checkCell(vCol, vRow, vValue, nullptr);
     if (!c.accept) return ValidateResult{false, c.message, QString()};
     if (id == TPField::telNos && vValue.isEmpty())
@@ -508,6 +510,7 @@ void TPortTable::portType_TeSComboBoxChange(int vIndex) {
 }
 
 QList<TPortProblem> TPortTable::validateAll() const {
+    rebuildNumberIndex();
     QList<TPortProblem> problems;
     for (int row = 1; row <= kPortCount; ++row) {
         if (m_grid.cell(1, row).isEmpty()) continue; // a port without a type is not written

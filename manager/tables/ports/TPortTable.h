@@ -113,8 +113,8 @@ public:
     int checkRepeat_TelNos(const QString& vTelNos) const;
     // The same, ignoring one row.
     int firstClashingRow(const QString& vTelNos, int exceptRow) const;
-    // Call after changing telephone numbers through grid() directly.
-    void rebuildNumberIndex();
+    // Brings the number index up to numbers written through grid() directly (checks do it themselves).
+    void rebuildNumberIndex() const;
 
     // Every editable cell run through its rule; problems are returned, nothing is shown.
     QList<TPortProblem> validateAll() const;
@@ -150,7 +150,8 @@ private:
     TPortTypeRules m_typeRules{m_vocab};
     TStringGrid m_grid;
     TPortPasswordStore m_pwdStore;
-    TPortNumberIndex m_numbers;
+    // Kept current by every write of this table; checks first catch up with direct grid writes.
+    mutable TPortNumberIndex m_numbers;
     TPortCopyBuffer m_copy{*this};
     std::unique_ptr<TPortGridRules> m_rules;
     QVector<int> m_colField;

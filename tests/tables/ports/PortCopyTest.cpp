@@ -194,12 +194,12 @@ TEST(PortCopy, FirstNumberThatIsNotANumberNumbersNothing) {
 
 TEST(PortCopy, SkippingAheadEndsWhereEveryNumberClashes) {
     CopyRig rig;
-    // One-digit numbers begin every number (set directly: they clash with the library's own).
+    // One-digit numbers begin every number. They are set on the grid directly (they clash with the
+    // library's own numbers), which the clash check catches up with by itself.
     for (int d = 1; d <= 9; ++d) {
         rig.pickType(100 + d, TPType::ALU);
         rig.table->grid().setCell(rig.col(telNos), 100 + d, QString::number(d));
     }
-    rig.table->rebuildNumberIndex();
     rig.copyRow(5);
     ASSERT_TRUE(rig.number(10, 12, "8010", true, TPortNumberingValues::SkipAhead));
     ASSERT_EQ(rig.ui.messages.size(), 1);

@@ -215,6 +215,11 @@ TEST(PortRules, NumberClashesWithEveryOtherPort) {
             EXPECT_EQ(v.message, rig.pack.format(473, {"11"})) << number.toStdString();
         }
     }
+    // Numbers written on the grid directly count as well.
+    rig.table->grid().setCell(rig.col(telNos), 3000, "8020");
+    QString direct = "802";
+    EXPECT_EQ(rig.table->rules()->validate(rig.col(telNos), 10, direct).message,
+              rig.pack.format(473, {"3000"}));
     // A port does not clash with its own number.
     QString own = "8012";
     EXPECT_TRUE(rig.table->rules()->validate(rig.col(telNos), 11, own).accept);
