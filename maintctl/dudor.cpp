@@ -252,9 +252,8 @@ void dudor::requestTask() {
 
 void dudor::switchLoginType() {
     if (m_loginFramesSent >= kMaxLoginFrames) {
-        m_transport->close();
         MtcLog::log(0, QStringLiteral("交换机不支持14和04登录类型"));
-        emit loginErr(QStringLiteral("1004"), QStringLiteral("交换机不支持此登录类型!"));
+        refuseLogin(true, QStringLiteral("1004"), QStringLiteral("交换机不支持此登录类型!"));
         return;
     }
     if (m_loginMode == 14) {
@@ -271,8 +270,15 @@ void dudor::switchLoginType() {
 }
 
 void dudor::refuseLogin(bool closeSocket, const QString& code, const QString& desc) {
-    if (closeSocket) m_transport->close();
+    if (closeSocket) dropConnection(code, desc);
     emit loginErr(code, desc);
+}
+
+void dudor::dropConnection(const QString& code, const QString& desc) {
+    m_transport->close();
+    m_assembler.reset();
+    // Nothing more can arrive for a transfer on this connection.
+    abortTransfer(code, desc);
 }
 
 void dudor::onLoginReply(const QString& code, bool mode14) {
@@ -291,7 +297,7 @@ void dudor::onLoginReply(const QString& code, bool mode14) {
     } else if (code == QLatin1String("1003")) {
         m_transport->close();
         MtcLog::log(0, QStringLiteral("用户已登录！"));
-        emit loginErr(code, QStringLiteral("用户已登录!"));
+        refuseLogin(true, code, QStringLiteral("用户已登录!"));
     } else if (code == QLatin1String("1004")) {
         switchLoginType();
     } else {
@@ -313,14 +319,14 @@ void dudor::onTaskReply(const QString& subcode, bool mode14) {
     } else if (subcode == QLatin1String("1111")) {
         m_transport->close();
         MtcLog::log(mode14 ? 1111 : 0, p + QStringLiteral("主机创建任务失败！"));
-        emit loginErr(subcode, QStringLiteral("远程主机创建任务失败!"));
+        refuseLogin(true, subcode, QStringLiteral("远程主机创建任务失败!"));
     } else if (subcode == QLatin1String("1112")) {
         MtcLog::log(mode14 ? 1112 : 0, p + QStringLiteral("不能同时运行升级程序和远程维护！"));
         emit loginErr(subcode, QStringLiteral("不能同时运行升级程序和远程维护!"));
     } else {
         m_transport->close();
         MtcLog::log(mode14 ? -1 : 0, p + QStringLiteral("未知错误1000!"));
-        emit loginErr(QStringLiteral("1000"), QStringLiteral("未知错误1000!"));
+        refuseLogin(true, QStringLiteral("1000"), QStringLiteral("未知错误1000!"));
     }
 }
 

@@ -164,6 +164,8 @@ private:
     void onLoginReply(const QString& code, bool mode14);
     void onTaskReply(const QString& subcode, bool mode14);
     void refuseLogin(bool closeSocket, const QString& code, const QString& desc);
+    // Closes the connection from this side; a running transfer ends with its Err event.
+    void dropConnection(const QString& code, const QString& desc);
 
     // Upload.
     void uploadReply(const QString& code, const QString& subcode, bool mode14);
