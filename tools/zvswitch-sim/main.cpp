@@ -1,8 +1,10 @@
 // zvswitch-sim: a simulated switch maintenance service (see SwitchOptions.h for the options).
-// Prints "listening ADDR:PORT" once it listens, then one line per event, on stdout.
+// Prints "listening ADDR:PORT" once it listens, then one line per event, on stdout. A missing root
+// folder is created.
 #include "SwitchSimulator.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
 
 int main(int argc, char** argv) {
@@ -20,6 +22,10 @@ int main(int argc, char** argv) {
     if (!options.parse(args, &error)) {
         err << "zvswitch-sim: " << error << "\n" << SwitchOptions::usage();
         return 2;
+    }
+    if (!QDir().mkpath(options.root)) {
+        err << "zvswitch-sim: cannot create the root folder " << options.root << Qt::endl;
+        return 1;
     }
     SwitchSimulator simulator(options);
     QObject::connect(&simulator, &SwitchSimulator::line, &app,
