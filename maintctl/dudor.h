@@ -19,9 +19,10 @@
 // - One transfer at a time: getFile or putFile while another transfer runs sends nothing and
 //   raises the refused call's own error event with code "-1".
 // - Every getFile/putFile that sends its request ends in exactly one OK or Err event, except when
-//   the host itself calls logout (or deletes the control) while it runs. A transfer cut by a socket
-//   error raises its Err event with the error number, then loginErr; one cut by the switch closing
-//   the connection raises its Err event with "10053".
+//   the host itself calls logout, a login that reconnects, or deletes the control while it runs. A
+//   transfer cut by a socket error raises its Err event with the error number, then loginErr; one
+//   cut by the switch closing the connection raises its Err event with "10053"; one cut by a
+//   refusal that closes the connection raises its Err event with the refusal's code, then loginErr.
 // - A download truncates an existing local file, and the local file is closed on every path that
 //   ends the download (completion, refusals, logout, socket error, close by the switch).
 // - One login call sends at most four login frames (14, 04, 14, 04); a fourth "1004" closes the
