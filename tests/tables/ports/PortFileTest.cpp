@@ -120,6 +120,19 @@ TEST(PortFile, ADataLineLongerThanTheHeaderDoesNotRefuseTheFile) {
     EXPECT_TRUE(rig.ui.messages.isEmpty());
 }
 
+TEST(PortFile, SampleLibraryReadsCleanAndWritesBackLineForLine) {
+    PortTableRig rig;
+    const QString path = QStringLiteral(ZV_SOURCE_DIR "/install/Data/local_libA/TP.csv");
+    ASSERT_TRUE(rig.table->TP_LoadCsv(path));
+    EXPECT_TRUE(rig.ui.messages.isEmpty());
+    EXPECT_TRUE(rig.table->validateAll().isEmpty());
+    QStringList original;
+    ASSERT_TRUE(TextFile::readLines(path, TextFile::libraryCodePage(), original));
+    while (!original.isEmpty() && original.last().isEmpty())
+        original.removeLast();
+    EXPECT_EQ(rig.table->TPExport_ButtonClick(), original);
+}
+
 TEST(PortFile, DecodesCodesIntoDisplayTexts) {
     PortTableRig rig;
     ASSERT_TRUE(rig.load(samplePorts()));
