@@ -154,6 +154,11 @@ bool entryNames(const QString& archive, QStringList& names, QString* error) {
     return true;
 }
 
+bool checkEntries(const QString& archive, QString* error) {
+    // Reading every entry runs every check; nothing is written without a target.
+    return extractAll(archive, QString(), error, nullptr);
+}
+
 bool extractAll(const QString& archive, const QString& targetDir, QString* error, QStringList* written) {
     int code = 0;
     zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
@@ -232,6 +237,7 @@ bool extractAll(const QString& archive, const QString& targetDir, QString* error
     }
     zip_discard(za);
 
+    if (targetDir.isEmpty()) return true;
     if (written) written->clear();
     const QString base = FileNames::withSlash(targetDir);
     for (int i = 0; i < entries.size(); ++i) {

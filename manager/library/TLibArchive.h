@@ -23,6 +23,9 @@ bool addFiles(const QString& archive, const QString& dir, const QStringList& nam
 bool extractAll(const QString& archive, const QString& targetDir, QString* error = nullptr,
                 QStringList* written = nullptr);
 
+// Checks every entry as extractAll does, without writing anything.
+bool checkEntries(const QString& archive, QString* error = nullptr);
+
 // The entry names in archive order.
 bool entryNames(const QString& archive, QStringList& names, QString* error = nullptr);
 

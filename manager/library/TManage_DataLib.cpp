@@ -248,19 +248,12 @@ bool TManage_DataLib::importLib(const QString& archive) {
     if (source.isEmpty()) return false;
     ui().progressShow(m_ws.str(639), m_ws.str(640));
     // Check the archive before the staging folder is touched: a bad one changes nothing.
-    QStringList entries;
     QString error;
-    if (!TLibArchive::entryNames(source, entries, &error)) {
+    if (!TLibArchive::checkEntries(source, &error)) {
         ui().progressClose();
         ui().error(error);
         return false;
     }
-    for (const QString& e : entries)
-        if (!TLibArchive::isSafeEntryName(e)) {
-            ui().progressClose();
-            ui().error(QStringLiteral("Refused archive entry outside the target folder: %1").arg(e));
-            return false;
-        }
     // Every library file goes, so nothing of an earlier library mixes into this one.
     const QString dir = stagingDir();
     QDir().mkpath(dir);
