@@ -32,7 +32,7 @@ void TAbdTable::loadLangStrs() {
         m_grid.setCell(c, 0, ParamText::str(m_ctx, 896 + c));
 }
 
-void TAbdTable::ABD_Init() {
+bool TAbdTable::ABD_Init() {
     m_grid.beginUpdate();
     m_grid.clearFilter();
     m_grid.setSize(3, EntryCount + 1);
@@ -45,6 +45,7 @@ void TAbdTable::ABD_Init() {
     for (int r = 1; r <= EntryCount; ++r)
         m_grid.setCell(ColIndex, r, QString::number(r - 1));
     m_grid.endUpdate();
+    return true;
 }
 
 bool TAbdTable::ABD_LoadCsv(const QString& vFilename) {

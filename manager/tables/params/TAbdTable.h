@@ -34,7 +34,7 @@ public:
     void setPortNumbers(TPortNumbersSource source) { m_ports = std::move(source); }
 
     // Builds the empty grid.
-    void ABD_Init();
+    bool ABD_Init();
     // Reads "ABD.csv"; an unreadable file leaves the table empty after a warning (the open goes on).
     bool ABD_LoadCsv(const QString& vFilename);
     // Writes the entries that have a full number; false (after a message) when the file cannot be written.

@@ -37,7 +37,7 @@ void TAuthPwdTable::loadLangStrs() {
         m_grid.setCell(c, 0, ParamText::str(m_ctx, keys[c]));
 }
 
-void TAuthPwdTable::Button_AuthPwd_InitClick() {
+bool TAuthPwdTable::Button_AuthPwd_InitClick() {
     m_grid.beginUpdate();
     m_grid.clearFilter();
     m_grid.setSize(ColCount, EntryCount + 1);
@@ -51,6 +51,7 @@ void TAuthPwdTable::Button_AuthPwd_InitClick() {
         m_grid.setReadOnly(ColCredit, r, true);
     }
     m_grid.endUpdate();
+    return true;
 }
 
 bool TAuthPwdTable::Auth_LoadCsv(const QString& vFilename) {

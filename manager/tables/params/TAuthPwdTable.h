@@ -16,7 +16,7 @@ public:
     TAuthPwdTable& operator=(const TAuthPwdTable&) = delete;
 
     // Builds the empty grid of 6000 numbered rows.
-    void Button_AuthPwd_InitClick();
+    bool Button_AuthPwd_InitClick();
     // Reads "Pwd.csv" into the scratch grid and imports it; an unreadable file leaves the table empty
     // after a warning (the open goes on).
     bool Auth_LoadCsv(const QString& vFilename);

@@ -47,7 +47,7 @@ void TTrustListTable::setHeaders() {
         m_grid.setCell(c, 0, ParamText::str(m_ctx, keys[c]));
 }
 
-void TTrustListTable::TrustList_Init() {
+bool TTrustListTable::TrustList_Init() {
     m_grid.beginUpdate();
     m_grid.clearFilter();
     m_grid.setSize(ColCount, EntryCount + 1);
@@ -60,6 +60,7 @@ void TTrustListTable::TrustList_Init() {
     for (int r = 1; r <= EntryCount; ++r)
         m_grid.setCell(ColNo, r, QString::number(r));
     m_grid.endUpdate();
+    return true;
 }
 
 bool TTrustListTable::TrustList_LoadCsv(const QString& vFilename) {

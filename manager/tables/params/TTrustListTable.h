@@ -19,7 +19,7 @@ public:
     // Refills the type list (codes 1, 2, 3) and the header texts from the active language pack.
     void loadLangStrs();
     // Builds the empty grid of 32 numbered rows.
-    void TrustList_Init();
+    bool TrustList_Init();
     // Reads "IPMAC.csv"; an unreadable file leaves the table empty after a warning (the open goes on).
     bool TrustList_LoadCsv(const QString& vFilename);
     // Writes the header and all 32 entries; false (after a message) when the file cannot be written.

@@ -13,7 +13,7 @@ void TVpnHeadTable::loadLangStrs() {
     m_grid.setCell(1, 0, ParamText::str(m_ctx, 761));
 }
 
-void TVpnHeadTable::init_VPNGridClick() {
+bool TVpnHeadTable::init_VPNGridClick() {
     m_grid.beginUpdate();
     m_grid.setSize(2, EntryCount + 1);
     m_grid.clear();
@@ -23,6 +23,7 @@ void TVpnHeadTable::init_VPNGridClick() {
     for (int r = 1; r <= EntryCount; ++r)
         m_grid.setCell(0, r, QStringLiteral("%1").arg(r, 2, 10, QLatin1Char('0')));
     m_grid.endUpdate();
+    return true;
 }
 
 void TVpnHeadTable::setVpnCaps(const QString& text) {

@@ -17,7 +17,7 @@ public:
     TVpnHeadTable& operator=(const TVpnHeadTable&) = delete;
 
     // Builds the grid of 16 numbered rows.
-    void init_VPNGridClick();
+    bool init_VPNGridClick();
     // Fills the grid from Edit_VPNCaps: the first 16 of its delimited parts, the rest dropped.
     void Button_VPNCaps_TextToGridClick();
     // Joins the 16 heads with "," into Edit_VPNCaps.
