@@ -229,8 +229,8 @@ bool TManage_DataLib::exportLib(const QString& archive) {
     }
     QString target = archive;
     if (target.isEmpty())
-        target = ui().saveFileDialog(m_ws.str(113), kArchiveFilter, QStringLiteral(".IPzip"),
-                                     QStringLiteral("c:"));
+        target =
+            ui().saveFileDialog(m_ws.str(84), kArchiveFilter, QStringLiteral(".IPzip"), QStringLiteral("c:"));
     if (target.isEmpty()) return false;
     ui().progressShow(m_ws.str(636), m_ws.str(637));
     if (!saveLib(QStringLiteral("lib_ZipTemp"))) {
@@ -244,7 +244,7 @@ bool TManage_DataLib::exportLib(const QString& archive) {
 
 bool TManage_DataLib::importLib(const QString& archive) {
     QString source = archive;
-    if (source.isEmpty()) source = ui().openFileDialog(m_ws.str(112), kArchiveFilter, QString());
+    if (source.isEmpty()) source = ui().openFileDialog(m_ws.str(85), kArchiveFilter, QString());
     if (source.isEmpty()) return false;
     ui().progressShow(m_ws.str(639), m_ws.str(640));
     // Check the archive before the staging folder is touched: a bad one changes nothing.

@@ -222,3 +222,33 @@ TEST(LibArchive, UpdatingReplacesListedEntriesKeepsTheOthersAndReportsEachFile) 
     EXPECT_EQ(readFile(out + QStringLiteral("a.csv")), QByteArray("second a, another spelling"));
     EXPECT_EQ(readFile(out + QStringLiteral("b.csv")), QByteArray("first b"));
 }
+
+TEST_F(LibraryFixture, ExportAndImportAskForTheArchiveAndStopWhenCancelled) {
+    startWorkspace();
+    ASSERT_TRUE(lib().openLibFromDir(sample()));
+    EXPECT_FALSE(lib().exportLib()); // the dialog is cancelled
+    EXPECT_FALSE(lib().importLib());
+    EXPECT_EQ(ui.dialogs.size(), 2);
+    EXPECT_TRUE(ui.progressTitles.isEmpty());
+
+    const QString archive = tmp(QStringLiteral("asked.ipzip"));
+    ui.nextFiles.enqueue(archive);
+    EXPECT_TRUE(lib().exportLib());
+    EXPECT_TRUE(QFile::exists(archive));
+    ui.nextFiles.enqueue(archive);
+    EXPECT_TRUE(lib().importLib());
+    EXPECT_EQ(lib().LocalLibName, lib().stagingDir());
+}
+
+TEST_F(LibraryFixture, ExportIsRefusedWithoutALibraryAndWithWanAndLanInOneSegment) {
+    startWorkspace();
+    const QString archive = tmp(QStringLiteral("refused.ipzip"));
+    EXPECT_FALSE(lib().exportLib(archive));
+    EXPECT_EQ(ui.messageTexts(), QStringList{ws->str(638)});
+    ASSERT_TRUE(lib().openLibFromDir(sample()));
+    putWanLanInOneSegment();
+    ui.reset();
+    EXPECT_FALSE(lib().exportLib(archive));
+    EXPECT_EQ(ui.messageTexts(), QStringList{ws->str(996)});
+    EXPECT_FALSE(QFile::exists(archive));
+}
