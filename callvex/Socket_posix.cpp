@@ -6,23 +6,28 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace callvex::net {
 
-bool startup() { return true; }
+bool startup() {
+    return true;
+}
 
-Socket connectTcp(const char* host, int port)
-{
+Socket connectTcp(const char* host, int port) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return kInvalid;
+    if (fd < 0) return kInvalid;
 #ifdef SO_NOSIGPIPE
     int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_NOSIGPIPE, &one, sizeof one);
 #endif
     int nodelay = 1; // actions are small and each goes out in one send
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nodelay, sizeof nodelay);
+    // A switch that stops reading must not hold a sender (and the main connection's
+    // send lock) for ever: such a send ends as a short send.
+    timeval sendLimit{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -34,8 +39,7 @@ Socket connectTcp(const char* host, int port)
     return fd;
 }
 
-long sendOnce(Socket s, const char* data, std::size_t len)
-{
+long sendOnce(Socket s, const char* data, std::size_t len) {
 #ifdef MSG_NOSIGNAL
     const int flags = MSG_NOSIGNAL;
 #else
@@ -48,31 +52,23 @@ long sendOnce(Socket s, const char* data, std::size_t len)
     return n;
 }
 
-int waitReadable(Socket s, int timeoutMs)
-{
+int waitReadable(Socket s, int timeoutMs) {
     pollfd p{static_cast<int>(s), POLLIN, 0};
     int r = ::poll(&p, 1, timeoutMs);
-    if (r < 0)
-        return errno == EINTR ? 0 : -1;
-    if (r == 0)
-        return 0;
-    if (p.revents & POLLNVAL)
-        return -1;
+    if (r < 0) return errno == EINTR ? 0 : -1;
+    if (r == 0) return 0;
+    if (p.revents & POLLNVAL) return -1;
     return 1; // POLLIN, POLLHUP and POLLERR all mean the next read will tell
 }
 
-long recvSome(Socket s, char* buf, std::size_t max, bool* retry)
-{
+long recvSome(Socket s, char* buf, std::size_t max, bool* retry) {
     ssize_t n = ::recv(static_cast<int>(s), buf, max, 0);
-    if (retry)
-        *retry = n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK);
+    if (retry) *retry = n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK);
     return n;
 }
 
-void close(Socket s)
-{
-    if (s >= 0)
-        ::close(static_cast<int>(s));
+void close(Socket s) {
+    if (s >= 0) ::close(static_cast<int>(s));
 }
 
 } // namespace callvex::net

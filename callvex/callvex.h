@@ -96,12 +96,12 @@ enum {
 
 /* CallLinkRecord.kind values. */
 enum {
-    CALLVEX_LINK_ENDED = 0,       /* a party hung up */
-    CALLVEX_LINK_LINKED = 1,      /* two parties were linked */
-    CALLVEX_LINK_HOLD_START = 2,  /* number1: the party concerned */
-    CALLVEX_LINK_HOLD_END = 3,    /* number1: the party concerned */
-    CALLVEX_LINK_PARKED = 4,      /* number1: the party concerned */
-    CALLVEX_LINK_PARK_ENDED = 5   /* number1: the party concerned */
+    CALLVEX_LINK_ENDED = 0,      /* a party hung up */
+    CALLVEX_LINK_LINKED = 1,     /* two parties were linked */
+    CALLVEX_LINK_HOLD_START = 2, /* number1: the party concerned */
+    CALLVEX_LINK_HOLD_END = 3,   /* number1: the party concerned */
+    CALLVEX_LINK_PARKED = 4,     /* number1: the party concerned */
+    CALLVEX_LINK_PARK_ENDED = 5  /* number1: the party concerned */
 };
 
 /* --------------------------------------------------------------- records --- */
@@ -110,10 +110,10 @@ enum {
 
 /* Filled by the client, read (and copied) by Callvex_Init. */
 typedef struct CallvexLoginInfo {
-    int32_t port;     /* TCP port of the switch's AMI, > 0 */
-    char host[16];    /* IPv4 address in dotted-decimal text (no host names), non-empty */
-    char user[16];    /* AMI user name, non-empty */
-    char secret[64];  /* AMI secret, non-empty */
+    int32_t port;    /* TCP port of the switch's AMI, > 0 */
+    char host[16];   /* IPv4 address in dotted-decimal text (no host names), non-empty */
+    char user[16];   /* AMI user name, non-empty */
+    char secret[64]; /* AMI secret, non-empty */
 } CallvexLoginInfo;
 
 /* One event, allocated by the library; free it with Callvex_FreePbxEvent.
@@ -136,9 +136,9 @@ typedef struct ExtensionStatusRecord {
 
 /* Payload of EV_CALL_LINK. */
 typedef struct CallLinkRecord {
-    int32_t kind;       /* CALLVEX_LINK_... */
-    char number1[128];  /* caller number of the first party (the party concerned for 2..5) */
-    char number2[128];  /* caller number of the second party; empty for kinds 2..5 */
+    int32_t kind;      /* CALLVEX_LINK_... */
+    char number1[128]; /* caller number of the first party (the party concerned for 2..5) */
+    char number2[128]; /* caller number of the second party; empty for kinds 2..5 */
 } CallLinkRecord;
 
 /* Payload of EV_CALL_CDR: the values of the switch's Cdr event, one per AMI key. */

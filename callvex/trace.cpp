@@ -10,30 +10,29 @@ namespace callvex {
 
 namespace {
 std::mutex gPathMutex;
-std::string& tracePath()
-{
+std::string& tracePath() {
     static std::string path = "trace.log";
     return path;
 }
-const char* levelName(TraceLevel level)
-{
+const char* levelName(TraceLevel level) {
     switch (level) {
-    case TraceLevel::Notice: return "NOTICE";
-    case TraceLevel::Warning: return "WARNING";
-    case TraceLevel::Error: return "ERROR";
+    case TraceLevel::Notice:
+        return "NOTICE";
+    case TraceLevel::Warning:
+        return "WARNING";
+    case TraceLevel::Error:
+        return "ERROR";
     }
     return "ERROR";
 }
 } // namespace
 
-void setTracePath(const char* path)
-{
+void setTracePath(const char* path) {
     std::lock_guard<std::mutex> lock(gPathMutex);
     tracePath() = path ? path : "trace.log";
 }
 
-void trace(TraceLevel level, const char* unit, int line, const char* fmt, ...)
-{
+void trace(TraceLevel level, const char* unit, int line, const char* fmt, ...) {
     char message[4096];
     va_list args;
     va_start(args, fmt);
@@ -52,8 +51,7 @@ void trace(TraceLevel level, const char* unit, int line, const char* fmt, ...)
 
     std::lock_guard<std::mutex> lock(gPathMutex); // one whole line per entry
     std::FILE* f = std::fopen(tracePath().c_str(), "a");
-    if (!f)
-        return;
+    if (!f) return;
     std::fprintf(f, "[%s] %s[%s:%d]: %s", stamp, levelName(level), unit, line, message);
     std::fclose(f);
 }

@@ -23,4 +23,5 @@ void setTracePath(const char* path);
 
 } // namespace callvex
 
-#define CVX_TRACE(level, unit, ...) ::callvex::trace(::callvex::TraceLevel::level, unit, __LINE__, __VA_ARGS__)
+#define CVX_TRACE(level, unit, ...)                                                                          \
+    ::callvex::trace(::callvex::TraceLevel::level, unit, __LINE__, __VA_ARGS__)

@@ -1,0 +1,89 @@
+// One AMI login on a TCP socket: the login itself, actions, replies read by their
+// structure, and the logoff. Used for temporary connections (one command each) and
+// for the login of the main connection.
+#pragma once
+
+#include "Socket.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace callvex {
+
+// The saved login: host (15), user (15) and secret (63 characters).
+struct LoginParams {
+    std::string host;
+    int port = 0;
+    std::string user;
+    std::string secret;
+};
+
+enum class LoginResult {
+    NoConnection = 0, // no socket, no greeting, or the login could not be sent
+    Refused = -1,     // the switch answered the login without success (or not at all)
+    LoggedIn = 1
+};
+
+// Waits of a read: up to waits + 1 readability waits of periodMs each.
+struct ReadWait {
+    int waits;
+    int periodMs;
+};
+inline constexpr ReadWait kLoginWait{10, 1000};
+inline constexpr ReadWait kReplyWait{5, 1000};
+
+class AmiConnection {
+public:
+    // cancel, when set, ends every wait early (the library is being unloaded).
+    AmiConnection(net::Socket socket, const std::atomic<bool>* cancel);
+    ~AmiConnection(); // closes the socket without a logoff
+    AmiConnection(const AmiConnection&) = delete;
+    AmiConnection& operator=(const AmiConnection&) = delete;
+
+    // Connects, waits for the greeting, logs in and reads the login reply up to its
+    // empty line (events in front of it are skipped). On LoggedIn, out holds the
+    // connection; anything that arrived behind the reply stays in its pending bytes.
+    static LoginResult login(const LoginParams& params, const std::atomic<bool>* cancel,
+                             std::unique_ptr<AmiConnection>& out);
+
+    // One send of the whole text: 0 when all of it went out, -1 otherwise.
+    int sendText(const char* text);
+
+    // One read of at most max bytes after waiting for readability: the bytes read,
+    // 0 at orderly close, negative on error, -1 when nothing came within the waits.
+    long receive(char* buf, std::size_t max, ReadWait wait);
+
+    enum class ReadStatus { Message, TimedOut, Closed };
+    // The next complete message that keep() accepts (by default every message that is
+    // not an event); messages it refuses are dropped. At most maxReads reads are made,
+    // each within wait.
+    ReadStatus nextMessage(std::string& message, int maxReads, ReadWait wait,
+                           const std::function<bool(std::string_view)>& keep = {});
+
+    // Sends Logoff and reads the reply: 0 on "Response: Goodbye", else -1. The socket
+    // is closed in every case.
+    int logoff();
+
+    // Bytes received but not yet taken as a message.
+    const std::string& pending() const { return pending_; }
+    std::string takePending();
+
+    net::Socket socket() const { return socket_; }
+    // Hands the socket over to the caller; this object no longer closes it.
+    net::Socket release();
+
+    static bool isEvent(std::string_view message);
+
+    // A reply larger than this is not read further.
+    static constexpr std::size_t kMaxPending = 4u << 20;
+
+private:
+    net::Socket socket_;
+    const std::atomic<bool>* cancel_;
+    std::string pending_;
+};
+
+} // namespace callvex

@@ -1,0 +1,243 @@
+// The AMI session: saved login, main connection and its threads.
+#include "AmiText.h"
+#include "Engine.h"
+#include "trace.h"
+
+#include <cstring>
+
+namespace callvex {
+
+using Clock = std::chrono::steady_clock;
+
+Engine::Engine(Timing timing) : timing_(timing), parser_(queue_, this) {}
+
+Engine::~Engine() {
+    stop();
+}
+
+bool Engine::sleepFor(int ms) {
+    std::unique_lock<std::mutex> lock(stopMutex_);
+    return !stopCv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_.load(); });
+}
+
+std::optional<LoginParams> Engine::savedLogin() const {
+    std::lock_guard<std::mutex> lock(loginMutex_);
+    return login_;
+}
+
+LoginResult Engine::openTemporary(std::unique_ptr<AmiConnection>& conn) const {
+    std::optional<LoginParams> params = savedLogin();
+    if (!params) return LoginResult::NoConnection;
+    return AmiConnection::login(*params, &stopping_, conn);
+}
+
+bool Engine::initAmi(const CallvexLoginInfo* info) {
+    if (info->port <= 0 || info->host[0] == '\0' || info->user[0] == '\0' || info->secret[0] == '\0') {
+        CVX_TRACE(Error, kUnitAmi, "invaild param\n");
+        return false;
+    }
+    std::lock_guard<std::mutex> threads(threadsMutex_);
+    if (!started_) {
+        LoginParams params;
+        params.host.assign(info->host, strnlen(info->host, 15));
+        params.port = info->port;
+        params.user.assign(info->user, strnlen(info->user, 15));
+        params.secret.assign(info->secret, strnlen(info->secret, 63));
+        {
+            std::lock_guard<std::mutex> lock(loginMutex_);
+            login_ = std::move(params);
+        }
+        started_ = true;
+        connectionThread_ = std::thread(&Engine::connectionThread, this);
+    }
+
+    // Watch the main connection; the connection thread leaves the refused marker
+    // visible while it goes on trying.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timing_.initWatchMs);
+    for (;;) {
+        MainState state = mainState_.load();
+        if (state == MainState::Up) return true;
+        if (state == MainState::Refused) {
+            CVX_TRACE(Error, kUnitAmi, "AMIConn failed,Please Check user name and password!\n");
+            return false;
+        }
+        if (Clock::now() >= deadline || !sleepFor(20)) {
+            CVX_TRACE(Error, kUnitAmi, "AMIConn failed, Please Check the param and PBX settings!\n");
+            return false;
+        }
+    }
+}
+
+void Engine::startDispatch() {
+    std::lock_guard<std::mutex> lock(threadsMutex_);
+    if (!dispatchThread_.joinable() && !stopping_)
+        dispatchThread_ = std::thread(&Engine::dispatchThread, this);
+}
+
+void Engine::connectionThread() {
+    while (!stopping_) {
+        std::optional<LoginParams> params = savedLogin();
+        std::unique_ptr<AmiConnection> conn;
+        LoginResult result =
+            params ? AmiConnection::login(*params, &stopping_, conn) : LoginResult::NoConnection;
+        if (result != LoginResult::LoggedIn) {
+            if (result == LoginResult::Refused)
+                mainState_ = MainState::Refused; // stays until a later login succeeds
+            if (!sleepFor(timing_.reconnectMs)) break;
+            continue;
+        }
+        std::string leftover = conn->takePending();
+        net::Socket socket = conn->release();
+        {
+            std::lock_guard<std::mutex> lock(mainMutex_);
+            mainSocket_ = socket;
+            mainState_ = MainState::Up;
+        }
+        CVX_TRACE(Notice, kUnitAmi, "ami socket connect successful\n");
+        // A login after a failed Callvex_Init still needs its events parsed.
+        startDispatch();
+        {
+            std::lock_guard<std::mutex> lock(threadsMutex_);
+            if (!keepaliveThread_.joinable() && !stopping_)
+                keepaliveThread_ = std::thread(&Engine::keepaliveThread, this);
+        }
+        queue_.pushText(EV_CONNECT_SUCCESS, "Connect Success");
+        // One reader thread per login; a new login is tried once it has ended.
+        std::thread reader(&Engine::readerThread, this, socket, std::move(leftover));
+        reader.join();
+    }
+}
+
+void Engine::handOver(std::string bytes, bool connectionLost) {
+    {
+        std::lock_guard<std::mutex> lock(amiDateMutex_);
+        chunks_.push_back({std::move(bytes), connectionLost});
+    }
+    chunkArrived_.notify_one();
+}
+
+void Engine::readerThread(net::Socket socket, std::string leftover) {
+    constexpr std::size_t kBufferSize = 131072;
+    constexpr std::size_t kReadSize = 4096;
+    if (!leftover.empty()) handOver(std::move(leftover), false);
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBufferSize]);
+    if (buffer) {
+        std::size_t total = 0;
+        auto lastData = Clock::now();
+        while (!stopping_) {
+            int ready = net::waitReadable(socket, 100);
+            if (ready < 0) break;
+            if (ready == 0) {
+                // The keepalive makes the switch answer every few seconds; a silent
+                // peer is a dead one.
+                if (Clock::now() - lastData > std::chrono::milliseconds(timing_.silenceLimitMs)) break;
+                continue;
+            }
+            bool retry = false;
+            long n = net::recvSome(socket, buffer.get() + total, kReadSize, &retry);
+            if (n == 0 || (n < 0 && !retry)) break;
+            if (n < 0) continue;
+            lastData = Clock::now();
+            total += static_cast<std::size_t>(n);
+            // A short read ends a burst; a full buffer is handed over as it is.
+            if (static_cast<std::size_t>(n) < kReadSize || total + kReadSize > kBufferSize) {
+                handOver(std::string(buffer.get(), total), false);
+                total = 0;
+            }
+        }
+    }
+    handOver({}, true); // an unfinished message of this connection is dropped
+    if (stopping_) {
+        std::lock_guard<std::mutex> lock(mainMutex_);
+        net::close(mainSocket_);
+        mainSocket_ = net::kInvalid;
+        mainState_ = MainState::None;
+        return;
+    }
+    queue_.pushText(EV_CONNECT_INTERRUPTED, "Connect Interrupted");
+    net::Socket lost;
+    {
+        std::lock_guard<std::mutex> lock(mainMutex_);
+        lost = mainSocket_;
+        mainSocket_ = net::kInvalid;
+        mainState_ = MainState::None;
+    }
+    AmiConnection(lost, &stopping_).logoff();
+    CVX_TRACE(Warning, kUnitAmi, "ami socket close, try to connect comm every 5 seconds\n");
+}
+
+void Engine::keepaliveThread() {
+    while (sleepFor(timing_.keepaliveMs)) {
+        if (mainConnected()) sendMain("Action: Ping\r\nParameters: None\r\n\r\n");
+    }
+}
+
+void Engine::dispatchThread() {
+    for (;;) {
+        std::unique_lock<std::mutex> lock(amiDateMutex_);
+        // Every waiting chunk is parsed before the thread sleeps; the lock is held
+        // while one chunk is parsed, and released between chunks.
+        while (!chunks_.empty()) {
+            Chunk& chunk = chunks_.front();
+            if (chunk.connectionLost)
+                parser_.reset();
+            else
+                parser_.feed(chunk.bytes);
+            chunks_.pop_front();
+            lock.unlock();
+            lock.lock();
+        }
+        if (stopping_) return;
+        chunkArrived_.wait_for(lock, std::chrono::milliseconds(10),
+                               [this] { return !chunks_.empty() || stopping_.load(); });
+    }
+}
+
+int Engine::sendMain(const char* action) {
+    if (!action) return -1;
+    std::lock_guard<std::mutex> lock(mainMutex_);
+    if (mainState_.load() != MainState::Up) return -1;
+    const std::size_t len = std::char_traits<char>::length(action);
+    return net::sendOnce(mainSocket_, action, len) == static_cast<long>(len) ? 0 : -1;
+}
+
+void Engine::stop() {
+    {
+        std::lock_guard<std::mutex> lock(stopMutex_);
+        stopping_ = true;
+    }
+    stopCv_.notify_all();
+    { std::lock_guard<std::mutex> lock(amiDateMutex_); }
+    chunkArrived_.notify_all();
+    std::thread connection, keepalive, dispatch;
+    {
+        std::lock_guard<std::mutex> lock(threadsMutex_);
+        connection = std::move(connectionThread_);
+        keepalive = std::move(keepaliveThread_);
+        dispatch = std::move(dispatchThread_);
+    }
+    if (connection.joinable()) connection.join();
+    if (keepalive.joinable()) keepalive.join();
+    if (dispatch.joinable()) dispatch.join();
+}
+
+int Engine::init(const CallvexLoginInfo* info) {
+    if (!info) return -1;
+    if (!net::startup()) {
+        CVX_TRACE(Error, kUnitCallvex, "SocketEnvInit failed\n");
+        return -1;
+    }
+    if (!initAmi(info)) {
+        CVX_TRACE(Error, kUnitCallvex, "InitAMI failed\n");
+        return -1;
+    }
+    startDispatch();
+    // Ask for the calls already in progress.
+    if (sendMain("Action: CoreShowChannels\r\n\r\n") != 0) {
+        CVX_TRACE(Error, kUnitCallvex, "Send Core show channels command failed\n");
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace callvex

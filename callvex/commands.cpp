@@ -1,0 +1,345 @@
+// Call commands and the queries on temporary connections.
+#include "AmiText.h"
+#include "Engine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+namespace callvex {
+
+namespace {
+
+constexpr int kListingReads = 256; // a listing longer than this many reads is cut
+constexpr int kQueryReads = 128;
+constexpr int kRecordReads = 8;
+constexpr std::string_view kHintsHeader = "-= Registered Asterisk Dial Plan Hints =-";
+
+bool empty(const char* text) {
+    return !text || text[0] == '\0';
+}
+
+// Wraps a console command into the AMI "Command" action (256 bytes in all).
+void consoleAction(char (&action)[256], const char* command) {
+    std::snprintf(action, sizeof action, "Action: Command\r\ncommand: %s\r\n\r\n", command);
+}
+
+// Reads the reply to a console command; false when none came or it was not console text.
+bool readConsoleReply(AmiConnection& conn, int maxReads, std::string& text) {
+    std::string message;
+    if (conn.nextMessage(message, maxReads, kReplyWait) != AmiConnection::ReadStatus::Message) return false;
+    return consoleText(message, text) == CommandReplyKind::Output;
+}
+
+} // namespace
+
+bool Engine::peerCheck(AmiConnection& conn, const std::string& exten, std::string& status) {
+    char command[64];
+    std::snprintf(command, sizeof command, "iax2 show peer %s", exten.c_str());
+    char action[256];
+    consoleAction(action, command);
+    std::string text;
+    if (conn.sendText(action) != 0 || !readConsoleReply(conn, kQueryReads, text)) return false;
+    constexpr std::string_view kStatus = "Status       :";
+    std::size_t at = text.find(kStatus);
+    if (at == std::string::npos) return false;
+    std::size_t begin = at + kStatus.size();
+    std::size_t end = text.find('\n', begin);
+    status = text.substr(
+        begin, std::min<std::size_t>(end == std::string::npos ? text.size() - begin : end - begin, 63));
+    return true;
+}
+
+bool Engine::dbLookup(AmiConnection& conn, const std::string& family, const std::string& key,
+                      std::string& value, std::size_t width) {
+    if (family.empty() || key.empty()) return false;
+    char action[256];
+    std::snprintf(action, sizeof action, "Action: DBGet\r\nFamily: %s\r\nKey: %s\r\n\r\n", family.c_str(),
+                  key.c_str());
+    if (conn.sendText(action) != 0) return false;
+    // The value comes as an event behind the reply; other events are passed over.
+    auto wanted = [](std::string_view m) {
+        return !AmiConnection::isEvent(m) || startsWith(m, "Event: DBGetResponse");
+    };
+    for (int reads = 0; reads < kQueryReads; ++reads) {
+        std::string message;
+        if (conn.nextMessage(message, kQueryReads, kReplyWait, wanted) != AmiConnection::ReadStatus::Message)
+            return false;
+        if (startsWith(message, "Response: Error")) return false;
+        if (startsWith(message, "Event: DBGetResponse")) {
+            if (!contains(message, "Val: ")) return false;
+            value.assign(findValue(message, "Val: ").substr(0, width - 1));
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<Engine::Device> Engine::deviceLookup(AmiConnection& conn, const std::string& exten) {
+    char command[128];
+    std::snprintf(command, sizeof command, "core show hint %s", exten.c_str());
+    char action[256];
+    consoleAction(action, command);
+    if (conn.sendText(action) != 0) return std::nullopt;
+    sleepFor(timing_.listingPauseMs);
+    std::string text;
+    if (!readConsoleReply(conn, kListingReads, text)) return std::nullopt;
+    std::optional<Device> found;
+    parseHintLines(text, [&](const HintLine& line) {
+        if (line.exten != exten) return true;
+        found = Device{line.tech, line.device, line.status};
+        return false;
+    });
+    return found;
+}
+
+int Engine::iaxPeerStatus(const std::string& exten, std::string& status) {
+    std::unique_ptr<AmiConnection> conn;
+    LoginResult r = openTemporary(conn);
+    if (r == LoginResult::NoConnection) return -1;
+    if (r == LoginResult::Refused) return 0;
+    bool ok = peerCheck(*conn, exten, status);
+    conn->logoff();
+    return ok ? 1 : 0;
+}
+
+int Engine::databaseGet(const std::string& family, const std::string& key, std::string& value) {
+    std::unique_ptr<AmiConnection> conn;
+    if (openTemporary(conn) != LoginResult::LoggedIn) return 0;
+    bool ok = dbLookup(*conn, family, key, value, 32);
+    conn->logoff();
+    return ok ? 1 : 0;
+}
+
+int Engine::getExtensionsStatus(ExtensionStatusRecord** list, int32_t* count) {
+    if (!list || !count) return 0;
+    std::unique_ptr<AmiConnection> conn;
+    if (openTemporary(conn) != LoginResult::LoggedIn) return 0;
+    char action[256];
+    consoleAction(action, "core show hints");
+    if (conn->sendText(action) != 0) {
+        conn->logoff();
+        return 0;
+    }
+    sleepFor(timing_.listingPauseMs);
+
+    std::string text;
+    if (!readConsoleReply(*conn, kListingReads, text)) {
+        // A listing cut off by a silent switch still delivers the lines that came.
+        const std::string& partial = conn->pending();
+        if (!startsWith(partial, "Response: Follows") || !contains(partial, kHintsHeader)) {
+            conn->logoff();
+            return 0;
+        }
+        text = partial;
+    }
+    if (!contains(text, kHintsHeader)) {
+        conn->logoff();
+        return 0;
+    }
+
+    std::vector<HintLine> lines;
+    parseHintLines(text, [&](const HintLine& line) {
+        lines.push_back(line);
+        return true;
+    });
+    *count = static_cast<int32_t>(lines.size());
+    if (!lines.empty()) {
+        auto* block =
+            static_cast<ExtensionStatusRecord*>(std::calloc(lines.size(), sizeof(ExtensionStatusRecord)));
+        if (!block) {
+            *count = 0;
+        } else {
+            // The last line parsed comes first.
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const HintLine& line = lines[lines.size() - 1 - i];
+                ExtensionStatusRecord& rec = block[i];
+                copyField(rec.exten, sizeof rec.exten, line.exten);
+                copyField(rec.tech, sizeof rec.tech, line.tech);
+                copyField(rec.hint, sizeof rec.hint, line.device);
+                rec.status = line.status;
+            }
+            for (int32_t i = 0; i < *count; ++i) {
+                ExtensionStatusRecord& rec = block[i];
+                if (std::strcmp(rec.tech, "IAX") != 0 && std::strcmp(rec.tech, "SIP/IAX") != 0) continue;
+                std::string peer;
+                if (peerCheck(*conn, rec.exten, peer) && rec.status == 4 && contains(peer, "OK"))
+                    rec.status = 0;
+            }
+            *list = block;
+        }
+    }
+    conn->logoff();
+    return 0;
+}
+
+int Engine::originateCall(const char* caller, const char* number, const char* ip) {
+    if (empty(caller)) return -1;
+    std::unique_ptr<AmiConnection> conn;
+    if (openTemporary(conn) != LoginResult::LoggedIn) return -1;
+    std::optional<Device> device = deviceLookup(*conn, caller);
+    conn->logoff();
+    if (!device || device->device.empty() || !number) return -1;
+
+    std::string devices = device->device.substr(0, 127);
+    std::string first = devices, second;
+    if (std::size_t amp = devices.find('&'); amp != std::string::npos) {
+        first = devices.substr(0, amp);
+        second = devices.substr(amp + 1);
+    }
+    auto originate = [&](const std::string& dev) {
+        char action[256];
+        if (empty(ip))
+            std::snprintf(action, sizeof action,
+                          "Action: Originate\r\nChannel: %s\r\nContext: DLPN_DialPlan%s\r\nExten: %s\r\n"
+                          "Priority: 1\r\nCallerid: %s\r\nAsync: true\r\n\r\n",
+                          dev.c_str(), caller, number, caller);
+        else
+            std::snprintf(action, sizeof action,
+                          "Action: Originate\r\nChannel: %s\r\nContext: dial-ip-call\r\nExten: %s\r\n"
+                          "Priority: 1\r\nCallerid: %s\r\nVariable: DIALIP=%s\r\nAsync: true\r\n\r\n",
+                          dev.c_str(), number, caller, ip);
+        return sendMain(action);
+    };
+    if (originate(first) != 0) return -1;
+    if (!second.empty() && originate(second) != 0) return -1;
+    return 0;
+}
+
+int Engine::spyCall(const char* exten, const char* listener, int mode) {
+    if (empty(exten) || empty(listener)) return -1;
+    const std::string channel = parser_.findChannel(exten);
+    if (channel.empty()) return -1;
+    const char* word = mode == 1 ? "wormal" : mode == 2 ? "whisper" : mode == 3 ? "barge" : nullptr;
+    if (!word) return -1;
+    char context[64];
+    std::snprintf(context, sizeof context, "DLPN_DialPlan%s", listener);
+    char target[64];
+    std::snprintf(target, sizeof target, "%s%s", word, exten);
+    // The switch's channel names end in "-" and a sequence number.
+    std::string prefix = channel.substr(0, channel.rfind('-')).substr(0, 127);
+    char action[256];
+    std::snprintf(
+        action, sizeof action,
+        "Action: Originate\r\nChannel: Local/%s@dial-auto-answer/n\r\nContext: %s\r\nExten: %s\r\n"
+        "Priority: %d\r\nCallerid: MonitorChannel\r\nVariable: SPYCHANNELPREFIX=%s\r\nAsync: true\r\n\r\n",
+        listener, context, target, 1, prefix.c_str());
+    return sendMain(action);
+}
+
+int Engine::sendConsoleOnMain(const char* command) {
+    char action[256];
+    consoleAction(action, command);
+    return sendMain(action);
+}
+
+int Engine::redirectCall(const char* exten, const char* destination) {
+    if (empty(exten) || empty(destination)) return -1;
+    const std::string channel = parser_.findChannel(exten);
+    if (channel.empty()) return -1;
+    char command[256];
+    std::snprintf(command, sizeof command, "channel redirect %s %s,%s,%d", channel.c_str(),
+                  "dial-auto-answer", destination, 1);
+    return sendConsoleOnMain(command);
+}
+
+int Engine::sendDtmf(const char* exten, const char* digits) {
+    if (empty(exten) || empty(digits)) return -1;
+    std::unique_ptr<AmiConnection> conn;
+    if (openTemporary(conn) != LoginResult::LoggedIn) return -1;
+    const std::string channel = parser_.findChannel(exten);
+    int result = -1;
+    if (!channel.empty()) {
+        char action[256];
+        std::snprintf(action, sizeof action, "Action: SendDTMF\r\nChannel: %s\r\nDigit: %s\r\n\r\n",
+                      channel.c_str(), digits);
+        result = conn->sendText(action);
+    }
+    conn->logoff();
+    return result;
+}
+
+int Engine::hangupCall(const char* exten) {
+    if (empty(exten)) return -1;
+    const std::string channel = parser_.findChannel(exten);
+    if (channel.empty()) return -1;
+    char action[256];
+    std::snprintf(action, sizeof action, "Action: Hangup\r\nChannel: %s\r\n\r\n", channel.c_str());
+    return sendMain(action);
+}
+
+int Engine::recordReply(AmiConnection& conn) {
+    sleepFor(timing_.recordPauseMs);
+    std::string reply;
+    if (conn.nextMessage(reply, kRecordReads, kReplyWait) != AmiConnection::ReadStatus::Message) return -3;
+    std::string_view head = std::string_view(reply).substr(0, 511);
+    if (contains(head, "No such channel")) return -4;
+    if (!contains(head, "Response: Success")) return -5;
+    return 0;
+}
+
+int Engine::startRecordCall(const char* exten, const char* label, char* fileName) {
+    if (empty(exten) || empty(label) || !fileName) return -1;
+    std::unique_ptr<AmiConnection> conn;
+    if (openTemporary(conn) != LoginResult::LoggedIn) return -1;
+    const std::string channel = parser_.findChannel(exten);
+    if (channel.empty()) {
+        conn->logoff();
+        return -1;
+    }
+    const long t = static_cast<long>(std::time(nullptr));
+    std::snprintf(fileName, 128, "/persistent/var/lib/asterisk/sounds/monitor/%s/auto-%ld-%s-%s", exten, t,
+                  exten, label);
+    char action[256];
+    std::snprintf(action, sizeof action, "Action: MixMonitor\r\nChannel: %s\r\nFile: %s.wav_alaw\r\n\r\n",
+                  channel.c_str(), fileName);
+    int result = conn->sendText(action) != 0 ? -2 : recordReply(*conn);
+    if (result == 0) std::snprintf(fileName, 128, "auto-%ld-%s-%s.wav", t, exten, label);
+    conn->logoff();
+    return result;
+}
+
+int Engine::stopRecordCall(const char* exten, const char* label) {
+    if (empty(exten) || empty(label)) return -1;
+    std::unique_ptr<AmiConnection> conn;
+    LoginResult login = openTemporary(conn);
+    if (login == LoginResult::NoConnection) return -1;
+    const std::string channel = parser_.findChannel(exten);
+    if (channel.empty()) {
+        if (conn) conn->logoff();
+        return -1;
+    }
+    if (login == LoginResult::Refused) return -2; // a refused login is no connection to send on
+    char action[256];
+    std::snprintf(action, sizeof action, "Action: StopMixMonitor\r\nChannel: %s\r\n\r\n", channel.c_str());
+    int result = conn->sendText(action) != 0 ? -2 : recordReply(*conn);
+    conn->logoff();
+    return result;
+}
+
+int Engine::joinConference(const char* room, const char* exten, int mode) {
+    if (!room || !exten) return -1;
+    const char* option = mode == 2 ? "m" : mode == 3 ? "t" : "";
+    char action[256];
+    std::snprintf(
+        action, sizeof action,
+        "Action: Originate\r\nChannel: Local/%s@dial-auto-answer/n\r\nContext: conferences\r\nExten: %s\r\n"
+        "Priority: 1\r\nCallerid: conference-%s<%s>\r\nVariable: MEETMEEXTENOPT=%s\r\nAsync: true\r\n\r\n",
+        exten, room, room, exten, option);
+    return sendMain(action);
+}
+
+int Engine::kickConferenceParticipants(const char* room, const char* participant) {
+    if (!room || !participant) return -1;
+    char command[256];
+    std::snprintf(command, sizeof command, "meetme kick %s %s", room, participant);
+    return sendConsoleOnMain(command);
+}
+
+int Engine::closeConference(const char* room) {
+    return kickConferenceParticipants(room, "all");
+}
+
+} // namespace callvex

@@ -1,0 +1,117 @@
+#include "AmiText.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace callvex;
+
+TEST(AmiText, MessageEndsAtItsEmptyLine) {
+    std::string buf = "Response: Success\r\nMessage: ok\r\n\r\nEvent: X\r\n";
+    EXPECT_EQ(messageEnd(buf, 0), buf.find("Event"));
+    EXPECT_EQ(messageEnd(buf, buf.find("Event")), std::string::npos);
+}
+
+TEST(AmiText, OlderCommandReplyEndsAtEndMarkerDespiteEmptyLinesInside) {
+    std::string reply = "Response: Follows\r\nPrivilege: Command\r\n\n\r\n\r\nline\n--END COMMAND--\r\n\r\n";
+    EXPECT_EQ(messageEnd(reply + "Event: A\r\n\r\n", 0), reply.size());
+    EXPECT_EQ(messageEnd(reply.substr(0, 40), 0), std::string::npos);
+}
+
+TEST(AmiText, ValueIsFirstOccurrenceUpToLineEnd) {
+    std::string block = "Event: CoreShowChannel\r\nBridgedChannel: B\r\nChannel: A\r\n";
+    EXPECT_EQ(findValue(block, "Channel: "), "B"); // first match anywhere wins
+    EXPECT_EQ(findValue(block, "Missing: "), "");
+    char field[4];
+    readValue("Key: 123456\r\n", "Key: ", field, sizeof field);
+    EXPECT_STREQ(field, "123");
+}
+
+TEST(AmiText, OverlongValueIsCutToTheReaderLimit) {
+    std::string block = "Key: " + std::string(5000, 'x') + "\r\n";
+    EXPECT_EQ(findValue(block, "Key: ").size(), kMaxValueLength);
+}
+
+TEST(AmiText, ConsoleTextOfBothGenerations) {
+    std::string text;
+    EXPECT_EQ(consoleText("Response: Follows\r\nPrivilege: Command\r\nabc\n--END COMMAND--\r\n\r\n", text),
+              CommandReplyKind::Output);
+    EXPECT_NE(text.find("abc\n"), std::string::npos);
+    EXPECT_EQ(consoleText("Response: Success\r\nMessage: Command output follows\r\nOutput: one\r\nOutput: "
+                          "two\r\n\r\n",
+                          text),
+              CommandReplyKind::Output);
+    EXPECT_EQ(text, "one\ntwo\n");
+    EXPECT_EQ(consoleText("Response: Error\r\nMessage: Permission denied\r\n\r\n", text),
+              CommandReplyKind::Error);
+}
+
+namespace {
+std::vector<HintLine> hints(const std::string& text) {
+    std::vector<HintLine> out;
+    parseHintLines(text, [&](const HintLine& l) {
+        out.push_back(l);
+        return true;
+    });
+    return out;
+}
+} // namespace
+
+struct HintCase {
+    const char* line;
+    const char* exten;
+    const char* tech;
+    const char* device;
+    int status;
+};
+
+class HintLineCases : public ::testing::TestWithParam<HintCase> {};
+
+TEST_P(HintLineCases, ParsesExtensionTechDeviceAndState) {
+    const HintCase& c = GetParam();
+    auto lines = hints(c.line);
+    ASSERT_EQ(lines.size(), 1u) << c.line;
+    EXPECT_EQ(lines[0].exten, c.exten);
+    EXPECT_EQ(lines[0].tech, c.tech);
+    EXPECT_EQ(lines[0].device, c.device);
+    EXPECT_EQ(lines[0].status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, HintLineCases,
+    ::testing::Values(
+        HintCase{"                   801@default             : SIP/801               State:Idle            "
+                 "Watchers  0\n",
+                 "801", "SIP", "SIP/801", 0},
+        HintCase{"   802@default : SIP/802&IAX2/802 State:InUse  Watchers 0\n", "802", "SIP/IAX",
+                 "SIP/802&IAX2/802", 1},
+        HintCase{"   803@default : DAHDI/1 State:Unavailable  Watchers 0\n", "803", "FXS", "DAHDI/1", 0},
+        HintCase{"   804@default : IAX2/804 State:Unavailable  Watchers 0\n", "804", "IAX", "IAX2/804", 4},
+        HintCase{"   805@default : SIP/805 State:Ringing  Watchers 0\n", "805", "SIP", "SIP/805", 8},
+        HintCase{"   806@default : SIP/806 State:Hold  Watchers 0\n", "806", "SIP", "SIP/806", 16},
+        HintCase{"   807@default : SIP/807 State:Busy  Watchers 0\n", "807", "SIP", "SIP/807", 2},
+        HintCase{"   808@default : SIP/808 State:Weird  Watchers 0\n", "808", "SIP", "SIP/808", 0},
+        // The newer layout starts the extension at the line start.
+        HintCase{"809@default          : SIP/809              State:Idle            Presence:not_set         "
+                 "Watchers  0\n",
+                 "809", "SIP", "SIP/809", 0}));
+
+TEST(AmiText, HintListingLinesInOrderWithBareLineFeeds) {
+    std::string text = "\n    -= Registered Asterisk Dial Plan Hints =-\n"
+                       "   801@default : SIP/801 State:Idle  Watchers 0\n"
+                       "802@default : SIP/802 State:InUse  Watchers 0\n"
+                       "   803@default : SIP/803 State:Busy  Watchers 0\n"
+                       "----------------\n- 3 hints registered\n";
+    auto lines = hints(text);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].exten, "801");
+    EXPECT_EQ(lines[1].exten, "802");
+    EXPECT_EQ(lines[2].exten, "803");
+}
+
+TEST(AmiText, MalformedHintLineStopsParsingWithoutReadingPastTheText) {
+    EXPECT_TRUE(hints("801@default").empty());
+    EXPECT_TRUE(hints("801@default : SIP/801").empty());
+    EXPECT_TRUE(hints("801@default : SIP/801 Sta").empty());
+    EXPECT_TRUE(hints("@default : /x State:").size() <= 1);
+}

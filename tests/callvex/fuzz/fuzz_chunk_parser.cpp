@@ -1,0 +1,32 @@
+// Arbitrary bytes from the switch on the main connection, cut into two chunks.
+#include "EventParser.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace {
+struct Queries : callvex::PbxQueries {
+    int iaxPeerStatus(const std::string&, std::string& status) override {
+        status = " OK";
+        return 1;
+    }
+    int databaseGet(const std::string&, const std::string&, std::string& value) override {
+        value = "803";
+        return 1;
+    }
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Queries queries;
+    callvex::EventQueue queue;
+    callvex::EventParser parser(queue, &queries);
+    std::string_view in(reinterpret_cast<const char*>(data), size);
+    std::size_t cut = size ? data[0] % (size + 1) : 0;
+    parser.feed(in.substr(0, cut));
+    parser.feed(in.substr(cut));
+    parser.findChannel("801");
+    while (PbxEvent* e = queue.take())
+        callvex::EventQueue::releaseEvent(e);
+    return 0;
+}

@@ -1,0 +1,213 @@
+// callvex-monitor --host IP --port N --user U --secret S
+//
+// Prints every event of the switch as one JSON object per line on standard output and
+// reads commands from standard input, one per line (see "help"). Results of commands
+// are printed as JSON objects too, so the output can be read by people and scripts.
+#include "callvex.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::mutex gOut;
+
+void emit(const std::string& json) {
+    std::lock_guard<std::mutex> lock(gOut);
+    std::fwrite(json.data(), 1, json.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// A JSON string of a fixed-size field (up to its first NUL).
+std::string str(const char* text, std::size_t width = std::string::npos) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < width && text[i] != '\0'; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7f) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", c);
+            out += esc;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+#define FIELD(rec, f) (std::string("\"" #f "\":") + str((rec).f, sizeof((rec).f)))
+
+std::string eventJson(const PbxEvent& e) {
+    std::ostringstream o;
+    auto fits = [&](std::size_t size) { return e.data && e.length == static_cast<int32_t>(size); };
+    switch (e.type) {
+    case EV_CONNECT_SUCCESS:
+    case EV_CONNECT_INTERRUPTED:
+    case EV_PBX_RELOAD: {
+        const char* name = e.type == EV_CONNECT_SUCCESS       ? "EV_CONNECT_SUCCESS"
+                           : e.type == EV_CONNECT_INTERRUPTED ? "EV_CONNECT_INTERRUPTED"
+                                                              : "EV_PBX_RELOAD";
+        o << "{\"type\":\"" << name << "\",\"text\":" << str(e.data ? e.data : "") << "}";
+        break;
+    }
+    case EV_EXTEN_STATUS:
+        if (fits(sizeof(ExtensionStatusRecord))) {
+            const auto& r = *reinterpret_cast<const ExtensionStatusRecord*>(e.data);
+            o << "{\"type\":\"EV_EXTEN_STATUS\"," << FIELD(r, exten) << "," << FIELD(r, tech) << ","
+              << FIELD(r, hint) << ",\"status\":" << r.status << "}";
+        }
+        break;
+    case EV_CALL_LINK:
+        if (fits(sizeof(CallLinkRecord))) {
+            const auto& r = *reinterpret_cast<const CallLinkRecord*>(e.data);
+            o << "{\"type\":\"EV_CALL_LINK\",\"kind\":" << r.kind << "," << FIELD(r, number1) << ","
+              << FIELD(r, number2) << "}";
+        }
+        break;
+    case EV_CALL_CDR:
+        if (fits(sizeof(CdrRecord))) {
+            const auto& r = *reinterpret_cast<const CdrRecord*>(e.data);
+            o << "{\"type\":\"EV_CALL_CDR\"," << FIELD(r, accountCode) << "," << FIELD(r, source) << ","
+              << FIELD(r, destination) << "," << FIELD(r, channel) << "," << FIELD(r, destinationChannel)
+              << "," << FIELD(r, startTime) << "," << FIELD(r, answerTime) << "," << FIELD(r, endTime) << ","
+              << FIELD(r, duration) << "," << FIELD(r, billableSeconds) << "," << FIELD(r, disposition) << ","
+              << FIELD(r, userField) << "}";
+        }
+        break;
+    case EV_CALL_DIAL:
+        if (fits(sizeof(DialRecord))) {
+            const auto& r = *reinterpret_cast<const DialRecord*>(e.data);
+            o << "{\"type\":\"EV_CALL_DIAL\"," << FIELD(r, caller) << "," << FIELD(r, callee) << ","
+              << FIELD(r, kind) << "}";
+        }
+        break;
+    }
+    if (o.tellp() == 0) o << "{\"type\":" << e.type << ",\"length\":" << e.length << "}";
+    return o.str();
+}
+
+void result(const std::string& command, int code, const std::string& extra = "") {
+    emit("{\"type\":\"result\",\"command\":" + str(command.c_str()) + ",\"result\":" + std::to_string(code) +
+         extra + "}");
+}
+
+void printStatus() {
+    ExtensionStatusRecord* list = nullptr;
+    int32_t count = 0;
+    int rc = Callvex_GetExtensionsStatus(&list, &count);
+    std::string items = ",\"count\":" + std::to_string(count) + ",\"extensions\":[";
+    for (int32_t i = 0; list && i < count; ++i) {
+        const ExtensionStatusRecord& r = list[i];
+        items += std::string(i ? "," : "") + "{" + FIELD(r, exten) + "," + FIELD(r, tech) + "," +
+                 FIELD(r, hint) + ",\"status\":" + std::to_string(r.status) + "}";
+    }
+    Callvex_Free(reinterpret_cast<void**>(&list));
+    result("status", rc, items + "]");
+}
+
+const char* kHelp =
+    "commands: status | originate CALLER NUMBER [IP] | hangup EXT | redirect EXT NUMBER | "
+    "dtmf EXT DIGITS | spy EXT LISTENER MODE | record-start EXT LABEL | record-stop EXT LABEL | "
+    "join ROOM EXT MODE | kick ROOM WHO | close ROOM | quit";
+
+// Runs one command line; false on "quit".
+bool runCommand(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    for (std::string s; in >> s;)
+        w.push_back(s);
+    if (w.empty()) return true;
+    const std::string& c = w[0];
+    auto arg = [&](std::size_t i) { return i < w.size() ? w[i].c_str() : ""; };
+    auto num = [&](std::size_t i) { return i < w.size() ? std::atoi(w[i].c_str()) : 0; };
+    if (c == "quit" || c == "exit") return false;
+    if (c == "status")
+        printStatus();
+    else if (c == "originate")
+        result(c, Callvex_OriginateCall(arg(1), arg(2), arg(3)));
+    else if (c == "hangup")
+        result(c, Callvex_HangupCall(arg(1)));
+    else if (c == "redirect")
+        result(c, Callvex_RedirectCall(arg(1), arg(2)));
+    else if (c == "dtmf")
+        result(c, Callvex_SendDTMF(arg(1), arg(2)));
+    else if (c == "spy")
+        result(c, Callvex_SpyCall(arg(1), arg(2), num(3)));
+    else if (c == "record-start") {
+        char name[128] = {};
+        int rc = Callvex_StartRecordCall(arg(1), arg(2), name);
+        result(c, rc, ",\"file\":" + str(name, sizeof name));
+    } else if (c == "record-stop")
+        result(c, Callvex_StopRecordCall(arg(1), arg(2)));
+    else if (c == "join")
+        result(c, Callvex_JoinConference(arg(1), arg(2), num(3)));
+    else if (c == "kick")
+        result(c, Callvex_KickConferenceParticipants(arg(1), arg(2)));
+    else if (c == "close")
+        result(c, Callvex_CloseConference(arg(1)));
+    else
+        emit("{\"type\":\"error\",\"message\":" + str(("unknown command; " + std::string(kHelp)).c_str()) +
+             "}");
+    return true;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: callvex-monitor --host IP --port N --user U --secret S\n%s\n", kHelp);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CallvexLoginInfo info{};
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string opt = argv[i];
+        const char* v = argv[i + 1];
+        if (opt == "--host")
+            std::snprintf(info.host, sizeof info.host, "%s", v);
+        else if (opt == "--port")
+            info.port = std::atoi(v);
+        else if (opt == "--user")
+            std::snprintf(info.user, sizeof info.user, "%s", v);
+        else if (opt == "--secret")
+            std::snprintf(info.secret, sizeof info.secret, "%s", v);
+        else
+            return usage();
+    }
+    if (argc % 2 == 0 || info.port <= 0 || !info.host[0] || !info.user[0] || !info.secret[0]) return usage();
+
+    const int rc = Callvex_Init(&info);
+    emit("{\"type\":\"init\",\"result\":" + std::to_string(rc) + "}");
+    if (rc != 0) return 1; // the reason is in trace.log
+
+    std::atomic<bool> done{false};
+    std::thread poller([&] {
+        while (!done) {
+            PbxEvent* e = Callvex_GetPbxEvent();
+            if (!e) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            emit(eventJson(*e));
+            Callvex_FreePbxEvent(&e);
+        }
+    });
+    for (std::string line; std::getline(std::cin, line);)
+        if (!runCommand(line)) break;
+    // Let the events of the last command come in before leaving.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    done = true;
+    poller.join();
+    return 0;
+}
