@@ -163,8 +163,7 @@ void Form_TPRecordPaste::readValues(TPortNumberingValues& v) const {
 bool Form_TPRecordPaste::run(TPortNumberingValues& values) {
     showValues(values);
     m_tabs->setCurrentIndex(0);
-    if (exec() != QDialog::Accepted)
-        return false;
+    if (exec() != QDialog::Accepted) return false;
     readValues(values);
     return true;
 }

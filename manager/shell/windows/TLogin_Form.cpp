@@ -83,8 +83,7 @@ void TLogin_Form::loginClicked() {
 
 void TLogin_Form::tick() {
     m_bar->setValue(qMin(100, m_bar->value() + 10));
-    if (m_bar->value() < 100)
-        return;
+    if (m_bar->value() < 100) return;
     m_timer->stop();
     m_panel->hide();
     m_ws.ui().info(m_ws.str(706));
@@ -102,5 +101,9 @@ void TLogin_Form::loginFailed(const QString& errCode, const QString& errDesc) {
     m_timer->stop();
 }
 
-int TLogin_Form::waitPosition() const { return m_bar->value(); }
-bool TLogin_Form::waiting() const { return m_timer->isActive(); }
+int TLogin_Form::waitPosition() const {
+    return m_bar->value();
+}
+bool TLogin_Form::waiting() const {
+    return m_timer->isActive();
+}

@@ -11,7 +11,6 @@
 #include "TRoleRights.h"
 #include "TRouteTable.h"
 #include "TSIPType_Manage.h"
-#include "TSYSCFG_Manage.h"
 #include "TSkipTable.h"
 #include "TSrvClassTable.h"
 #include "TSysCfgFile.h"
@@ -42,13 +41,20 @@ struct PageDef {
     int key;
 };
 const PageDef kPages[TMainPages::PageCount] = {
-    {"TabSheet_Port", "端口维护", 2},         {"TabSheet_Fun", "功能表维护", 7},
-    {"TabSheet_Rtn", "路由表维护", 10},       {"TabSheet_Srv", "服务等级维护", 15},
-    {"TabSheet_Skip", "服务等级跳转表", 838}, {"TabSheet_OFC", "前缀码表维护", 21},
-    {"TabSheet_SIPType", "SIP用户类型设置", 961}, {"TabSheet_CentCfg", "SIP参数配置", 962},
-    {"TabSheet_TrustList", "IP信任列表", 983}, {"TabSheet_HIVR", "语音导航配置", 75},
-    {"TabSheet_SysCfg", "主机设置", 0},      {"TabSheet_ABD", "ABD维护", 901},
-    {"TabSheet_AuthPwd", "随身密码", 805},    {"TabSheet_Safety", "安全设置", 874},
+    {"TabSheet_Port", "端口维护", 2},
+    {"TabSheet_Fun", "功能表维护", 7},
+    {"TabSheet_Rtn", "路由表维护", 10},
+    {"TabSheet_Srv", "服务等级维护", 15},
+    {"TabSheet_Skip", "服务等级跳转表", 838},
+    {"TabSheet_OFC", "前缀码表维护", 21},
+    {"TabSheet_SIPType", "SIP用户类型设置", 961},
+    {"TabSheet_CentCfg", "SIP参数配置", 962},
+    {"TabSheet_TrustList", "IP信任列表", 983},
+    {"TabSheet_HIVR", "语音导航配置", 75},
+    {"TabSheet_SysCfg", "主机设置", 0},
+    {"TabSheet_ABD", "ABD维护", 901},
+    {"TabSheet_AuthPwd", "随身密码", 805},
+    {"TabSheet_Safety", "安全设置", 874},
 };
 } // namespace
 
@@ -75,7 +81,8 @@ TMainPages::TMainPages(TWorkspace& ws, TWidgetUi& ui, QTabWidget* tabs, QWidget*
                    QStringLiteral("AdvStringGrid_centCfg_List"), m_sipLabels);
     newView(m_pages[TrustPage], QStringLiteral("AdvStringGrid_TrustList"));
     buildVoicePage();
-    buildSplitPage(HostPage, QStringLiteral("AdvStringGrid_SysCfg_Dir"), QStringLiteral("AdvStringGrid_SysCfg"));
+    buildSplitPage(HostPage, QStringLiteral("AdvStringGrid_SysCfg_Dir"),
+                   QStringLiteral("AdvStringGrid_SysCfg"));
     newView(m_pages[AbdPage], QStringLiteral("AdvStringGrid_ABD"));
     m_pwdWarning = new QLabel(m_pages[PasswordPage]);
     m_pwdWarning->setWordWrap(true);
@@ -94,10 +101,14 @@ TMainPages::TMainPages(TWorkspace& ws, TWidgetUi& ui, QTabWidget* tabs, QWidget*
     // The classic host-settings page is never shown; its groups have nothing to enable here.
     addStatus("setMainConfigEditProperty1", [] {});
     addStatus("setMainConfigEditProperty0", [] {});
-    addStatus("test", [this] { view(QStringLiteral("Fun_AdvStringGrid"))->setEditTriggers(QAbstractItemView::NoEditTriggers); });
+    addStatus("test", [this] {
+        view(QStringLiteral("Fun_AdvStringGrid"))->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    });
 }
 
-QString TMainPages::str(int n) const { return m_ws.str(n); }
+QString TMainPages::str(int n) const {
+    return m_ws.str(n);
+}
 
 QWidget* TMainPages::newPage(Page p, const QString& name, const QString& caption) {
     auto* w = new QWidget(m_tabs);
@@ -113,12 +124,13 @@ TGridView* TMainPages::newView(QWidget* page, const QString& name) {
     auto* v = new TGridView(page);
     v->setObjectName(name);
     v->setUi(&m_ui);
-    if (page->layout())
-        page->layout()->addWidget(v);
+    if (page->layout()) page->layout()->addWidget(v);
     return v;
 }
 
-TGridView* TMainPages::view(const QString& name) const { return m_tabs->findChild<TGridView*>(name); }
+TGridView* TMainPages::view(const QString& name) const {
+    return m_tabs->findChild<TGridView*>(name);
+}
 
 void TMainPages::buildPortPage() {
     QWidget* page = m_pages[PortPage];
@@ -146,7 +158,8 @@ void TMainPages::buildPortPage() {
     m_portMenu->setObjectName(QStringLiteral("TP_Grid_PopupMenu"));
     m_actCopy = m_portMenu->addAction(QStringLiteral("记录复制"), this, &TMainPages::copyPortRow);
     m_actPaste = m_portMenu->addAction(QStringLiteral("记录粘贴"), this, &TMainPages::pastePortRows);
-    m_actPasteNum = m_portMenu->addAction(QStringLiteral("批量记录粘贴(自动编号)"), this, &TMainPages::batchPastePorts);
+    m_actPasteNum =
+        m_portMenu->addAction(QStringLiteral("批量记录粘贴(自动编号)"), this, &TMainPages::batchPastePorts);
     m_actDelete = m_portMenu->addAction(QStringLiteral("删除记录"), this, &TMainPages::deletePortRows);
     connect(v, &QWidget::customContextMenuRequested, this, [this, v](const QPoint& pos) {
         updatePortMenu();
@@ -154,8 +167,7 @@ void TMainPages::buildPortPage() {
     });
     connect(v, &TGridView::gridCursorChanged, this, [this] { updatePortLabels(); });
     connect(m_portFilter, &QComboBox::activated, this, [this, v](int i) {
-        if (m_refreshing)
-            return;
+        if (m_refreshing) return;
         m_ws.ports().portType_TeSComboBoxChange(i);
         v->setFocus();
     });
@@ -188,7 +200,8 @@ void TMainPages::buildRoutePage() {
     split->setStretchFactor(1, 3);
     connect(m_routeButtons[0], &QPushButton::clicked, this, [this] { m_ws.routes().TeSpeedButton3Click(); });
     connect(m_routeButtons[1], &QPushButton::clicked, this, [this] { m_ws.routes().TeSpeedButton4Click(); });
-    connect(m_routeButtons[2], &QPushButton::clicked, this, [this] { m_ws.routes().routeGrid().clearFilter(); });
+    connect(m_routeButtons[2], &QPushButton::clicked, this,
+            [this] { m_ws.routes().routeGrid().clearFilter(); });
     connect(m_routeButtons[3], &QPushButton::clicked, this, [this] { m_ws.routes().tefxButton9Click(); });
 }
 
@@ -234,8 +247,7 @@ void TMainPages::buildVoicePage() {
     m_voice->setObjectName(QStringLiteral("Memo_HIVR"));
     m_pages[VoicePage]->layout()->addWidget(m_voice);
     connect(m_voice, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_refreshing)
-            m_ws.sysCfg().setHivrText(m_voice->toPlainText());
+        if (!m_refreshing) m_ws.sysCfg().setHivrText(m_voice->toPlainText());
     });
 }
 
@@ -266,8 +278,7 @@ void TMainPages::buildSafetyPage() {
 
 void TMainPages::bind() {
     auto bindView = [this](const char* name, TStringGrid& grid) {
-        if (TGridView* v = view(QString::fromLatin1(name)))
-            v->setGrid(&grid);
+        if (TGridView* v = view(QString::fromLatin1(name))) v->setGrid(&grid);
     };
     bindView("AdvStringGrid1", m_ws.ports().grid());
     bindView("Fun_AdvStringGrid", m_ws.functions().grid());
@@ -281,8 +292,7 @@ void TMainPages::bind() {
     bindView("AdvStringGrid_centCfg_Dir", m_ws.centCfg().AdvStringGrid_centCfg_Dir());
     bindView("AdvStringGrid_centCfg_List", m_ws.centCfg().AdvStringGrid_centCfg_List());
     bindView("AdvStringGrid_TrustList", m_ws.trustList().AdvStringGrid_TrustList());
-    bindView("AdvStringGrid_SysCfg_Dir", m_ws.hostParams().AdvStringGrid_SysCfg_Dir());
-    bindView("AdvStringGrid_SysCfg", m_ws.hostParams().AdvStringGrid_SysCfg());
+    bindHostViews();
     bindView("AdvStringGrid_ABD", m_ws.abd().AdvStringGrid_ABD());
     bindView("AdvStringGrid_AuthPwd", m_ws.authPwd().AdvStringGrid_AuthPwd());
     m_ws.centCfg().labelsChanged = [this] { refresh(); };
@@ -292,8 +302,7 @@ void TMainPages::bind() {
 }
 
 void TMainPages::refresh() {
-    if (!m_bound)
-        return;
+    if (!m_bound) return;
     QScopedValueRollback<bool> guard(m_refreshing, true);
     TPortTable& ports = m_ws.ports();
     m_portFilter->clear();
@@ -304,8 +313,7 @@ void TMainPages::refresh() {
     m_sipLabels[1]->setText(m_ws.centCfg().TeLabel_IAD_Range());
     m_sipLabels[2]->setText(m_ws.centCfg().Label5());
     TSysCfgFile& cfg = m_ws.sysCfg();
-    if (m_voice->toPlainText() != cfg.hivrText())
-        m_voice->setPlainText(cfg.hivrText());
+    if (m_voice->toPlainText() != cfg.hivrText()) m_voice->setPlainText(cfg.hivrText());
     for (int i = 0; i < 4; ++i) {
         m_safetyNames[i]->setText(cfg.userNames[i]);
         m_safetyPwds[i]->setText(cfg.passwordFields[i]);
@@ -322,16 +330,14 @@ QStringList TMainPages::currentPortLabels() const {
 }
 
 void TMainPages::updatePortLabels() {
-    if (!m_bound)
-        return;
+    if (!m_bound) return;
     const QStringList& texts = m_ws.ports().currentPortLabels();
     for (int i = 0; i < 4; ++i)
         m_portLabels[i]->setText(i < texts.size() ? texts[i] : QString());
 }
 
 void TMainPages::updatePortMenu() {
-    if (!m_bound)
-        return;
+    if (!m_bound) return;
     const bool canPaste = m_ws.ports().copyBuffer().canPaste();
     m_actPaste->setEnabled(canPaste);
     m_actPasteNum->setEnabled(canPaste);
@@ -339,8 +345,7 @@ void TMainPages::updatePortMenu() {
 
 void TMainPages::applyLanguage() {
     for (int p = 0; p < PageCount; ++p)
-        if (kPages[p].key)
-            m_tabs->setTabText(p, str(kPages[p].key));
+        if (kPages[p].key) m_tabs->setTabText(p, str(kPages[p].key));
     m_portFilterLabel->setText(str(3));
     m_portGroup->setTitle(str(4));
     m_routeButtons[0]->setToolTip(str(11));
@@ -365,8 +370,7 @@ void TMainPages::applyLanguage() {
     m_actPaste->setText(str(90));
     m_actPasteNum->setText(str(868));
     m_actDelete->setText(str(91));
-    if (auto* del = m_tabs->findChild<QAction*>(QStringLiteral("N5")))
-        del->setText(str(111));
+    if (auto* del = m_tabs->findChild<QAction*>(QStringLiteral("N5"))) del->setText(str(111));
     m_numbering->applyLanguage();
     refresh();
 }
@@ -375,26 +379,28 @@ void TMainPages::applyRights() {
     const TRoleRights& r = m_ws.roles();
     const bool config = r.hasConfigEditRight();
     for (QPushButton* b : m_routeButtons)
-        if (b != m_routeButtons[2])
-            b->setEnabled(config);
+        if (b != m_routeButtons[2]) b->setEnabled(config);
     m_serviceRestore->setEnabled(config);
     m_voice->setReadOnly(!config);
     m_pages[SafetyPage]->setEnabled(r.hasSafetyEditRight());
 }
 
 void TMainPages::showAllServiceEntries() {
-    if (m_bound)
-        m_ws.srvClasses().entryGrid().clearFilter();
+    if (m_bound) m_ws.srvClasses().entryGrid().clearFilter();
 }
 
-void TMainPages::downloadCommand(int slot) { m_ui.info(str(590 + slot)); }
+void TMainPages::downloadCommand(int slot) {
+    m_ui.info(str(590 + slot));
+}
 
 void TMainPages::uploadCommand(int slot) {
     static const int notLoggedIn[4] = {601, 605, 609, 613};
     m_ui.info(str(notLoggedIn[slot]));
 }
 
-void TMainPages::rebootCommand() { m_ui.info(str(628)); }
+void TMainPages::rebootCommand() {
+    m_ui.info(str(628));
+}
 
 void TMainPages::logout() {}
 
@@ -413,10 +419,8 @@ void TMainPages::pastePortRows() {
 void TMainPages::batchPastePorts() {
     TPortCopyBuffer& buf = m_ws.ports().copyBuffer();
     TPortNumberingValues* values = buf.TP_RecVAutoNum_N9Click();
-    if (!values)
-        return;
-    if (m_numbering->run(*values))
-        buf.Confirm_TeButtonClick(*values);
+    if (!values) return;
+    if (m_numbering->run(*values)) buf.Confirm_TeButtonClick(*values);
 }
 
 void TMainPages::deletePortRows() {

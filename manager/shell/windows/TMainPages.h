@@ -82,6 +82,7 @@ private:
     void buildSplitPage(Page p, const QString& left, const QString& right, QLabel** labels = nullptr);
     void buildSafetyPage();
     void buildVoicePage();
+    void bindHostViews(); // in its own file: its table's headers clash with the parameter tables'
     void updatePortLabels();
     void updatePortMenu();
     QString str(int n) const;
@@ -102,9 +103,9 @@ private:
     QLabel* m_portFilterLabel = nullptr;
     QGroupBox* m_portGroup = nullptr;
     QLabel* m_portLabels[4] = {};
-    QPushButton* m_routeButtons[4] = {};   // add, delete, show all, restore defaults
+    QPushButton* m_routeButtons[4] = {}; // add, delete, show all, restore defaults
     QPushButton* m_serviceRestore = nullptr;
-    QLabel* m_sipLabels[3] = {};           // data type, range, filter
+    QLabel* m_sipLabels[3] = {}; // data type, range, filter
     QLabel* m_skipHints[5] = {};
     QLabel* m_pwdWarning = nullptr;
     QPlainTextEdit* m_voice = nullptr;

@@ -30,7 +30,8 @@ struct ToolDef {
 };
 } // namespace
 
-TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent) : QMainWindow(parent), m_ws(ws), m_ui(ui) {
+TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
+    : QMainWindow(parent), m_ws(ws), m_ui(ui) {
     setObjectName(QStringLiteral("TMain_Form"));
     setWindowTitle(m_ws.caption());
     m_ui.setMainWindow(this);
@@ -76,7 +77,9 @@ TMain_Form::~TMain_Form() {
     m_ui.setMainWindow(nullptr);
 }
 
-QString TMain_Form::str(int n) const { return m_ws.str(n); }
+QString TMain_Form::str(int n) const {
+    return m_ws.str(n);
+}
 
 QToolButton* TMain_Form::addTool(const QString& name, const QString& text, QMenu* menu) {
     QToolBar* bar = findChild<QToolBar*>(QStringLiteral("ToolBar"));
@@ -134,10 +137,11 @@ void TMain_Form::buildToolBar() {
     connect(upBtn, &QToolButton::clicked, upBtn, &QToolButton::showMenu);
     connect(addTool(QStringLiteral("Export"), QStringLiteral("导出库")), &QToolButton::clicked, this,
             [&lib] { lib.exportLib(); });
-    connect(addTool(QStringLiteral("Import"), QStringLiteral("导入库")), &QToolButton::clicked, this, [this, &lib] {
-        lib.importLib();
-        refreshPages();
-    });
+    connect(addTool(QStringLiteral("Import"), QStringLiteral("导入库")), &QToolButton::clicked, this,
+            [this, &lib] {
+                lib.importLib();
+                refreshPages();
+            });
     bar->addSeparator();
     connect(addTool(QStringLiteral("Music"), QStringLiteral("上传音乐")), &QToolButton::clicked, this,
             [this] { m_music->startCommand(); });
@@ -182,23 +186,22 @@ QString TMain_Form::statusPanelText(int panel) const {
     return panel >= 0 && panel < 3 ? m_panels[panel]->text() : QString();
 }
 
-QToolButton* TMain_Form::toolButton(const QString& name) const { return findChild<QToolButton*>(name); }
+QToolButton* TMain_Form::toolButton(const QString& name) const {
+    return findChild<QToolButton*>(name);
+}
 
 void TMain_Form::roleChanged() {
-    if (m_ws.lang())
-        m_panels[1]->setText(m_ws.roles().roleDisplayText(*m_ws.lang()));
+    if (m_ws.lang()) m_panels[1]->setText(m_ws.roles().roleDisplayText(*m_ws.lang()));
     m_pages->applyRights();
 }
 
 void TMain_Form::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!m_shown)
-        QTimer::singleShot(0, this, &TMain_Form::firstShow);
+    if (!m_shown) QTimer::singleShot(0, this, &TMain_Form::firstShow);
 }
 
 void TMain_Form::firstShow() {
-    if (m_shown)
-        return;
+    if (m_shown) return;
     m_shown = true;
     m_ws.onLanguageApplied = [this] { applyLanguage(); };
     m_ws.onCaptionChanged = [this](const QString& caption) { setWindowTitle(caption); };
@@ -216,8 +219,7 @@ void TMain_Form::showTables() {
 
 void TMain_Form::openLink(const QString& link) {
     QString path = link.trimmed();
-    if (path.isEmpty())
-        return;
+    if (path.isEmpty()) return;
     if (!QDir(path).exists()) {
         m_ui.messageBox(IUserInterface::MsgKind::Error, str(781) + QLatin1Char(':') + path, QString(),
                         IUserInterface::Yes);
@@ -225,8 +227,7 @@ void TMain_Form::openLink(const QString& link) {
     }
     // The library manager reads "<folder>tp.csv": a folder named without its final separator
     // would send it next to the folder instead of into it.
-    if (!path.endsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('\\')))
-        path += QLatin1Char('/');
+    if (!path.endsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('\\'))) path += QLatin1Char('/');
     m_ws.dataLib().openLibFromDir(path);
     refreshPages();
 }
@@ -238,25 +239,22 @@ void TMain_Form::receiveLink(const QString& link) {
 
 void TMain_Form::refreshPages() {
     setWindowTitle(m_ws.caption());
-    if (m_ws.tablesVisible() && m_tabs->isHidden())
-        showTables();
+    if (m_ws.tablesVisible() && m_tabs->isHidden()) showTables();
     m_pages->refresh();
 }
 
 void TMain_Form::setLanguage(int n) {
-    if (m_ws.setLanguage(n))
-        refreshPages();
+    if (m_ws.setLanguage(n)) refreshPages();
 }
 
 void TMain_Form::applyLanguage() {
     // Toolbar: str_77 .. str_87 are exit, login, download, upload, open, save, reboot, export,
     // import, music, language.
-    static const ToolDef tools[] = {{"Exit", 77},   {"Login", 78},  {"Download", 79}, {"Upload", 80},
+    static const ToolDef tools[] = {{"Exit", 77},    {"Login", 78},   {"Download", 79}, {"Upload", 80},
                                     {"OpenLib", 81}, {"SaveLib", 82}, {"Reboot", 83},   {"Export", 84},
                                     {"Import", 85},  {"Music", 86},   {"Language", 87}};
     for (const ToolDef& t : tools)
-        if (QToolButton* b = toolButton(QString::fromLatin1(t.name)))
-            b->setText(str(t.key));
+        if (QToolButton* b = toolButton(QString::fromLatin1(t.name))) b->setText(str(t.key));
     auto relabel = [this](const QString& menu, int first) {
         if (auto* m = findChild<QMenu*>(menu)) {
             const QList<QAction*> acts = m->actions();

@@ -34,7 +34,8 @@ TMusic_Form::TMusic_Form(TWorkspace& ws, QWidget* parent) : QDialog(parent), m_w
     lay->addLayout(buttons);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_upload, &QPushButton::clicked, this, [this] { emit uploadRequested(checkedFiles(), targetFolder()); });
+    connect(m_upload, &QPushButton::clicked, this,
+            [this] { emit uploadRequested(checkedFiles(), targetFolder()); });
     resize(480, 420);
     applyLanguage();
 }
@@ -66,13 +67,14 @@ void TMusic_Form::showFiles(const QStringList& files) {
     open();
 }
 
-void TMusic_Form::appendLog(const QString& line) { m_log->appendPlainText(line); }
+void TMusic_Form::appendLog(const QString& line) {
+    m_log->appendPlainText(line);
+}
 
 QStringList TMusic_Form::checkedFiles() const {
     QStringList out;
     for (int i = 0; i < m_files->count(); ++i)
-        if (m_files->item(i)->checkState() == Qt::Checked)
-            out << m_files->item(i)->text();
+        if (m_files->item(i)->checkState() == Qt::Checked) out << m_files->item(i)->text();
     return out;
 }
 

@@ -7,11 +7,9 @@ TSingleInstance::TSingleInstance(const QString& name, QObject* parent) : QObject
 
 QString TSingleInstance::defaultName() {
     const QByteArray env = qgetenv("ZVMANAGE_INSTANCE");
-    if (!env.isEmpty())
-        return QString::fromLocal8Bit(env);
+    if (!env.isEmpty()) return QString::fromLocal8Bit(env);
     QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty())
-        user = qEnvironmentVariable("USERNAME");
+    if (user.isEmpty()) user = qEnvironmentVariable("USERNAME");
     return QStringLiteral("ZVManage_Prj-") + (user.isEmpty() ? QStringLiteral("user") : user);
 }
 
@@ -24,11 +22,9 @@ QString TSingleInstance::linkFromArgument(const QString& arg) {
 bool TSingleInstance::handOff(const QString& link, int timeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(m_name);
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
+    if (!socket.waitForConnected(timeoutMs)) return false;
     socket.write(link.toUtf8() + '\n');
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
+    if (!socket.waitForBytesWritten(timeoutMs)) return false;
     // The running copy answers once it has the whole line.
     const bool taken = socket.waitForReadyRead(timeoutMs);
     socket.disconnectFromServer();
@@ -41,8 +37,7 @@ bool TSingleInstance::listen() {
     if (!m_server->listen(m_name)) {
         // Nobody answered handOff, so the socket is a leftover of a copy that ended abnormally.
         QLocalServer::removeServer(m_name);
-        if (!m_server->listen(m_name))
-            return false;
+        if (!m_server->listen(m_name)) return false;
     }
     connect(m_server, &QLocalServer::newConnection, this, &TSingleInstance::accept);
     return true;
@@ -52,8 +47,7 @@ void TSingleInstance::accept() {
     while (QLocalSocket* s = m_server->nextPendingConnection()) {
         connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
         connect(s, &QLocalSocket::readyRead, this, [this, s] {
-            if (!s->canReadLine())
-                return;
+            if (!s->canReadLine()) return;
             const QString link = QString::fromUtf8(s->readLine()).chopped(1);
             s->write("\n");
             s->flush();

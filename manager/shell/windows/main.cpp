@@ -13,21 +13,19 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption programDir(QStringLiteral("program-dir"),
-                                        QStringLiteral("Program folder (default: the folder of the executable)."),
-                                        QStringLiteral("DIR"));
+    const QCommandLineOption programDir(
+        QStringLiteral("program-dir"),
+        QStringLiteral("Program folder (default: the folder of the executable)."), QStringLiteral("DIR"));
     parser.addOption(programDir);
     parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("Library folder to open."));
     parser.process(app);
-    if (parser.isSet(programDir))
-        ProgramFolder::setOverride(parser.value(programDir));
+    if (parser.isSet(programDir)) ProgramFolder::setOverride(parser.value(programDir));
     const QStringList args = parser.positionalArguments();
     const QString link = TSingleInstance::linkFromArgument(args.value(0));
 
     // A running copy takes the folder and this start ends without a window.
     TSingleInstance instance;
-    if (instance.handOff(link))
-        return 0;
+    if (instance.handOff(link)) return 0;
     instance.listen();
 
     // The language pack before any window: it only fills the string table here.
