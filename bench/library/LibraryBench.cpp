@@ -158,6 +158,9 @@ void BM_ZvctlConvertProcess(benchmark::State& state) {
         p.waitForFinished(120000);
         if (p.exitCode() != 0) state.SkipWithError("zvctl convert failed");
     }
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    state.counters["zvctl_peak_rss_MB"] = children.ru_maxrss / 1024.0;
 }
 BENCHMARK(BM_ZvctlConvertProcess)->Unit(benchmark::kMillisecond)->Iterations(3);
 
