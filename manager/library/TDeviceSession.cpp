@@ -1,0 +1,216 @@
+// TDeviceSession: the control's events, the login and the commands of the main window. The
+// transfer sequences are in TDeviceSessionTransfers.cpp.
+#include "TDeviceSession.h"
+
+#include "FileNames.h"
+#include "IUserInterface.h"
+#include "TLanguage_Pack.h"
+#include "TManage_DataLib.h"
+#include "TRoleRights.h"
+#include "TWorkspace.h"
+#include "dudor.h"
+
+#include <QDir>
+
+namespace {
+const QString kAppTitle = QStringLiteral("ZIRAR Manager");
+// A command that would start a second sequence while one runs.
+const QString kBusyText = QStringLiteral("正在与交换机传输文件，请等待当前操作结束!");
+} // namespace
+
+TDeviceSession::TDeviceSession(TWorkspace& ws, dudor& mtc1, QObject* parent)
+    : QObject(parent), m_ws(ws), m_mtc(mtc1) {
+    m_waitTimer.setInterval(LoginWaitStepMs);
+    connect(&m_waitTimer, &QTimer::timeout, this, &TDeviceSession::onWaitTick);
+    connect(&m_mtc, &dudor::loginOK, this, &TDeviceSession::onLoginOK);
+    connect(&m_mtc, &dudor::loginOK2, this, &TDeviceSession::onLoginOK2);
+    connect(&m_mtc, &dudor::loginErr, this, &TDeviceSession::onLoginErr);
+    connect(&m_mtc, &dudor::getFileOK, this, &TDeviceSession::onGetFileOK);
+    connect(&m_mtc, &dudor::getFileErr, this, &TDeviceSession::onGetFileErr);
+    connect(&m_mtc, &dudor::putFileOK, this, &TDeviceSession::onPutFileOK);
+    connect(&m_mtc, &dudor::putFileErr, this, &TDeviceSession::onPutFileErr);
+    m_mtc.setWarningHandler([this](const QString& text, const QString& title) {
+        m_warned = true;
+        ui().warning(text, title.isEmpty() ? kAppTitle : title);
+    });
+}
+
+TDeviceSession::~TDeviceSession() {
+    m_mtc.setWarningHandler({});
+}
+
+IUserInterface& TDeviceSession::ui() {
+    return m_ws.ui();
+}
+
+QString TDeviceSession::str(int n) const {
+    return m_ws.str(n);
+}
+
+int TDeviceSession::taskID() const {
+    return m_ws.dataLib().taskID;
+}
+
+void TDeviceSession::setTaskID(int task) {
+    m_ws.dataLib().taskID = task;
+}
+
+QString TDeviceSession::slotDir(const QString& slot) const {
+    return m_ws.dataLib().slotDir(slot);
+}
+
+// ---------------------------------------------------------------- login
+
+void TDeviceSession::login(const QString& host, const QString& user, const QString& password, bool showWait) {
+    // The control's logout drops a running transfer without an event: the sequence ends here.
+    abandon();
+    m_fieldHost = host;
+    m_fieldUser = user;
+    m_mtc.logout();
+    m_mtc.setRemoteHostIP(host);
+    m_mtc.setUserName(user);
+    m_mtc.setPassword(password);
+    if (showWait) {
+        m_waitPosition = 10;
+        m_waitTimer.start();
+        emit loginWaitChanged(true, m_waitPosition);
+    }
+    m_mtc.login(m_mtc.userName(), m_mtc.password());
+}
+
+void TDeviceSession::logout() {
+    abandon();
+    stopLoginWait();
+    m_mtc.logout();
+}
+
+void TDeviceSession::onWaitTick() {
+    m_waitPosition += 10;
+    if (m_waitPosition < 100) {
+        emit loginWaitChanged(true, m_waitPosition);
+        return;
+    }
+    // The control's login is not cancelled: a later loginOK still completes it.
+    stopLoginWait();
+    ui().info(str(706));
+}
+
+void TDeviceSession::stopLoginWait() {
+    if (!m_waitTimer.isActive()) return;
+    m_waitTimer.stop();
+    emit loginWaitChanged(false, m_waitPosition);
+}
+
+void TDeviceSession::onLoginOK() {
+    TloginParam& param = m_ws.loginParam();
+    param.hostIP = m_fieldHost;
+    param.longinName = m_fieldUser;
+    // The login stands even when the settings file cannot be written.
+    if (!m_ws.saveLoginParam())
+        ui().error(QStringLiteral("Cannot write %1.")
+                       .arg(QDir::toNativeSeparators(m_ws.iniPath(QStringLiteral("sys.ini")))));
+    ui().statusText(str(548));
+    stopLoginWait();
+    m_loggedIn = true;
+    emit loggedIn();
+}
+
+void TDeviceSession::onLoginOK2(const QString& retCode) {
+    m_ws.roles().loginReply(retCode);
+}
+
+void TDeviceSession::onLoginErr(const QString& errCode, const QString& errDesc) {
+    // Also a connection lost later: the logged-in flag stays as it is.
+    stopLoginWait();
+    ui().info(TLanguage_Pack::formatText(QStringLiteral("errCode:%s;errDesc:%s"), {errCode, errDesc}));
+    emit loginFailed(errCode, errDesc);
+}
+
+// ---------------------------------------------------------------- commands
+
+bool TDeviceSession::refuseWhileBusy() {
+    if (!m_running) return false;
+    ui().warning(kBusyText);
+    return true;
+}
+
+bool TDeviceSession::downloadSlot(int slot) {
+    const QString folder = TTransferList::slotFolder(slot);
+    if (folder.isEmpty() || refuseWhileBusy()) return false;
+    if (!m_loggedIn) {
+        ui().info(str(590 + slot));
+        return false;
+    }
+    setTaskID(DownloadA + slot);
+    downloadLib(folder);
+    return true;
+}
+
+bool TDeviceSession::uploadSlot(int slot) {
+    const QString folder = TTransferList::slotFolder(slot);
+    if (folder.isEmpty() || refuseWhileBusy()) return false;
+    if (!m_loggedIn) {
+        ui().info(str(601 + 4 * slot));
+        return false;
+    }
+    TManage_DataLib& lib = m_ws.dataLib();
+    if (slot == 0) {
+        const auto& sameSegment = m_ws.fileSet().isValidWanLanIP;
+        if (sameSegment && sameSegment()) {
+            ui().error(str(996));
+            return false;
+        }
+        if (!lib.isLibOpen()) {
+            ui().warning(str(604));
+            return false;
+        }
+    } else if (lib.LibName.isEmpty()) {
+        ui().warning(str(604 + 4 * slot));
+        return false;
+    }
+    ui().progressShow(str(602 + 4 * slot), str(603 + 4 * slot));
+    // Only the library on screen may reach the switch: when it cannot be saved into the slot
+    // folder (refused or failed, already reported), nothing is sent.
+    if (!lib.saveLib(folder)) {
+        ui().progressClose();
+        return false;
+    }
+    setTaskID(UploadA + slot);
+    return uploadLib(folder);
+}
+
+bool TDeviceSession::uploadMusic(const TMusicList& list, int voiceIndex) {
+    if (refuseWhileBusy()) return false;
+    if (!m_loggedIn) {
+        ui().info(str(635));
+        return false;
+    }
+    for (const TMusicList::Entry& e : list.entries) {
+        if (e.checked && !TMusicList::isMusicFileName(TMusicList::bareName(e.path))) {
+            ui().info(TLanguage_Pack::formatText(str(753), {e.path}));
+            return false;
+        }
+    }
+    if (list.checkedCount() == 0) {
+        ui().info(str(754));
+        return false;
+    }
+    Start_uploadMusic(list, voiceIndex);
+    return true;
+}
+
+bool TDeviceSession::rebootSwitch() {
+    if (refuseWhileBusy()) return false;
+    if (!m_loggedIn) {
+        ui().info(str(628));
+        return false;
+    }
+    if (!ui().askYesNo(str(629))) return false;
+    m_warned = false;
+    if (!m_mtc.reboot()) {
+        if (!m_warned) ui().error(m_mtc.lastError());
+        return false;
+    }
+    m_loggedIn = false;
+    return true;
+}

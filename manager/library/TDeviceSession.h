@@ -1,0 +1,162 @@
+#pragma once
+// The device session: how the configuration manager drives its remote-maintenance control to log
+// in, move whole libraries between the slot folders and the switch's library slots A to D, check an
+// upload to slot A by reading it back and activate the database, upload music files and reboot the
+// switch. The control moves one file per call and answers each call with exactly one OK or Err
+// event; the session chains the files of a sequence by making the next call from inside that
+// event's handler, keeping its place in a transfer list, so at most one transfer is outstanding.
+//
+// The sequence that an event belongs to is the library manager's taskID:
+//   1..4  download of slot A..D          5..8  upload to slot A..D
+//   12    music upload                   21    read-back check after an upload to slot A
+// Any other value makes the transfer events set the status line only.
+//
+// Every user effect goes through the workspace's user interface (message boxes, progress box,
+// status line); the login dialog and the music dialog follow the signals below. Nothing here
+// needs a window: zvctl runs the same sequences in a local event loop.
+//
+// Beyond the window program's commands:
+// - A command that would start a second sequence while one runs is refused with a warning.
+// - An upload whose save into the slot folder is refused or fails sends nothing.
+// - A call the control refuses on the spot (its warning box, or a send that failed) ends the
+//   sequence instead of leaving it waiting for an event that never comes.
+// - An activation that cannot be sent is reported as an error, not as success.
+#include "TMusicList.h"
+#include "TTransferList.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+class TWorkspace;
+class IUserInterface;
+class dudor;
+
+class TDeviceSession : public QObject {
+    Q_OBJECT
+public:
+    enum Task { DownloadA = 1, UploadA = 5, Music = 12, ReadBack = 21 };
+    static constexpr int LoginWaitStepMs = 300;
+    // The folder of Data that receives the read-back of an upload to slot A.
+    static QString readBackFolder() { return QStringLiteral("lib_downloadTemp"); }
+
+    // `mtc1` is the program's control; the session installs its warning handler.
+    TDeviceSession(TWorkspace& ws, dudor& mtc1, QObject* parent = nullptr);
+    ~TDeviceSession() override;
+
+    // --- State ---
+    bool isLoggedIn() const { return m_loggedIn; }
+    // A transfer sequence runs (from its first call to its end or stop).
+    bool isBusy() const { return m_running; }
+    int taskID() const;
+    const TTransferList& transferList() const { return m_list; }
+    const TMusicList& musicList() const { return m_music; }
+    const QStringList& musicLog() const { return m_musicLog; }
+    bool isLoginWaitShown() const { return m_waitTimer.isActive(); }
+    int loginWaitPosition() const { return m_waitPosition; }
+
+    // --- Login dialog ---
+    // The login button: logout, the control's properties from the three fields, login. With
+    // `showWait` the waiting panel runs (300 ms steps; after nine steps it hides and the login
+    // timeout message is shown; the login itself goes on).
+    void login(const QString& host, const QString& user, const QString& password, bool showWait = true);
+    // The main window closes: the connection ends (a running sequence is abandoned).
+    void logout();
+
+    // --- Commands of the main window (slot 0..3 is A..D). False when refused; the reason was
+    // shown. ---
+    bool downloadSlot(int slot);
+    bool uploadSlot(int slot);
+    // The music dialog's upload button: the checked files of `list` go to the voice library
+    // `voiceIndex` (TMusicList::Voice).
+    bool uploadMusic(const TMusicList& list, int voiceIndex);
+    bool rebootSwitch();
+
+    // --- Transfer operations of the library manager ---
+    void downloadLib(const QString& vLibName);
+    // False when the local port file is missing (nothing is sent).
+    bool uploadLib(const QString& vLibName);
+    void downloadLibPro(const QString& vLibName, const QString& vLocalPath);
+    void Start_uploadMusic(const TMusicList& vTeListBox, int voiceIndex);
+
+signals:
+    // The login succeeded (the login dialog closes).
+    void loggedIn();
+    // The waiting panel of the login dialog: shown or hidden, and its bar (0..100).
+    void loginWaitChanged(bool shown, int position);
+    void loginFailed(const QString& errCode, const QString& errDesc);
+    // One file of a sequence is being sent or fetched (position from 0 of `count`).
+    void transferStarted(const QString& remoteName, const QString& localPath, int position, int count,
+                         bool upload);
+    // A sequence completed (ok) or stopped (failure shown, or abandoned by a logout).
+    void sequenceEnded(int taskID, bool ok);
+    // The music dialog: a log line, the upload button disabled, the upload finished (the upload and
+    // close buttons hide and the OK button shows).
+    void musicLogAdded(const QString& line);
+    void musicUploadStarted();
+    void musicUploadCompleted();
+
+private:
+    enum class Call { None, Get, Put };
+
+    // Control events.
+    void onLoginOK();
+    void onLoginOK2(const QString& retCode);
+    void onLoginErr(const QString& errCode, const QString& errDesc);
+    void onGetFileOK(const QString& sFileName);
+    void onGetFileErr(const QString& sFileName, const QString& errCode, const QString& errDesc);
+    void onPutFileOK(const QString& sFileName);
+    void onPutFileErr(const QString& sFileName, const QString& errCode, const QString& errDesc);
+    void onWaitTick();
+    void stopLoginWait();
+
+    // Sequences.
+    void downloadNext(const QString& fileText);
+    void completeDownload();
+    void uploadNext();
+    void checkNext();
+    void compareSizes();
+    void musicNext();
+    void sendMusic(bool first);
+    void addMusicLog(const QString& line);
+
+    // One call to the control; false (and the sequence ended) when the control refused it at once.
+    bool fetch(const QString& remoteName, const QString& localPath, int position);
+    bool send(const QString& localPath, const QString& remoteName, int position, int count);
+    void refusedCall();
+    // True when the event answers the call the session made (and clears it).
+    bool takeCall(Call kind);
+
+    void begin();
+    void end(bool ok);
+    void abandon();
+    bool refuseWhileBusy();
+
+    QString str(int n) const;
+    QString slotDir(const QString& slot) const;
+    // The local file a fetch writes: an existing file of that name (any letter case) is overwritten,
+    // or with `removeFirst` every such file is deleted before the fetch.
+    static QString fetchTarget(const QString& dir, const QString& name, bool removeFirst);
+    QString readBackDir() const;
+    IUserInterface& ui();
+    void setTaskID(int task);
+
+    TWorkspace& m_ws;
+    dudor& m_mtc;
+    bool m_loggedIn = false;
+    bool m_running = false;
+    Call m_call = Call::None;
+    bool m_warned = false;
+
+    TTransferList m_list;
+    QStringList m_checkNames;
+    TMusicList m_music;
+    QString m_musicFolder;
+    QStringList m_musicLog;
+
+    QString m_fieldHost;
+    QString m_fieldUser;
+    QTimer m_waitTimer;
+    int m_waitPosition = 0;
+};

@@ -1,0 +1,369 @@
+// TDeviceSession: the transfer sequences (library download and upload, read-back check, music
+// upload) and the reaction of the four transfer events by taskID.
+#include "FileNames.h"
+#include "IUserInterface.h"
+#include "TDeviceSession.h"
+#include "TFileSizes.h"
+#include "TLanguage_Pack.h"
+#include "TManage_DataLib.h"
+#include "TWorkspace.h"
+#include "dudor.h"
+
+#include <QDir>
+#include <QTime>
+
+namespace {
+
+const QString kCheckTitle = QStringLiteral("Checking File Download..");
+
+QString fmt(const QString& pattern, const QStringList& args) {
+    return TLanguage_Pack::formatText(pattern, args);
+}
+
+QString timeOfDay() {
+    return QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+bool isDownload(int task) {
+    return task >= TDeviceSession::DownloadA && task < TDeviceSession::DownloadA + 4;
+}
+bool isUpload(int task) {
+    return task >= TDeviceSession::UploadA && task < TDeviceSession::UploadA + 4;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- calls to the control
+
+QString TDeviceSession::fetchTarget(const QString& dir, const QString& name, bool removeFirst) {
+    if (removeFirst) {
+        FileNames::removeNoCase(dir, {name});
+        return FileNames::join(dir, name);
+    }
+    return FileNames::writePath(FileNames::join(dir, name));
+}
+
+QString TDeviceSession::readBackDir() const {
+    return FileNames::withSlash(m_ws.dataPath(m_ws.dataLib().LocalPath));
+}
+
+bool TDeviceSession::fetch(const QString& remoteName, const QString& localPath, int position) {
+    m_call = Call::Get;
+    m_warned = false;
+    emit transferStarted(remoteName, localPath, position, m_list.size(), false);
+    if (m_mtc.getFile(remoteName, localPath)) return true;
+    if (m_call == Call::Get) refusedCall();
+    return false;
+}
+
+bool TDeviceSession::send(const QString& localPath, const QString& remoteName, int position, int count) {
+    m_call = Call::Put;
+    m_warned = false;
+    emit transferStarted(remoteName, localPath, position, count, true);
+    m_mtc.putFile(localPath, remoteName);
+    // An Err event raised inside putFile has already ended the sequence; no event and no transfer
+    // under way means the control refused the call.
+    if (m_call == Call::Put && !m_mtc.isTransferRunning()) {
+        refusedCall();
+        return false;
+    }
+    return m_call == Call::Put;
+}
+
+void TDeviceSession::refusedCall() {
+    const Call call = m_call;
+    m_call = Call::None;
+    if (!m_warned) {
+        QString text = m_mtc.lastError();
+        if (text.isEmpty())
+            text = call == Call::Get ? QStringLiteral("未登录远程交换机，不能下载文件!")
+                                     : QStringLiteral("未登录远程交换机，不能上送文件!");
+        ui().error(text);
+    }
+    ui().progressClose();
+    end(false);
+}
+
+bool TDeviceSession::takeCall(Call kind) {
+    if (m_call != kind) return false;
+    m_call = Call::None;
+    return true;
+}
+
+void TDeviceSession::begin() {
+    m_running = true;
+}
+
+void TDeviceSession::end(bool ok) {
+    m_running = false;
+    m_call = Call::None;
+    emit sequenceEnded(taskID(), ok);
+}
+
+void TDeviceSession::abandon() {
+    if (!m_running) return;
+    ui().progressClose();
+    end(false);
+}
+
+// ---------------------------------------------------------------- operations
+
+void TDeviceSession::downloadLib(const QString& vLibName) {
+    m_ws.dataLib().downLoadName = vLibName;
+    m_list.build(vLibName, TTransferList::Use::Download);
+    begin();
+    const TTransferEntry& e = m_list.current();
+    fetch(e.remoteName, fetchTarget(slotDir(vLibName), e.fileName, false), 0);
+}
+
+bool TDeviceSession::uploadLib(const QString& vLibName) {
+    m_ws.dataLib().LibName = vLibName;
+    m_list.build(vLibName, TTransferList::Use::Upload);
+    const TTransferEntry& e = m_list.current();
+    const QString dir = slotDir(vLibName);
+    const QString local = FileNames::findNoCase(dir, e.fileName);
+    if (local.isEmpty()) {
+        // The progress box stays until the user closes it.
+        ui().warning(fmt(str(585), {shown(FileNames::join(dir, e.fileName))}));
+        return false;
+    }
+    begin();
+    send(local, e.remoteName, 0, m_list.size());
+    return true;
+}
+
+void TDeviceSession::downloadLibPro(const QString& vLibName, const QString& vLocalPath) {
+    TManage_DataLib& lib = m_ws.dataLib();
+    lib.downLoadName = vLibName;
+    lib.LocalPath = vLocalPath;
+    m_list.build(vLibName, TTransferList::Use::Download);
+    m_checkNames = TTransferList::checkNames();
+    begin();
+    fetch(m_list.current().remoteName, fetchTarget(readBackDir(), m_checkNames.first(), true), 0);
+}
+
+void TDeviceSession::Start_uploadMusic(const TMusicList& vTeListBox, int voiceIndex) {
+    m_music = vTeListBox;
+    m_musicFolder = TMusicList::voiceFolder(voiceIndex);
+    m_musicLog.clear();
+    setTaskID(Music);
+    const int first = m_music.nextChecked(0);
+    if (first < 0) return;
+    m_music.cursor = first;
+    begin();
+    emit musicUploadStarted();
+    sendMusic(true);
+}
+
+// ---------------------------------------------------------------- events
+
+void TDeviceSession::onGetFileOK(const QString& sFileName) {
+    if (!takeCall(Call::Get)) return;
+    const int task = taskID();
+    if (isDownload(task))
+        downloadNext(sFileName);
+    else if (task == ReadBack)
+        checkNext();
+    else
+        end(false); // the task changed under the sequence: nothing more to do
+}
+
+void TDeviceSession::onGetFileErr(const QString& sFileName, const QString& errCode, const QString& errDesc) {
+    ui().statusText(fmt(QStringLiteral("getFile Error! errcode:%s;errDesc:%s sFileName:%s"),
+                        {errCode, errDesc, sFileName}));
+    if (!takeCall(Call::Get)) return;
+    const int task = taskID();
+    if (!isDownload(task)) {
+        end(false); // the read-back check stops here without a message
+        return;
+    }
+    static const QStringList kMissing = {QString(),
+                                         QString(),
+                                         QString(),
+                                         QString(),
+                                         QString(),
+                                         QString(),
+                                         QString(),
+                                         QStringLiteral("Pwd.csv Not exsit!"),
+                                         QStringLiteral("RADR.csv Not exsit!"),
+                                         QStringLiteral("Skip.csv Not exsit!"),
+                                         QStringLiteral("ABD.csv Not exsit!"),
+                                         QStringLiteral("siptp.csv Not exsit!"),
+                                         QStringLiteral("centcfg.csv Not exsit!"),
+                                         QStringLiteral("IPMAC.csv Not exsit!")};
+    const int pos = m_list.cursor();
+    if (!m_list.current().needed) {
+        downloadNext(pos == 4 ? str(594) : pos == 6 ? str(595) : kMissing.value(pos));
+        return;
+    }
+    const int slot = task - DownloadA;
+    ui().progressClose();
+    ui().warning(str(slot == 0 ? 596 : 597 + slot));
+    end(false);
+}
+
+void TDeviceSession::onPutFileOK(const QString& sFileName) {
+    ui().statusText(fmt(str(562), {sFileName}));
+    if (!takeCall(Call::Put)) return;
+    const int task = taskID();
+    if (isUpload(task))
+        uploadNext();
+    else if (task == Music)
+        musicNext();
+    else
+        end(false);
+}
+
+void TDeviceSession::onPutFileErr(const QString&, const QString& errCode, const QString& errDesc) {
+    ui().statusText(fmt(QStringLiteral("putFile Error! errcode:%s;errDesc:%s"), {errCode, errDesc}));
+    const bool mine = takeCall(Call::Put);
+    const int task = taskID();
+    if (mine && isUpload(task)) ui().warning(str(618 + task - UploadA));
+    if (mine && task == Music) addMusicLog(timeOfDay() + str(617));
+    ui().progressClose();
+    if (mine) end(false);
+}
+
+// ---------------------------------------------------------------- download of a slot
+
+void TDeviceSession::downloadNext(const QString& fileText) {
+    const int slot = taskID() - DownloadA;
+    const QString status = fmt(str(550 + 3 * slot), {fileText});
+    ui().statusText(status);
+    if (m_list.atLast()) {
+        completeDownload();
+        return;
+    }
+    m_list.advance();
+    const TTransferEntry& e = m_list.current();
+    ui().progressShow(str(551 + 3 * slot), str(552 + 3 * slot) + e.remoteName);
+    ui().progressSet(25 * m_list.cursor());
+    const QString local = fetchTarget(slotDir(m_list.slot()), e.fileName, true);
+    if (slot == 0)
+        ui().statusText(status + QStringLiteral(">") +
+                        fmt(QStringLiteral("GetFile:%s to %s"), {e.remoteName, shown(local)}));
+    fetch(e.remoteName, local, m_list.cursor());
+}
+
+void TDeviceSession::completeDownload() {
+    TManage_DataLib& lib = m_ws.dataLib();
+    lib.LibName = lib.downLoadName;
+    lib.downLoadName.clear();
+    lib.openLib(lib.LibName);
+    ui().progressSet(100);
+    ui().progressClose();
+    end(true);
+}
+
+// ---------------------------------------------------------------- upload to a slot
+
+void TDeviceSession::uploadNext() {
+    if (!m_list.atLast()) {
+        ui().progressSet(25 * m_list.cursor());
+        m_list.advance();
+        const TTransferEntry& e = m_list.current();
+        send(FileNames::pathNoCase(slotDir(m_list.slot()), e.fileName), e.remoteName, m_list.cursor(),
+             m_list.size());
+        return;
+    }
+    ui().progressSet(100);
+    ui().progressClose();
+    const int slot = taskID() - UploadA;
+    if (slot == 0) {
+        setTaskID(ReadBack);
+        downloadLibPro(TTransferList::slotFolder(0), readBackFolder());
+        return;
+    }
+    ui().info(str(566 + slot));
+    end(true);
+}
+
+// ---------------------------------------------------------------- read-back check of slot A
+
+void TDeviceSession::checkNext() {
+    if (!m_list.atLast()) {
+        m_list.advance();
+        const int pos = m_list.cursor();
+        const TTransferEntry& e = m_list.current();
+        const QString local = fetchTarget(readBackDir(), m_checkNames.at(pos), true);
+        ui().statusText(QStringLiteral("CheckFile Download-> "));
+        ui().progressShow(kCheckTitle, e.remoteName + QStringLiteral(" To ") + shown(local));
+        ui().progressSet(25 * pos);
+        fetch(e.remoteName, local, pos);
+        return;
+    }
+    m_ws.dataLib().downLoadName.clear();
+    ui().progressSet(100);
+    ui().progressClose();
+    compareSizes();
+}
+
+void TDeviceSession::compareSizes() {
+    const QString libDir = slotDir(m_ws.dataLib().LibName);
+    const QString backDir = readBackDir();
+    for (const QString& name : m_checkNames) {
+        const QString sent = FileNames::pathNoCase(libDir, name);
+        const QString back = FileNames::pathNoCase(backDir, name);
+        ui().statusText(fmt(QStringLiteral("Checking FileSize->[%s] and [%s]"), {shown(sent), shown(back)}));
+        for (const QString& path : {sent, back}) {
+            if (FileSizes::getFileSize(path) < 0) {
+                ui().error(QStringLiteral("Cannot open file \"%1\".").arg(shown(path)));
+                end(false);
+                return;
+            }
+        }
+        if (!FileSizes::isSameSize(sent, back)) {
+            ui().error(fmt(QStringLiteral("警告:文件 %s 大小有误"), {name}));
+            end(false);
+            return;
+        }
+    }
+    ui().statusText(QStringLiteral("Check FileSize---OK!"));
+    m_warned = false;
+    if (!m_mtc.activeDataBase()) {
+        // Not sent: the switch keeps its old database, so no success is shown.
+        if (!m_warned) ui().error(m_mtc.lastError());
+        end(false);
+        return;
+    }
+    ui().info(str(960));
+    end(true);
+}
+
+// ---------------------------------------------------------------- music upload
+
+void TDeviceSession::addMusicLog(const QString& line) {
+    m_musicLog << line;
+    emit musicLogAdded(line);
+}
+
+void TDeviceSession::sendMusic(bool first) {
+    const QString path = m_music.entries.at(m_music.cursor).path;
+    if (first)
+        addMusicLog(fmt(str(586), {timeOfDay(), path}) + QStringLiteral("--") + m_musicFolder);
+    else
+        addMusicLog(fmt(str(564), {timeOfDay(), path}));
+    int position = 0;
+    for (int i = 0; i < m_music.cursor; ++i)
+        position += m_music.entries.at(i).checked ? 1 : 0;
+    send(path, m_musicFolder + TMusicList::bareName(path), position, m_music.checkedCount());
+}
+
+void TDeviceSession::musicNext() {
+    addMusicLog(timeOfDay() + str(563));
+    // The files after this one that are not checked are skipped; when none is left the upload is
+    // complete.
+    const int next = m_music.nextChecked(m_music.cursor + 1);
+    if (next < 0) {
+        addMusicLog(fmt(str(565), {timeOfDay()}));
+        emit musicUploadCompleted();
+        end(true);
+        return;
+    }
+    m_music.cursor = next;
+    sendMusic(false);
+}
