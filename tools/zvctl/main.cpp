@@ -2,6 +2,7 @@
 // imports libraries with the same workspace and library code as the window program.
 #include "FileNames.h"
 #include "ProgramFolder.h"
+#include "TDeviceCommands.h"
 #include "TJsonOut.h"
 #include "TLibraryCommands.h"
 #include "TStderrUi.h"
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
     importCmd->add_option("ARCHIVE", a1, "archive file (.ipzip)")->required();
     importCmd->add_option("DST", a2, "target folder (created when missing)")->required();
 
+    TDeviceCommands device(cli);
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -72,5 +75,6 @@ int main(int argc, char** argv) {
     if (*convert) return library.convert(q(a1), q(a2));
     if (*exportCmd) return library.exportLib(q(a1), q(a2));
     if (*importCmd) return library.importLib(q(a1), q(a2));
+    if (device.selected()) return device.run(ws, ui, out);
     return TLibraryCommands::Usage;
 }
