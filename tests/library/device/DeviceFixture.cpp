@@ -1,0 +1,109 @@
+#include "DeviceFixture.h"
+
+#include "MtcLog.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+
+namespace {
+QCoreApplication* application() {
+    static int argc = 1;
+    static char name[] = "device_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    return app;
+}
+} // namespace
+
+bool DeviceTest::waitFor(const std::function<bool()>& done, int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+void DeviceFixture::SetUp() {
+    application();
+    LibraryFixture::SetUp();
+    QDir().mkpath(switchRoot());
+    QDir().mkpath(tmp(QStringLiteral("log")));
+    MtcLog::setFolder(tmp(QStringLiteral("log")));
+}
+
+void DeviceFixture::TearDown() {
+    session.reset();
+    mtc.reset();
+    sim.reset();
+    MtcLog::setFolder(QString());
+}
+
+void DeviceFixture::startSwitch(const QStringList& fails) {
+    SwitchOptions o;
+    o.address = QHostAddress::LocalHost;
+    o.port = 0;
+    o.root = switchRoot();
+    o.user = QStringLiteral("admin");
+    o.password = QStringLiteral("pw");
+    for (const QString& f : fails) {
+        FailRule r;
+        QString error;
+        ASSERT_TRUE(SwitchOptions::parseFail(f, &r, &error)) << error.toStdString();
+        o.fails << r;
+    }
+    sim = std::make_unique<SwitchSimulator>(o);
+    QObject::connect(sim.get(), &SwitchSimulator::line, [this](const QString& l) { simLines << l; });
+    QString error;
+    ASSERT_TRUE(sim->start(&error)) << error.toStdString();
+}
+
+void DeviceFixture::startSession() {
+    startWorkspace(1);
+    mtc = std::make_unique<dudor>();
+    if (sim) mtc->setRemotePort(sim->port());
+    session = std::make_unique<TDeviceSession>(*ws, *mtc);
+    ended = std::make_unique<QSignalSpy>(session.get(), &TDeviceSession::sequenceEnded);
+}
+
+void DeviceFixture::loginOK() {
+    QSignalSpy ok(session.get(), &TDeviceSession::loggedIn);
+    session->login(QStringLiteral("127.0.0.1"), QStringLiteral("admin"), QStringLiteral("pw"), false);
+    ASSERT_TRUE(DeviceTest::waitFor([&] { return ok.count() > 0; }))
+        << ui.messageTexts().join("; ").toStdString();
+    ASSERT_TRUE(session->isLoggedIn());
+}
+
+bool DeviceFixture::waitForEnd(int ms) {
+    const int before = ended->count();
+    if (!DeviceTest::waitFor([&] { return ended->count() > before || !session->isBusy(); }, ms)) return false;
+    return ended->count() > before && ended->last().at(1).toBool();
+}
+
+void DeviceFixture::putOnSwitch(const QString& name, const QString& remote) {
+    const QString target = switchFile(remote);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile::remove(target);
+    ASSERT_TRUE(QFile::copy(sample() + name, target)) << remote.toStdString();
+}
+
+void DeviceFixture::sampleOnSwitch(const QString& slot) {
+    const QStringList slotFiles = {QStringLiteral("TP.csv"),   QStringLiteral("Fun.csv"),
+                                   QStringLiteral("Rtn.csv"),  QStringLiteral("Srv.csv"),
+                                   QStringLiteral("OFC.csv"),  QStringLiteral("Pwd.csv"),
+                                   QStringLiteral("siptp.csv")};
+    const QStringList shared = {QStringLiteral("Sys.cfg"),  QStringLiteral("hivr.cfg"),
+                                QStringLiteral("RADR.csv"), QStringLiteral("Skip.csv"),
+                                QStringLiteral("ABD.csv"),  QStringLiteral("centcfg.csv"),
+                                QStringLiteral("IPMAC.csv")};
+    for (const QString& f : slotFiles)
+        putOnSwitch(f, slot + QStringLiteral("/") + f);
+    for (const QString& f : shared)
+        putOnSwitch(f, f);
+}
+
+QStringList DeviceFixture::switchLines(const QString& prefix) const {
+    QStringList out;
+    for (const QString& l : simLines)
+        if (l.startsWith(prefix)) out << l;
+    return out;
+}

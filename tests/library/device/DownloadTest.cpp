@@ -1,0 +1,127 @@
+// Library downloads from the switch's slots into the slot folders.
+#include "DeviceFixture.h"
+
+#include "TManage_DataLib.h"
+#include "TPrefixTable.h"
+
+#include <QFile>
+
+using LibTest::readFile;
+using LibTest::writeFile;
+
+namespace {
+QStringList names(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+}
+} // namespace
+
+// Slot B on the switch has only the needed files: the optional ones are reported in the status line
+// and their stale local copies are gone; the slot library opens with what came.
+TEST_F(DeviceFixture, DownloadWithOptionalFilesMissingCompletesAndOpensTheSlot) {
+    for (const char* f : {"TP.csv", "Fun.csv", "Rtn.csv", "Srv.csv"})
+        putOnSwitch(QLatin1String(f), QStringLiteral("lib_b/") + QLatin1String(f));
+    putOnSwitch(QStringLiteral("Sys.cfg"), QStringLiteral("sys.cfg"));
+    // Stale local copies of optional files, and a port file in another letter case.
+    writeFile(data(QStringLiteral("lib_b/ofc.csv")), "stale");
+    writeFile(data(QStringLiteral("lib_b/IPMAC.csv")), "stale");
+    writeFile(data(QStringLiteral("lib_b/tp.csv")), QByteArray(5000, 'x'));
+    startSwitch();
+    startSession();
+    ASSERT_TRUE(lib().openLibFromDir(sample()));
+    const int prefixRows = ws->prefixes().grid().rowCount();
+    loginOK();
+    ui.reset();
+
+    ASSERT_TRUE(session->downloadSlot(1));
+    EXPECT_EQ(lib().taskID, 2);
+    ASSERT_TRUE(waitForEnd()) << ui.messageTexts().join("; ").toStdString();
+
+    // Every entry was asked for once, in list order.
+    QStringList asked;
+    for (const QString& l : switchLines(QStringLiteral("get ")))
+        asked << (l.startsWith(QLatin1String("get missing ")) ? l.section(QLatin1Char(' '), 2, 2)
+                                                              : l.section(QLatin1Char(' '), 1, 1));
+    EXPECT_EQ(asked, (QStringList{"lib_b/TP.csv", "lib_b/fun.csv", "lib_b/rtn.csv", "lib_b/srv.csv",
+                                  "lib_b/ofc.csv", "sys.cfg", "hivr.cfg", "lib_b/Pwd.csv", "radr.csv",
+                                  "Skip.csv", "ABD.csv", "lib_b/siptp.csv", "centcfg.csv", "IPMAC.csv"}));
+    // The port file was overwritten whole (no tail of the longer old file), the others came new.
+    EXPECT_EQ(readFile(data(QStringLiteral("lib_b/tp.csv"))), readFile(sample() + "TP.csv"));
+    EXPECT_EQ(names(data(QStringLiteral("lib_b"))),
+              (QStringList{"fun.csv", "rtn.csv", "srv.csv", "sys.cfg", "tp.csv"}));
+    EXPECT_EQ(readFile(data(QStringLiteral("lib_b/sys.cfg"))), readFile(sample() + "Sys.cfg"));
+
+    const QString slot = english(553);
+    EXPECT_TRUE(ui.statusTexts.contains(TLanguage_Pack::formatText(slot, {english(594)})));
+    EXPECT_TRUE(ui.statusTexts.contains(TLanguage_Pack::formatText(slot, {english(595)})));
+    EXPECT_TRUE(
+        ui.statusTexts.contains(TLanguage_Pack::formatText(slot, {QStringLiteral("IPMAC.csv Not exsit!")})));
+    EXPECT_TRUE(ui.statusTexts.contains(TLanguage_Pack::formatText(slot, {QStringLiteral("sys.cfg")})));
+    EXPECT_EQ(ui.progressTitles.first(), english(554) + "|" + english(555) + "lib_b\\fun.csv");
+    EXPECT_EQ(ui.progressPositions.mid(0, 4), (QList<int>{25, 50, 75, 100}));
+    EXPECT_EQ(ui.progressPositions.last(), 100);
+    EXPECT_FALSE(ui.progressVisible);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messageTexts().join("; ").toStdString();
+
+    EXPECT_EQ(lib().LibName, QStringLiteral("lib_b"));
+    EXPECT_TRUE(lib().downLoadName.isEmpty());
+    EXPECT_TRUE(ws->caption().endsWith(QLatin1String("lib_b")));
+    // Without ofc.csv the prefix-code table keeps the previous library's rows.
+    EXPECT_EQ(ws->prefixes().grid().rowCount(), prefixRows);
+}
+
+// Slot A's status line names each fetch; a missing sys.cfg ends the download with the slot's
+// warning, without a reload, and the files after it stay as they were.
+TEST_F(DeviceFixture, DownloadWithNeededFileMissingStopsWithTheSlotWarning) {
+    sampleOnSwitch(QStringLiteral("lib_a"));
+    QFile::remove(switchFile(QStringLiteral("Sys.cfg")));
+    writeFile(data(QStringLiteral("lib_a/hivr.cfg")), "old voice text");
+    writeFile(data(QStringLiteral("lib_a/sys.cfg")), "old settings");
+    startSwitch();
+    startSession();
+    loginOK();
+    const QString caption = ws->caption();
+    ui.reset();
+
+    ASSERT_TRUE(session->downloadSlot(0));
+    EXPECT_FALSE(waitForEnd());
+    EXPECT_EQ(ui.messageTexts(), QStringList{english(596)});
+    EXPECT_EQ(ui.messages.first().kind, IUserInterface::MsgKind::Warning);
+    EXPECT_FALSE(ui.progressVisible);
+    EXPECT_EQ(switchLines(QStringLiteral("get ")).size(), 6); // five blocks and the missing sys.cfg
+    EXPECT_TRUE(ui.statusTexts.last().startsWith(QLatin1String("getFile Error! errcode:6001;errDesc:")));
+    const QString fetchStatus = TLanguage_Pack::formatText(english(550), {QStringLiteral("lib_a\\TP.csv")}) +
+                                ">GetFile:lib_a\\fun.csv to " +
+                                QDir::toNativeSeparators(data("lib_a/fun.csv"));
+    EXPECT_TRUE(ui.statusTexts.contains(fetchStatus)) << ui.statusTexts.join("\n").toStdString();
+
+    // Fetched before the failure: kept. The failed entry's old copy was deleted before the fetch;
+    // the entries after it were never touched.
+    EXPECT_EQ(readFile(data(QStringLiteral("lib_a/ofc.csv"))), readFile(sample() + "OFC.csv"));
+    EXPECT_FALSE(QFile::exists(data(QStringLiteral("lib_a/sys.cfg"))));
+    EXPECT_EQ(readFile(data(QStringLiteral("lib_a/hivr.cfg"))), QByteArray("old voice text"));
+    // No reload.
+    EXPECT_EQ(ws->caption(), caption);
+    EXPECT_TRUE(lib().LibName.isEmpty());
+    EXPECT_FALSE(ws->tablesVisible());
+}
+
+// The commands need a login; a second sequence cannot start while one runs.
+TEST_F(DeviceFixture, DownloadNeedsALoginAndRefusesASecondSequence) {
+    sampleOnSwitch(QStringLiteral("lib_c"));
+    startSwitch();
+    startSession();
+    EXPECT_FALSE(session->downloadSlot(3));
+    EXPECT_EQ(ui.messageTexts(), QStringList{english(593)});
+    EXPECT_TRUE(simLines.isEmpty());
+
+    loginOK();
+    ui.reset();
+    ASSERT_TRUE(session->downloadSlot(2));
+    EXPECT_FALSE(session->downloadSlot(0));
+    EXPECT_FALSE(session->uploadSlot(2));
+    EXPECT_EQ(ui.messages.size(), 2);
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(lib().LibName, QStringLiteral("lib_c"));
+    EXPECT_EQ(switchLines(QStringLiteral("get ")).size(), 14);
+    EXPECT_TRUE(switchLines(QStringLiteral("put ")).isEmpty());
+}

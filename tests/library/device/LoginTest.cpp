@@ -1,0 +1,124 @@
+// The login sequence, the waiting panel and the reboot command against the simulated switch.
+#include "DeviceFixture.h"
+
+#include "PasswordCodec.h"
+#include "TProfile.h"
+#include "TRoleRights.h"
+
+#include <QFile>
+
+using LibTest::readFile;
+using LibTest::writeFile;
+
+class LoginTest : public DeviceFixture {
+protected:
+    // The switch's accounts: super user admin/root, maintenance maint/mpw.
+    void writeAccounts() {
+        QDir().mkpath(switchFile("lib_a"));
+        writeFile(switchFile("lib_a/sys.cfg"),
+                  "[USERINFO]\r\nUSERNAME=admin\r\nPASSWORD=" + PasswordCodec::EncryptStr("root").toLatin1() +
+                      "\r\nGUEST2=maint\r\nPWD2=" + PasswordCodec::EncryptStr("mpw").toLatin1() + "\r\n");
+    }
+    QString iniValue(const QString& key) {
+        TProfile ini;
+        ini.load(program() + "ini/sys.ini");
+        return ini.readString(QStringLiteral("loginParam"), key, QStringLiteral("<none>"));
+    }
+};
+
+// A maintenance login: the role and rights follow the reply code, host and user become the stored
+// login parameters (the password is never written), the status line greets.
+TEST_F(LoginTest, LoginSetsTheRoleAndStoresHostAndUser) {
+    writeAccounts();
+    QByteArray ini = readFile(program() + "ini/sys.ini");
+    ini.replace("hostIP=127.0.0.1", "hostIP=10.9.8.7").replace("passWord=", "passWord=stored");
+    writeFile(program() + "ini/sys.ini", ini);
+    startSwitch();
+    startSession();
+    ASSERT_EQ(ws->loginParam().hostIP, QStringLiteral("10.9.8.7"));
+    QSignalSpy ok(session.get(), &TDeviceSession::loggedIn);
+
+    session->login(QStringLiteral("127.0.0.1"), QStringLiteral("maint"), QStringLiteral("mpw"));
+    EXPECT_TRUE(session->isLoginWaitShown());
+    ASSERT_TRUE(DeviceTest::waitFor([&] { return ok.count() == 1 && ws->roles().role() == 2; }))
+        << ui.messageTexts().join("; ").toStdString();
+    EXPECT_TRUE(session->isLoggedIn());
+    EXPECT_FALSE(session->isLoginWaitShown());
+    EXPECT_TRUE(ws->rights().portEdit);
+    EXPECT_FALSE(ws->rights().configEdit);
+    EXPECT_FALSE(ws->rights().safetyEdit);
+    EXPECT_EQ(ui.statusTexts.last(), english(548));
+    EXPECT_EQ(ws->loginParam().hostIP, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(ws->loginParam().longinName, QStringLiteral("maint"));
+    EXPECT_EQ(iniValue(QStringLiteral("hostIP")), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(iniValue(QStringLiteral("loginName")), QStringLiteral("maint"));
+    EXPECT_EQ(iniValue(QStringLiteral("passWord")), QStringLiteral("stored"));
+    EXPECT_FALSE(readFile(program() + "ini/sys.ini").contains("mpw"));
+    EXPECT_TRUE(ui.messages.isEmpty());
+
+    // A connection error reported later shows its text and leaves the session logged in.
+    emit mtc->loginErr(QStringLiteral("10054"), QStringLiteral("connection reset"));
+    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("errCode:10054;errDesc:connection reset")});
+    EXPECT_TRUE(session->isLoggedIn());
+}
+
+// A refused login shows the switch's code and text; nothing is stored and nobody is logged in.
+TEST_F(LoginTest, RefusedLoginShowsTheCodeAndText) {
+    writeAccounts();
+    startSwitch();
+    startSession();
+    QSignalSpy failed(session.get(), &TDeviceSession::loginFailed);
+    QSignalSpy wait(session.get(), &TDeviceSession::loginWaitChanged);
+
+    session->login(QStringLiteral("127.0.0.1"), QStringLiteral("maint"), QStringLiteral("wrong"));
+    ASSERT_TRUE(DeviceTest::waitFor([&] { return failed.count() == 1; }));
+    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("errCode:1002;errDesc:登录密码不正确!")});
+    EXPECT_FALSE(session->isLoggedIn());
+    EXPECT_FALSE(session->isLoginWaitShown());
+    EXPECT_FALSE(wait.last().at(0).toBool());
+    EXPECT_EQ(iniValue(QStringLiteral("loginName")), QStringLiteral("admin"));
+    EXPECT_EQ(ws->roles().role(), 0);
+}
+
+// A switch that never answers: the bar climbs in 300 ms steps, after nine steps the panel hides and
+// the timeout message shows; the session is not logged in.
+TEST_F(LoginTest, SilentSwitchEndsTheWaitWithTheTimeoutMessage) {
+    startSwitch({QStringLiteral("silent@login")});
+    startSession();
+    QSignalSpy wait(session.get(), &TDeviceSession::loginWaitChanged);
+    QElapsedTimer clock;
+    clock.start();
+
+    session->login(QStringLiteral("127.0.0.1"), QStringLiteral("admin"), QStringLiteral("pw"));
+    ASSERT_TRUE(DeviceTest::waitFor([&] { return !ui.messages.isEmpty(); }, 6000));
+    EXPECT_GE(clock.elapsed(), 9 * TDeviceSession::LoginWaitStepMs - 100);
+    EXPECT_EQ(ui.messageTexts(), QStringList{english(706)});
+    QList<int> positions;
+    for (const QList<QVariant>& s : wait)
+        positions << s.at(1).toInt();
+    EXPECT_EQ(positions, (QList<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+    EXPECT_FALSE(wait.last().at(0).toBool());
+    EXPECT_FALSE(session->isLoggedIn());
+}
+
+// Reboot: needs a login and a Yes; afterwards the session counts as logged out.
+TEST_F(LoginTest, RebootNeedsLoginAndConfirmationAndEndsTheSession) {
+    startSwitch();
+    startSession();
+    EXPECT_FALSE(session->rebootSwitch());
+    EXPECT_EQ(ui.messageTexts(), QStringList{english(628)});
+
+    loginOK();
+    ui.reset();
+    ui.nextButtons.enqueue(IUserInterface::No);
+    EXPECT_FALSE(session->rebootSwitch());
+    EXPECT_EQ(ui.messages.first().text, english(629));
+    EXPECT_TRUE(session->isLoggedIn());
+
+    EXPECT_TRUE(session->rebootSwitch());
+    ASSERT_TRUE(DeviceTest::waitFor([&] { return sim->rebootCount() == 1; }));
+    EXPECT_FALSE(session->isLoggedIn());
+    ui.reset();
+    EXPECT_FALSE(session->uploadSlot(0));
+    EXPECT_EQ(ui.messageTexts(), QStringList{english(601)});
+}

@@ -1,0 +1,224 @@
+// Library uploads to the switch's slots, the read-back check of slot A and the activation.
+#include "DeviceFixture.h"
+
+#include "FileNames.h"
+#include "TManage_DataLib.h"
+
+#include <QFile>
+
+using LibTest::readFile;
+
+namespace {
+// The names of the files the switch stored ("put NAME BYTES"; not "put refused" or "put cancelled").
+QStringList putNames(const QStringList& lines) {
+    QStringList out;
+    for (const QString& l : lines)
+        if (l.count(QLatin1Char(' ')) == 2 && !l.startsWith(QLatin1String("put refused")) &&
+            !l.startsWith(QLatin1String("put cancelled")))
+            out << l.section(QLatin1Char(' '), 1, 1);
+    return out;
+}
+} // namespace
+
+class UploadTest : public DeviceFixture {
+protected:
+    // The sample library as the slot library `slot` (Data/<slot> holds it and it is open).
+    void openSlotLibrary(const QString& slot) {
+        LibTest::copyDir(sample(), data(slot));
+        lib().openLib(slot);
+        ASSERT_EQ(lib().LibName, slot);
+    }
+    // Nothing reached the switch within a short while.
+    void expectNothingSent() {
+        DeviceTest::waitFor([] { return false; }, 300);
+        EXPECT_TRUE(switchLines(QStringLiteral("put ")).isEmpty()) << simLines.join("\n").toStdString();
+        EXPECT_TRUE(QDir(switchRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    }
+};
+
+// Slot A: the saved folder library goes up file by file, comes back into lib_downloadTemp, every size
+// matches and the database is activated.
+TEST_F(UploadTest, UploadToSlotAWithMatchingSizesActivatesTheDatabase) {
+    startSwitch();
+    startSession();
+    ASSERT_TRUE(lib().openLibFromDir(sampleCopy(QStringLiteral("site"))));
+    loginOK();
+    ui.reset();
+
+    ASSERT_TRUE(session->uploadSlot(0));
+    EXPECT_EQ(ui.progressTitles.first(), english(602) + "|" + english(603));
+    ASSERT_TRUE(waitForEnd(30000)) << ui.messageTexts().join("; ").toStdString();
+    ASSERT_TRUE(DeviceTest::waitFor([&] { return sim->activateCount() == 1; }));
+
+    EXPECT_EQ(putNames(switchLines(QStringLiteral("put "))),
+              (QStringList{"lib_a/TP.csv", "lib_a/fun.csv", "lib_a/rtn.csv", "lib_a/srv.csv", "lib_a/ofc.csv",
+                           "sys.cfg", "hivr.cfg", "lib_a/Pwd.csv", "RADR.csv", "Skip.csv", "ABD.csv",
+                           "lib_a/siptp.csv", "centcfg.csv", "IPMAC.csv"}));
+    EXPECT_EQ(switchLines(QStringLiteral("get ")).size(), 14);
+    // What the switch holds is what was saved, and what came back.
+    for (const QString& name : TTransferList::checkNames()) {
+        const bool shared =
+            !QStringList{"TP.csv", "fun.csv", "rtn.csv", "srv.csv", "ofc.csv", "Pwd.csv", "siptp.csv"}
+                 .contains(name);
+        const QString remote = FileNames::findNoCase(shared ? switchRoot() : switchFile("lib_a"), name);
+        const QByteArray saved = readFile(FileNames::findNoCase(data("lib_a"), name));
+        ASSERT_FALSE(remote.isEmpty()) << name.toStdString();
+        EXPECT_FALSE(saved.isEmpty()) << name.toStdString();
+        EXPECT_EQ(readFile(remote), saved) << name.toStdString();
+        EXPECT_EQ(readFile(data("lib_downloadTemp/") + name), saved) << name.toStdString();
+    }
+
+    EXPECT_EQ(ui.messageTexts(), QStringList{english(960)});
+    EXPECT_TRUE(ui.statusTexts.contains(QStringLiteral("Check FileSize---OK!")));
+    EXPECT_TRUE(ui.statusTexts.contains(QStringLiteral("CheckFile Download-> ")));
+    EXPECT_TRUE(ui.progressTitles.contains("Checking File Download..|lib_a\\fun.csv To " +
+                                           QDir::toNativeSeparators(data("lib_downloadTemp/fun.csv"))));
+    EXPECT_FALSE(ui.progressVisible);
+    EXPECT_EQ(lib().taskID, 21);
+    EXPECT_EQ(lib().LibName, QStringLiteral("lib_a"));
+    EXPECT_TRUE(lib().downLoadName.isEmpty());
+    EXPECT_EQ(lib().LocalPath, QStringLiteral("lib_downloadTemp"));
+}
+
+// The switch serves one file back one byte longer: the first differing file is named and the database
+// is not activated.
+TEST_F(UploadTest, UploadToSlotAWithAChangedSizeIsNotActivated) {
+    startSwitch({QStringLiteral("grow@6000:lib_a/rtn.csv")});
+    startSession();
+    ASSERT_TRUE(lib().openLibFromDir(sampleCopy(QStringLiteral("site"))));
+    loginOK();
+    ui.reset();
+
+    ASSERT_TRUE(session->uploadSlot(0));
+    EXPECT_FALSE(waitForEnd(30000));
+    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("警告:文件 rtn.csv 大小有误")});
+    EXPECT_EQ(ui.messages.first().kind, IUserInterface::MsgKind::Error);
+    EXPECT_FALSE(ui.statusTexts.contains(QStringLiteral("Check FileSize---OK!")));
+    DeviceTest::waitFor([] { return false; }, 300);
+    EXPECT_EQ(sim->activateCount(), 0);
+    EXPECT_TRUE(simLines.filter(QStringLiteral("activate")).isEmpty());
+}
+
+// A read-back fetch that fails stops the check where it is: status line only, no activation.
+TEST_F(UploadTest, ReadBackFailureStopsTheCheckWithoutActivation) {
+    startSwitch({QStringLiteral("6001@6000:Skip.csv")});
+    startSession();
+    ASSERT_TRUE(lib().openLibFromDir(sampleCopy(QStringLiteral("site"))));
+    loginOK();
+    ui.reset();
+
+    ASSERT_TRUE(session->uploadSlot(0));
+    EXPECT_FALSE(waitForEnd(30000));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messageTexts().join("; ").toStdString();
+    EXPECT_TRUE(ui.statusTexts.last().startsWith(QLatin1String("getFile Error! errcode:6001;")));
+    EXPECT_EQ(switchLines(QStringLiteral("get ")).size(), 9); // the files before Skip.csv
+    DeviceTest::waitFor([] { return false; }, 300);
+    EXPECT_EQ(sim->activateCount(), 0);
+    EXPECT_FALSE(session->isBusy());
+}
+
+// Slot B takes slot files into lib_b and shared ones at the root; no read-back, an information box.
+TEST_F(UploadTest, UploadToSlotBSendsEveryFileAndReportsIt) {
+    startSwitch();
+    startSession();
+    openSlotLibrary(QStringLiteral("lib_b"));
+    loginOK();
+    ui.reset();
+
+    ASSERT_TRUE(session->uploadSlot(1));
+    ASSERT_TRUE(waitForEnd(30000));
+    EXPECT_EQ(putNames(switchLines(QStringLiteral("put "))),
+              (QStringList{"lib_b/TP.csv", "lib_b/fun.csv", "lib_b/rtn.csv", "lib_b/srv.csv", "lib_b/ofc.csv",
+                           "sys.cfg", "hivr.cfg", "lib_b/Pwd.csv", "RADR.csv", "Skip.csv", "ABD.csv",
+                           "lib_b/siptp.csv", "centcfg.csv", "IPMAC.csv"}));
+    EXPECT_TRUE(switchLines(QStringLiteral("get ")).isEmpty());
+    EXPECT_EQ(ui.messageTexts(), QStringList{english(567)});
+    EXPECT_EQ(ui.progressPositions,
+              (QList<int>{0, 25, 50, 75, 100, 125, 150, 175, 200, 225, 250, 275, 300, 100}));
+    EXPECT_EQ(lib().taskID, 6);
+    EXPECT_EQ(sim->activateCount(), 0);
+}
+
+// Slots B to D need a switch library: with only a folder library open nothing is saved or sent.
+TEST_F(UploadTest, UploadToSlotsBToDIsRefusedWithOnlyAFolderLibraryOpen) {
+    startSwitch();
+    startSession();
+    ASSERT_TRUE(lib().openLibFromDir(sampleCopy(QStringLiteral("site"))));
+    loginOK();
+    ui.reset();
+
+    EXPECT_FALSE(session->uploadSlot(1));
+    EXPECT_FALSE(session->uploadSlot(2));
+    EXPECT_FALSE(session->uploadSlot(3));
+    EXPECT_EQ(ui.messageTexts(), (QStringList{english(608), english(612), english(616)}));
+    EXPECT_TRUE(ui.progressTitles.isEmpty());
+    EXPECT_TRUE(QDir(data("lib_b")).entryList(QDir::Files).isEmpty());
+    expectNothingSent();
+}
+
+// A save refused for WAN and LAN in one segment stops every upload before anything is sent, even when
+// the slot folder still holds an older library.
+TEST_F(UploadTest, UploadAfterARefusedSaveSendsNothing) {
+    startSwitch();
+    startSession();
+    openSlotLibrary(QStringLiteral("lib_b"));
+    putWanLanInOneSegment();
+    loginOK();
+    ui.reset();
+
+    EXPECT_FALSE(session->uploadSlot(1));
+    EXPECT_EQ(ui.messageTexts(), QStringList{english(996)});
+    EXPECT_FALSE(ui.progressVisible);
+    EXPECT_FALSE(session->uploadSlot(0));
+    EXPECT_EQ(ui.messageTexts(), (QStringList{english(996), english(996)}));
+    EXPECT_FALSE(session->isBusy());
+    EXPECT_EQ(lib().taskID, 0);
+    expectNothingSent();
+}
+
+// A save that fails (the slot folder is gone) stops the upload the same way.
+TEST_F(UploadTest, UploadAfterAFailedSaveSendsNothing) {
+    startSwitch();
+    startSession();
+    openSlotLibrary(QStringLiteral("lib_c"));
+    ASSERT_TRUE(QDir(data("lib_c")).removeRecursively());
+    loginOK();
+    ui.reset();
+
+    EXPECT_FALSE(session->uploadSlot(2));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().kind, IUserInterface::MsgKind::Error);
+    EXPECT_FALSE(ui.progressVisible);
+    expectNothingSent();
+}
+
+// The switch refuses one file: the slot's warning, the box closes, the files before it stay sent.
+TEST_F(UploadTest, RefusedFileEndsTheUploadWithTheSlotWarning) {
+    startSwitch({QStringLiteral("4011@4000:lib_b/rtn.csv")});
+    startSession();
+    openSlotLibrary(QStringLiteral("lib_b"));
+    loginOK();
+    ui.reset();
+
+    ASSERT_TRUE(session->uploadSlot(1));
+    EXPECT_FALSE(waitForEnd());
+    EXPECT_EQ(ui.messageTexts(), QStringList{english(619)});
+    EXPECT_TRUE(ui.statusTexts.last().startsWith(QLatin1String("putFile Error! errcode:4011;errDesc:")));
+    EXPECT_FALSE(ui.progressVisible);
+    EXPECT_EQ(putNames(switchLines(QStringLiteral("put "))), (QStringList{"lib_b/TP.csv", "lib_b/fun.csv"}));
+}
+
+// Without a local port file the upload shows the file and starts nothing.
+TEST_F(UploadTest, UploadWithoutALocalPortFileStartsNothing) {
+    startSwitch();
+    startSession();
+    loginOK();
+    ui.reset();
+
+    lib().taskID = 8;
+    EXPECT_FALSE(session->uploadLib(QStringLiteral("lib_d")));
+    EXPECT_EQ(ui.messageTexts(), QStringList{TLanguage_Pack::formatText(
+                                     english(585), {QDir::toNativeSeparators(data("lib_d/TP.csv"))})});
+    EXPECT_FALSE(session->isBusy());
+    expectNothingSent();
+}

@@ -1,0 +1,139 @@
+// zvctl's device commands as processes against the simulator as a process, over loopback.
+#include "DeviceFixture.h"
+
+#include "FileNames.h"
+#include "TProfile.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+
+using LibTest::readFile;
+
+namespace {
+
+struct ZvctlRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+class ZvctlDeviceTest : public DeviceFixture {
+protected:
+    void SetUp() override {
+        DeviceFixture::SetUp();
+        sw.setProgram(QStringLiteral(ZV_PROGRAM_DIR) + "/zvswitch-sim");
+        sw.setArguments(
+            {"--listen", "127.0.0.1:0", "--root", switchRoot(), "--user", "admin", "--password", "pw"});
+        sw.setProcessChannelMode(QProcess::SeparateChannels);
+        sw.start();
+        ASSERT_TRUE(sw.waitForStarted(10000));
+        ASSERT_TRUE(DeviceTest::waitFor([&] {
+            swOut += QString::fromUtf8(sw.readAllStandardOutput());
+            return swOut.contains('\n');
+        }));
+        const QString first = swOut.section('\n', 0, 0).trimmed();
+        ASSERT_TRUE(first.startsWith("listening 127.0.0.1:")) << first.toStdString();
+        port = first.section(':', -1).toInt();
+        ASSERT_GT(port, 0);
+    }
+    void TearDown() override {
+        sw.kill();
+        sw.waitForFinished(5000);
+        DeviceFixture::TearDown();
+    }
+
+    ZvctlRun zvctl(const QStringList& args) {
+        QProcess p;
+        p.setProgram(QStringLiteral(ZV_PROGRAM_DIR) + "/zvctl");
+        p.setArguments(QStringList{"--program-dir", program(), "--lang", "1"} + args);
+        p.start();
+        ZvctlRun r;
+        if (!p.waitForStarted(10000)) return r;
+        // The simulator runs beside it: keep reading its lines so it never blocks on a full pipe.
+        DeviceTest::waitFor(
+            [&] {
+                swOut += QString::fromUtf8(sw.readAllStandardOutput());
+                return p.state() == QProcess::NotRunning;
+            },
+            60000);
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(5000);
+            return r;
+        }
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+    // The connection options; `password` replaces the right one.
+    QStringList to(const QString& password = QStringLiteral("pw")) const {
+        return {"--host", "127.0.0.1", "--port",     QString::number(port),
+                "--user", "admin",     "--password", password};
+    }
+
+    QProcess sw;
+    QString swOut;
+    int port = 0;
+};
+
+// Log in, upload a folder library to slot A (read back, checked, activated), download slot A again.
+TEST_F(ZvctlDeviceTest, LoginUploadAndDownloadRoundTrip) {
+    ZvctlRun r = zvctl(QStringList{"login"} + to());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed(), QStringLiteral("1000"));
+    TProfile ini;
+    ini.load(program() + "ini/sys.ini");
+    EXPECT_EQ(ini.readString("loginParam", "loginName"), QStringLiteral("admin"));
+
+    const QString src = sampleCopy(QStringLiteral("site"));
+    r = zvctl(QStringList{"upload", "A", src} + to());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("uploaded lib_a")) << r.out.toStdString();
+    ASSERT_TRUE(DeviceTest::waitFor([&] {
+        swOut += QString::fromUtf8(sw.readAllStandardOutput());
+        return swOut.contains("\nactivate");
+    })) << swOut.toStdString();
+    EXPECT_EQ(readFile(switchFile("lib_a/TP.csv")), readFile(data("lib_a/TP.csv")));
+    EXPECT_EQ(readFile(switchFile("lib_a/TP.csv")), readFile(data("lib_downloadTemp/TP.csv")));
+
+    // Download into a slot folder emptied first: every file comes back as the upload saved it.
+    QMap<QString, QByteArray> saved;
+    for (const QString& name : TTransferList::checkNames())
+        saved[name] = readFile(FileNames::findNoCase(data("lib_a"), name));
+    QDir(data("lib_a")).removeRecursively();
+    QDir().mkpath(data("lib_a"));
+    r = zvctl(QStringList{"download", "a"} + to());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    for (const QString& name : TTransferList::checkNames()) {
+        EXPECT_FALSE(saved[name].isEmpty()) << name.toStdString();
+        EXPECT_EQ(readFile(FileNames::findNoCase(data("lib_a"), name)), saved[name]) << name.toStdString();
+    }
+}
+
+// Exit status: 1 for a refusal by the switch or by a check, 2 for usage, 3 without a connection.
+TEST_F(ZvctlDeviceTest, ExitStatusTellsRefusalUsageAndNoConnection) {
+    ZvctlRun r = zvctl(QStringList{"login"} + to("wrong"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("1002")) << r.err.toStdString();
+
+    r = zvctl(QStringList{"upload", "B", sampleCopy("site")} + to());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("library B"))) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(switchFile("lib_b")));
+
+    r = zvctl(QStringList{"download", "E"} + to());
+    EXPECT_EQ(r.exitCode, 2);
+    r = zvctl(QStringList{"login"} + to() + QStringList{"--mode", "15"});
+    EXPECT_EQ(r.exitCode, 2);
+
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QString freePort = QString::number(closed.serverPort());
+    closed.close();
+    r = zvctl({"download", "A", "--host", "127.0.0.1", "--port", freePort, "--password", "pw"});
+    EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
+}
