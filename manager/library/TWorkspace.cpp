@@ -8,6 +8,7 @@
 
 #include "TLanguage_Pack.h"
 #include "TRoleRights.h"
+#include "TextFile.h"
 
 #include <QDir>
 
@@ -63,6 +64,14 @@ void TWorkspace::readSettings(int k2400) {
     m_loginParam.passWord = m_settings.readString(QStringLiteral("loginParam"), QStringLiteral("passWord"));
     m_loginParam.hostIP = m_settings.readString(QStringLiteral("loginParam"), QStringLiteral("hostIP"),
                                                 QStringLiteral("192.168.0.235"));
+    // Library files are in the workstation's code page ("Sys"/"CodePage", GBK unless set).
+    const QString codePage = m_settings.readString(QStringLiteral("Sys"), QStringLiteral("CodePage"));
+    if (!codePage.isEmpty()) {
+        if (TextFile::isKnownCodePage(codePage))
+            TextFile::setLibraryCodePage(codePage);
+        else
+            m_forwardUi.error(TextFile::unknownCodePageMessage(codePage));
+    }
     m_loginParam.isK2400 = k2400 >= 0
                                ? k2400 != 0
                                : m_settings.readBool(QStringLiteral("sys"), QStringLiteral("isK2400"), false);
