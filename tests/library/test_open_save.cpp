@@ -221,3 +221,13 @@ TEST_F(LibraryFixture, LocalLibrariesOpenWithTheirNoticeAndSaveIntoTheirFolders)
     // The folder's .keep file is not a library file and stays where it is.
     EXPECT_TRUE(QFile::exists(data(QStringLiteral("local_libB/.keep"))));
 }
+
+TEST_F(LibraryFixture, FolderGivenWithoutTrailingSeparatorOpensTheFolderItself) {
+    startWorkspace();
+    QString folder = sample();
+    folder.chop(1);
+    ASSERT_TRUE(lib().openLibFromDir(folder));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messageTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(portField(1, kTelNos), QStringLiteral("8001"));
+    EXPECT_EQ(lib().LocalLibName, folder);
+}
