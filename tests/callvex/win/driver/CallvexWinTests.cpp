@@ -184,6 +184,14 @@ bool fileExists(const char* path) {
     return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
 }
 
+// The folder of this program (and of callvex.dll), with a trailing backslash.
+std::string programFolder() {
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, n);
+    return folder.substr(0, folder.find_last_of("\\/") + 1);
+}
+
 // One line of trace.log, cut into the parts of "[time] LEVEL[unit:line]: message".
 struct TraceLine {
     std::string time, level, unit, message, end;
@@ -316,6 +324,8 @@ void scenarioApi(Control& control) {
     check(first >= 0 && findTrace(lines, "ERROR", "callvex.cpp", "InitAMI failed", first + 1) == first + 1,
           "trace.log has ERROR[ami.cpp] \"invaild param\" then ERROR[callvex.cpp] \"InitAMI failed\"");
     expectLineEnds(lines);
+    check(!fileExists((programFolder() + "trace.log").c_str()),
+          "trace.log is written in the current folder, not in the folder of the DLL");
 }
 
 void scenarioRefused(Control& control, int amiPort) {
