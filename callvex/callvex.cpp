@@ -10,8 +10,15 @@ namespace {
 // Constructed on first use; its destructor (at unload) stops the library's threads
 // before the queue and lists go away.
 callvex::Engine& engine() {
+#if defined(_WIN32)
+    // Windows ends the other threads before it unloads the DLL at process exit; joining them
+    // then would wait forever. After Callvex_Init the DLL stays loaded (Socket_win.cpp pins it).
+    static callvex::Engine* instance = new callvex::Engine;
+    return *instance;
+#else
     static callvex::Engine instance;
     return instance;
+#endif
 }
 
 } // namespace
