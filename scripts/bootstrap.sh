@@ -11,6 +11,7 @@ PACKAGES=(
   binutils clang libclang-rt-14-dev
   # the call-control library is also cross-built for Windows and tested under Wine
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+  g++-mingw-w64-i686-posix binutils-mingw-w64-i686
 )
 
 missing=()
