@@ -1,6 +1,7 @@
 #include "TDeviceCommands.h"
 
 #include "DeviceCommandRunner.h"
+#include "FileNames.h"
 #include "TDeviceSession.h"
 #include "TJsonOut.h"
 #include "TLibraryCommands.h"
@@ -190,9 +191,10 @@ int TDeviceCommands::run(TWorkspace& ws, TStderrUi& ui, const TJsonOut& out) {
         TManage_DataLib& lib = ws.dataLib();
         if (TTransferList::slotIndex(src) >= 0) {
             const QString folder = src.toLower();
-            if (!QFileInfo(lib.slotDir(folder)).isDir()) {
+            // An empty slot folder would open as empty tables and go up as an empty library.
+            if (!FileNames::existsNoCase(lib.slotDir(folder), QStringLiteral("TP.csv"))) {
                 printError(
-                    QStringLiteral("no slot folder %1").arg(QDir::toNativeSeparators(lib.slotDir(folder))));
+                    QStringLiteral("no library in %1").arg(QDir::toNativeSeparators(lib.slotDir(folder))));
                 return result(out, QStringLiteral("upload"), TLibraryCommands::Failed, QString());
             }
             lib.openLib(folder);

@@ -69,6 +69,13 @@ int TSessionRunner::run(const std::function<bool(TDeviceSession&)>& start) {
     QObject::connect(&session, &TDeviceSession::sequenceEnded, &loop, [&](int task, bool ok) {
         finish(ok ? 0 : 1, ok ? QString() : QStringLiteral("sequence %1 stopped").arg(task));
     });
+    // The code and text of the last failed transfer, for the failure line.
+    QString transferError;
+    const auto recordError = [&](const QString& name, const QString& code, const QString& desc) {
+        transferError = QStringLiteral("%1: %2 %3").arg(name, code, desc);
+    };
+    QObject::connect(&control, &dudor::getFileErr, &loop, recordError);
+    QObject::connect(&control, &dudor::putFileErr, &loop, recordError);
     if (m_progressLines)
         QObject::connect(&session, &TDeviceSession::transferStarted, &loop,
                          [](const QString& remote, const QString&, int position, int count, bool upload) {
@@ -90,5 +97,11 @@ int TSessionRunner::run(const std::function<bool(TDeviceSession&)>& start) {
     session.logout();
     // A transfer cut by a socket error ends the sequence just before the control reports the error.
     if (status != 0 && connectionLost) status = 3;
+    if (status != 0 && !transferError.isEmpty()) {
+        m_failure = transferError;
+        const QByteArray bytes = transferError.toLocal8Bit();
+        std::fprintf(stderr, "zvctl: %s\n", bytes.constData());
+        std::fflush(stderr);
+    }
     return status < 0 ? 3 : status;
 }

@@ -125,3 +125,28 @@ TEST_F(DeviceFixture, DownloadNeedsALoginAndRefusesASecondSequence) {
     EXPECT_EQ(switchLines(QStringLiteral("get ")).size(), 14);
     EXPECT_TRUE(switchLines(QStringLiteral("put ")).isEmpty());
 }
+
+// The control refuses a fetch on the spot (the slot folder is missing): its warning is the outcome,
+// the sequence ends instead of waiting for an event, and the next download runs.
+TEST_F(DeviceFixture, FetchRefusedByTheControlEndsTheSequence) {
+    sampleOnSwitch(QStringLiteral("lib_d"));
+    ASSERT_TRUE(QDir(data("lib_d")).removeRecursively());
+    startSwitch();
+    startSession();
+    loginOK();
+    ui.reset();
+
+    EXPECT_TRUE(session->downloadSlot(3));
+    EXPECT_FALSE(session->isBusy());
+    ASSERT_EQ(ended->count(), 1);
+    EXPECT_FALSE(ended->last().at(1).toBool());
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().kind, IUserInterface::MsgKind::Warning);
+    EXPECT_EQ(ui.messages.first().title, QStringLiteral("文件下载"));
+    EXPECT_FALSE(ui.progressVisible);
+
+    ASSERT_TRUE(QDir().mkpath(data("lib_d")));
+    ASSERT_TRUE(session->downloadSlot(3));
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(lib().LibName, QStringLiteral("lib_d"));
+}
