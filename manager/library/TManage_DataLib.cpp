@@ -233,6 +233,7 @@ bool TManage_DataLib::exportLib(const QString& archive) {
             ui().saveFileDialog(m_ws.str(84), kArchiveFilter, QStringLiteral(".IPzip"), QStringLiteral("c:"));
     if (target.isEmpty()) return false;
     ui().progressShow(m_ws.str(636), m_ws.str(637));
+    QDir().mkpath(stagingDir());
     if (!saveLib(QStringLiteral("lib_ZipTemp"))) {
         ui().progressClose();
         return false;
@@ -272,6 +273,7 @@ bool TManage_DataLib::importLib(const QString& archive) {
 bool TManage_DataLib::takeLangSnapshot() {
     m_snapshotTaken = false;
     if (!isLibOpen()) return false;
+    QDir().mkpath(stagingDir());
     // Without a save of the working library the staging folder holds another library: no snapshot.
     if (!saveLib(QStringLiteral("lib_ZipTemp"))) return false;
     const QString path = snapshotPath();
