@@ -1,0 +1,171 @@
+// The main window over the workspace: start-up with a folder, rights after a login, a refused port
+// number, the language switch, the progress box over the window, and closing.
+#include "TMessage_Form.h"
+#include "TRoleRights.h"
+#include "WindowFixture.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QToolButton>
+
+class TstMainForm : public QObject {
+    Q_OBJECT
+private slots:
+    void startsWithTheFolderOfTheCommandLine() {
+        WindowFixture f;
+        QVERIFY(f.form->tabs()->isHidden());
+        // Named without the final separator, as a shell completes folder names.
+        f.start(f.sampleLibrary());
+        QVERIFY(f.form->tabs()->isVisible());
+        QCOMPARE(f.form->tabs()->currentIndex(), int(TMainPages::PortPage));
+        TGridView* ports = f.view("AdvStringGrid1");
+        QCOMPARE(ports->gridModel()->rowCount(), 3072);
+        QVERIFY(WindowFixture::columnOf(*ports->grid(), 1, "8001") > 0);
+        QCOMPARE(f.form->statusLine()->text(), QString("Welcome!"));
+        QVERIFY(f.form->statusPanelText(1).contains(f.ws->str(892)));
+        QVERIFY(!f.form->statusPanelText(0).isEmpty());
+        QVERIFY(f.answers.messages.isEmpty());
+    }
+
+    void aMissingFolderIsReportedAndNothingOpens() {
+        WindowFixture f;
+        const QString missing = f.dir.path() + "/no such folder";
+        f.start(missing);
+        QCOMPARE(f.answers.messageTexts(), QStringList{f.ws->str(781) + ":" + missing});
+        QCOMPARE(f.answers.messages[0].buttons, int(IUserInterface::Yes));
+        QVERIFY(f.form->tabs()->isHidden());
+    }
+
+    void aLinkFromALaterStartIsLoggedAndOpened() {
+        WindowFixture f;
+        f.start();
+        f.form->receiveLink(QString());
+        QCOMPARE(f.form->linkLog(), QStringList{"recev link Msg:"});
+        QVERIFY(f.form->tabs()->isHidden());
+        QVERIFY(f.answers.messages.isEmpty());
+        f.form->receiveLink(f.sampleLibrary() + "/");
+        QCOMPARE(f.form->linkLog().size(), 2);
+        QVERIFY(f.form->tabs()->isVisible());
+    }
+
+    void rightsFollowTheLoginRole() {
+        WindowFixture f;
+        f.start(f.sampleLibrary());
+        TGridView* ports = f.view("AdvStringGrid1");
+        TGridView* routes = f.view("Rtn_AdvStringGrid");
+        TGridView* sipTypes = f.view("AdvStringGrid_SIPType");
+        const int telCol = WindowFixture::columnOf(*ports->grid(), 1, "8001");
+        const int routeRow = routes->gridModel()->gridRow(0);
+        QVERIFY(routeRow > 0);
+        QWidget* safety = f.form->pages()->page(TMainPages::SafetyPage);
+
+        // Before any login every grid is editable and the safety page is enabled.
+        QVERIFY(safety->isEnabled());
+        QVERIFY(routes->editGridCell(1, routeRow));
+        QTest::keyClick(routes->activeEditor(), Qt::Key_Escape);
+        QVERIFY(!routes->activeEditor());
+
+        f.ws->roles().loginReply("3000");
+        QVERIFY(f.form->statusPanelText(1).contains(f.ws->str(894)));
+        QVERIFY(ports->editGridCell(telCol, 1));
+        QVERIFY(!routes->editGridCell(1, routeRow));
+        QVERIFY(!safety->isEnabled());
+        QVERIFY(!f.form->pages()->voiceText()->isEnabled() || f.form->pages()->voiceText()->isReadOnly());
+        QVERIFY(sipTypes->gridModel()->rowCount() > 0);
+        QVERIFY(sipTypes->editGridCell(1, sipTypes->gridModel()->gridRow(0)));
+
+        WindowFixture g;
+        g.start(g.sampleLibrary());
+        g.ws->roles().loginReply("4000");
+        TGridView* ports3 = g.view("AdvStringGrid1");
+        for (int col = 1; col < ports3->grid()->colCount(); ++col)
+            QVERIFY2(!ports3->editGridCell(col, 1), qPrintable(QString::number(col)));
+        // An unknown code is role 0 with every right and its name.
+        g.ws->roles().loginReply("9999");
+        QVERIFY(g.form->statusPanelText(1).contains(g.ws->str(892)));
+        QVERIFY(ports3->editGridCell(WindowFixture::columnOf(*ports3->grid(), 1, "8001"), 1));
+    }
+
+    void aRefusedPortNumberKeepsTheEditorOpenWithTheMessage() {
+        WindowFixture f;
+        f.start(f.sampleLibrary());
+        TGridView* ports = f.view("AdvStringGrid1");
+        const int telCol = WindowFixture::columnOf(*ports->grid(), 1, "8001");
+        QVERIFY(ports->editGridCell(telCol, 1));
+        auto* editor = qobject_cast<QLineEdit*>(ports->activeEditor());
+        QVERIFY(editor);
+        editor->setText("8002"); // the number of port 2
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.answers.messages.size(), 1);
+        QCOMPARE(ports->activeEditor(), editor);
+        QCOMPARE(editor->text(), QString("8002"));
+        QCOMPARE(ports->grid()->cell(telCol, 1), QString("8001"));
+        editor->setText("8999");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(!ports->activeEditor());
+        QCOMPARE(ports->grid()->cell(telCol, 1), QString("8999"));
+        QCOMPARE(f.ws->version().Version_New, f.ws->version().Version_Old + 1);
+    }
+
+    void switchingTheLanguageKeepsTheLibraryAndRelabelsHeaders() {
+        WindowFixture f;
+        f.start(f.sampleLibrary());
+        TGridView* ports = f.view("AdvStringGrid1");
+        const int telCol = WindowFixture::columnOf(*ports->grid(), 1, "8001");
+        const QString zhHeader = ports->model()->headerData(telCol, Qt::Horizontal).toString();
+        const QString zhTab = f.form->tabs()->tabText(TMainPages::PortPage);
+        QCOMPARE(f.form->toolButton("Login")->text(), f.ws->str(78));
+
+        f.form->setLanguage(1);
+        QCOMPARE(f.ws->langId(), 1);
+        const QString enHeader = ports->model()->headerData(telCol, Qt::Horizontal).toString();
+        QVERIFY(enHeader != zhHeader);
+        QCOMPARE(enHeader, ports->grid()->cell(telCol, 0));
+        QVERIFY(f.form->tabs()->tabText(TMainPages::PortPage) != zhTab);
+        QCOMPARE(f.form->toolButton("Login")->text(), f.ws->str(78));
+        QCOMPARE(ports->grid()->cell(telCol, 1), QString("8001"));
+        QCOMPARE(ports->gridModel()->rowCount(), 3072);
+        QVERIFY(f.form->tabs()->isVisible());
+        QVERIFY(f.answers.messages.isEmpty());
+
+        // Choosing the active language again does nothing.
+        ports->grid()->setCell(telCol, 5, "7777");
+        f.form->setLanguage(1);
+        QCOMPARE(ports->grid()->cell(telCol, 5), QString("7777"));
+    }
+
+    void theProgressBoxDisablesTheWindowUntilItReachesHundred() {
+        WindowFixture f;
+        f.start();
+        f.ui.progressShow("t", "x");
+        QVERIFY(!f.form->isEnabled());
+        QCOMPARE(f.ui.progressBox()->position(), 5);
+        f.ui.progressSet(60);
+        QVERIFY(!f.form->isEnabled());
+        f.ui.progressSet(100);
+        QVERIFY(f.form->isEnabled());
+        QVERIFY(!f.ui.progressBox()->isVisible());
+    }
+
+    void closingAsksAndStoresTheLanguage() {
+        WindowFixture f(2);
+        f.start();
+        f.answers.nextButtons.enqueue(IUserInterface::No);
+        QVERIFY(!f.form->close());
+        QCOMPARE(f.answers.messageTexts(), QStringList{f.ws->str(622)});
+        QVERIFY(f.form->isVisible());
+        f.answers.nextButtons.enqueue(IUserInterface::Yes);
+        QVERIFY(f.form->close());
+        TProfile ini;
+        QVERIFY(ini.load(f.programDir + "ini/sys.ini"));
+        QCOMPARE(ini.readInteger("Sys", "Lan", -1), 2);
+    }
+};
+
+QTEST_MAIN(TstMainForm)
+#include "tst_mainform.moc"
