@@ -15,7 +15,7 @@
 // status line); the login dialog and the music dialog follow the signals below. Nothing here
 // needs a window: zvctl runs the same sequences in a local event loop.
 //
-// Beyond the window program's commands:
+// Guards of the session:
 // - A command that would start a second sequence while one runs is refused with a warning.
 // - An upload whose save into the slot folder is refused or fails sends nothing.
 // - A call the control refuses on the spot (its warning box, or a send that failed) ends the
@@ -113,6 +113,7 @@ private:
 
     // Sequences.
     void downloadNext(const QString& fileText);
+    QString missingText(int pos) const;
     void completeDownload();
     void uploadNext();
     void checkNext();

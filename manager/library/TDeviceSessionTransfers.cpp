@@ -181,23 +181,9 @@ void TDeviceSession::onGetFileErr(const QString& sFileName, const QString& errCo
         end(false); // the read-back check stops here without a message
         return;
     }
-    static const QStringList kMissing = {QString(),
-                                         QString(),
-                                         QString(),
-                                         QString(),
-                                         QString(),
-                                         QString(),
-                                         QString(),
-                                         QStringLiteral("Pwd.csv Not exsit!"),
-                                         QStringLiteral("RADR.csv Not exsit!"),
-                                         QStringLiteral("Skip.csv Not exsit!"),
-                                         QStringLiteral("ABD.csv Not exsit!"),
-                                         QStringLiteral("siptp.csv Not exsit!"),
-                                         QStringLiteral("centcfg.csv Not exsit!"),
-                                         QStringLiteral("IPMAC.csv Not exsit!")};
     const int pos = m_list.cursor();
     if (!m_list.current().needed) {
-        downloadNext(pos == 4 ? str(594) : pos == 6 ? str(595) : kMissing.value(pos));
+        downloadNext(missingText(pos));
         return;
     }
     const int slot = task - DownloadA;
@@ -229,6 +215,14 @@ void TDeviceSession::onPutFileErr(const QString&, const QString& errCode, const 
 }
 
 // ---------------------------------------------------------------- download of a slot
+
+// The file-name text of an optional entry the switch does not have (positions 4 and 6 to 13).
+QString TDeviceSession::missingText(int pos) const {
+    if (pos == 4) return str(594);
+    if (pos == 6) return str(595);
+    const QString name = pos == 8 ? QStringLiteral("RADR.csv") : m_list.at(pos).fileName;
+    return name + QStringLiteral(" Not exsit!");
+}
 
 void TDeviceSession::downloadNext(const QString& fileText) {
     const int slot = taskID() - DownloadA;

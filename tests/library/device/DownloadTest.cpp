@@ -53,8 +53,8 @@ TEST_F(DeviceFixture, DownloadWithOptionalFilesMissingCompletesAndOpensTheSlot) 
     const QString slot = english(553);
     EXPECT_TRUE(ui.statusTexts.contains(TLanguage_Pack::formatText(slot, {english(594)})));
     EXPECT_TRUE(ui.statusTexts.contains(TLanguage_Pack::formatText(slot, {english(595)})));
-    EXPECT_TRUE(
-        ui.statusTexts.contains(TLanguage_Pack::formatText(slot, {QStringLiteral("IPMAC.csv Not exsit!")})));
+    for (const char* text : {"Pwd.csv Not exsit!", "RADR.csv Not exsit!", "IPMAC.csv Not exsit!"})
+        EXPECT_TRUE(ui.statusTexts.contains(TLanguage_Pack::formatText(slot, {QLatin1String(text)}))) << text;
     EXPECT_TRUE(ui.statusTexts.contains(TLanguage_Pack::formatText(slot, {QStringLiteral("sys.cfg")})));
     EXPECT_EQ(ui.progressTitles.first(), english(554) + "|" + english(555) + "lib_b\\fun.csv");
     EXPECT_EQ(ui.progressPositions.mid(0, 4), (QList<int>{25, 50, 75, 100}));
