@@ -1,7 +1,7 @@
-#include "ConfigTestEnv.h"
 #include "PasswordCodec.h"
 #include "TProfile.h"
 #include "TSysCfgFile.h"
+#include "TableTestEnv.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -9,9 +9,9 @@
 namespace {
 
 struct SysCfgFileTest : ::testing::Test {
-    ConfigTestEnv env;
+    TableTestEnv env;
     TSysCfgFile cfg{env.ctx};
-    const QString fixture = ConfigTestEnv::fixture("syscfg_unknown_lines/sys.cfg");
+    const QString fixture = TableTestEnv::fixture("syscfg_unknown_lines/sys.cfg");
 
     TProfile saved(const QString& p) {
         TProfile prof;

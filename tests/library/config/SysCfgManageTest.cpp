@@ -1,8 +1,8 @@
-#include "ConfigTestEnv.h"
 #include "Csv.h"
 #include "DictValueCheck.h"
 #include "TProfile.h"
 #include "TSYSCFG_Manage.h"
+#include "TableTestEnv.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ const QString kHead =
                    "命令值_008,数据类型_009,范围限制_010");
 
 struct SysCfgManageTest : ::testing::Test {
-    ConfigTestEnv env;
+    TableTestEnv env;
     TSYSCFG_Manage table{env.ctx};
     TStringGrid& list() { return table.AdvStringGrid_SysCfg(); }
     TStringGrid& dir() { return table.AdvStringGrid_SysCfg_Dir(); }

@@ -1,10 +1,10 @@
-#include "ParamsTestEnv.h"
 #include "TAbdTable.h"
+#include "TableTestEnv.h"
 
 namespace {
 
 struct AbdTest : ::testing::Test {
-    ParamsTestEnv env;
+    TableTestEnv env;
     TAbdTable table{env.ctx};
     QList<TPortNumber> ports{{"0001", "8001"}, {"0002", "1234"}, {"0003", ""}};
     void SetUp() override {

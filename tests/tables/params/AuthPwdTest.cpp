@@ -1,10 +1,10 @@
-#include "ParamsTestEnv.h"
 #include "TAuthPwdTable.h"
+#include "TableTestEnv.h"
 
 namespace {
 
 struct AuthPwdTest : ::testing::Test {
-    ParamsTestEnv env;
+    TableTestEnv env;
     TAuthPwdTable table{env.ctx};
     void SetUp() override { table.Button_AuthPwd_InitClick(); }
     TStringGrid& grid() { return table.AdvStringGrid_AuthPwd(); }

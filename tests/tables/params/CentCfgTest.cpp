@@ -1,12 +1,12 @@
-#include "ParamsTestEnv.h"
 #include "TCentCFG_Manage.h"
+#include "TableTestEnv.h"
 
 namespace {
 
 const QString kHead = TCentCFG_Manage::getDefaultRowHead();
 
 struct CentCfgTest : ::testing::Test {
-    ParamsTestEnv env;
+    TableTestEnv env;
     TCentCFG_Manage table{env.ctx};
     TStringGrid& list() { return table.AdvStringGrid_centCfg_List(); }
     TStringGrid& dir() { return table.AdvStringGrid_centCfg_Dir(); }

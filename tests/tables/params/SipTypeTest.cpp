@@ -1,10 +1,10 @@
-#include "ParamsTestEnv.h"
 #include "TSIPType_Manage.h"
+#include "TableTestEnv.h"
 
 namespace {
 
 struct SipTypeTest : ::testing::Test {
-    ParamsTestEnv env;
+    TableTestEnv env;
     TSIPType_Manage table{env.ctx};
     void SetUp() override {
         table.loadLangStrs();
@@ -46,7 +46,7 @@ TEST_F(SipTypeTest, SaveWritesHeaderAndAlwaysSixteenLines) {
 }
 
 TEST_F(SipTypeTest, FieldsOutsideTheAcceptedFormsKeepTheirDefaults) {
-    ASSERT_TRUE(table.LoadFromCsv(ParamsTestEnv::fixture("siptp_fields_out_of_range/siptp.csv")));
+    ASSERT_TRUE(table.LoadFromCsv(TableTestEnv::fixture("siptp_fields_out_of_range/siptp.csv")));
     // Type 3: fax rate 9 and refresh time 0 fall back, the rest is taken from the line.
     EXPECT_EQ(savedLine(3), "3,three,0,5,1,2,4,1,3,1,0,1,1,600,7");
     // Type 5: two-character, empty and letter fields fall back; a refresh time of 30 is kept.
@@ -63,7 +63,7 @@ TEST_F(SipTypeTest, RowsOutOfTypeOrderLandInTheRowsOfTheirTypes) {
         full << QString::number(n) + ",old,0,0,0,0,0,0,0,0,0,0,0,60,9";
     ASSERT_TRUE(table.LoadFromCsv(env.write("full.csv", full)));
 
-    const QString fixture = ParamsTestEnv::fixture("siptp_rows_out_of_type_order/siptp.csv");
+    const QString fixture = TableTestEnv::fixture("siptp_rows_out_of_type_order/siptp.csv");
     ASSERT_TRUE(table.LoadFromCsv(fixture));
     EXPECT_EQ(grid().cell(1, 1), "one");
     EXPECT_EQ(grid().cell(1, 2), "two");
@@ -127,7 +127,7 @@ TEST_F(SipTypeTest, TextOutsideTheItemListIsWrittenAsMinusOneAndReadBackAsDefaul
 }
 
 TEST_F(SipTypeTest, BRateWithoutAValueInTheFileIsZero) {
-    ASSERT_TRUE(table.LoadFromCsv(ParamsTestEnv::fixture("siptp_fields_out_of_range/siptp.csv")));
+    ASSERT_TRUE(table.LoadFromCsv(TableTestEnv::fixture("siptp_fields_out_of_range/siptp.csv")));
     EXPECT_EQ(table.record(3).B_Rate, 3);
     table.save2Csv(env.path("x.csv"));
     table.Init();

@@ -1,10 +1,10 @@
-#include "ParamsTestEnv.h"
 #include "TTrustListTable.h"
+#include "TableTestEnv.h"
 
 namespace {
 
 struct TrustListTest : ::testing::Test {
-    ParamsTestEnv env;
+    TableTestEnv env;
     TTrustListTable table{env.ctx};
     void SetUp() override {
         table.loadLangStrs();

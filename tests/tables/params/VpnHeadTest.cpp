@@ -1,10 +1,10 @@
-#include "ParamsTestEnv.h"
 #include "TVpnHeadTable.h"
+#include "TableTestEnv.h"
 
 namespace {
 
 struct VpnHeadTest : ::testing::Test {
-    ParamsTestEnv env;
+    TableTestEnv env;
     TVpnHeadTable table{env.ctx};
     void SetUp() override { table.init_VPNGridClick(); }
     TStringGrid& grid() { return table.AdvStringGrid_VPNHead(); }

@@ -1,12 +1,12 @@
-#include "RoutingTestEnv.h"
 #include "TRouteTable.h"
 #include "TSrvClassTable.h"
+#include "TableTestEnv.h"
 
 namespace {
 
 // The service classes learn the route groups' names from the route table, and are told when they change.
 struct WiringFixture : ::testing::Test {
-    RoutingTestEnv env;
+    TableTestEnv env;
     TRouteTable routes{env.ctx};
     TSrvClassTable classes{env.ctx, &routes};
     void SetUp() override {

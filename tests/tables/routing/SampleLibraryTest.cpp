@@ -1,10 +1,10 @@
-#include "RoutingTestEnv.h"
 #include "TFunctionTable.h"
 #include "TPrefixTable.h"
 #include "TRadioRouteTable.h"
 #include "TRouteTable.h"
 #include "TSkipTable.h"
 #include "TSrvClassTable.h"
+#include "TableTestEnv.h"
 
 #include "FileNames.h"
 
@@ -19,7 +19,7 @@ namespace {
 TEST(SampleLibrary, RoutingFilesReadCleanAndWriteBackUnchanged) {
     const QString lib = QStringLiteral(ZV_SOURCE_DIR "/install/Data/local_libA/");
     if (!QDir(lib).exists()) GTEST_SKIP() << "no sample library";
-    RoutingTestEnv env;
+    TableTestEnv env;
     TRouteTable routes(env.ctx);
     TSrvClassTable classes(env.ctx, &routes);
     TSkipTable skip(env.ctx);
@@ -57,7 +57,7 @@ TEST(SampleLibrary, RoutingFilesReadCleanAndWriteBackUnchanged) {
         if (QString(f.name) == "ofc.csv")
             original[0] = env.s(429); // the header is written from the language pack
         if (QString(f.name) == "skip.csv") original[0] = skip.Skip_Lines().first();
-        EXPECT_EQ(env.readLib(copy), original) << f.name;
+        EXPECT_EQ(env.read(copy), original) << f.name;
     }
     EXPECT_TRUE(env.ui.messages.isEmpty()) << env.ui.messageTexts().join("\n").toStdString();
     EXPECT_TRUE(routes.validateAll().isEmpty());

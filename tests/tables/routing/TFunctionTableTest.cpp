@@ -1,12 +1,12 @@
 #include "TFunctionTable.h"
-#include "RoutingTestEnv.h"
+#include "TableTestEnv.h"
 
 namespace {
 
 const QString kTemplate = QStringLiteral(ZV_SOURCE_DIR "/install/Template/fun_template.csv");
 
 struct FunctionFixture : ::testing::Test {
-    RoutingTestEnv env;
+    TableTestEnv env;
     TFunctionTable table{env.ctx};
     void SetUp() override { ASSERT_TRUE(table.FUN_LoadCsv(kTemplate, "UTF-8")); }
     QString check(int row, const QString& code) {
@@ -62,13 +62,13 @@ TEST_F(FunctionFixture, WritingKeepsRowsHeaderAndNamesWithEditedCodes) {
     ASSERT_TRUE(table.saveCsv(file));
     TFunctionTable lib(env.ctx);
     ASSERT_TRUE(lib.FUN_LoadCsv(file));
-    const QStringList original = env.readLib(file);
+    const QStringList original = env.read(file);
     lib.grid().setCell(1, 5, "*88");
     lib.grid().setCell(2, 5, "say \"hi\", twice");
     ASSERT_TRUE(lib.saveCsv(file));
     QStringList expected = original;
     expected[5] = lib.grid().cell(0, 5) + ",*88,\"say \"\"hi\"\", twice\"";
-    EXPECT_EQ(env.readLib(file), expected);
+    EXPECT_EQ(env.read(file), expected);
     EXPECT_EQ(original.size(), 45);
     EXPECT_EQ(original[0], QStringLiteral("功能名称,功能码,参数"));
 }
@@ -81,7 +81,7 @@ TEST_F(FunctionFixture, WorkingCopyIsCutToThreeColumns) {
     EXPECT_EQ(table.grid().cell(0, 0), env.s(650)); // the table keeps its own header
     const QString file = env.path("Fun.csv");
     ASSERT_TRUE(table.saveCsv(file));
-    EXPECT_EQ(env.readLib(file), QStringList({"name,code,value", "Forward,*72,1", "Pick-up,*8,"}));
+    EXPECT_EQ(env.read(file), QStringList({"name,code,value", "Forward,*72,1", "Pick-up,*8,"}));
 }
 
 TEST_F(FunctionFixture, RestoreAndOpenAndSaveAs) {

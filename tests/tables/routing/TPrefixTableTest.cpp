@@ -1,15 +1,15 @@
 #include "TPrefixTable.h"
-#include "RoutingTestEnv.h"
+#include "TableTestEnv.h"
 
 namespace {
 
 struct PrefixFixture : ::testing::Test {
-    RoutingTestEnv env;
+    TableTestEnv env;
     TPrefixTable table{env.ctx};
     TStringGrid& g() { return table.grid(); }
     bool load(const QStringList& lines) {
         table.OFC_InitGrid();
-        return table.OFC_LoadCsv(env.writeLib(QStringLiteral("OFC.csv"), lines));
+        return table.OFC_LoadCsv(env.write(QStringLiteral("OFC.csv"), lines));
     }
 };
 
@@ -63,7 +63,7 @@ TEST_F(PrefixFixture, FileRoundTripKeepsTheTable) {
     g().setRowTexts(32, {"32", "17951", "", "5", env.s(338), "", "", "", "", "", "", "", ""});
     const QString file = env.path("OFC.csv");
     ASSERT_TRUE(table.OFC_save2Csv(file));
-    EXPECT_EQ(env.readLib(file), table.ofc_Memo());
+    EXPECT_EQ(env.read(file), table.ofc_Memo());
     const QList<QStringList> before{g().rowTexts(1), g().rowTexts(32)};
     table.OFC_InitGrid();
     ASSERT_TRUE(table.OFC_LoadCsv(file));

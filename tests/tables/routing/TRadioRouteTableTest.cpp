@@ -1,10 +1,10 @@
 #include "TRadioRouteTable.h"
-#include "RoutingTestEnv.h"
+#include "TableTestEnv.h"
 
 namespace {
 
 struct RadioFixture : ::testing::Test {
-    RoutingTestEnv env;
+    TableTestEnv env;
     TRadioRouteTable table{env.ctx};
     TStringGrid& g() { return table.grid(); }
 };
@@ -60,7 +60,7 @@ TEST_F(RadioFixture, FileRoundTripAndUnreadableFile) {
     g().setRowTexts(2, {"", "", "note"});
     const QString file = env.path("radr.csv");
     ASSERT_TRUE(table.RADR_Save2Csv(file));
-    EXPECT_EQ(env.readLib(file), QStringList({"139,8001,", ",,note"}));
+    EXPECT_EQ(env.read(file), QStringList({"139,8001,", ",,note"}));
 
     TRadioRouteTable again(env.ctx);
     ASSERT_TRUE(again.RADR_LoadCsv(file));

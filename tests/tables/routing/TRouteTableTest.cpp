@@ -1,5 +1,5 @@
 #include "TRouteTable.h"
-#include "RoutingTestEnv.h"
+#include "TableTestEnv.h"
 
 namespace {
 
@@ -8,12 +8,12 @@ const QString kHeader =
                    "RouteSendRule_006");
 
 struct RouteFixture : ::testing::Test {
-    RoutingTestEnv env;
+    TableTestEnv env;
     TRouteTable table{env.ctx};
     void SetUp() override { ASSERT_TRUE(table.RtnInit_TeButtonClick()); }
 
     bool load(const QStringList& lines) {
-        return table.RTN_LoadCsv(env.writeLib(QStringLiteral("rtn.csv"), lines));
+        return table.RTN_LoadCsv(env.write(QStringLiteral("rtn.csv"), lines));
     }
     int col(int id) const { return table.fieldCol(id); }
     // Route-grid rows of one group, as "code/direction/rule".
@@ -56,7 +56,7 @@ TEST_F(RouteFixture, DefaultRoutesSurviveASaveAndRead) {
     ASSERT_TRUE(again.RTN_LoadCsv(file));
     again.RtnExport_ButtonClick();
     EXPECT_EQ(again.Rtn_Memo(), first);
-    EXPECT_EQ(env.readLib(file), first);
+    EXPECT_EQ(env.read(file), first);
     EXPECT_TRUE(env.ui.messages.isEmpty());
 }
 

@@ -1,12 +1,12 @@
 #include "TSkipTable.h"
 
-#include "RoutingTestEnv.h"
+#include "TableTestEnv.h"
 #include <QDir>
 
 namespace {
 
 struct SkipFixture : ::testing::Test {
-    RoutingTestEnv env;
+    TableTestEnv env;
     TSkipTable table{env.ctx};
     bool accepts(int col, int row, const QString& text) {
         QString t = text;
@@ -56,7 +56,7 @@ TEST_F(SkipFixture, ClassRowsAreWrittenTwoUpAndReadBackByPosition) {
     g.setRowTexts(6, {"12", "1"});
     const QString file = env.path("Skip.csv");
     ASSERT_TRUE(table.Skip_Save2Csv(file));
-    const QStringList lines = env.readLib(file);
+    const QStringList lines = env.read(file);
     EXPECT_EQ(
         lines,
         QStringList({"Service class_001,Slot 1_002,Slot 2_003,Slot 3_004,Slot 4_005,Slot 5_006,Slot 6_007",

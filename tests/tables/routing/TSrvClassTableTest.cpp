@@ -1,5 +1,5 @@
 #include "TSrvClassTable.h"
-#include "RoutingTestEnv.h"
+#include "TableTestEnv.h"
 
 #include <QMap>
 
@@ -14,7 +14,7 @@ struct FakeGroupNames : IRouteGroupNames {
 };
 
 struct SrvFixture : ::testing::Test {
-    RoutingTestEnv env;
+    TableTestEnv env;
     FakeGroupNames groups;
     TSrvClassTable table{env.ctx, &groups};
     void SetUp() override {
@@ -22,7 +22,7 @@ struct SrvFixture : ::testing::Test {
         ASSERT_TRUE(table.SrvInit_TeButtonClick());
     }
     bool load(const QStringList& lines) {
-        return table.SRV_LoadCsv(env.writeLib(QStringLiteral("srv.csv"), lines));
+        return table.SRV_LoadCsv(env.write(QStringLiteral("srv.csv"), lines));
     }
     TStringGrid& entries() { return table.entryGrid(); }
     QString cell(int col, int cls, int entry) {
@@ -174,7 +174,7 @@ TEST_F(SrvFixture, AnEmptyTableIsReportedButStillWritten) {
     ASSERT_EQ(env.ui.messages.size(), 1);
     EXPECT_EQ(env.ui.messages[0].text, env.s(504));
     EXPECT_EQ(env.ui.messages[0].buttons, IUserInterface::Yes);
-    EXPECT_EQ(env.readLib(file), QStringList({kHeader}));
+    EXPECT_EQ(env.read(file), QStringList({kHeader}));
 }
 
 TEST_F(SrvFixture, SelectingAClassShowsItsEntriesWithCurrentGroupNames) {
