@@ -38,8 +38,9 @@ void DeviceFixture::TearDown() {
     MtcLog::setFolder(QString());
 }
 
-void DeviceFixture::startSwitch(const QStringList& fails) {
+void DeviceFixture::startSwitch(const QStringList& fails, SwitchOptions::Modes modes) {
     SwitchOptions o;
+    o.modes = modes;
     o.address = QHostAddress::LocalHost;
     o.port = 0;
     o.root = switchRoot();

@@ -28,7 +28,7 @@ protected:
     void TearDown() override;
 
     // Starts the switch (root: switchRoot()) with the account admin / pw and the given --fail rules.
-    void startSwitch(const QStringList& fails = {});
+    void startSwitch(const QStringList& fails = {}, SwitchOptions::Modes modes = SwitchOptions::Modes::Both);
     // Starts the workspace (English), the control and the session.
     void startSession();
     // Logs in as admin and waits for loginOK.

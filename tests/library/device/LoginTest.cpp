@@ -2,6 +2,7 @@
 #include "DeviceFixture.h"
 
 #include "PasswordCodec.h"
+#include "TManage_DataLib.h"
 #include "TProfile.h"
 #include "TRoleRights.h"
 
@@ -121,4 +122,22 @@ TEST_F(LoginTest, RebootNeedsLoginAndConfirmationAndEndsTheSession) {
     ui.reset();
     EXPECT_FALSE(session->uploadSlot(0));
     EXPECT_EQ(ui.messageTexts(), QStringList{english(601)});
+}
+
+// A switch that speaks only the older flavour: the login completes without a role report, so the
+// role stays, and a whole slot downloads in that flavour.
+TEST_F(LoginTest, OlderFlavourSwitchKeepsTheRoleAndDownloads) {
+    sampleOnSwitch(QStringLiteral("lib_c"));
+    startSwitch({}, SwitchOptions::Modes::Only04);
+    startSession();
+    ws->roles().refreshRoleRight(3);
+    loginOK();
+    EXPECT_EQ(mtc->loginMode(), 4);
+    EXPECT_EQ(ws->roles().role(), 3);
+
+    ASSERT_TRUE(session->downloadSlot(2));
+    ASSERT_TRUE(waitForEnd()) << ui.messageTexts().join("; ").toStdString();
+    EXPECT_EQ(lib().LibName, QStringLiteral("lib_c"));
+    EXPECT_EQ(readFile(data("lib_c/TP.csv")), readFile(sample() + "TP.csv"));
+    EXPECT_EQ(readFile(data("lib_c/IPMAC.csv")), readFile(sample() + "IPMAC.csv"));
 }
