@@ -1,6 +1,5 @@
 #include "TLogin_Form.h"
 
-#include "IUserInterface.h"
 #include "TWorkspace.h"
 
 #include <QFormLayout>
@@ -9,7 +8,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 TLogin_Form::TLogin_Form(TWorkspace& ws, QWidget* parent) : QDialog(parent), m_ws(ws) {
@@ -44,9 +42,6 @@ TLogin_Form::TLogin_Form(TWorkspace& ws, QWidget* parent) : QDialog(parent), m_w
     lay->addLayout(buttons);
     m_panel->hide();
     setFixedSize(360, 200);
-    m_timer = new QTimer(this);
-    m_timer->setInterval(300);
-    connect(m_timer, &QTimer::timeout, this, &TLogin_Form::tick);
     connect(m_login, &QPushButton::clicked, this, &TLogin_Form::loginClicked);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     // Enter in any field acts as the login button.
@@ -75,35 +70,19 @@ void TLogin_Form::showLogin() {
 }
 
 void TLogin_Form::loginClicked() {
-    m_bar->setValue(10);
-    m_panel->show();
-    m_timer->start();
     emit loginRequested(m_host->text(), m_user->text(), m_pwd->text());
 }
 
-void TLogin_Form::tick() {
-    m_bar->setValue(qMin(100, m_bar->value() + 10));
-    if (m_bar->value() < 100) return;
-    m_timer->stop();
-    m_panel->hide();
-    m_ws.ui().info(m_ws.str(706));
+void TLogin_Form::showWait(bool shown, int position) {
+    m_bar->setValue(position);
+    m_panel->setVisible(shown);
 }
 
 void TLogin_Form::loginSucceeded() {
-    m_timer->stop();
     m_panel->hide();
-    accept();
-}
-
-void TLogin_Form::loginFailed(const QString& errCode, const QString& errDesc) {
-    m_ws.ui().info(QStringLiteral("errCode:%1;errDesc:%2").arg(errCode, errDesc));
-    m_panel->hide();
-    m_timer->stop();
+    if (isVisible()) accept();
 }
 
 int TLogin_Form::waitPosition() const {
     return m_bar->value();
-}
-bool TLogin_Form::waiting() const {
-    return m_timer->isActive();
 }

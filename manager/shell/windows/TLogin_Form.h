@@ -1,14 +1,12 @@
 #pragma once
-// The login dialog: host address, user name and password, and a waiting bar that advances every
-// 300 ms while the switch is asked; at 100 the wait gives up with its message (the control's login
-// is not cancelled, a later success still completes it).
+// The login dialog: host address, user name and password, and the waiting bar of the device
+// session's login (the session runs the 300 ms steps and the timeout message; the dialog shows them).
 #include <QDialog>
 
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QTimer;
 class QWidget;
 class TWorkspace;
 
@@ -21,23 +19,22 @@ public:
     // Opens the dialog (modal, without blocking the caller) with the stored login parameters.
     void showLogin();
 
-    // Outcomes of the login, from the device session.
+    // The device session's waiting panel and outcome.
+    void showWait(bool shown, int position);
     void loginSucceeded();
-    void loginFailed(const QString& errCode, const QString& errDesc);
 
     QLineEdit* hostEdit() const { return m_host; }
     QLineEdit* userEdit() const { return m_user; }
     QLineEdit* passwordEdit() const { return m_pwd; }
     QWidget* waitingPanel() const { return m_panel; }
     int waitPosition() const;
-    bool waiting() const;
+    void clickLogin() { loginClicked(); }
 
 signals:
     void loginRequested(const QString& host, const QString& user, const QString& password);
 
 private:
     void loginClicked();
-    void tick();
 
     TWorkspace& m_ws;
     QLabel* m_labels[3];
@@ -48,5 +45,4 @@ private:
     QPushButton* m_cancel;
     QWidget* m_panel;
     QProgressBar* m_bar;
-    QTimer* m_timer;
 };

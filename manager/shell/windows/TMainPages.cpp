@@ -1,20 +1,16 @@
 #include "TMainPages.h"
 
 #include "Form_TPRecordPaste.h"
-#include "TAbdTable.h"
-#include "TAuthPwdTable.h"
-#include "TCentCFG_Manage.h"
+#include "TDeviceSession.h"
 #include "TFunctionTable.h"
 #include "TGridView.h"
 #include "TPortTable.h"
 #include "TPrefixTable.h"
 #include "TRoleRights.h"
 #include "TRouteTable.h"
-#include "TSIPType_Manage.h"
 #include "TSkipTable.h"
 #include "TSrvClassTable.h"
 #include "TSysCfgFile.h"
-#include "TTrustListTable.h"
 #include "TWidgetUi.h"
 #include "TWorkspace.h"
 
@@ -288,14 +284,8 @@ void TMainPages::bind() {
     bindView("Srv_AdvStringGrid", m_ws.srvClasses().entryGrid());
     bindView("AdvStringGrid_Skip", m_ws.skip().grid());
     bindView("OFC_AdvStringGrid", m_ws.prefixes().grid());
-    bindView("AdvStringGrid_SIPType", m_ws.sipTypes().AdvStringGrid_SIPType());
-    bindView("AdvStringGrid_centCfg_Dir", m_ws.centCfg().AdvStringGrid_centCfg_Dir());
-    bindView("AdvStringGrid_centCfg_List", m_ws.centCfg().AdvStringGrid_centCfg_List());
-    bindView("AdvStringGrid_TrustList", m_ws.trustList().AdvStringGrid_TrustList());
+    bindParamViews();
     bindHostViews();
-    bindView("AdvStringGrid_ABD", m_ws.abd().AdvStringGrid_ABD());
-    bindView("AdvStringGrid_AuthPwd", m_ws.authPwd().AdvStringGrid_AuthPwd());
-    m_ws.centCfg().labelsChanged = [this] { refresh(); };
     m_bound = true;
     applyLanguage();
     refresh();
@@ -309,9 +299,7 @@ void TMainPages::refresh() {
     m_portFilter->addItems(ports.portTypeFilterItems());
     m_portFilter->setCurrentIndex(qMax(0, ports.portTypeFilterIndex()));
     updatePortLabels();
-    m_sipLabels[0]->setText(m_ws.centCfg().TeLabel_IAD_DataType());
-    m_sipLabels[1]->setText(m_ws.centCfg().TeLabel_IAD_Range());
-    m_sipLabels[2]->setText(m_ws.centCfg().Label5());
+    refreshParamLabels();
     TSysCfgFile& cfg = m_ws.sysCfg();
     if (m_voice->toPlainText() != cfg.hivrText()) m_voice->setPlainText(cfg.hivrText());
     for (int i = 0; i < 4; ++i) {
@@ -390,19 +378,20 @@ void TMainPages::showAllServiceEntries() {
 }
 
 void TMainPages::downloadCommand(int slot) {
-    m_ui.info(str(590 + slot));
+    if (m_session) m_session->downloadSlot(slot);
 }
 
 void TMainPages::uploadCommand(int slot) {
-    static const int notLoggedIn[4] = {601, 605, 609, 613};
-    m_ui.info(str(notLoggedIn[slot]));
+    if (m_session) m_session->uploadSlot(slot);
 }
 
 void TMainPages::rebootCommand() {
-    m_ui.info(str(628));
+    if (m_session) m_session->rebootSwitch();
 }
 
-void TMainPages::logout() {}
+void TMainPages::logout() {
+    if (m_session) m_session->logout();
+}
 
 void TMainPages::copyPortRow() {
     TGridView* v = view(QStringLiteral("AdvStringGrid1"));

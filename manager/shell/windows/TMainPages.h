@@ -19,6 +19,7 @@ class TGridView;
 class TWidgetUi;
 class TWorkspace;
 class Form_TPRecordPaste;
+class TDeviceSession;
 
 class TMainPages : public QObject {
     Q_OBJECT
@@ -60,6 +61,7 @@ public:
     QPlainTextEdit* voiceText() const { return m_voice; }
     QGroupBox* safetyGroup(int account) const { return m_safetyGroups[account]; }
 
+    void setSession(TDeviceSession* session) { m_session = session; }
     // Toolbar commands that belong to the pages or to the device session.
     void showAllServiceEntries();
     void downloadCommand(int slot);
@@ -82,13 +84,17 @@ private:
     void buildSplitPage(Page p, const QString& left, const QString& right, QLabel** labels = nullptr);
     void buildSafetyPage();
     void buildVoicePage();
-    void bindHostViews(); // in its own file: its table's headers clash with the parameter tables'
+    // In files of their own: the headers of these tables cannot share a file with the routing tables'.
+    void bindHostViews();
+    void bindParamViews();
+    void refreshParamLabels();
     void updatePortLabels();
     void updatePortMenu();
     QString str(int n) const;
 
     TWorkspace& m_ws;
     TWidgetUi& m_ui;
+    TDeviceSession* m_session = nullptr;
     QTabWidget* m_tabs;
     QWidget* m_window;
     QWidget* m_pages[PageCount] = {};

@@ -1,5 +1,6 @@
 #include "TMain_Form.h"
 
+#include "TDeviceSession.h"
 #include "TLanguage_Pack.h"
 #include "TLogin_Form.h"
 #include "TMainPages.h"
@@ -8,6 +9,7 @@
 #include "TRoleRights.h"
 #include "TWidgetUi.h"
 #include "TWorkspace.h"
+#include "dudor.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -59,8 +61,23 @@ TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
     for (QAction* a : m_pages->statusLineActions())
         m_statusLine->addAction(a);
 
+    // The remote-maintenance control and the session that drives it.
+    m_mtc = new dudor(this);
+    m_mtc->setWarningHandler(
+        [this](const QString& text, const QString& title) { m_ui.warning(text, title); });
+    m_session = new TDeviceSession(m_ws, *m_mtc, this);
+    m_pages->setSession(m_session);
     m_login = new TLogin_Form(m_ws, this);
+    connect(m_login, &TLogin_Form::loginRequested, m_session,
+            [this](const QString& host, const QString& user, const QString& pwd) {
+                m_session->login(host, user, pwd);
+            });
+    connect(m_session, &TDeviceSession::loginWaitChanged, m_login, &TLogin_Form::showWait);
+    connect(m_session, &TDeviceSession::loggedIn, m_login, &TLogin_Form::loginSucceeded);
+    // A finished download opens the slot library.
+    connect(m_session, &TDeviceSession::sequenceEnded, this, [this] { refreshPages(); });
     m_music = new TMusic_Form(m_ws, this);
+    m_music->setSession(m_session);
 
     // Role 0 while the window is created: every right until a login says otherwise.
     m_roleListener = m_ws.roles().addListener([this](const TRoleRights&) { roleChanged(); });

@@ -16,6 +16,8 @@ class TWidgetUi;
 class TWorkspace;
 class TLogin_Form;
 class TMusic_Form;
+class TDeviceSession;
+class dudor;
 
 class TMain_Form : public QMainWindow {
     Q_OBJECT
@@ -48,6 +50,8 @@ public:
     QToolButton* toolButton(const QString& name) const;
     TLogin_Form* loginForm() const { return m_login; }
     TMusic_Form* musicForm() const { return m_music; }
+    TDeviceSession* session() const { return m_session; }
+    dudor* control() const { return m_mtc; }
 
     // The close question is answered through the user interface; tests queue the answer.
     bool confirmClose();
@@ -75,6 +79,8 @@ private:
     QTimer* m_clock = nullptr;
     TLogin_Form* m_login = nullptr;
     TMusic_Form* m_music = nullptr;
+    dudor* m_mtc = nullptr;
+    TDeviceSession* m_session = nullptr;
     QList<QMenu*> m_menus;
     QString m_startLink;
     QStringList m_linkLog;

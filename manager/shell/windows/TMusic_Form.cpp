@@ -1,6 +1,8 @@
 #include "TMusic_Form.h"
 
 #include "IUserInterface.h"
+#include "TDeviceSession.h"
+#include "TMusicList.h"
 #include "TWorkspace.h"
 
 #include <QComboBox>
@@ -16,7 +18,7 @@ TMusic_Form::TMusic_Form(TWorkspace& ws, QWidget* parent) : QDialog(parent), m_w
     setModal(true);
     auto* lay = new QVBoxLayout(this);
     m_voice = new QComboBox(this);
-    m_voice->addItems({QStringLiteral("0-中文"), QStringLiteral("1-英文"), QStringLiteral("10-自定义")});
+    m_voice->addItems(TMusicList::voiceItems());
     lay->addWidget(m_voice);
     m_files = new QListWidget(this);
     lay->addWidget(m_files, 2);
@@ -34,8 +36,13 @@ TMusic_Form::TMusic_Form(TWorkspace& ws, QWidget* parent) : QDialog(parent), m_w
     lay->addLayout(buttons);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_upload, &QPushButton::clicked, this,
-            [this] { emit uploadRequested(checkedFiles(), targetFolder()); });
+    connect(m_upload, &QPushButton::clicked, this, [this] {
+        if (!m_session) return;
+        TMusicList list;
+        for (int i = 0; i < m_files->count(); ++i)
+            list.entries.append({m_files->item(i)->text(), m_files->item(i)->checkState() == Qt::Checked});
+        m_session->uploadMusic(list, m_voice->currentIndex());
+    });
     resize(480, 420);
     applyLanguage();
 }
@@ -46,9 +53,25 @@ void TMusic_Form::applyLanguage() {
     m_close->setText(m_ws.str(752));
 }
 
+void TMusic_Form::setSession(TDeviceSession* session) {
+    m_session = session;
+    connect(session, &TDeviceSession::musicLogAdded, this, &TMusic_Form::appendLog);
+    connect(session, &TDeviceSession::musicUploadStarted, this, [this] { m_upload->setEnabled(false); });
+    connect(session, &TDeviceSession::musicUploadCompleted, this, [this] {
+        m_upload->hide();
+        m_close->hide();
+        m_ok->show();
+    });
+}
+
 void TMusic_Form::startCommand() {
-    // The upload needs a logged-in session; until one reports a login the command stops here.
-    m_ws.ui().info(m_ws.str(635));
+    if (!m_session || !m_session->isLoggedIn()) {
+        m_ws.ui().info(m_ws.str(635));
+        return;
+    }
+    const QStringList files =
+        m_ws.ui().openFilesDialog(m_ws.str(750), QStringLiteral("PCM格式音乐文件(*.pcm)|*.pcm"), QString());
+    if (!files.isEmpty()) showFiles(files);
 }
 
 void TMusic_Form::showFiles(const QStringList& files) {
@@ -79,6 +102,5 @@ QStringList TMusic_Form::checkedFiles() const {
 }
 
 QString TMusic_Form::targetFolder() const {
-    static const char* const folders[] = {"lang\\cn\\", "lang\\en\\", "lang\\cust\\"};
-    return QString::fromLatin1(folders[qBound(0, m_voice->currentIndex(), 2)]);
+    return TMusicList::voiceFolder(m_voice->currentIndex());
 }

@@ -7,6 +7,7 @@ class QComboBox;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class TDeviceSession;
 class TWorkspace;
 
 class TMusic_Form : public QDialog {
@@ -15,6 +16,7 @@ public:
     explicit TMusic_Form(TWorkspace& ws, QWidget* parent = nullptr);
 
     void applyLanguage();
+    void setSession(TDeviceSession* session);
     // The toolbar command.
     void startCommand();
     // Fills the list with the chosen files, all checked, and opens the dialog.
@@ -26,11 +28,9 @@ public:
     QString targetFolder() const;
     QListWidget* fileList() const { return m_files; }
 
-signals:
-    void uploadRequested(const QStringList& files, const QString& targetFolder);
-
 private:
     TWorkspace& m_ws;
+    TDeviceSession* m_session = nullptr;
     QListWidget* m_files;
     QComboBox* m_voice;
     QPlainTextEdit* m_log;
