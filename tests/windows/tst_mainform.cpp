@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QToolButton>
@@ -110,6 +111,36 @@ private slots:
         QVERIFY(!ports->activeEditor());
         QCOMPARE(ports->grid()->cell(telCol, 1), QString("8999"));
         QCOMPARE(f.ws->version().Version_New, f.ws->version().Version_Old + 1);
+    }
+
+    void thePortMenuPastesOverEverySelectedRow() {
+        WindowFixture f;
+        f.start(f.sampleLibrary());
+        TGridView* ports = f.view("AdvStringGrid1");
+        TStringGrid& g = *ports->grid();
+        const int telCol = WindowFixture::columnOf(g, 1, "8001");
+        QVERIFY(!f.form->pages()->portMenu()->actions()[1]->isEnabled()); // nothing copied yet
+        ports->setCurrentGridCell(telCol, 1);
+        f.form->pages()->copyPortRow();
+        ports->selectionModel()->clearSelection();
+        for (int row : {40, 41, 42})
+            ports->selectionModel()->select(ports->gridModel()->indexOf(0, row),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(ports->selectedGridRows(), (QList<int>{40, 41, 42}));
+        f.form->pages()->pastePortRows();
+        for (int row : {40, 41, 42}) {
+            QCOMPARE(g.cell(1, row), g.cell(1, 1));
+            QCOMPARE(g.cell(telCol, row), QString());
+        }
+        QCOMPARE(g.cell(telCol, 43), QString("8043"));
+
+        // Delete asks first; No keeps the rows.
+        f.answers.nextButtons.enqueue(IUserInterface::No);
+        f.form->pages()->deletePortRows();
+        QCOMPARE(g.cell(1, 40), g.cell(1, 1));
+        f.form->pages()->deletePortRows();
+        QCOMPARE(g.cell(1, 41), QString());
+        QCOMPARE(f.answers.messages.size(), 2);
     }
 
     void switchingTheLanguageKeepsTheLibraryAndRelabelsHeaders() {

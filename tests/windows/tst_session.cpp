@@ -2,6 +2,7 @@
 // follows the session, and a download of slot A opens the slot library in the pages.
 #include "TDeviceSession.h"
 #include "TLogin_Form.h"
+#include "TMessage_Form.h"
 #include "WindowFixture.h"
 #include "dudor.h"
 
@@ -79,6 +80,18 @@ private slots:
         TGridView* ports = f.view("AdvStringGrid1");
         QVERIFY(WindowFixture::columnOf(*ports->grid(), 1, "8001") > 0);
         QVERIFY(f.form->isEnabled()); // the progress box is closed
+
+        // Upload back to slot A: every file, the read-back check, then the activation.
+        f.answers.reset();
+        m_sim.readAllStandardOutput();
+        f.form->pages()->uploadCommand(0);
+        QTRY_VERIFY_WITH_TIMEOUT(f.answers.hasMessage(f.ws->str(960)), 30000);
+        QVERIFY(f.form->isEnabled());
+        QVERIFY(!f.ui.progressBox()->isVisible());
+        QVERIFY(f.answers.statusTexts.contains("Check FileSize---OK!"));
+        QString simLog;
+        QTRY_VERIFY2((simLog += QString::fromUtf8(m_sim.readAllStandardOutput())).contains("\nactivate"),
+                     qPrintable(simLog.right(600)));
     }
 
     void aRefusedLoginLeavesTheDialogOpenWithTheMessage() {

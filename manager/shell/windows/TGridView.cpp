@@ -20,9 +20,13 @@ TGridView::TGridView(QWidget* parent) : QTableView(parent) {
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
+    // A reset (a batch of changes, a filter) would drop the selection; the rows a command works on
+    // stay selected instead.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &TGridView::saveSelection);
     connect(m_model, &TGridModel::layoutRefreshed, this, [this] {
         applyColumns();
         restoreCursor();
+        restoreSelection();
     });
 }
 
@@ -55,6 +59,32 @@ void TGridView::restoreCursor() {
     if (!i.isValid()) return;
     QScopedValueRollback<bool> quiet(m_quiet, true);
     selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+}
+
+void TGridView::saveSelection() {
+    m_savedSelection.clear();
+    if (!selectionModel()) return;
+    for (const QItemSelectionRange& r : selectionModel()->selection()) {
+        for (int row = r.top(); row <= r.bottom(); ++row) {
+            const int g = m_model->gridRow(row);
+            if (g > 0) {
+                m_savedSelection.append({r.left(), g});
+                m_savedSelection.append({r.right(), g});
+            }
+        }
+    }
+}
+
+void TGridView::restoreSelection() {
+    if (m_savedSelection.isEmpty() || !selectionModel()) return;
+    QItemSelection sel;
+    for (int i = 0; i + 1 < m_savedSelection.size(); i += 2) {
+        const QModelIndex a = m_model->indexOf(m_savedSelection[i].first, m_savedSelection[i].second);
+        const QModelIndex b = m_model->indexOf(m_savedSelection[i + 1].first, m_savedSelection[i + 1].second);
+        if (a.isValid() && b.isValid()) sel.select(a, b);
+    }
+    m_savedSelection.clear();
+    selectionModel()->select(sel, QItemSelectionModel::Select);
 }
 
 QList<int> TGridView::selectedGridRows() const {

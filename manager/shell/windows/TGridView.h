@@ -41,8 +41,12 @@ protected:
 private:
     void applyColumns();
     void restoreCursor();
+    void saveSelection();
+    void restoreSelection();
 
     TGridModel* m_model = nullptr;
     TGridDelegate* m_delegate = nullptr;
     bool m_quiet = false; // cursor moves made by the view itself do not reach the rules
+    // The selection across a reset of the model, as grid cells (col, row).
+    QList<QPair<int, int>> m_savedSelection;
 };
