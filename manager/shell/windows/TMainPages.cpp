@@ -59,6 +59,17 @@ TMainPages::TMainPages(TWorkspace& ws, TWidgetUi& ui, QTabWidget* tabs, QWidget*
     for (int p = 0; p < PageCount; ++p)
         newPage(Page(p), QString::fromLatin1(kPages[p].name), QString::fromUtf8(kPages[p].caption));
     buildPortPage();
+    {
+        auto* row = new QHBoxLayout;
+        m_funOpen = new QPushButton(m_pages[FunctionPage]);
+        m_funSaveAs = new QPushButton(m_pages[FunctionPage]);
+        row->addWidget(m_funOpen);
+        row->addWidget(m_funSaveAs);
+        row->addStretch(1);
+        static_cast<QVBoxLayout*>(m_pages[FunctionPage]->layout())->addLayout(row);
+        connect(m_funOpen, &QPushButton::clicked, this, [this] { m_ws.functions().tefxButton1Click(); });
+        connect(m_funSaveAs, &QPushButton::clicked, this, [this] { m_ws.functions().tefxButton5Click(); });
+    }
     newView(m_pages[FunctionPage], QStringLiteral("Fun_AdvStringGrid"));
     buildRoutePage();
     buildServicePage();
@@ -145,6 +156,20 @@ void TMainPages::buildPortPage() {
         gl->addWidget(l);
     }
     top->addWidget(m_portGroup, 1);
+    m_portOpen = new QPushButton(page);
+    m_portSaveAs = new QPushButton(page);
+    top->addWidget(m_portOpen);
+    top->addWidget(m_portSaveAs);
+    connect(m_portOpen, &QPushButton::clicked, this, [this] {
+        const QString file = m_ui.openFileDialog(str(88), QStringLiteral("CSV(*.csv)|*.csv"), QString());
+        if (!file.isEmpty()) m_ws.ports().TP_LoadCsv(file);
+        refresh();
+    });
+    connect(m_portSaveAs, &QPushButton::clicked, this, [this] {
+        const QString file =
+            m_ui.saveFileDialog(str(6), QStringLiteral("CSV(*.csv)|*.csv"), QStringLiteral("csv"), QString());
+        if (!file.isEmpty()) m_ws.ports().TP_Save2Csv(file);
+    });
     static_cast<QVBoxLayout*>(page->layout())->addLayout(top);
     TGridView* v = newView(page, QStringLiteral("AdvStringGrid1"));
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -336,6 +361,10 @@ void TMainPages::applyLanguage() {
         if (kPages[p].key) m_tabs->setTabText(p, str(kPages[p].key));
     m_portFilterLabel->setText(str(3));
     m_portGroup->setTitle(str(4));
+    m_portOpen->setText(str(5));
+    m_portSaveAs->setText(str(6));
+    m_funSaveAs->setText(str(8));
+    m_funOpen->setText(str(9));
     m_routeButtons[0]->setToolTip(str(11));
     m_routeButtons[1]->setToolTip(str(12));
     m_routeButtons[2]->setToolTip(str(13));

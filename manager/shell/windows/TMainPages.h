@@ -109,6 +109,10 @@ private:
     QLabel* m_portFilterLabel = nullptr;
     QGroupBox* m_portGroup = nullptr;
     QLabel* m_portLabels[4] = {};
+    QPushButton* m_portOpen = nullptr;
+    QPushButton* m_portSaveAs = nullptr;
+    QPushButton* m_funOpen = nullptr;
+    QPushButton* m_funSaveAs = nullptr;
     QPushButton* m_routeButtons[4] = {}; // add, delete, show all, restore defaults
     QPushButton* m_serviceRestore = nullptr;
     QLabel* m_sipLabels[3] = {}; // data type, range, filter
