@@ -35,33 +35,33 @@ QWidget* TGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
                                      const QModelIndex& index) const {
     const CellRef c = cellOf(index);
     if (!c.grid || c.row <= 0) return nullptr;
-    EditorSpec spec;
+    EditorSpec wanted;
     bool password = false;
     if (c.rules) {
         if (!c.rules->canEdit(c.col, c.row)) return nullptr;
-        spec = c.rules->editor(c.col, c.row);
+        wanted = c.rules->editor(c.col, c.row);
         password = c.rules->isPasswordCell(c.col, c.row);
     } else if (c.grid->isReadOnly(c.col, c.row)) {
         return nullptr;
     }
     QWidget* editor = nullptr;
-    switch (spec.kind) {
+    switch (wanted.kind) {
     case EditorKind::None:
         return nullptr;
     case EditorKind::Text:
     case EditorKind::Password: {
         auto* e = new QLineEdit(parent);
         e->setFrame(false);
-        if (spec.maxLength > 0) e->setMaxLength(spec.maxLength);
-        if (password || spec.kind == EditorKind::Password) e->setEchoMode(QLineEdit::Password);
+        if (wanted.maxLength > 0) e->setMaxLength(wanted.maxLength);
+        if (password || wanted.kind == EditorKind::Password) e->setEchoMode(QLineEdit::Password);
         editor = e;
         break;
     }
     case EditorKind::Combo:
     case EditorKind::ComboEdit: {
         auto* e = new QComboBox(parent);
-        e->setEditable(spec.kind == EditorKind::ComboEdit);
-        e->addItems(spec.items);
+        e->setEditable(wanted.kind == EditorKind::ComboEdit);
+        e->addItems(wanted.items);
         e->setMaxVisibleItems(20);
         IGridRules* rules = c.rules;
         const int col = c.col, row = c.row;
@@ -78,7 +78,7 @@ QWidget* TGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
     case EditorKind::Spin: {
         auto* e = new QSpinBox(parent);
         e->setFrame(false);
-        e->setRange(spec.spinMin, qMax(spec.spinMin, spec.spinMax));
+        e->setRange(wanted.spinMin, qMax(wanted.spinMin, wanted.spinMax));
         editor = e;
         break;
     }
