@@ -8,8 +8,8 @@ core=("$@")
 mkdir -p "$out"
 for target in fuzz_chunk_parser fuzz_hint_lines; do
   "$cxx" -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -I"$src/callvex" \
-    "$src/tests/callvex/fuzz/$target.cpp" "${core[@]}" -lpthread -o "$out/$target"
+    "$src/tests/fuzz/callvex/$target.cpp" "${core[@]}" -lpthread -o "$out/$target"
   mkdir -p "$out/corpus_$target"
   "$out/$target" -max_total_time="$secs" -max_len=8192 -print_final_stats=1 "$out/corpus_$target" \
-    "$src/tests/callvex/fuzz/seeds" 2>&1 | tail -n 4
+    "$src/tests/fuzz/callvex/seeds" 2>&1 | tail -n 4
 done
