@@ -1,6 +1,7 @@
 #include "TSYSCFG_Manage.h"
 
 #include "Csv.h"
+#include "DictPages.h"
 #include "DictValueCheck.h"
 #include "FileNames.h"
 #include "IUserInterface.h"
@@ -11,7 +12,6 @@
 using namespace DictValueCheck;
 
 namespace {
-const QString kNull = QStringLiteral("NULL");
 const QString kGrid = QStringLiteral("AdvStringGrid_SysCfg");
 
 bool isNumberedList(const QStringList& row) {
@@ -105,27 +105,9 @@ bool TSYSCFG_Manage::LoadFromCFG(const QString& vUI_CFGFilename, const QString& 
     m_present = present;
     if (m_records.isEmpty()) m_records.resize(1);
 
-    m_list.beginUpdate();
-    m_list.clearFilter();
-    m_list.loadFromRows(rows);
-    if (m_list.colCount() < ColRange + 1) m_list.setColCount(ColRange + 1);
-    for (int c = 0; c < m_list.colCount(); ++c)
-        m_list.setColWidth(c, c == ColCommandID ? 64 : c == ColCommandName ? 150 : c == ColValue ? 200 : 0);
-    m_list.endUpdate();
-
-    m_dir.beginUpdate();
-    m_dir.clearFilter();
-    m_dir.loadFromRows(rows);
-    if (m_dir.colCount() < ColRange + 1) m_dir.setColCount(ColRange + 1);
-    for (int c = 0; c < m_dir.colCount(); ++c)
-        m_dir.setColWidth(c, c == ColModeName ? 150 : 0);
-    m_dir.setFilter({{ColDisplayType, kNull}}, true);
-    m_dir.endUpdate();
-
+    DictPages::load(m_list, m_dir, rows, ColRange + 1);
     loadLangStrs();
-    const QVector<int> shown = m_dir.visibleRows();
-    const int first = shown.size() > 1 ? shown[1] : 1;
-    m_dir.setCursor(ColModeName, first);
+    const int first = DictPages::selectFirstMode(m_dir);
     Excute_FilterAction_Dir(first);
     return true;
 }
@@ -161,9 +143,7 @@ bool TSYSCFG_Manage::save2CFG(const QString& vCfgFileName) {
 }
 
 void TSYSCFG_Manage::Excute_FilterAction_Dir(int vRow) {
-    m_list.clearFilter();
-    m_list.setFilter(
-        {{ColDisplayType, QStringLiteral("!\"NULL\"")}, {ColModeName, m_dir.cell(ColModeName, vRow)}}, true);
+    DictPages::showMode(m_list, m_dir.cell(ColModeName, vRow));
 }
 
 bool TSYSCFG_Manage::Init(const QString& vCFGFilename) {
@@ -172,17 +152,11 @@ bool TSYSCFG_Manage::Init(const QString& vCFGFilename) {
 }
 
 bool TSYSCFG_Manage::AdvStringGrid_SysCfgCanEditCell(int col, int row) const {
-    return col == ColValue && row >= 1 && row < m_list.rowCount() &&
-           m_list.cell(ColDisplayType, row) != kNull;
+    return DictPages::canEditValue(m_list, col, row);
 }
 
 EditorSpec TSYSCFG_Manage::AdvStringGrid_SysCfgGetEditorType(int col, int row) const {
-    EditorSpec spec;
-    if (col == ColValue && m_list.cell(ColDisplayType, row) == QLatin1String("LIST")) {
-        spec.kind = EditorKind::Combo;
-        spec.items = splitChoices(m_list.cell(ColDefault, row));
-    }
-    return spec;
+    return DictPages::valueEditor(m_list, col, row);
 }
 
 ValidateResult TSYSCFG_Manage::AdvStringGrid_SysCfgCellValidate(int col, int row, QString& text) const {
@@ -198,21 +172,11 @@ ValidateResult TSYSCFG_Manage::AdvStringGrid_SysCfgCellValidate(int col, int row
 }
 
 TGridProblems TSYSCFG_Manage::validateAll() const {
-    TGridProblems out;
-    for (int r = 1; r < m_list.rowCount(); ++r) {
-        if (m_list.cell(ColDisplayType, r) == kNull) continue;
-        QString t = m_list.cell(ColValue, r);
-        const ValidateResult res = AdvStringGrid_SysCfgCellValidate(ColValue, r, t);
-        if (!res.accept) out << TGridProblem{kGrid, r, ColValue, res.message};
-    }
-    return out;
+    return DictPages::validateValues(m_list, kGrid, [this](int r, QString& t) {
+        return AdvStringGrid_SysCfgCellValidate(ColValue, r, t);
+    });
 }
 
 void TSYSCFG_Manage::loadLangStrs() {
-    if (m_list.colCount() > ColValue) {
-        m_list.setCell(ColCommandID, 0, ParamText::str(m_ctx, 959));
-        m_list.setCell(ColCommandName, 0, ParamText::str(m_ctx, 957));
-        m_list.setCell(ColValue, 0, ParamText::str(m_ctx, 958));
-    }
-    if (m_dir.colCount() > ColModeName) m_dir.setCell(ColModeName, 0, ParamText::str(m_ctx, 956));
+    DictPages::loadLangStrs(m_ctx, m_list, m_dir);
 }

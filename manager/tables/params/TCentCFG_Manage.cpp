@@ -1,6 +1,7 @@
 #include "TCentCFG_Manage.h"
 
 #include "Csv.h"
+#include "DictPages.h"
 #include "DictValueCheck.h"
 #include "FileNames.h"
 #include "IUserInterface.h"
@@ -10,7 +11,6 @@
 using namespace DictValueCheck;
 
 namespace {
-const QString kNull = QStringLiteral("NULL");
 
 // The value of the row whose command number is `id` (the last such row), or empty.
 QString valueOf(const TStringGrid& g, const QString& id) {
@@ -67,28 +67,9 @@ bool TCentCFG_Manage::LoadFromCsv(const QString& vFilename, const QString& codeP
     const QList<QStringList> rows = Csv::parse(text);
     HeadRowStr = rows.isEmpty() ? QString() : rows.first().join(QLatin1Char(','));
 
-    m_list.beginUpdate();
-    m_list.clearFilter();
-    m_list.loadFromRows(rows);
-    if (m_list.colCount() < ColValue + 1) m_list.setColCount(ColValue + 1);
-    for (int c = 0; c < m_list.colCount(); ++c)
-        m_list.setColWidth(c, c == ColCommandID ? 64 : c == ColCommandName ? 150 : c == ColValue ? 200 : 0);
-    m_list.endUpdate();
-
-    m_dir.beginUpdate();
-    m_dir.clearFilter();
-    m_dir.loadFromRows(rows);
-    if (m_dir.colCount() < ColValue + 1) m_dir.setColCount(ColValue + 1);
-    for (int c = 0; c < m_dir.colCount(); ++c)
-        m_dir.setColWidth(c, c == ColModeName ? 150 : 0);
-    m_dir.setFilter({{ColDisplayType, kNull}}, true);
-    m_dir.endUpdate();
-
-    // The first mode of the directory (normally row 1).
+    DictPages::load(m_list, m_dir, rows, ColValue + 1);
     loadLangStrs();
-    const QVector<int> shown = m_dir.visibleRows();
-    const int first = shown.size() > 1 ? shown[1] : 1;
-    m_dir.setCursor(ColModeName, first);
+    const int first = DictPages::selectFirstMode(m_dir);
     Excute_FilterAction_Dir(first);
     return true;
 }
@@ -125,25 +106,18 @@ bool TCentCFG_Manage::isValidWanLanIP() const {
 
 void TCentCFG_Manage::Excute_FilterAction_Dir(int vRow) {
     const QString mode = m_dir.cell(ColModeName, vRow);
-    m_list.clearFilter();
-    m_list.setFilter({{ColDisplayType, QStringLiteral("!\"NULL\"")}, {ColModeName, mode}}, true);
+    DictPages::showMode(m_list, mode);
     m_filterLabel = QStringLiteral("condition:") + mode + QStringLiteral(" newRow:") + QString::number(vRow) +
                     QLatin1Char(' ');
     notifyLabels();
 }
 
 bool TCentCFG_Manage::AdvStringGrid_centCfg_ListCanEditCell(int col, int row) const {
-    return col == ColValue && row >= 1 && row < m_list.rowCount() &&
-           m_list.cell(ColDisplayType, row) != kNull;
+    return DictPages::canEditValue(m_list, col, row);
 }
 
 EditorSpec TCentCFG_Manage::AdvStringGrid_centCfg_ListGetEditorType(int col, int row) const {
-    EditorSpec spec;
-    if (col == ColValue && m_list.cell(ColDisplayType, row) == QLatin1String("LIST")) {
-        spec.kind = EditorKind::Combo;
-        spec.items = splitChoices(m_list.cell(ColDefault, row));
-    }
-    return spec;
+    return DictPages::valueEditor(m_list, col, row);
 }
 
 ValidateResult TCentCFG_Manage::AdvStringGrid_centCfg_ListCellValidate(int col, int row,
@@ -172,15 +146,9 @@ void TCentCFG_Manage::notifyLabels() {
 }
 
 TGridProblems TCentCFG_Manage::validateAll() const {
-    TGridProblems out;
-    for (int r = 1; r < m_list.rowCount(); ++r) {
-        if (m_list.cell(ColDisplayType, r) == kNull) continue;
-        QString t = m_list.cell(ColValue, r);
-        const ValidateResult res = AdvStringGrid_centCfg_ListCellValidate(ColValue, r, t);
-        if (!res.accept)
-            out << TGridProblem{QStringLiteral("AdvStringGrid_centCfg_List"), r, ColValue, res.message};
-    }
-    return out;
+    return DictPages::validateValues(
+        m_list, QStringLiteral("AdvStringGrid_centCfg_List"),
+        [this](int r, QString& t) { return AdvStringGrid_centCfg_ListCellValidate(ColValue, r, t); });
 }
 
 void TCentCFG_Manage::CentCfg1convertFail(const QString& strSrcFile, const QString& strDstFile) {
@@ -194,10 +162,5 @@ void TCentCFG_Manage::CentCfg1errorOccur(const QString& errNo, const QString& er
 }
 
 void TCentCFG_Manage::loadLangStrs() {
-    if (m_list.colCount() > ColValue) {
-        m_list.setCell(ColCommandID, 0, ParamText::str(m_ctx, 959));
-        m_list.setCell(ColCommandName, 0, ParamText::str(m_ctx, 957));
-        m_list.setCell(ColValue, 0, ParamText::str(m_ctx, 958));
-    }
-    if (m_dir.colCount() > ColModeName) m_dir.setCell(ColModeName, 0, ParamText::str(m_ctx, 956));
+    DictPages::loadLangStrs(m_ctx, m_list, m_dir);
 }
