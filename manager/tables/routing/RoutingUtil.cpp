@@ -94,6 +94,44 @@ bool writeLines(const TTableContext& ctx, const QString& path, const QStringList
     return false;
 }
 
+bool isBlankRow(const QStringList& cells) {
+    return cells.join(QString()).trimmed().isEmpty();
+}
+
+void FieldFile::take(TStringGrid grid, const QString& filePath) {
+    firstLine = 1;
+    if (grid.cell(0, 0).startsWith(QLatin1Char('#'))) {
+        grid.removeRow(0);
+        firstLine = 2;
+    }
+    rows = std::move(grid);
+    path = filePath;
+}
+
+bool FieldFile::bindFields(const TTableContext& ctx, int maxId) {
+    QString bad;
+    if (!bindHeaderIds(rows.rowTexts(0), maxId, columns, &bad)) {
+        if (ctx.ui)
+            ctx.ui->error(
+                atLine(path, firstLine, QStringLiteral("列标题 \"%1\" 的末尾三位不是字段编号").arg(bad)));
+        return false;
+    }
+    return true;
+}
+
+QString FieldFile::field(int id, int row) const {
+    const int c = columns.value(id, -1);
+    return c < 0 ? QString() : rows.cell(c, row);
+}
+
+void FieldFile::showBadField(const TTableContext& ctx, int textNo, int id, int row) const {
+    if (ctx.ui)
+        ctx.ui->messageBox(IUserInterface::MsgKind::Error,
+                           str(ctx, textNo) + QLatin1Char('\n') +
+                               atLine(path, line(row), QLatin1Char('"') + field(id, row) + QLatin1Char('"')),
+                           QString(), IUserInterface::Ok | IUserInterface::Cancel);
+}
+
 QString atLine(const QString& path, int line, const QString& what) {
     return QStringLiteral("%1 第 %2 行: %3").arg(QFileInfo(path).fileName()).arg(line).arg(what);
 }

@@ -2,14 +2,13 @@
 // Small helpers shared by the routing and service tables: language strings, whole numbers as the
 // files hold them, the field IDs at the end of header cells, installed files and the messages
 // that name a file and a line.
+#include "TStringGrid.h"
 #include "TTableContext.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVector>
-
-class TStringGrid;
 
 namespace RoutingUtil {
 
@@ -54,6 +53,31 @@ bool writeLines(const TTableContext& ctx, const QString& path, const QStringList
 QString atLine(const QString& path, int line, const QString& what);
 // One message about several lines; empty when `lines` is empty.
 QString linesMessage(const QString& path, const QString& what, const QList<int>& lines);
+
+// A row whose cells are all blank.
+bool isBlankRow(const QStringList& cells);
+
+// A library file being read whose columns are found by the field IDs at the end of its header
+// cells: its rows (a leading "#" line dropped), its path and the file line of row 0.
+struct FieldFile {
+    TStringGrid rows;
+    QString path;
+    int firstLine = 1;
+    QVector<int> columns; // field ID -> column of `rows`, -1 when the file has no such field
+
+    // Takes the rows read from `filePath`.
+    void take(TStringGrid grid, const QString& filePath);
+    // Binds field IDs 0 to maxId to the header's columns; on a bad header cell shows an error naming
+    // it and answers false (the earlier binding stays).
+    bool bindFields(const TTableContext& ctx, int maxId);
+    bool hasField(int id) const { return columns.value(id, -1) >= 0; }
+    // The cell of field `id` in `row`; empty when the file has no such field.
+    QString field(int id, int row) const;
+    // The file line of `row`.
+    int line(int row) const { return firstLine + row; }
+    // Shows an error box: language entry `textNo` and the file line of `row` with field `id` quoted.
+    void showBadField(const TTableContext& ctx, int textNo, int id, int row) const;
+};
 
 // Field-ID tables (rows of "ID,name[,column]" under a header line).
 struct FieldRow {

@@ -10,10 +10,6 @@ namespace {
 enum FieldId { IdRouteID = 1, IdGrpID = 2, IdGrpName = 3, IdCode = 4, IdDirect = 5, IdSendRule = 6 };
 constexpr int kHeaderKeys = 799; // str_799 .. str_804 over columns 0 to 5
 
-bool isBlankRow(const QStringList& cells) {
-    return cells.join(QString()).trimmed().isEmpty();
-}
-
 // Rows that hold routes: neither the "#" line, nor the header, nor blank.
 int routeRowCount(const TStringGrid& g) {
     int first = g.cell(0, 0).startsWith(QLatin1Char('#')) ? 2 : 1;
@@ -26,7 +22,6 @@ int routeRowCount(const TStringGrid& g) {
 
 TRouteTable::TRouteTable(TTableContext& ctx) : m_ctx(ctx), m_routes(6, 1), m_groups(2, kGroupCount + 1) {
     m_sysField = QVector<int>(kMaxFieldId + 1, -1);
-    m_sourceField = QVector<int>(kMaxFieldId + 1, -1);
     for (int g = 1; g <= kGroupCount; ++g)
         m_groups.setCell(0, g, QString::number(g));
     m_groups.setFixedCols(1);
@@ -97,41 +92,20 @@ bool TRouteTable::RTN_LoadCsv(const QString& vFilename, const QString& vCodePage
         path = defaultsPath();
         if (!loadCsv(m_ctx, path, kInstalledCodePage, scratch)) return false;
     }
-    m_scratchFirstLine = 1;
-    if (scratch.cell(0, 0).startsWith(QLatin1Char('#'))) {
-        scratch.removeRow(0);
-        m_scratchFirstLine = 2;
-    }
-    m_scratch = scratch;
-    m_scratchPath = path;
+    m_source.take(std::move(scratch), path);
     if (!RTN_initCsvFieldsTbl()) return false;
     return RtnLoad_ButtonClick();
 }
 
 bool TRouteTable::RTN_initCsvFieldsTbl() {
-    QString bad;
-    if (!bindHeaderIds(m_scratch.rowTexts(0), kMaxFieldId, m_sourceField, &bad)) {
-        if (m_ctx.ui)
-            m_ctx.ui->error(atLine(m_scratchPath, m_scratchFirstLine,
-                                   QStringLiteral("列标题 \"%1\" 的末尾三位不是字段编号").arg(bad)));
-        return false;
-    }
-    return true;
+    return m_source.bindFields(m_ctx, kMaxFieldId);
 }
 
 bool TRouteTable::RTN_CSV2VARRecord(TRoute_TYPE& vRecord, int vRow) {
-    auto field = [&](int id) {
-        const int c = m_sourceField.value(id, -1);
-        return c < 0 ? QString() : m_scratch.cell(c, vRow);
-    };
+    auto field = [&](int id) { return m_source.field(id, vRow); };
     int number = 0;
     if (!toInt(field(IdRouteID), number)) {
-        if (m_ctx.ui)
-            m_ctx.ui->messageBox(IUserInterface::MsgKind::Error,
-                                 str(m_ctx, 463) + QLatin1Char('\n') +
-                                     atLine(m_scratchPath, m_scratchFirstLine + vRow,
-                                            QLatin1Char('"') + field(IdRouteID) + QLatin1Char('"')),
-                                 QString(), IUserInterface::Ok | IUserInterface::Cancel);
+        m_source.showBadField(m_ctx, 463, IdRouteID, vRow);
         vRecord.routeID.clear();
         return false;
     }
@@ -139,7 +113,7 @@ bool TRouteTable::RTN_CSV2VARRecord(TRoute_TYPE& vRecord, int vRow) {
     vRecord.routeGrpID = field(IdGrpID);
     vRecord.routeGrpName = field(IdGrpName);
     vRecord.routeCode = field(IdCode);
-    if (m_sourceField.value(IdDirect, -1) < 0) {
+    if (!m_source.hasField(IdDirect)) {
         vRecord.routeDirect.clear();
         vRecord.routeSendRule.clear();
     } else {
@@ -161,13 +135,13 @@ void TRouteTable::RTN_varRecord2sysGrid(const TRoute_TYPE& vRecord, int vRow, TS
 bool TRouteTable::RtnLoad_ButtonClick() {
     m_routes.beginUpdate();
     m_routes.clearFilter();
-    m_routes.setRowCount(m_scratch.rowCount());
+    m_routes.setRowCount(m_source.rows.rowCount());
     m_routes.clearRows(1);
     int placed = 0;
     bool stopped = false;
     QList<int> badGroups;
-    for (int r = 1; r < m_scratch.rowCount(); ++r) {
-        if (isBlankRow(m_scratch.rowTexts(r))) continue;
+    for (int r = 1; r < m_source.rows.rowCount(); ++r) {
+        if (isBlankRow(m_source.rows.rowTexts(r))) continue;
         TRoute_TYPE record;
         if (!RTN_CSV2VARRecord(record, r)) {
             stopped = true;
@@ -176,7 +150,7 @@ bool TRouteTable::RtnLoad_ButtonClick() {
         // A route outside the 64 groups could be neither shown nor saved.
         int g = 0;
         if (!toInt(record.routeGrpID, g) || g < 1 || g > kGroupCount) {
-            badGroups << m_scratchFirstLine + r;
+            badGroups << m_source.line(r);
             continue;
         }
         record.routeGrpID = QString::number(g);
@@ -211,7 +185,7 @@ bool TRouteTable::RtnLoad_ButtonClick() {
 
     if (!badGroups.isEmpty() && m_ctx.ui)
         m_ctx.ui->warning(
-            linesMessage(m_scratchPath, QStringLiteral("路由组号不是 1 到 64, 这些路由已忽略"), badGroups));
+            linesMessage(m_source.path, QStringLiteral("路由组号不是 1 到 64, 这些路由已忽略"), badGroups));
     return true;
 }
 

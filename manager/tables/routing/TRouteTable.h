@@ -2,6 +2,7 @@
 // The route table: routes in 64 route groups (route grid) and the groups' names (group grid),
 // the route file rtn.csv and its field table, and the rules of both grids.
 #include "IRouteGroupNames.h"
+#include "RoutingUtil.h"
 #include "TGridRulesAdapter.h"
 #include "TRoute_TYPE.h"
 #include "TRoutingProblem.h"
@@ -93,14 +94,11 @@ private:
     TTableContext& m_ctx;
     QStringList m_fieldNames; // field table rows in order
     QVector<int> m_fieldIds;
-    QVector<int> m_sysField;    // RtnSysFieldTbl: field ID -> route-grid column
-    QVector<int> m_sourceField; // RtnSourceFieldTbl: field ID -> column of the file being read
-    TStringGrid m_routes;       // Rtn_AdvStringGrid
-    TStringGrid m_groups;       // RtnGrp_AdvStringGrid
-    TStringGrid m_scratch;      // the file being read
-    QString m_scratchPath;
-    int m_scratchFirstLine = 1; // file line of scratch row 0
-    QStringList m_memo;         // Rtn_Memo
+    QVector<int> m_sysField;         // RtnSysFieldTbl: field ID -> route-grid column
+    TStringGrid m_routes;            // Rtn_AdvStringGrid
+    TStringGrid m_groups;            // RtnGrp_AdvStringGrid
+    RoutingUtil::FieldFile m_source; // the file being read (RtnSourceFieldTbl: its field columns)
+    QStringList m_memo;              // Rtn_Memo
     TGridRulesAdapter m_routeRules;
     TGridRulesAdapter m_groupRules;
     std::function<void()> m_groupNamesChanged;

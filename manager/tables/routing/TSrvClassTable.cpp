@@ -21,15 +21,11 @@ const int kFileOrder[] = {IdClass, IdName, IdEntry, IdGroup, IdMask, IdDefault};
 const int kClassWidths[] = {80, 100, 80, 60, 60, 60, 60};
 const int kSwitchHeaderKeys[] = {976, 977, 978, 979}; // switches 1 to 4
 
-bool isBlankRow(const QStringList& cells) {
-    return cells.join(QString()).trimmed().isEmpty();
-}
 } // namespace
 
 TSrvClassTable::TSrvClassTable(TTableContext& ctx, const IRouteGroupNames* groups)
     : m_ctx(ctx), m_groupNames(groups), m_entries(1, 1), m_classes(7, kClassCount + 1) {
     m_sysField = QVector<int>(kMaxFieldId + 1, -1);
-    m_sourceField = QVector<int>(kMaxFieldId + 1, -1);
 
     m_entryRules.onCanEdit = [this](int c, int r) { return canEditEntry(c, r); };
     m_entryRules.onEditor = [this](int c, int r) { return Srv_AdvStringGridGetEditorType(c, r); };
@@ -144,13 +140,7 @@ bool TSrvClassTable::SRV_LoadCsv(const QString& vFilename, const QString& vCodeP
     TStringGrid scratch;
     if (!loadCsv(m_ctx, vFilename, vCodePage.isEmpty() ? TextFile::libraryCodePage() : vCodePage, scratch))
         return false;
-    m_scratchFirstLine = 1;
-    if (scratch.cell(0, 0).startsWith(QLatin1Char('#'))) {
-        scratch.removeRow(0);
-        m_scratchFirstLine = 2;
-    }
-    m_scratch = scratch;
-    m_scratchPath = vFilename;
+    m_source.take(std::move(scratch), vFilename);
     if (!SRV_initCsvFieldsTbl()) return false;
     const bool ok = SrvLoad_ButtonClick();
     SRV_refreshRtnGrpName_All();
@@ -158,30 +148,15 @@ bool TSrvClassTable::SRV_LoadCsv(const QString& vFilename, const QString& vCodeP
 }
 
 bool TSrvClassTable::SRV_initCsvFieldsTbl() {
-    QString bad;
-    if (!bindHeaderIds(m_scratch.rowTexts(0), kMaxFieldId, m_sourceField, &bad)) {
-        if (m_ctx.ui)
-            m_ctx.ui->error(atLine(m_scratchPath, m_scratchFirstLine,
-                                   QStringLiteral("列标题 \"%1\" 的末尾三位不是字段编号").arg(bad)));
-        return false;
-    }
-    return true;
+    return m_source.bindFields(m_ctx, kMaxFieldId);
 }
 
 bool TSrvClassTable::Srv_CSV2VARRecord(TSrvClass_TYPE& vRecord, int vRow) {
-    auto field = [&](int id) {
-        const int c = m_sourceField.value(id, -1);
-        return c < 0 ? QString() : m_scratch.cell(c, vRow);
-    };
+    auto field = [&](int id) { return m_source.field(id, vRow); };
     vRecord = TSrvClass_TYPE();
     int number = 0;
     if (!toInt(field(IdClass), number)) {
-        if (m_ctx.ui)
-            m_ctx.ui->messageBox(IUserInterface::MsgKind::Error,
-                                 str(m_ctx, 464) + QLatin1Char('\n') +
-                                     atLine(m_scratchPath, m_scratchFirstLine + vRow,
-                                            QLatin1Char('"') + field(IdClass) + QLatin1Char('"')),
-                                 QString(), IUserInterface::Ok | IUserInterface::Cancel);
+        m_source.showBadField(m_ctx, 464, IdClass, vRow);
         return false;
     }
     vRecord.srvClassID = field(IdClass);
@@ -221,8 +196,8 @@ bool TSrvClassTable::SrvLoad_ButtonClick() {
     QStringList names(kClassCount + 1), masks(kClassCount + 1);
     QList<int> badLines;
     bool stopped = false;
-    for (int r = 1; r < m_scratch.rowCount(); ++r) {
-        if (isBlankRow(m_scratch.rowTexts(r))) continue;
+    for (int r = 1; r < m_source.rows.rowCount(); ++r) {
+        if (isBlankRow(m_source.rows.rowTexts(r))) continue;
         TSrvClass_TYPE record;
         if (!Srv_CSV2VARRecord(record, r)) {
             stopped = true;
@@ -232,7 +207,7 @@ bool TSrvClassTable::SrvLoad_ButtonClick() {
         int c = 0, e = 0;
         if (!toInt(record.srvClassID, c) || c < 1 || c > kClassCount || !toInt(record.routeClass, e) ||
             e < 1 || e > kEntryCount) {
-            badLines << m_scratchFirstLine + r;
+            badLines << m_source.line(r);
             continue;
         }
         record.srvClassID = QString::number(c);
@@ -265,7 +240,7 @@ bool TSrvClassTable::SrvLoad_ButtonClick() {
 
     if (!badLines.isEmpty() && m_ctx.ui)
         m_ctx.ui->warning(linesMessage(
-            m_scratchPath, QStringLiteral("服务等级号不是 1 到 32 或路由类号不是 1 到 64, 这些行已忽略"),
+            m_source.path, QStringLiteral("服务等级号不是 1 到 32 或路由类号不是 1 到 64, 这些行已忽略"),
             badLines));
     return true;
 }

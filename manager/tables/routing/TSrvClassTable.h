@@ -3,6 +3,7 @@
 // class), the classes' names and default switches (class grid), the file Srv.csv and its field
 // table, and the rules of both grids.
 #include "IRouteGroupNames.h"
+#include "RoutingUtil.h"
 #include "TGridRulesAdapter.h"
 #include "TRoutingProblem.h"
 #include "TSrvClass_TYPE.h"
@@ -93,14 +94,11 @@ private:
     const IRouteGroupNames* m_groupNames;
     QVector<int> m_fieldIds;
     QStringList m_fieldNames;
-    QVector<int> m_sysField;    // SrvSysFieldTbl: field ID -> entry-grid column
-    QVector<int> m_sourceField; // SrvSourceFieldTbl: field ID -> column of the file being read
-    TStringGrid m_entries;      // Srv_AdvStringGrid
-    TStringGrid m_classes;      // SrvClass_AdvStringGrid
-    TStringGrid m_scratch;
-    QString m_scratchPath;
-    int m_scratchFirstLine = 1;
-    QStringList m_memo; // Srv_Memo
+    QVector<int> m_sysField;         // SrvSysFieldTbl: field ID -> entry-grid column
+    TStringGrid m_entries;           // Srv_AdvStringGrid
+    TStringGrid m_classes;           // SrvClass_AdvStringGrid
+    RoutingUtil::FieldFile m_source; // the file being read (SrvSourceFieldTbl: its field columns)
+    QStringList m_memo;              // Srv_Memo
     TGridRulesAdapter m_entryRules;
     TGridRulesAdapter m_classRules;
 };
