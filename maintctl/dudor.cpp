@@ -49,70 +49,60 @@ dudor::~dudor() {
 
 // ---------------------------------------------------------------- properties
 
+template <class T> void dudor::storeProperty(T& member, const T& value, const char* name) {
+    member = value;
+    emit propertyChanged(QLatin1String(name));
+}
+
 void dudor::setBackColor(quint32 v) {
-    m_backColor = v;
-    emit propertyChanged(QStringLiteral("BackColor"));
+    storeProperty(m_backColor, v, "BackColor");
 }
 void dudor::setForeColor(quint32 v) {
-    m_foreColor = v;
-    emit propertyChanged(QStringLiteral("ForeColor"));
+    storeProperty(m_foreColor, v, "ForeColor");
 }
 void dudor::setEnabled(bool v) {
-    m_enabled = v;
-    emit propertyChanged(QStringLiteral("Enabled"));
+    storeProperty(m_enabled, v, "Enabled");
 }
 void dudor::setFont(const QString& v) {
-    m_font = v;
-    emit propertyChanged(QStringLiteral("Font"));
+    storeProperty(m_font, v, "Font");
 }
 void dudor::setBackStyle(qint16 v) {
-    m_backStyle = v;
-    emit propertyChanged(QStringLiteral("BackStyle"));
+    storeProperty(m_backStyle, v, "BackStyle");
 }
 void dudor::setBorderStyle(qint16 v) {
-    m_borderStyle = v;
-    emit propertyChanged(QStringLiteral("BorderStyle"));
+    storeProperty(m_borderStyle, v, "BorderStyle");
 }
 void dudor::setUserName(const QString& v) {
-    m_userName = v;
-    emit propertyChanged(QStringLiteral("userName"));
+    storeProperty(m_userName, v, "userName");
 }
 void dudor::setPassword(const QString& v) {
-    m_password = v;
-    emit propertyChanged(QStringLiteral("password"));
+    storeProperty(m_password, v, "password");
 }
 bool dudor::setFileHand(qint16 v) {
     if (m_designMode) {
         setLastError(387, QStringLiteral("Set not permitted"));
         return false;
     }
-    m_fileHand = v;
-    emit propertyChanged(QStringLiteral("fileHand"));
+    storeProperty(m_fileHand, v, "fileHand");
     return true;
 }
 void dudor::setRemoteHostIP(const QString& v) {
-    m_remoteHostIP = v;
-    emit propertyChanged(QStringLiteral("remoteHostIP"));
+    storeProperty(m_remoteHostIP, v, "remoteHostIP");
 }
 void dudor::setRemotePort(qint32 v) {
-    m_remotePort = v;
-    emit propertyChanged(QStringLiteral("remotePort"));
+    storeProperty(m_remotePort, v, "remotePort");
 }
 void dudor::setGetRemoteFile(const QString& v) {
-    m_getRemoteFile = v;
-    emit propertyChanged(QStringLiteral("getRemoteFile"));
+    storeProperty(m_getRemoteFile, v, "getRemoteFile");
 }
 void dudor::setGetLocalFile(const QString& v) {
-    m_getLocalFile = v;
-    emit propertyChanged(QStringLiteral("getLocalFile"));
+    storeProperty(m_getLocalFile, v, "getLocalFile");
 }
 void dudor::setPutlocalFile(const QString& v) {
-    m_putlocalFile = v;
-    emit propertyChanged(QStringLiteral("putlocalFile"));
+    storeProperty(m_putlocalFile, v, "putlocalFile");
 }
 void dudor::setPutRemoteFile(const QString& v) {
-    m_putRemoteFile = v;
-    emit propertyChanged(QStringLiteral("putRemoteFile"));
+    storeProperty(m_putRemoteFile, v, "putRemoteFile");
 }
 
 void dudor::initProperties(const QString& ambientFont) {
@@ -206,11 +196,8 @@ void dudor::login(const QString& sUserName, const QString& sPassword) {
         onConnected();
         return;
     }
-    m_transport->close();
-    m_assembler.reset();
-    // A new connection cannot carry on a transfer of the old one.
-    if (m_transfer == Transfer::Download) endDownload();
-    m_transfer = Transfer::None;
+    // A new connection cannot carry on a transfer of the old one: it ends as on a logout.
+    logout();
     m_transport->connectToHost(m_remoteHostIP, quint16(m_remotePort));
 }
 
@@ -406,18 +393,10 @@ void dudor::unknownCode(const QString& code) {
 
 void dudor::updateProcess(const QByteArray& frame) {
     const QString code = textField(frame, 12, 7);
-    const QString subcode = textField(frame, 19, 7);
-    if (code == QLatin1String("1000"))
-        onTaskReply(subcode, true);
-    else if (code == QLatin1String("4000") || code == QLatin1String("4100") ||
-             code == QLatin1String("4200") || code == QLatin1String("4300"))
-        uploadReply(code, subcode, true);
-    else if (code == QLatin1String("6000") || code == QLatin1String("6010"))
-        downloadReply(code, subcode, true);
-    else if (code == QLatin1String("6019"))
+    if (code == QLatin1String("6019"))
         downloadBlock(frame, true);
     else
-        unknownCode(code);
+        routeReply(code, textField(frame, 19, 7), true);
 }
 
 void dudor::updateProcess04(const QByteArray& frame) {
@@ -425,14 +404,17 @@ void dudor::updateProcess04(const QByteArray& frame) {
     const auto subcode = decimalField(frame, 19, 7);
     if (!code) return;
     // A subcode field that holds no number reads as an unknown subcode.
-    const QString sub = subcode.value_or(QStringLiteral("?"));
-    if (*code == QLatin1String("1000"))
-        onTaskReply(sub, false);
-    else if (*code == QLatin1String("4000") || *code == QLatin1String("4100") ||
-             *code == QLatin1String("4200") || *code == QLatin1String("4300"))
-        uploadReply(*code, sub, false);
-    else if (*code == QLatin1String("6000") || *code == QLatin1String("6010"))
-        downloadReply(*code, sub, false);
+    routeReply(*code, subcode.value_or(QStringLiteral("?")), false);
+}
+
+void dudor::routeReply(const QString& code, const QString& subcode, bool mode14) {
+    if (code == QLatin1String("1000"))
+        onTaskReply(subcode, mode14);
+    else if (code == QLatin1String("4000") || code == QLatin1String("4100") ||
+             code == QLatin1String("4200") || code == QLatin1String("4300"))
+        uploadReply(code, subcode, mode14);
+    else if (code == QLatin1String("6000") || code == QLatin1String("6010"))
+        downloadReply(code, subcode, mode14);
     else
-        unknownCode(*code);
+        unknownCode(code);
 }

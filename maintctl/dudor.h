@@ -140,6 +140,8 @@ signals:
 private:
     enum class Transfer { None, Upload, Download };
 
+    // Stores a property and raises propertyChanged with its name.
+    template <class T> void storeProperty(T& member, const T& value, const char* name);
     void warn(const QString& text, const QString& title);
     void setLastError(int number, const QString& text);
     bool sendFrame(QByteArray frame);
@@ -155,6 +157,8 @@ private:
     void msgKtToCli04(const QByteArray& frame);
     void updateProcess(const QByteArray& frame);
     void updateProcess04(const QByteArray& frame);
+    // A task, upload or download reply of either login mode, by its code.
+    void routeReply(const QString& code, const QString& subcode, bool mode14);
     void unknownCode(const QString& code);
 
     // Login.
