@@ -82,6 +82,20 @@ struct Rig {
         file = dir.filePath(QStringLiteral("TP.csv"));
         TextFile::writeLines(file, fullPortFile(), TextFile::libraryCodePage());
     }
+    // Loads the full file and answers numbering values for all ports from the record of port 1,
+    // skipping ahead over numbers in use.
+    TPortNumberingValues numberingOfAllPorts() {
+        table->TP_LoadCsv(file);
+        table->grid().setCursor(1, 1);
+        table->copyBuffer().TP_RecCopy_N1Click();
+        TPortNumberingValues values = *table->copyBuffer().TP_RecVAutoNum_N9Click();
+        values.PortStart = 1;
+        values.PortEnd = TPortVocabulary::kPortCount;
+        values.TelNoAutocode = true;
+        values.RepeatAction = TPortNumberingValues::SkipAhead;
+        return values;
+    }
+
     QTemporaryDir dir;
     TRecordingUi ui;
     TLanguage_Pack pack;
@@ -120,14 +134,7 @@ BENCHMARK(BM_SaveFullPortFile)->Unit(benchmark::kMillisecond);
 
 void BM_AutoNumberAllPorts(benchmark::State& state) {
     Rig rig;
-    rig.table->TP_LoadCsv(rig.file);
-    rig.table->grid().setCursor(1, 1);
-    rig.table->copyBuffer().TP_RecCopy_N1Click();
-    TPortNumberingValues values = *rig.table->copyBuffer().TP_RecVAutoNum_N9Click();
-    values.PortStart = 1;
-    values.PortEnd = TPortVocabulary::kPortCount;
-    values.TelNoAutocode = true;
-    values.RepeatAction = TPortNumberingValues::SkipAhead;
+    TPortNumberingValues values = rig.numberingOfAllPorts();
     qint64 run = 0;
     for (auto _ : state) {
         // Each run numbers from a fresh range of the same length, so every number is checked
@@ -145,15 +152,8 @@ BENCHMARK(BM_AutoNumberAllPorts)->Unit(benchmark::kMillisecond);
 // 3072 of them (the target rows count in the clash check), the others follow without a clash.
 void BM_AutoNumberSkippingAhead(benchmark::State& state) {
     Rig rig;
-    rig.table->TP_LoadCsv(rig.file);
-    rig.table->grid().setCursor(1, 1);
-    rig.table->copyBuffer().TP_RecCopy_N1Click();
-    TPortNumberingValues values = *rig.table->copyBuffer().TP_RecVAutoNum_N9Click();
-    values.PortStart = 1;
-    values.PortEnd = TPortVocabulary::kPortCount;
-    values.TelNoAutocode = true;
+    TPortNumberingValues values = rig.numberingOfAllPorts();
     values.AddValue = 1;
-    values.RepeatAction = TPortNumberingValues::SkipAhead;
     for (auto _ : state) {
         state.PauseTiming();
         rig.table->TP_LoadCsv(rig.file); // numbers 100001.. on every port
