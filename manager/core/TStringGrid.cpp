@@ -216,6 +216,10 @@ bool TStringGrid::loadFromCsv(const QString& path, const QString& codePage, QStr
 }
 
 void TStringGrid::loadFromRows(const QList<QStringList>& rows) {
+    loadFromRows(QList<QStringList>(rows));
+}
+
+void TStringGrid::loadFromRows(QList<QStringList>&& rows) {
     beginUpdate();
     int cols = 0;
     for (const QStringList& r : rows)
@@ -225,10 +229,10 @@ void TStringGrid::loadFromRows(const QList<QStringList>& rows) {
     for (QString& s : m_cells)
         s.clear();
     for (int r = 0; r < rows.size(); ++r) {
-        const QStringList& row = rows[r];
+        QStringList& row = rows[r];
         QString* dst = m_cells.data() + qsizetype(r) * m_cols;
         for (int c = 0; c < row.size(); ++c)
-            dst[c] = row[c];
+            dst[c] = std::move(row[c]);
     }
     structureChanged();
     endUpdate();

@@ -72,6 +72,7 @@ public:
     // Whole-grid CSV: a load sets the size to the file's rows and widest row.
     bool loadFromCsv(const QString& path, const QString& codePage, QString* error = nullptr);
     void loadFromRows(const QList<QStringList>& rows);
+    void loadFromRows(QList<QStringList>&& rows); // takes the cells over
     QStringList toCsvLines(CsvStyle style) const;
     bool saveToCsv(const QString& path, const QString& codePage, CsvStyle style = CsvStyle::Quoted,
                    QString* error = nullptr) const;
