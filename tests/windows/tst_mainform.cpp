@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -141,6 +142,33 @@ private slots:
         f.form->pages()->deletePortRows();
         QCOMPARE(g.cell(1, 41), QString());
         QCOMPARE(f.answers.messages.size(), 2);
+    }
+
+    void theRouteViewFollowsAddAndDelete() {
+        WindowFixture f;
+        f.start(f.sampleLibrary());
+        TGridView* groups = f.view("RtnGrp_AdvStringGrid");
+        TGridView* routes = f.view("Rtn_AdvStringGrid");
+        TStringGrid& g = *routes->grid();
+        groups->setCurrentIndex(groups->gridModel()->indexOf(1, 1));
+        const int before = g.rowCount();
+        auto* add = f.form->findChild<QPushButton*>("TeSpeedButton3");
+        auto* del = f.form->findChild<QPushButton*>("TeSpeedButton4");
+        add->click();
+        QCOMPARE(g.rowCount(), before + 1);
+        // The cursor the user sees is on the new route, where the table put it.
+        QCOMPARE(routes->currentGridRow(), before);
+        QCOMPARE(g.curRow(), before);
+        // Delete removes the route under the cursor, and the view's cursor stays on the table's.
+        const int firstShown = routes->gridModel()->gridRow(0);
+        QTest::mouseClick(routes->viewport(), Qt::LeftButton, {},
+                          routes->visualRect(routes->gridModel()->indexOf(1, firstShown)).center());
+        QCOMPARE(g.curRow(), firstShown);
+        const QString next = g.cell(0, firstShown + 1);
+        del->click();
+        QCOMPARE(g.rowCount(), before);
+        QCOMPARE(g.cell(0, firstShown), next);
+        QCOMPARE(routes->currentGridRow(), g.curRow());
     }
 
     void switchingTheLanguageKeepsTheLibraryAndRelabelsHeaders() {

@@ -6,6 +6,7 @@
 #include "TGridView.h"
 #include "TPortTable.h"
 #include "TPrefixTable.h"
+#include "TRadioRouteTable.h"
 #include "TRoleRights.h"
 #include "TRouteTable.h"
 #include "TSkipTable.h"
@@ -51,6 +52,8 @@ const PageDef kPages[TMainPages::PageCount] = {
     {"TabSheet_ABD", "ABD维护", 901},
     {"TabSheet_AuthPwd", "随身密码", 805},
     {"TabSheet_Safety", "安全设置", 874},
+    {"TabSheet_RadioRoute", "电台路由", 855},
+    {"TabSheet_VPN", "VPN", 0},
 };
 } // namespace
 
@@ -58,6 +61,8 @@ TMainPages::TMainPages(TWorkspace& ws, TWidgetUi& ui, QTabWidget* tabs, QWidget*
     : QObject(window), m_ws(ws), m_ui(ui), m_tabs(tabs), m_window(window) {
     for (int p = 0; p < PageCount; ++p)
         newPage(Page(p), QString::fromLatin1(kPages[p].name), QString::fromUtf8(kPages[p].caption));
+    m_tabs->setTabVisible(RadioRoutePage, false);
+    m_tabs->setTabVisible(VpnPage, false);
     buildPortPage();
     {
         auto* row = new QHBoxLayout;
@@ -96,6 +101,8 @@ TMainPages::TMainPages(TWorkspace& ws, TWidgetUi& ui, QTabWidget* tabs, QWidget*
     m_pages[PasswordPage]->layout()->addWidget(m_pwdWarning);
     newView(m_pages[PasswordPage], QStringLiteral("AdvStringGrid_AuthPwd"));
     buildSafetyPage();
+    buildRadioRoutePage();
+    buildVpnPage();
 
     // The status line's context menu acts on the grids' editing directly; the rights stay.
     auto addStatus = [this](const char* text, std::function<void()> f) {
@@ -137,6 +144,10 @@ TGridView* TMainPages::newView(QWidget* page, const QString& name) {
 
 TGridView* TMainPages::view(const QString& name) const {
     return m_tabs->findChild<TGridView*>(name);
+}
+
+void TMainPages::showGridCursor(TGridView* v) {
+    if (TStringGrid* g = v->grid()) v->setCurrentGridCell(g->curCol(), g->curRow());
 }
 
 void TMainPages::buildPortPage() {
@@ -219,8 +230,15 @@ void TMainPages::buildRoutePage() {
     rl->addWidget(newView(right, QStringLiteral("Rtn_AdvStringGrid")));
     split->addWidget(right);
     split->setStretchFactor(1, 3);
-    connect(m_routeButtons[0], &QPushButton::clicked, this, [this] { m_ws.routes().TeSpeedButton3Click(); });
-    connect(m_routeButtons[1], &QPushButton::clicked, this, [this] { m_ws.routes().TeSpeedButton4Click(); });
+    TGridView* routes = view(QStringLiteral("Rtn_AdvStringGrid"));
+    connect(m_routeButtons[0], &QPushButton::clicked, this, [this, routes] {
+        m_ws.routes().TeSpeedButton3Click();
+        showGridCursor(routes);
+    });
+    connect(m_routeButtons[1], &QPushButton::clicked, this, [this, routes] {
+        m_ws.routes().TeSpeedButton4Click();
+        showGridCursor(routes);
+    });
     connect(m_routeButtons[2], &QPushButton::clicked, this,
             [this] { m_ws.routes().routeGrid().clearFilter(); });
     connect(m_routeButtons[3], &QPushButton::clicked, this, [this] { m_ws.routes().tefxButton9Click(); });
@@ -309,6 +327,7 @@ void TMainPages::bind() {
     bindView("Srv_AdvStringGrid", m_ws.srvClasses().entryGrid());
     bindView("AdvStringGrid_Skip", m_ws.skip().grid());
     bindView("OFC_AdvStringGrid", m_ws.prefixes().grid());
+    bindView("AdvStringGrid_RadioRoute", m_ws.radioRoutes().grid());
     bindParamViews();
     bindHostViews();
     m_bound = true;
@@ -325,6 +344,8 @@ void TMainPages::refresh() {
     m_portFilter->setCurrentIndex(qMax(0, ports.portTypeFilterIndex()));
     updatePortLabels();
     refreshParamLabels();
+    refreshRadioRoutePage();
+    refreshVpnPage();
     TSysCfgFile& cfg = m_ws.sysCfg();
     if (m_voice->toPlainText() != cfg.hivrText()) m_voice->setPlainText(cfg.hivrText());
     for (int i = 0; i < 4; ++i) {
@@ -373,6 +394,11 @@ void TMainPages::applyLanguage() {
     for (int i = 0; i < 5; ++i)
         m_skipHints[i]->setText(str(850 + i));
     m_pwdWarning->setText(str(806));
+    m_radioLabels[0]->setText(str(856));
+    m_radioLabels[1]->setText(str(860));
+    m_radioLabels[2]->setText(str(861));
+    m_radioButtons[0]->setText(str(862));
+    m_radioButtons[1]->setText(str(863));
     // Safety page: super user (str_27, str_28, str_29), then administrator, maintenance and
     // ordinary (str_869 .. str_871) with the shared "user name" / "password" labels.
     m_safetyGroups[0]->setTitle(str(27));
@@ -400,6 +426,8 @@ void TMainPages::applyRights() {
     m_serviceRestore->setEnabled(config);
     m_voice->setReadOnly(!config);
     m_pages[SafetyPage]->setEnabled(r.hasSafetyEditRight());
+    applyRadioRouteRights();
+    applyVpnRights();
 }
 
 void TMainPages::showAllServiceEntries() {

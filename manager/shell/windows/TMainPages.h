@@ -39,6 +39,9 @@ public:
         AbdPage,
         PasswordPage,
         SafetyPage,
+        // Pages that exist but are never shown: their tables are still loaded and saved.
+        RadioRoutePage,
+        VpnPage,
         PageCount
     };
 
@@ -60,6 +63,8 @@ public:
     QStringList currentPortLabels() const;
     QPlainTextEdit* voiceText() const { return m_voice; }
     QGroupBox* safetyGroup(int account) const { return m_safetyGroups[account]; }
+    QLineEdit* radioRouteClassEdit(int i) const { return m_radioClasses[i]; }
+    QLineEdit* vpnCapsEdit() const { return m_vpnText; }
 
     void setSession(TDeviceSession* session) { m_session = session; }
     // Toolbar commands that belong to the pages or to the device session.
@@ -78,16 +83,24 @@ public:
 private:
     QWidget* newPage(Page p, const QString& name, const QString& caption);
     TGridView* newView(QWidget* page, const QString& name);
+    // Moves the view's cursor to its grid's cursor (after a table command moved it).
+    static void showGridCursor(TGridView* v);
     void buildPortPage();
     void buildRoutePage();
     void buildServicePage();
     void buildSplitPage(Page p, const QString& left, const QString& right, QLabel** labels = nullptr);
     void buildSafetyPage();
     void buildVoicePage();
+    void buildRadioRoutePage();
+    void buildVpnPage();
     // In files of their own: the headers of these tables cannot share a file with the routing tables'.
     void bindHostViews();
     void bindParamViews();
     void refreshParamLabels();
+    void refreshRadioRoutePage();
+    void refreshVpnPage();
+    void applyRadioRouteRights();
+    void applyVpnRights();
     void updatePortLabels();
     void updatePortMenu();
     QString str(int n) const;
@@ -119,6 +132,12 @@ private:
     QLabel* m_skipHints[5] = {};
     QLabel* m_pwdWarning = nullptr;
     QPlainTextEdit* m_voice = nullptr;
+    QLabel* m_radioLabels[3] = {};          // local number, direct route classes, note
+    QPushButton* m_radioButtons[2] = {};    // add, delete
+    QLineEdit* m_radioClasses[8] = {};      // TeEdit_RadioRouteClass0 .. 7
+    QLineEdit* m_radioClassValue = nullptr; // the stored form of the eight classes
+    QLineEdit* m_vpnText = nullptr;         // Edit_VPNCaps
+    QPushButton* m_vpnButtons[2] = {};      // text to grid, grid to text
     QGroupBox* m_safetyGroups[4] = {};
     QLabel* m_safetyNameLabels[4] = {};
     QLabel* m_safetyPwdLabels[4] = {};

@@ -1,15 +1,22 @@
 // The parameter and access pages' bindings: SIP user types, SIP parameters, IP trust list,
-// abbreviated dialling and portable passwords.
+// abbreviated dialling, portable passwords and the VPN heads (a page that is never shown; the heads
+// travel in the system configuration file).
 #include "TAbdTable.h"
 #include "TAuthPwdTable.h"
 #include "TCentCFG_Manage.h"
 #include "TGridView.h"
 #include "TMainPages.h"
+#include "TRoleRights.h"
 #include "TSIPType_Manage.h"
 #include "TTrustListTable.h"
+#include "TVpnHeadTable.h"
 #include "TWorkspace.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 void TMainPages::bindParamViews() {
     auto bindView = [this](const char* name, TStringGrid& grid) {
@@ -21,6 +28,7 @@ void TMainPages::bindParamViews() {
     bindView("AdvStringGrid_TrustList", m_ws.trustList().AdvStringGrid_TrustList());
     bindView("AdvStringGrid_ABD", m_ws.abd().AdvStringGrid_ABD());
     bindView("AdvStringGrid_AuthPwd", m_ws.authPwd().AdvStringGrid_AuthPwd());
+    bindView("AdvStringGrid_VPNHead", m_ws.vpnHeads().AdvStringGrid_VPNHead());
     m_ws.centCfg().labelsChanged = [this] { refreshParamLabels(); };
 }
 
@@ -28,4 +36,41 @@ void TMainPages::refreshParamLabels() {
     m_sipLabels[0]->setText(m_ws.centCfg().TeLabel_IAD_DataType());
     m_sipLabels[1]->setText(m_ws.centCfg().TeLabel_IAD_Range());
     m_sipLabels[2]->setText(m_ws.centCfg().Label5());
+}
+
+void TMainPages::buildVpnPage() {
+    QWidget* page = m_pages[VpnPage];
+    newView(page, QStringLiteral("AdvStringGrid_VPNHead"));
+    auto* row = new QHBoxLayout;
+    m_vpnText = new QLineEdit(page);
+    m_vpnText->setObjectName(QStringLiteral("Edit_VPNCaps"));
+    row->addWidget(m_vpnText, 1);
+    const char* names[2] = {"Button_VPNCaps_TextToGrid", "Button_VPNCaps_GirdToText"};
+    const char* captions[2] = {"文本→表格", "表格→文本"};
+    for (int i = 0; i < 2; ++i) {
+        m_vpnButtons[i] = new QPushButton(QString::fromUtf8(captions[i]), page);
+        m_vpnButtons[i]->setObjectName(QString::fromLatin1(names[i]));
+        row->addWidget(m_vpnButtons[i]);
+    }
+    static_cast<QVBoxLayout*>(page->layout())->addLayout(row);
+    connect(m_vpnText, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_ws.vpnHeads().Edit_VPNCaps = text; });
+    connect(m_vpnButtons[0], &QPushButton::clicked, this,
+            [this] { m_ws.vpnHeads().Button_VPNCaps_TextToGridClick(); });
+    connect(m_vpnButtons[1], &QPushButton::clicked, this, [this] {
+        m_ws.vpnHeads().Button_VPNCaps_GirdToTextClick();
+        refreshVpnPage();
+    });
+}
+
+void TMainPages::refreshVpnPage() {
+    const QString& text = m_ws.vpnHeads().Edit_VPNCaps;
+    if (m_vpnText->text() != text) m_vpnText->setText(text);
+}
+
+void TMainPages::applyVpnRights() {
+    // The grid's cells need the configuration-edit right; so does filling them from the text.
+    const bool config = m_ws.roles().hasConfigEditRight();
+    m_vpnText->setReadOnly(!config);
+    m_vpnButtons[0]->setEnabled(config);
 }
