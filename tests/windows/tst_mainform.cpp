@@ -32,6 +32,32 @@ private slots:
         QVERIFY(f.answers.messages.isEmpty());
     }
 
+    void theCurrentPortLabelsShowThePortUnderTheCursorFromTheStart() {
+        WindowFixture f;
+        f.start(f.sampleLibrary());
+        const TStringGrid& g = *f.view("AdvStringGrid1")->grid();
+        auto expected = [&g](int row) {
+            QStringList out;
+            for (int c : {0, 1, 2, 4})
+                out << g.cell(c, 0) + ":" + g.cell(c, row);
+            return out;
+        };
+        QCOMPARE(f.form->pages()->currentPortLabels(), expected(1));
+        QVERIFY(f.form->pages()->currentPortLabels()[3].endsWith(":8001"));
+
+        // A cursor moved while another page is shown, then the port page shown again.
+        f.form->tabs()->setCurrentIndex(TMainPages::AbdPage);
+        f.view("AdvStringGrid1")->grid()->setCursor(1, 7);
+        f.form->tabs()->setCurrentIndex(TMainPages::PortPage);
+        QCOMPARE(f.form->pages()->currentPortLabels(), expected(7));
+
+        // Another language reloads the library: the labels carry its headers at once, for the row
+        // the view shows as current.
+        f.form->setLanguage(1);
+        QCOMPARE(f.form->pages()->currentPortLabels(), expected(f.view("AdvStringGrid1")->currentGridRow()));
+        QVERIFY(f.form->pages()->currentPortLabels()[0].startsWith(f.ws->str(139)));
+    }
+
     void aMissingFolderIsReportedAndNothingOpens() {
         WindowFixture f;
         const QString missing = f.dir.path() + "/no such folder";

@@ -3,6 +3,7 @@
 #include "Form_TPRecordPaste.h"
 #include "TDeviceSession.h"
 #include "TFunctionTable.h"
+#include "TGridModel.h"
 #include "TGridView.h"
 #include "TPortTable.h"
 #include "TPrefixTable.h"
@@ -204,6 +205,9 @@ void TMainPages::buildPortPage() {
         v->setFocus();
     });
     m_numbering = new Form_TPRecordPaste(m_ws, m_window);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == PortPage) fillPortLabels();
+    });
 }
 
 void TMainPages::buildRoutePage() {
@@ -342,7 +346,7 @@ void TMainPages::refresh() {
     m_portFilter->clear();
     m_portFilter->addItems(ports.portTypeFilterItems());
     m_portFilter->setCurrentIndex(qMax(0, ports.portTypeFilterIndex()));
-    updatePortLabels();
+    fillPortLabels();
     refreshParamLabels();
     refreshRadioRoutePage();
     refreshVpnPage();
@@ -361,6 +365,22 @@ QStringList TMainPages::currentPortLabels() const {
     for (QLabel* l : m_portLabels)
         out << l->text();
     return out;
+}
+
+void TMainPages::fillPortLabels() {
+    if (!m_bound) return;
+    // The labels follow the row under the cursor; a library just opened or a page just shown has
+    // not moved it, so they are filled for the cursor's row as it stands.
+    TPortTable& ports = m_ws.ports();
+    TGridView* v = view(QStringLiteral("AdvStringGrid1"));
+    int row = ports.grid().curRow();
+    if (row < 1 && v->gridModel()->rowCount() > 0) {
+        // A grid just loaded has its cursor on the header row: the first port shown is current.
+        row = v->gridModel()->gridRow(0);
+        v->setCurrentGridCell(qMax(0, ports.grid().curCol()), row);
+    }
+    ports.AdvStringGrid1RowChanging(row, row);
+    updatePortLabels();
 }
 
 void TMainPages::updatePortLabels() {

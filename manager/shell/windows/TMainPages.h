@@ -101,6 +101,7 @@ private:
     void refreshVpnPage();
     void applyRadioRouteRights();
     void applyVpnRights();
+    void fillPortLabels();
     void updatePortLabels();
     void updatePortMenu();
     QString str(int n) const;
