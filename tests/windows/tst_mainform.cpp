@@ -4,6 +4,7 @@
 #include "TRoleRights.h"
 #include "WindowFixture.h"
 
+#include <QAction>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +57,28 @@ private slots:
         f.form->setLanguage(1);
         QCOMPARE(f.form->pages()->currentPortLabels(), expected(f.view("AdvStringGrid1")->currentGridRow()));
         QVERIFY(f.form->pages()->currentPortLabels()[0].startsWith(f.ws->str(139)));
+    }
+
+    void theStatusLineMenuSwitchesGridEditing() {
+        WindowFixture f;
+        f.start(f.sampleLibrary());
+        QList<QAction*> acts = f.form->statusLine()->actions();
+        QCOMPARE(acts.size(), 5);
+        QCOMPARE(acts[4]->text(), QString("test"));
+        TGridView* fun = f.view("Fun_AdvStringGrid");
+        QVERIFY(fun->editGridCell(1, 1));
+        QTest::keyClick(fun->activeEditor(), Qt::Key_Escape);
+        acts[4]->trigger();
+        QVERIFY(!fun->editGridCell(1, 1));
+        QVERIFY(!fun->editGridCell(2, 3));
+        QVERIFY(f.ws->roles().hasConfigEditRight()); // the rights stay
+
+        TGridView* ports = f.view("AdvStringGrid1");
+        const int telCol = WindowFixture::columnOf(*ports->grid(), 1, "8001");
+        acts[0]->trigger(); // setTPEditProperty_1
+        QVERIFY(!ports->editGridCell(telCol, 1));
+        acts[1]->trigger(); // setTPEditProperty_0
+        QVERIFY(ports->editGridCell(telCol, 1));
     }
 
     void aMissingFolderIsReportedAndNothingOpens() {

@@ -116,9 +116,7 @@ TMainPages::TMainPages(TWorkspace& ws, TWidgetUi& ui, QTabWidget* tabs, QWidget*
     // The classic host-settings page is never shown; its groups have nothing to enable here.
     addStatus("setMainConfigEditProperty1", [] {});
     addStatus("setMainConfigEditProperty0", [] {});
-    addStatus("test", [this] {
-        view(QStringLiteral("Fun_AdvStringGrid"))->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    });
+    addStatus("test", [this] { m_ws.functions().setGridEditable(false); });
 }
 
 QString TMainPages::str(int n) const {

@@ -19,7 +19,7 @@ bool onlyCodeChars(const QString& code) {
 
 TFunctionTable::TFunctionTable(TTableContext& ctx) : m_ctx(ctx), m_grid(3, 1), m_work(3, 1) {
     m_rules.onCanEdit = [this](int c, int r) {
-        return configEdit(m_ctx) && r >= 1 && r < m_grid.rowCount() && (c == 1 || c == 2);
+        return m_gridEditable && configEdit(m_ctx) && r >= 1 && r < m_grid.rowCount() && (c == 1 || c == 2);
     };
     m_rules.onValidate = [this](int c, int r, QString& t) { return Fun_AdvStringGridCellValidate(c, r, t); };
     m_grid.setRules(&m_rules);

@@ -46,6 +46,10 @@ public:
     QList<FunctionCode> functionCodes() const;
     // Sets the headers from the active language pack.
     void applyLanguage();
+    // The status line's "make the function grid read-only" command: while off, no cell may be
+    // edited, whatever the rights.
+    void setGridEditable(bool editable) { m_gridEditable = editable; }
+    bool gridEditable() const { return m_gridEditable; }
 
     TStringGrid& grid() { return m_grid; }
     TStringGrid& workingCopy() { return m_work; }
@@ -56,4 +60,5 @@ private:
     TStringGrid m_grid; // Fun_AdvStringGrid
     TStringGrid m_work; // FunTemp_AdvStringGrid
     TGridRulesAdapter m_rules;
+    bool m_gridEditable = true;
 };

@@ -118,4 +118,25 @@ TEST_F(FunctionFixture, UnreadableFileAndMissingRight) {
     EXPECT_EQ(table.grid().cell(1, 1), "#99");
 }
 
+TEST_F(FunctionFixture, ReadOnlyGridRefusesEveryCellUntilEditableAgain) {
+    EXPECT_TRUE(table.gridEditable());
+    EXPECT_TRUE(table.rules()->canEdit(1, 1));
+    table.setGridEditable(false);
+    EXPECT_FALSE(table.gridEditable());
+    for (int r = 1; r < table.grid().rowCount(); ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_FALSE(table.rules()->canEdit(c, r)) << c << "," << r;
+    // Reading another function file keeps the grid read-only; the rights do not lift it.
+    ASSERT_TRUE(table.FUN_LoadCsv(kTemplate, "UTF-8"));
+    env.rights.configEdit = true;
+    EXPECT_FALSE(table.rules()->canEdit(1, 5));
+    table.setGridEditable(true);
+    EXPECT_TRUE(table.rules()->canEdit(1, 5));
+    EXPECT_TRUE(table.rules()->canEdit(2, 5));
+    EXPECT_FALSE(table.rules()->canEdit(0, 5)); // the function names stay
+    // Editable again, the missing right still refuses.
+    env.rights.configEdit = false;
+    EXPECT_FALSE(table.rules()->canEdit(1, 5));
+}
+
 } // namespace
