@@ -2,6 +2,10 @@
 // The tab pages of the main window and what binds them to the workspace's tables: one TGridView
 // per grid (master and detail grids side by side), the page controls that call the tables'
 // commands, the safety and voice-navigation pages, and the port grid's context menu.
+// Sources by page group: TMainPages.cpp (the tab frame, bindings, language, rights, the function,
+// skip, prefix, voice-navigation and safety pages), TMainPagesPorts.cpp, TMainPagesRouting.cpp
+// (routes, service classes, radio routes) and TMainPagesParams.cpp (SIP, trust list, ABD,
+// passwords, host parameters, VPN heads).
 #include <QObject>
 #include <QStringList>
 
@@ -93,8 +97,6 @@ private:
     void buildVoicePage();
     void buildRadioRoutePage();
     void buildVpnPage();
-    // In files of their own: the headers of these tables cannot share a file with the routing tables'.
-    void bindHostViews();
     void bindParamViews();
     void refreshParamLabels();
     void refreshRadioRoutePage();

@@ -1,6 +1,6 @@
 // The parameter and access pages' bindings: SIP user types, SIP parameters, IP trust list,
-// abbreviated dialling, portable passwords and the VPN heads (a page that is never shown; the heads
-// travel in the system configuration file).
+// abbreviated dialling, portable passwords, host parameters and the VPN heads (a page that is never
+// shown; the heads travel in the system configuration file).
 #include "TAbdTable.h"
 #include "TAuthPwdTable.h"
 #include "TCentCFG_Manage.h"
@@ -8,6 +8,7 @@
 #include "TMainPages.h"
 #include "TRoleRights.h"
 #include "TSIPType_Manage.h"
+#include "TSYSCFG_Manage.h"
 #include "TTrustListTable.h"
 #include "TVpnHeadTable.h"
 #include "TWorkspace.h"
@@ -29,6 +30,8 @@ void TMainPages::bindParamViews() {
     bindView("AdvStringGrid_ABD", m_ws.abd().AdvStringGrid_ABD());
     bindView("AdvStringGrid_AuthPwd", m_ws.authPwd().AdvStringGrid_AuthPwd());
     bindView("AdvStringGrid_VPNHead", m_ws.vpnHeads().AdvStringGrid_VPNHead());
+    bindView("AdvStringGrid_SysCfg_Dir", m_ws.hostParams().AdvStringGrid_SysCfg_Dir());
+    bindView("AdvStringGrid_SysCfg", m_ws.hostParams().AdvStringGrid_SysCfg());
     m_ws.centCfg().labelsChanged = [this] { refreshParamLabels(); };
 }
 

@@ -1,15 +1,80 @@
-// The radio-route page (never shown; its table is still loaded and saved): the radio-route grid
-// with its add and delete buttons and the eight direct-route class fields.
+// The routing pages: route groups and routes with their buttons, service classes and entries,
+// and the radio-route page (never shown; its table is still loaded and saved) with its add and
+// delete buttons and the eight direct-route class fields.
 #include "TGridView.h"
 #include "TMainPages.h"
 #include "TRadioRouteTable.h"
+#include "TRouteTable.h"
+#include "TSrvClassTable.h"
 #include "TWorkspace.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QVBoxLayout>
+
+void TMainPages::buildRoutePage() {
+    QWidget* page = m_pages[RoutePage];
+    auto* split = new QSplitter(page);
+    page->layout()->addWidget(split);
+    auto* groups = newView(split, QStringLiteral("RtnGrp_AdvStringGrid"));
+    split->addWidget(groups);
+    auto* right = new QWidget(split);
+    auto* rl = new QVBoxLayout(right);
+    rl->setContentsMargins(0, 0, 0, 0);
+    auto* buttons = new QHBoxLayout;
+    const char* names[4] = {"TeSpeedButton3", "TeSpeedButton4", "TeSpeedButton5", "tefxButton9"};
+    for (int i = 0; i < 4; ++i) {
+        m_routeButtons[i] = new QPushButton(right);
+        m_routeButtons[i]->setObjectName(QString::fromLatin1(names[i]));
+        buttons->addWidget(m_routeButtons[i]);
+    }
+    m_routeButtons[0]->setText(QStringLiteral("+"));
+    m_routeButtons[1]->setText(QStringLiteral("-"));
+    m_routeButtons[2]->setText(QStringLiteral("*"));
+    buttons->addStretch(1);
+    rl->addLayout(buttons);
+    rl->addWidget(newView(right, QStringLiteral("Rtn_AdvStringGrid")));
+    split->addWidget(right);
+    split->setStretchFactor(1, 3);
+    TGridView* routes = view(QStringLiteral("Rtn_AdvStringGrid"));
+    connect(m_routeButtons[0], &QPushButton::clicked, this, [this, routes] {
+        m_ws.routes().TeSpeedButton3Click();
+        showGridCursor(routes);
+    });
+    connect(m_routeButtons[1], &QPushButton::clicked, this, [this, routes] {
+        m_ws.routes().TeSpeedButton4Click();
+        showGridCursor(routes);
+    });
+    connect(m_routeButtons[2], &QPushButton::clicked, this,
+            [this] { m_ws.routes().routeGrid().clearFilter(); });
+    connect(m_routeButtons[3], &QPushButton::clicked, this, [this] { m_ws.routes().tefxButton9Click(); });
+}
+
+void TMainPages::buildServicePage() {
+    QWidget* page = m_pages[ServicePage];
+    m_serviceRestore = new QPushButton(page);
+    m_serviceRestore->setObjectName(QStringLiteral("tefxButton10"));
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_serviceRestore);
+    top->addStretch(1);
+    static_cast<QVBoxLayout*>(page->layout())->addLayout(top);
+    auto* split = new QSplitter(page);
+    page->layout()->addWidget(split);
+    split->addWidget(newView(split, QStringLiteral("SrvClass_AdvStringGrid")));
+    TGridView* entries = newView(split, QStringLiteral("Srv_AdvStringGrid"));
+    split->addWidget(entries);
+    split->setStretchFactor(1, 3);
+    connect(m_serviceRestore, &QPushButton::clicked, this, [this] { m_ws.srvClasses().tefxButton10Click(); });
+    entries->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* del = new QAction(QStringLiteral("删除"), entries);
+    del->setObjectName(QStringLiteral("N5"));
+    connect(del, &QAction::triggered, this, [this] { m_ws.srvClasses().N5Click(); });
+    entries->addAction(del);
+}
 
 void TMainPages::buildRadioRoutePage() {
     QWidget* page = m_pages[RadioRoutePage];

@@ -1,0 +1,138 @@
+// The port page: the port-type filter, the current-port labels, the open and save-as buttons, the
+// port grid and its context menu (copy, paste, batch paste with the numbering dialog, delete).
+#include "Form_TPRecordPaste.h"
+#include "TGridModel.h"
+#include "TGridView.h"
+#include "TMainPages.h"
+#include "TPortTable.h"
+#include "TWidgetUi.h"
+#include "TWorkspace.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+void TMainPages::buildPortPage() {
+    QWidget* page = m_pages[PortPage];
+    auto* top = new QHBoxLayout;
+    m_portFilterLabel = new QLabel(page);
+    m_portFilter = new QComboBox(page);
+    m_portFilter->setObjectName(QStringLiteral("portType_TeSComboBox"));
+    m_portFilter->setMinimumWidth(140);
+    top->addWidget(m_portFilterLabel);
+    top->addWidget(m_portFilter);
+    m_portGroup = new QGroupBox(page);
+    auto* gl = new QHBoxLayout(m_portGroup);
+    for (QLabel*& l : m_portLabels) {
+        l = new QLabel(m_portGroup);
+        l->setMinimumWidth(120);
+        gl->addWidget(l);
+    }
+    top->addWidget(m_portGroup, 1);
+    m_portOpen = new QPushButton(page);
+    m_portSaveAs = new QPushButton(page);
+    top->addWidget(m_portOpen);
+    top->addWidget(m_portSaveAs);
+    connect(m_portOpen, &QPushButton::clicked, this, [this] {
+        const QString file = m_ui.openFileDialog(str(88), QStringLiteral("CSV(*.csv)|*.csv"), QString());
+        if (!file.isEmpty()) m_ws.ports().TP_LoadCsv(file);
+        refresh();
+    });
+    connect(m_portSaveAs, &QPushButton::clicked, this, [this] {
+        const QString file =
+            m_ui.saveFileDialog(str(6), QStringLiteral("CSV(*.csv)|*.csv"), QStringLiteral("csv"), QString());
+        if (!file.isEmpty()) m_ws.ports().TP_Save2Csv(file);
+    });
+    static_cast<QVBoxLayout*>(page->layout())->addLayout(top);
+    TGridView* v = newView(page, QStringLiteral("AdvStringGrid1"));
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    m_portMenu = new QMenu(v);
+    m_portMenu->setObjectName(QStringLiteral("TP_Grid_PopupMenu"));
+    m_actCopy = m_portMenu->addAction(QStringLiteral("记录复制"), this, &TMainPages::copyPortRow);
+    m_actPaste = m_portMenu->addAction(QStringLiteral("记录粘贴"), this, &TMainPages::pastePortRows);
+    m_actPasteNum =
+        m_portMenu->addAction(QStringLiteral("批量记录粘贴(自动编号)"), this, &TMainPages::batchPastePorts);
+    m_actDelete = m_portMenu->addAction(QStringLiteral("删除记录"), this, &TMainPages::deletePortRows);
+    connect(v, &QWidget::customContextMenuRequested, this, [this, v](const QPoint& pos) {
+        updatePortMenu();
+        m_portMenu->popup(v->viewport()->mapToGlobal(pos));
+    });
+    connect(v, &TGridView::gridCursorChanged, this, [this] { updatePortLabels(); });
+    connect(m_portFilter, &QComboBox::activated, this, [this, v](int i) {
+        if (m_refreshing) return;
+        m_ws.ports().portType_TeSComboBoxChange(i);
+        v->setFocus();
+    });
+    m_numbering = new Form_TPRecordPaste(m_ws, m_window);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == PortPage) fillPortLabels();
+    });
+}
+
+QStringList TMainPages::currentPortLabels() const {
+    QStringList out;
+    for (QLabel* l : m_portLabels)
+        out << l->text();
+    return out;
+}
+
+void TMainPages::fillPortLabels() {
+    if (!m_bound) return;
+    // The labels follow the row under the cursor; a library just opened or a page just shown has
+    // not moved it, so they are filled for the cursor's row as it stands.
+    TPortTable& ports = m_ws.ports();
+    TGridView* v = view(QStringLiteral("AdvStringGrid1"));
+    int row = ports.grid().curRow();
+    if (row < 1 && v->gridModel()->rowCount() > 0) {
+        // A grid just loaded has its cursor on the header row: the first port shown is current.
+        row = v->gridModel()->gridRow(0);
+        v->setCurrentGridCell(qMax(0, ports.grid().curCol()), row);
+    }
+    ports.AdvStringGrid1RowChanging(row, row);
+    updatePortLabels();
+}
+
+void TMainPages::updatePortLabels() {
+    if (!m_bound) return;
+    const QStringList& texts = m_ws.ports().currentPortLabels();
+    for (int i = 0; i < 4; ++i)
+        m_portLabels[i]->setText(i < texts.size() ? texts[i] : QString());
+}
+
+void TMainPages::updatePortMenu() {
+    if (!m_bound) return;
+    const bool canPaste = m_ws.ports().copyBuffer().canPaste();
+    m_actPaste->setEnabled(canPaste);
+    m_actPasteNum->setEnabled(canPaste);
+}
+
+void TMainPages::copyPortRow() {
+    TGridView* v = view(QStringLiteral("AdvStringGrid1"));
+    m_ws.ports().grid().setCursor(v->currentGridCol(), v->currentGridRow());
+    m_ws.ports().copyBuffer().TP_RecCopy_N1Click();
+    updatePortMenu();
+}
+
+void TMainPages::pastePortRows() {
+    TGridView* v = view(QStringLiteral("AdvStringGrid1"));
+    m_ws.ports().copyBuffer().TP_RecV_N2Click(v->selectedGridRows());
+}
+
+void TMainPages::batchPastePorts() {
+    TPortCopyBuffer& buf = m_ws.ports().copyBuffer();
+    TPortNumberingValues* values = buf.TP_RecVAutoNum_N9Click();
+    if (!values) return;
+    if (m_numbering->run(*values)) buf.Confirm_TeButtonClick(*values);
+}
+
+void TMainPages::deletePortRows() {
+    TGridView* v = view(QStringLiteral("AdvStringGrid1"));
+    m_ws.ports().copyBuffer().N4Click(v->selectedGridRows());
+}
