@@ -103,6 +103,27 @@ Form_TPRecordPaste::Form_TPRecordPaste(TWorkspace& ws, QWidget* parent) : QDialo
     buttons->addWidget(Confirm_TeButton);
     buttons->addWidget(Cancel_TeButton);
     lay->addLayout(buttons);
+    // Named as the fields of the numbering values, so tests and scripts can find them.
+    const std::pair<QWidget*, const char*> names[] = {
+        {TeSpinEdit_PortStart, "TeSpinEdit_PortStart"},
+        {TeSpinEdit_PortEnd, "TeSpinEdit_PortEnd"},
+        {TeEdit_InitTelNos, "TeEdit_InitTelNos"},
+        {TeSpinEdit_AddValue, "TeSpinEdit_AddValue"},
+        {TeRadioGroup_RepeatAction, "TeRadioGroup_RepeatAction"},
+        {m_repeat[0], "RepeatAction_SkipAhead"},
+        {m_repeat[1], "RepeatAction_Stop"},
+        {TeCheckBox_TelNoAutocode, "TeCheckBox_TelNoAutocode"},
+        {TeSpinEdit_StartNum_VPNLong, "TeSpinEdit_StartNum_VPNLong"},
+        {TeSpinEdit_VPNLong_StepValue, "TeSpinEdit_VPNLong_StepValue"},
+        {TeSpinEdit_SIPNAME_StartNum, "TeSpinEdit_SIPNAME_StartNum"},
+        {TeSpinEdit_SIPName_StepValue, "TeSpinEdit_SIPName_StepValue"},
+        {TeListView_Fields, "TeListView_Fields"},
+        {TeButton_Allselect, "TeButton_Allselect"},
+        {TeButton_DivertSelect, "TeButton_DivertSelect"},
+        {Confirm_TeButton, "Confirm_TeButton"},
+        {Cancel_TeButton, "Cancel_TeButton"}};
+    for (const auto& [w, name] : names)
+        w->setObjectName(QString::fromLatin1(name));
     connect(Confirm_TeButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(Cancel_TeButton, &QPushButton::clicked, this, &QDialog::reject);
     applyLanguage();

@@ -1,0 +1,251 @@
+// The numbering dialog of the port grid's batch paste: the values it shows and the values struct it
+// gives back (opened without a modal loop), and the numbers it leaves in the port grid when the
+// menu command runs it (answered by a timer, so nothing waits for a person).
+#include "Form_TPRecordPaste.h"
+#include "TPortTable.h"
+#include "TTP_Port_Type.h"
+#include "WindowFixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+
+namespace {
+
+template <class T> T* child(QWidget* dlg, const char* name) {
+    return dlg->findChild<T*>(QString::fromLatin1(name));
+}
+
+void setSpin(QWidget* dlg, const char* name, int value) {
+    QSpinBox* s = child<QSpinBox>(dlg, name);
+    s->selectAll();
+    QTest::keyClicks(s, QString::number(value));
+}
+
+void setText(QWidget* dlg, const char* name, const QString& text) {
+    QLineEdit* e = child<QLineEdit>(dlg, name);
+    e->selectAll();
+    QTest::keyClicks(e, text);
+}
+
+// Runs `answer` on the dialog once the modal loop of the menu command has shown it. Whatever
+// `answer` does, the dialog is closed afterwards (cancelled when `answer` left it open), and a
+// second timer cancels it should it never be seen: the test cannot hang.
+void answerDialog(Form_TPRecordPaste* dlg, std::function<void()> answer, bool* seen) {
+    *seen = false;
+    QTimer::singleShot(0, dlg, [dlg, answer, seen] {
+        *seen = dlg->isVisible();
+        if (*seen) answer();
+        if (dlg->isVisible()) dlg->reject();
+    });
+    QTimer::singleShot(10000, dlg, [dlg] {
+        if (dlg->isVisible()) dlg->reject();
+    });
+}
+
+} // namespace
+
+class TstNumbering : public QObject {
+    Q_OBJECT
+private slots:
+    void theDialogShowsAndGivesBackItsValues() {
+        WindowFixture f;
+        f.start(f.sampleLibrary());
+        Form_TPRecordPaste* dlg = f.form->pages()->numberingDialog();
+        QCOMPARE(dlg->windowTitle(), f.ws->str(875));
+
+        TPortNumberingValues in;
+        in.PortStart = 12;
+        in.PortEnd = 20;
+        in.InitTelNos = "6012";
+        in.AddValue = 3;
+        in.RepeatAction = TPortNumberingValues::Stop;
+        in.TelNoAutocode = true;
+        in.StartNum_VPNLong = "5550000";
+        in.VPNLong_StepValue = 4;
+        in.SIPNAME_StartNum = "9100";
+        in.SIPName_StepValue = 5;
+        in.fieldCaptions = QStringList{"a", "b", "c", "d"};
+        in.fieldChecked = QVector<bool>{true, false, true, true};
+        dlg->showValues(in);
+        dlg->show(); // without a modal loop
+        QVERIFY(QTest::qWaitForWindowExposed(dlg));
+
+        QCOMPARE(child<QSpinBox>(dlg, "TeSpinEdit_PortStart")->value(), 12);
+        QCOMPARE(child<QLineEdit>(dlg, "TeEdit_InitTelNos")->text(), QString("6012"));
+        QVERIFY(child<QRadioButton>(dlg, "RepeatAction_Stop")->isChecked());
+        QListWidget* list = child<QListWidget>(dlg, "TeListView_Fields");
+        QCOMPARE(list->count(), 4);
+        QCOMPARE(list->item(1)->text(), QString("b"));
+        QCOMPARE(list->item(1)->checkState(), Qt::Unchecked);
+
+        TPortNumberingValues out;
+        dlg->readValues(out);
+        QCOMPARE(out.PortStart, 12);
+        QCOMPARE(out.PortEnd, 20);
+        QCOMPARE(out.InitTelNos, QString("6012"));
+        QCOMPARE(out.AddValue, 3);
+        QCOMPARE(out.RepeatAction, int(TPortNumberingValues::Stop));
+        QVERIFY(out.TelNoAutocode);
+        QCOMPARE(out.StartNum_VPNLong, QString("5550000"));
+        QCOMPARE(out.VPNLong_StepValue, 4);
+        QCOMPARE(out.SIPNAME_StartNum, QString("9100"));
+        QCOMPARE(out.SIPName_StepValue, 5);
+        QCOMPARE(out.fieldChecked, (QVector<bool>{true, false, true, true}));
+
+        // What the user changes is what comes back.
+        setSpin(dlg, "TeSpinEdit_PortEnd", 30);
+        setText(dlg, "TeEdit_InitTelNos", "6100");
+        setSpin(dlg, "TeSpinEdit_AddValue", 7);
+        child<QRadioButton>(dlg, "RepeatAction_SkipAhead")->click();
+        child<QCheckBox>(dlg, "TeCheckBox_TelNoAutocode")->click();
+        child<QPushButton>(dlg, "TeButton_DivertSelect")->click();
+        dlg->readValues(out);
+        QCOMPARE(out.PortEnd, 30);
+        QCOMPARE(out.InitTelNos, QString("6100"));
+        QCOMPARE(out.AddValue, 7);
+        QCOMPARE(out.RepeatAction, int(TPortNumberingValues::SkipAhead));
+        QVERIFY(!out.TelNoAutocode);
+        QCOMPARE(out.fieldChecked, (QVector<bool>{false, true, false, false}));
+        child<QPushButton>(dlg, "TeButton_Allselect")->click();
+        dlg->readValues(out);
+        QCOMPARE(out.fieldChecked, (QVector<bool>{true, true, true, true}));
+        // The port spin boxes keep to the 3072 ports.
+        setSpin(dlg, "TeSpinEdit_PortEnd", 9999);
+        dlg->readValues(out);
+        QVERIFY(out.PortEnd <= TPortTable::kPortCount);
+        dlg->reject();
+        QVERIFY(!dlg->isVisible());
+    }
+
+    void theMenuCommandNumbersThePortsOfTheDialog() {
+        WindowFixture f;
+        f.start(f.sampleLibrary());
+        TGridView* ports = f.view("AdvStringGrid1");
+        TStringGrid& g = *ports->grid();
+        TPortTable& table = f.ws->ports();
+        const int telCol = table.sysCol(TPField::telNos);
+        const int vpnCol = table.sysCol(TPField::VPN_Telnos_Long);
+        const int sipCol = table.sysCol(TPField::VOIPUsername);
+        // A first number whose five numbers clash with no port.
+        int first = 0;
+        for (int candidate : {7000, 66000, 93000, 55000, 44000}) {
+            bool free = true;
+            for (int i = 0; i < 5; ++i)
+                free = free && table.checkRepeat_TelNos(QString::number(candidate + 2 * i)) < 0;
+            if (free) {
+                first = candidate;
+                break;
+            }
+        }
+        QVERIFY(first > 0);
+
+        ports->setCurrentGridCell(telCol, 1);
+        f.form->pages()->copyPortRow();
+        ports->setCurrentGridCell(telCol, 100);
+        const QString typeOf1 = g.cell(1, 1);
+        const QString number100 = g.cell(telCol, 100);
+        const QString number105 = g.cell(telCol, 105);
+
+        Form_TPRecordPaste* dlg = f.form->pages()->numberingDialog();
+        bool seen = false;
+        int shownStart = 0, shownEnd = 0, fieldCount = 0;
+        QString shownNumber;
+        answerDialog(
+            dlg,
+            [&] {
+                shownStart = child<QSpinBox>(dlg, "TeSpinEdit_PortStart")->value();
+                shownEnd = child<QSpinBox>(dlg, "TeSpinEdit_PortEnd")->value();
+                shownNumber = child<QLineEdit>(dlg, "TeEdit_InitTelNos")->text();
+                fieldCount = child<QListWidget>(dlg, "TeListView_Fields")->count();
+                setSpin(dlg, "TeSpinEdit_PortEnd", 104);
+                setText(dlg, "TeEdit_InitTelNos", QString::number(first));
+                setSpin(dlg, "TeSpinEdit_AddValue", 2);
+                child<QCheckBox>(dlg, "TeCheckBox_TelNoAutocode")->setChecked(true);
+                setText(dlg, "TeSpinEdit_StartNum_VPNLong", "5500");
+                setSpin(dlg, "TeSpinEdit_VPNLong_StepValue", 10);
+                setText(dlg, "TeSpinEdit_SIPNAME_StartNum", "300");
+                QTest::mouseClick(child<QPushButton>(dlg, "Confirm_TeButton"), Qt::LeftButton);
+            },
+            &seen);
+        f.form->pages()->batchPastePorts();
+        QVERIFY(seen);
+        QVERIFY(!dlg->isVisible());
+        // The dialog opened on the cursor's port with its number, and every field offered.
+        QCOMPARE(shownStart, 100);
+        QCOMPARE(shownEnd, 100);
+        QCOMPARE(shownNumber, number100);
+        QCOMPARE(fieldCount, g.colCount() - TPortNumberingValues::kFirstFieldColumn);
+
+        const TPortNumberingValues& v = table.copyBuffer().numberingValues();
+        QCOMPARE(v.PortStart, 100);
+        QCOMPARE(v.PortEnd, 104);
+        QCOMPARE(v.InitTelNos, QString::number(first));
+        QCOMPARE(v.AddValue, 2);
+        QVERIFY(v.TelNoAutocode);
+        for (int i = 0; i < 5; ++i) {
+            const int row = 100 + i;
+            QCOMPARE(g.cell(telCol, row), QString::number(first + 2 * i));
+            QCOMPARE(g.cell(1, row), typeOf1);
+            if (table.vocabulary().typeCode(typeOf1) != TPType::SIPU)
+                QCOMPARE(g.cell(vpnCol, row), QString::number(5500 + 10 * i));
+            QCOMPARE(g.cell(sipCol, row), QString::number(300 + i));
+        }
+        QCOMPARE(g.cell(telCol, 105), number105);
+        QVERIFY(f.answers.messages.isEmpty());
+    }
+
+    void stopEndsTheRunAtTheFirstClashAndCancelChangesNothing() {
+        WindowFixture f;
+        f.start(f.sampleLibrary());
+        TGridView* ports = f.view("AdvStringGrid1");
+        TStringGrid& g = *ports->grid();
+        const int telCol = f.ws->ports().sysCol(TPField::telNos);
+        ports->setCurrentGridCell(telCol, 1);
+        f.form->pages()->copyPortRow();
+        ports->setCurrentGridCell(telCol, 200);
+        Form_TPRecordPaste* dlg = f.form->pages()->numberingDialog();
+        const QString before200 = g.cell(telCol, 200);
+
+        // Cancel: nothing numbered.
+        bool seen = false;
+        answerDialog(
+            dlg,
+            [&] {
+                setSpin(dlg, "TeSpinEdit_PortEnd", 210);
+                setText(dlg, "TeEdit_InitTelNos", "7100");
+                QTest::mouseClick(child<QPushButton>(dlg, "Cancel_TeButton"), Qt::LeftButton);
+            },
+            &seen);
+        f.form->pages()->batchPastePorts();
+        QVERIFY(seen);
+        QCOMPARE(g.cell(telCol, 200), before200);
+
+        // Stop: the first number clashes with port 3's, the run ends there with the message.
+        const QString taken = g.cell(telCol, 3);
+        QVERIFY(!taken.isEmpty());
+        answerDialog(
+            dlg,
+            [&] {
+                setSpin(dlg, "TeSpinEdit_PortEnd", 202);
+                setText(dlg, "TeEdit_InitTelNos", taken);
+                child<QCheckBox>(dlg, "TeCheckBox_TelNoAutocode")->setChecked(true);
+                child<QRadioButton>(dlg, "RepeatAction_Stop")->click();
+                QTest::mouseClick(child<QPushButton>(dlg, "Confirm_TeButton"), Qt::LeftButton);
+            },
+            &seen);
+        f.form->pages()->batchPastePorts();
+        QVERIFY(seen);
+        QCOMPARE(f.answers.messageTexts(),
+                 QStringList{QString("自动编号时号码重复！端口号:%1,号码:%2").arg(g.cell(0, 3), taken)});
+        QCOMPARE(g.cell(telCol, 200), before200);
+        QCOMPARE(f.ws->ports().copyBuffer().numberingValues().RepeatAction, int(TPortNumberingValues::Stop));
+    }
+};
+
+QTEST_MAIN(TstNumbering)
+#include "tst_numbering.moc"
