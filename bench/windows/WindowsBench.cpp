@@ -20,105 +20,14 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include "FullLibrary.h"
+
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <memory>
 
 namespace {
-
-void copyDir(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QString target = to + QStringLiteral("/") + it.fileName();
-        if (it.fileInfo().isDir())
-            copyDir(it.filePath(), target);
-        else
-            QFile::copy(it.filePath(), target);
-    }
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeLines(const QString& path, const QList<QByteArray>& lines) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-    for (const QByteArray& l : lines) {
-        f.write(l);
-        f.write("\r\n");
-    }
-}
-
-double peakRssMb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
-// The program folder and the full library, built once (the same library as the library benchmark).
-struct FullLibrary {
-    QTemporaryDir dir;
-    QString program;
-    QString library;
-
-    FullLibrary() {
-        program = dir.path() + QStringLiteral("/program/");
-        for (const char* sub : {"ini", "Template", "Data"})
-            copyDir(QStringLiteral(ZV_SOURCE_DIR "/install/") + QLatin1String(sub),
-                    program + QLatin1String(sub));
-        library = dir.path() + QStringLiteral("/full/");
-        copyDir(program + QStringLiteral("Data/local_libA"), library);
-
-        const QList<QByteArray> sampleTp = readFile(library + QStringLiteral("TP.csv")).split('\n');
-        QByteArray pattern = sampleTp.value(1).trimmed();
-        const QByteArray tail = pattern.mid(pattern.indexOf(',', pattern.indexOf(',') + 1));
-        QList<QByteArray> tp{sampleTp.value(0).trimmed()};
-        for (int port = 1; port <= 3072; ++port)
-            tp << QByteArray::number(port) + ',' + QByteArray::number(100000 + port) + tail;
-        writeLines(library + QStringLiteral("TP.csv"), tp);
-
-        QList<QByteArray> abd{readFile(library + QStringLiteral("ABD.csv")).split('\n').value(0).trimmed()};
-        for (int n = 1; n <= 6000; ++n)
-            abd << QByteArray::number(n) + ",0" + QByteArray::number(n).rightJustified(4, '0') + ",1380000" +
-                       QByteArray::number(n).rightJustified(4, '0');
-        writeLines(library + QStringLiteral("ABD.csv"), abd);
-
-        QList<QByteArray> pwd{readFile(library + QStringLiteral("Pwd.csv")).split('\n').value(0).trimmed()};
-        for (int n = 1; n <= 6000; ++n)
-            pwd << QByteArray::number(n).rightJustified(6, '0') + ",user" + QByteArray::number(n) + ',' +
-                       QByteArray::number(300000 + n) + ",0,1";
-        writeLines(library + QStringLiteral("Pwd.csv"), pwd);
-
-        QList<QByteArray> rtn{readFile(library + QStringLiteral("Rtn.csv")).split('\n').value(0).trimmed()};
-        int id = 0;
-        for (int g = 1; g <= 64; ++g)
-            for (int r = 0; r < 48; ++r) {
-                ++id;
-                rtn << QByteArray::number(id) + ',' + QByteArray::number(g) + ',' +
-                           (r == 0 ? "group" + QByteArray::number(g) : QByteArray()) + ",9" +
-                           QByteArray::number(id).rightJustified(4, '0') + ",1,0";
-            }
-        writeLines(library + QStringLiteral("Rtn.csv"), rtn);
-
-        QList<QByteArray> srv{readFile(library + QStringLiteral("Srv.csv")).split('\n').value(0).trimmed()};
-        for (int c = 1; c <= 32; ++c)
-            for (int e = 1; e <= 64; ++e)
-                srv << QByteArray::number(c) + ',' +
-                           (e == 1 ? "class" + QByteArray::number(c) : QByteArray()) + ',' +
-                           QByteArray::number(e) + ',' + QByteArray::number(e) + ",31,31";
-        writeLines(library + QStringLiteral("Srv.csv"), srv);
-    }
-};
-
-FullLibrary& full() {
-    static FullLibrary lib;
-    return lib;
-}
 
 // One window of the program with every box answered by a recording interface.
 struct Window {
