@@ -16,6 +16,17 @@
 
 class TstMainForm : public QObject {
     Q_OBJECT
+    // Clicks the first shown column of a grid row, as the user selects a row.
+    static void clickRow(TGridView* v, int row) {
+        int col = v->grid()->fixedCols();
+        while (col < v->grid()->colCount() && v->isColumnHidden(col))
+            ++col;
+        const QModelIndex i = v->gridModel()->indexOf(col, row);
+        QVERIFY(i.isValid());
+        v->scrollTo(i);
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
+    }
+
 private slots:
     void startsWithTheFolderOfTheCommandLine() {
         WindowFixture f;
@@ -218,6 +229,75 @@ private slots:
         QCOMPARE(g.rowCount(), before);
         QCOMPARE(g.cell(0, firstShown), next);
         QCOMPARE(routes->currentGridRow(), g.curRow());
+    }
+
+    void theRouteViewFollowsTheGroupSelection() {
+        WindowFixture f;
+        f.start(f.sampleLibrary());
+        f.form->tabs()->setCurrentIndex(TMainPages::RoutePage);
+        TGridView* groups = f.view("RtnGrp_AdvStringGrid");
+        TGridView* routes = f.view("Rtn_AdvStringGrid");
+        TStringGrid& g = *routes->grid();
+        auto ids = [&g] {
+            QStringList out;
+            for (int r = 1; r < g.rowCount(); ++r)
+                out << g.cell(0, r);
+            return out;
+        };
+        // Group 1 shows routes 1 and 2; the user puts the cursor on route 2.
+        clickRow(routes, 2);
+        QCOMPARE(g.curRow(), 2);
+        QCOMPARE(routes->currentGridRow(), 2);
+        // Selecting group 2 shows its routes (3 and 4) with the cursor on the first of them, in the
+        // table and in the view alike.
+        clickRow(groups, 2);
+        QCOMPARE(groups->currentGridRow(), 2);
+        QCOMPARE(routes->currentGridRow(), g.curRow());
+        const int seen = routes->currentGridRow();
+        QCOMPARE(g.cell(0, seen), QString("3"));
+        // "-" removes the route the user sees under the cursor, and nothing of group 1.
+        QStringList expected = ids();
+        expected.removeAt(seen - 1);
+        f.form->findChild<QPushButton*>("TeSpeedButton4")->click();
+        QCOMPARE(ids(), expected);
+        QVERIFY(ids().contains("2"));
+        QVERIFY(!ids().contains("3"));
+        QCOMPARE(routes->currentGridRow(), g.curRow());
+    }
+
+    void theServiceEntryViewFollowsTheClassSelection() {
+        WindowFixture f;
+        f.start(f.sampleLibrary());
+        f.form->tabs()->setCurrentIndex(TMainPages::ServicePage);
+        TGridView* classes = f.view("SrvClass_AdvStringGrid");
+        TGridView* entries = f.view("Srv_AdvStringGrid");
+        TStringGrid& g = *entries->grid();
+        auto rowText = [&g](int row) {
+            QStringList out;
+            for (int c = 0; c < g.colCount(); ++c)
+                out << g.cell(c, row);
+            return out;
+        };
+        const int firstShown = entries->gridModel()->gridRow(0);
+        const int secondShown = entries->gridModel()->gridRow(1);
+        QVERIFY(secondShown > 0);
+        clickRow(entries, secondShown);
+        QCOMPARE(g.curRow(), secondShown);
+        // Selecting class 2 puts the entry cursor on its first entry, in the table and in the view.
+        clickRow(classes, 2);
+        QCOMPARE(classes->currentGridRow(), 2);
+        QCOMPARE(entries->currentGridRow(), g.curRow());
+        const int seen = entries->currentGridRow();
+        QVERIFY(seen != firstShown && seen != secondShown);
+        QCOMPARE(entries->gridModel()->gridRow(0), seen);
+        // The delete command clears the entry the user sees under the cursor, nothing of class 1.
+        const QStringList before = rowText(seen), untouched = rowText(secondShown);
+        auto* del = entries->findChild<QAction*>("N5");
+        QVERIFY(del);
+        del->trigger();
+        QVERIFY(rowText(seen) != before);
+        QCOMPARE(rowText(secondShown), untouched);
+        QCOMPARE(entries->currentGridRow(), g.curRow());
     }
 
     void switchingTheLanguageKeepsTheLibraryAndRelabelsHeaders() {

@@ -41,6 +41,11 @@ void TMainPages::buildRoutePage() {
     split->addWidget(right);
     split->setStretchFactor(1, 3);
     TGridView* routes = view(QStringLiteral("Rtn_AdvStringGrid"));
+    // Selecting a group refilters the routes and puts the table's cursor on the group's first
+    // route; the view follows it, so the next delete removes the route the user sees.
+    connect(groups, &TGridView::gridCursorChanged, this, [routes] {
+        if (routes->currentGridRow() != routes->grid()->curRow()) showGridCursor(routes);
+    });
     connect(m_routeButtons[0], &QPushButton::clicked, this, [this, routes] {
         m_ws.routes().TeSpeedButton3Click();
         showGridCursor(routes);
@@ -64,10 +69,16 @@ void TMainPages::buildServicePage() {
     static_cast<QVBoxLayout*>(page->layout())->addLayout(top);
     auto* split = new QSplitter(page);
     page->layout()->addWidget(split);
-    split->addWidget(newView(split, QStringLiteral("SrvClass_AdvStringGrid")));
+    TGridView* classes = newView(split, QStringLiteral("SrvClass_AdvStringGrid"));
+    split->addWidget(classes);
     TGridView* entries = newView(split, QStringLiteral("Srv_AdvStringGrid"));
     split->addWidget(entries);
     split->setStretchFactor(1, 3);
+    // Selecting a class refilters the entries and puts the table's cursor on the class's first
+    // entry; the view follows it, so the delete command clears the entry the user sees.
+    connect(classes, &TGridView::gridCursorChanged, this, [entries] {
+        if (entries->currentGridRow() != entries->grid()->curRow()) showGridCursor(entries);
+    });
     connect(m_serviceRestore, &QPushButton::clicked, this, [this] { m_ws.srvClasses().tefxButton10Click(); });
     entries->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* del = new QAction(QStringLiteral("删除"), entries);
