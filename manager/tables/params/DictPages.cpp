@@ -58,12 +58,12 @@ bool canEditValue(const TStringGrid& list, int col, int row) {
 }
 
 EditorSpec valueEditor(const TStringGrid& list, int col, int row) {
-    EditorSpec spec;
+    EditorSpec edit;
     if (col == ColValue && list.cell(ColDisplayType, row) == QLatin1String("LIST")) {
-        spec.kind = EditorKind::Combo;
-        spec.items = splitChoices(list.cell(ColDefault, row));
+        edit.kind = EditorKind::Combo;
+        edit.items = splitChoices(list.cell(ColDefault, row));
     }
-    return spec;
+    return edit;
 }
 
 TGridProblems validateValues(const TStringGrid& list, const QString& gridName,

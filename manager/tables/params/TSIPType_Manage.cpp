@@ -267,16 +267,16 @@ bool TSIPType_Manage::AdvStringGrid_SIPTypeCanEditCell(int col, int row) const {
 }
 
 EditorSpec TSIPType_Manage::AdvStringGrid_SIPTypeGetEditorType(int col, int /*row*/) const {
-    EditorSpec spec;
+    EditorSpec edit;
     if (const QStringList* items = itemsOfCol(col)) {
-        spec.kind = EditorKind::Combo;
-        spec.items = *items;
+        edit.kind = EditorKind::Combo;
+        edit.items = *items;
     } else if (const SpinRange* s = spinOfCol(col)) {
-        spec.kind = EditorKind::Spin;
-        spec.spinMin = s->lo;
-        spec.spinMax = s->hi;
+        edit.kind = EditorKind::Spin;
+        edit.spinMin = s->lo;
+        edit.spinMax = s->hi;
     }
-    return spec;
+    return edit;
 }
 
 ValidateResult TSIPType_Manage::AdvStringGrid_SIPTypeCellValidate(int col, int /*row*/, QString& text) const {

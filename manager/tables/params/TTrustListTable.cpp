@@ -112,12 +112,12 @@ bool TTrustListTable::AdvStringGrid_TrustListCanEditCell(int col, int row) const
 }
 
 EditorSpec TTrustListTable::AdvStringGrid_TrustListGetEditorType(int col, int /*row*/) const {
-    EditorSpec spec;
+    EditorSpec edit;
     if (col == ColType) {
-        spec.kind = EditorKind::Combo;
-        spec.items = ListBox_IPTrustList_Type;
+        edit.kind = EditorKind::Combo;
+        edit.items = ListBox_IPTrustList_Type;
     }
-    return spec;
+    return edit;
 }
 
 ValidateResult TTrustListTable::AdvStringGrid_TrustListCellValidate(int col, int /*row*/,

@@ -129,12 +129,12 @@ bool TPrefixTable::N6Click() {
 }
 
 EditorSpec TPrefixTable::OFC_AdvStringGridGetEditorType(int vCol, int) const {
-    EditorSpec spec;
+    EditorSpec edit;
     if (vCol == kRouteKindCol) {
-        spec.kind = EditorKind::Combo;
-        spec.items = QStringList{str(m_ctx, 336), str(m_ctx, 337), str(m_ctx, 338)};
+        edit.kind = EditorKind::Combo;
+        edit.items = QStringList{str(m_ctx, 336), str(m_ctx, 337), str(m_ctx, 338)};
     }
-    return spec;
+    return edit;
 }
 
 ValidateResult TPrefixTable::OFC_AdvStringGridCellValidate(int, int, QString& vText) {

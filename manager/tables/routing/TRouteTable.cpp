@@ -331,13 +331,13 @@ bool TRouteTable::canEditRoute(int col, int row) const {
 }
 
 EditorSpec TRouteTable::routeEditor(int col, int) const {
-    EditorSpec spec;
+    EditorSpec edit;
     if (col == fieldCol(IdGrpID)) {
-        spec.kind = EditorKind::Combo;
+        edit.kind = EditorKind::Combo;
         for (int g = 1; g <= kGroupCount; ++g)
-            spec.items << QString::number(g);
+            edit.items << QString::number(g);
     }
-    return spec;
+    return edit;
 }
 
 TRoutingProblems TRouteTable::validateAll() const {

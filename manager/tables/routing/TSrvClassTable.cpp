@@ -350,26 +350,26 @@ bool TSrvClassTable::canEditClass(int col, int row) const {
 }
 
 EditorSpec TSrvClassTable::Srv_AdvStringGridGetEditorType(int vCol, int vRow) const {
-    EditorSpec spec;
+    EditorSpec edit;
     if (vCol == fieldCol(IdGroup)) {
-        spec.kind = EditorKind::Combo;
+        edit.kind = EditorKind::Combo;
         for (int g = 1; g <= 64; ++g)
-            spec.items << QString::number(g);
+            edit.items << QString::number(g);
     } else if (vCol >= permitCol(0) && vCol < permitCol(0) + kSwitchCount) {
-        spec.kind = EditorKind::Combo;
+        edit.kind = EditorKind::Combo;
         if (!m_entries.cell(fieldCol(IdGroup), vRow).isEmpty())
-            spec.items = QStringList{str(m_ctx, 574), str(m_ctx, 575)};
+            edit.items = QStringList{str(m_ctx, 574), str(m_ctx, 575)};
     }
-    return spec;
+    return edit;
 }
 
 EditorSpec TSrvClassTable::SrvClass_AdvStringGridGetEditorType(int vCol, int vRow) const {
-    EditorSpec spec;
+    EditorSpec edit;
     if (vCol >= 2 && vCol < 7) {
-        spec.kind = EditorKind::Combo;
-        if (!m_classes.cell(1, vRow).isEmpty()) spec.items = QStringList{str(m_ctx, 572), str(m_ctx, 573)};
+        edit.kind = EditorKind::Combo;
+        if (!m_classes.cell(1, vRow).isEmpty()) edit.items = QStringList{str(m_ctx, 572), str(m_ctx, 573)};
     }
-    return spec;
+    return edit;
 }
 
 TSrvClassTable::CellCheck TSrvClassTable::checkEntryGroup(int row, const QString& text) const {
