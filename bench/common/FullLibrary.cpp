@@ -1,5 +1,7 @@
 #include "FullLibrary.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -8,10 +10,7 @@
 
 namespace {
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using TestFiles::readFile;
 
 void writeLines(const QString& path, const QList<QByteArray>& lines) {
     QFile f(path);
@@ -24,19 +23,6 @@ void writeLines(const QString& path, const QList<QByteArray>& lines) {
 
 } // namespace
 
-void copyDir(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QString target = to + QStringLiteral("/") + it.fileName();
-        if (it.fileInfo().isDir())
-            copyDir(it.filePath(), target);
-        else
-            QFile::copy(it.filePath(), target);
-    }
-}
-
 double peakRssMb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -46,9 +32,10 @@ double peakRssMb() {
 FullLibrary::FullLibrary() {
     program = dir.path() + QStringLiteral("/program/");
     for (const char* sub : {"ini", "Template", "Data"})
-        copyDir(QStringLiteral(ZV_SOURCE_DIR "/install/") + QLatin1String(sub), program + QLatin1String(sub));
+        TestFiles::copyDir(QStringLiteral(ZV_SOURCE_DIR "/install/") + QLatin1String(sub),
+                           program + QLatin1String(sub));
     library = dir.path() + QStringLiteral("/full/");
-    copyDir(program + QStringLiteral("Data/local_libA"), library);
+    TestFiles::copyDir(program + QStringLiteral("Data/local_libA"), library);
 
     // Ports: the sample's first extension line repeated for every port with its own number.
     const QList<QByteArray> sampleTp = readFile(library + QStringLiteral("TP.csv")).split('\n');

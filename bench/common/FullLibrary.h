@@ -13,5 +13,4 @@ struct FullLibrary {
 };
 
 FullLibrary& full();
-void copyDir(const QString& from, const QString& to);
 double peakRssMb(); // peak resident memory of this process

@@ -10,3 +10,10 @@ struct TLibraryProblem {
     int col = 0;
     QString message;
 };
+
+// Adds a table's own findings (anything with row, col and message) under the table's name.
+template <class Problems>
+void appendProblems(QList<TLibraryProblem>& out, const QString& table, const Problems& problems) {
+    for (const auto& p : problems)
+        out.append({table, p.row, p.col, p.message});
+}

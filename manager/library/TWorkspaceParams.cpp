@@ -10,14 +10,6 @@
 #include "TTrustListTable.h"
 #include "TVpnHeadTable.h"
 
-namespace {
-template <class Problems>
-void appendProblems(QList<TLibraryProblem>& out, const QString& table, const Problems& problems) {
-    for (const auto& p : problems)
-        out.append({table, p.row, p.col, p.message});
-}
-} // namespace
-
 void TWorkspace::createParamTables() {
     m_sipTypes = std::make_shared<TSIPType_Manage>(m_context);
     m_centCfg = std::make_shared<TCentCFG_Manage>(m_context);

@@ -10,14 +10,6 @@
 #include "TSkipTable.h"
 #include "TSrvClassTable.h"
 
-namespace {
-template <class Problems>
-void appendProblems(QList<TLibraryProblem>& out, const QString& table, const Problems& problems) {
-    for (const auto& p : problems)
-        out.append({table, p.row, p.col, p.message});
-}
-} // namespace
-
 void TWorkspace::createRoutingTables() {
     m_routes = std::make_shared<TRouteTable>(m_context);
     m_srvClasses = std::make_shared<TSrvClassTable>(m_context, m_routes.get());

@@ -1,5 +1,6 @@
 // Runs the fuzz target without libFuzzer: random inputs and mutations of well-formed frame streams.
-// Usage: fuzz_assembler [RUNS] (default 20000); the seed is fixed so a failure repeats.
+// Usage: fuzz_assembler [RUNS] (default 20000); runs are repeatable: the random generator always starts
+// alike.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

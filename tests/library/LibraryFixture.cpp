@@ -1,5 +1,7 @@
 #include "LibraryFixture.h"
 
+#include "TestFiles.h"
+
 #include "TCentCFG_Manage.h"
 #include "TPortTable.h"
 #include "TStringGrid.h"
@@ -11,22 +13,11 @@
 namespace LibTest {
 
 void copyDir(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QString target = to + QStringLiteral("/") + it.fileName();
-        if (it.fileInfo().isDir())
-            copyDir(it.filePath(), target);
-        else
-            QFile::copy(it.filePath(), target);
-    }
+    TestFiles::copyDir(from, to);
 }
 
 QByteArray readFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll();
+    return TestFiles::readFile(path);
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {

@@ -7,28 +7,16 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 #include <zip.h>
 
 namespace {
 
-void copyDir(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QString target = to + QStringLiteral("/") + it.fileName();
-        if (it.fileInfo().isDir())
-            copyDir(it.filePath(), target);
-        else
-            QFile::copy(it.filePath(), target);
-    }
-}
+using TestFiles::copyDir;
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using TestFiles::readFile;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
