@@ -115,4 +115,4 @@ private slots:
 };
 
 QTEST_MAIN(TstSession)
-#include "tst_session.moc"
+#include "SessionTest.moc"

@@ -207,4 +207,4 @@ private slots:
 };
 
 QTEST_MAIN(TstRadioVpn)
-#include "tst_radiovpn.moc"
+#include "RadioVpnTest.moc"

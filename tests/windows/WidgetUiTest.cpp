@@ -69,4 +69,4 @@ private slots:
 };
 
 QTEST_MAIN(TstWidgetUi)
-#include "tst_widgetui.moc"
+#include "WidgetUiTest.moc"

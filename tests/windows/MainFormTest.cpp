@@ -356,4 +356,4 @@ private slots:
 };
 
 QTEST_MAIN(TstMainForm)
-#include "tst_mainform.moc"
+#include "MainFormTest.moc"

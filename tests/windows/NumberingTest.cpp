@@ -248,4 +248,4 @@ private slots:
 };
 
 QTEST_MAIN(TstNumbering)
-#include "tst_numbering.moc"
+#include "NumberingTest.moc"

@@ -94,4 +94,4 @@ private slots:
 };
 
 QTEST_MAIN(TstHandoff)
-#include "tst_handoff.moc"
+#include "HandoffTest.moc"

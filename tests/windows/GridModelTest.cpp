@@ -146,4 +146,4 @@ private slots:
 };
 
 QTEST_MAIN(TstGridModel)
-#include "tst_gridmodel.moc"
+#include "GridModelTest.moc"

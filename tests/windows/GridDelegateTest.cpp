@@ -163,4 +163,4 @@ private slots:
 };
 
 QTEST_MAIN(TstGridDelegate)
-#include "tst_griddelegate.moc"
+#include "GridDelegateTest.moc"
