@@ -93,6 +93,8 @@ LoginResult AmiConnection::login(const LoginParams& params, const std::atomic<bo
         conn->pending_.append(buf, static_cast<std::size_t>(n));
         std::size_t eol = conn->pending_.find('\n');
         if (eol != std::string::npos) {
+            conn->greeting_ =
+                conn->pending_.substr(0, eol > 0 && conn->pending_[eol - 1] == '\r' ? eol - 1 : eol);
             conn->pending_.erase(0, eol + 1);
             break;
         }

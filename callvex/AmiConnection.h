@@ -71,6 +71,9 @@ public:
     const std::string& pending() const { return pending_; }
     std::string takePending();
 
+    // The switch's greeting line ("Asterisk Call Manager/x.y"), without its line end.
+    const std::string& greeting() const { return greeting_; }
+
     net::Socket socket() const { return socket_; }
     // Hands the socket over to the caller; this object no longer closes it.
     net::Socket release();
@@ -84,6 +87,7 @@ private:
     net::Socket socket_;
     const std::atomic<bool>* cancel_;
     std::string pending_;
+    std::string greeting_;
 };
 
 } // namespace callvex

@@ -46,6 +46,38 @@ std::string_view findValue(std::string_view block, std::string_view key) {
     return rest.substr(0, end);
 }
 
+std::string_view lineValue(std::string_view block, std::string_view key) {
+    for (std::size_t at = 0; at < block.size();) {
+        if (block.compare(at, key.size(), key) == 0) return findValue(block.substr(at), key);
+        std::size_t eol = block.find('\n', at);
+        if (eol == block.npos) break;
+        at = eol + 1;
+    }
+    return {};
+}
+
+bool hasLine(std::string_view block, std::string_view key) {
+    if (startsWith(block, key)) return true;
+    for (std::size_t eol = block.find('\n'); eol != block.npos; eol = block.find('\n', eol + 1))
+        if (block.compare(eol + 1, key.size(), key) == 0) return true;
+    return false;
+}
+
+Generation generationOfGreeting(std::string_view greeting) {
+    constexpr std::string_view kBanner = "Asterisk Call Manager/";
+    std::size_t at = greeting.find(kBanner);
+    if (at == greeting.npos) return Generation::Unknown;
+    std::size_t pos = at + kBanner.size();
+    int major = 0;
+    bool digits = false;
+    while (pos < greeting.size() && greeting[pos] >= '0' && greeting[pos] <= '9' && major < 1000) {
+        major = major * 10 + (greeting[pos++] - '0');
+        digits = true;
+    }
+    if (!digits || major == 0) return Generation::Unknown;
+    return major == 1 ? Generation::Classic : Generation::Modern;
+}
+
 void copyField(char* field, std::size_t width, std::string_view text) {
     if (width == 0) return;
     std::size_t n = std::min(text.size(), width - 1);

@@ -25,6 +25,24 @@ std::size_t messageEnd(std::string_view buf, std::size_t begin);
 // first CR, LF or NUL, at most kMaxValueLength characters. Empty when the key is absent.
 std::string_view findValue(std::string_view block, std::string_view key);
 
+// The value of key (with its ": ") on the first line that starts with it, up to the
+// line end, at most kMaxValueLength characters. The newer switches send keys that end
+// in the older names ("DestChannel: ", "ParkeeChannel: "), so their events are read
+// this way. Empty when no line starts with the key.
+std::string_view lineValue(std::string_view block, std::string_view key);
+// True when a line of block starts with key.
+bool hasLine(std::string_view block, std::string_view key);
+
+// The manager-interface generation of the switch.
+enum class Generation {
+    Unknown,
+    Classic, // manager interface 1.x (Asterisk 1.8 to 11): Bridge, Dial, MusicOnHold, masquerades
+    Modern   // manager interface 2.0 and newer (Asterisk 12 to 20 and later): bridges, DialBegin
+};
+// From the greeting line "Asterisk Call Manager/<major>.<minor>...": 1.x is Classic,
+// 2 and above Modern, anything else Unknown.
+Generation generationOfGreeting(std::string_view greeting);
+
 // findValue cut to width - 1 characters and stored NUL-terminated in field[width].
 void readValue(std::string_view block, std::string_view key, char* field, std::size_t width);
 

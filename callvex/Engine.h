@@ -47,6 +47,14 @@ public:
     EventParser& parser() { return parser_; }
     bool mainConnected() const { return mainState_.load() == MainState::Up; }
 
+    // How often the reader and dispatch threads have woken since the engine started. An
+    // idle session wakes only for the keepalive and its reply.
+    struct Wakeups {
+        std::uint64_t reader = 0;
+        std::uint64_t dispatch = 0;
+    };
+    Wakeups wakeups() const { return {readerWakeups_.load(), dispatchWakeups_.load()}; }
+
     // Sends one action on the main connection; sends are serialised so that two
     // actions never interleave on the wire. 0 sent whole, -1 otherwise.
     int sendMain(const char* action);
@@ -67,8 +75,9 @@ public:
 private:
     enum class MainState { None = 0, Up = 1, Refused = -1 };
     struct Chunk {
+        enum class Kind { Data, Connected, Lost } kind = Kind::Data; // where connections begin and end
         std::string bytes;
-        bool connectionLost = false; // marks where a connection ended
+        Generation generation = Generation::Unknown; // Connected: what the greeting said
     };
     struct Device {
         std::string tech;
@@ -79,11 +88,11 @@ private:
     // Session (ami.cpp).
     bool initAmi(const CallvexLoginInfo* info);
     void connectionThread();
-    void readerThread(net::Socket socket, std::string leftover);
+    void readerThread(net::Socket socket);
     void keepaliveThread();
     void dispatchThread();
     void startDispatch();
-    void handOver(std::string bytes, bool connectionLost);
+    void handOver(Chunk chunk);
     bool sleepFor(int ms); // false when the engine is stopping
     std::optional<LoginParams> savedLogin() const;
     LoginResult openTemporary(std::unique_ptr<AmiConnection>& conn) const;
@@ -111,6 +120,10 @@ private:
     std::mutex mainMutex_;
     std::atomic<MainState> mainState_{MainState::None};
     net::Socket mainSocket_ = net::kInvalid;
+    bool everLoggedIn_ = false; // connection thread only
+
+    std::atomic<std::uint64_t> readerWakeups_{0};
+    std::atomic<std::uint64_t> dispatchWakeups_{0};
 
     // Received-data list ("AmiDateMutex"): the reader appends, the dispatch thread
     // parses and removes, holding the lock while a chunk is parsed.

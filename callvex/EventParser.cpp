@@ -2,6 +2,7 @@
 
 #include "AmiText.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -46,6 +47,24 @@ void EventParser::feed(std::string_view chunk) {
 
 void EventParser::reset() {
     tail_.clear();
+    generation_ = Generation::Unknown;
+    bridgeMembers_.clear();
+    dialLegs_.clear();
+    listedBridges_.clear();
+    listedUniqueIds_.clear();
+    listingDropsDeadCalls_ = true;
+}
+
+void EventParser::setGeneration(Generation generation) {
+    generation_ = generation;
+}
+
+void EventParser::noteGeneration(Generation seen) {
+    if (generation_.load() == Generation::Unknown) generation_ = seen;
+}
+
+std::string_view EventParser::value(std::string_view block, std::string_view key) const {
+    return generation_.load() == Generation::Modern ? lineValue(block, key) : findValue(block, key);
 }
 
 void EventParser::parseBuffer(std::string_view data) {
@@ -68,6 +87,16 @@ void EventParser::parseBuffer(std::string_view data) {
 
 void EventParser::handleBlock(std::string_view block) {
     const std::string name = valueOf(block, "Event: ", 64);
+    // Events only one generation sends tell which one the switch is.
+    static constexpr std::string_view kClassicOnly[] = {"Bridge", "Dial", "MusicOnHold", "Masquerade"};
+    static constexpr std::string_view kModernOnly[] = {
+        "BridgeCreate", "BridgeEnter",      "BridgeLeave",     "BridgeDestroy",   "DialBegin",
+        "DialEnd",      "MusicOnHoldStart", "MusicOnHoldStop", "NewConnectedLine"};
+    for (std::string_view n : kClassicOnly)
+        if (name == n) noteGeneration(Generation::Classic);
+    for (std::string_view n : kModernOnly)
+        if (name == n) noteGeneration(Generation::Modern);
+
     if (name == "ExtensionStatus") {
         onExtensionStatus(block);
     } else if (name == "Bridge") {
@@ -75,10 +104,34 @@ void EventParser::handleBlock(std::string_view block) {
                           findValue(block, "Uniqueid1: ")),
                  makeSide(findValue(block, "Channel2: "), findValue(block, "CallerID2: "),
                           findValue(block, "Uniqueid2: ")));
+    } else if (name == "BridgeEnter") {
+        onBridgeEnter(block);
+    } else if (name == "BridgeLeave") {
+        onBridgeLeave(block);
+    } else if (name == "BridgeDestroy") {
+        bridgeMembers_.erase(std::string(lineValue(block, "BridgeUniqueid: ")));
     } else if (name == "MusicOnHold") {
-        onMusicOnHold(block);
+        const std::string state = valueOf(block, "State: ", 32);
+        if (state == "Start" || state == "Stop")
+            onMusicOnHold(valueOf(block, "Channel: ", 128), valueOf(block, "UniqueID: ", 32),
+                          state == "Start");
+    } else if (name == "MusicOnHoldStart" || name == "MusicOnHoldStop") {
+        onMusicOnHold(std::string(lineValue(block, "Channel: ").substr(0, 127)),
+                      std::string(lineValue(block, "Uniqueid: ").substr(0, 31)), name == "MusicOnHoldStart");
     } else if (name == "ParkedCall") {
-        onParkedCall(block);
+        if (hasLine(block, "ParkeeChannel: ")) {
+            noteGeneration(Generation::Modern);
+            onParked(makeSide(lineValue(block, "ParkeeChannel: "),
+                              lineValue(block, "ParkeeCallerIDNum: ").substr(0, 31),
+                              lineValue(block, "ParkeeUniqueid: ")));
+        } else {
+            onParked(makeSide(findValue(block, "Channel: "), valueOf(block, "CallerIDNum: ", 32),
+                              valueOf(block, "Uniqueid: ", 32)));
+        }
+    } else if (name == "UnParkedCall" || name == "ParkedCallTimeOut") {
+        // The older generation ends parking through its music-on-hold stop; the newer one
+        // says so, with the parked party in Parkee* keys.
+        if (hasLine(block, "ParkeeUniqueid: ")) onParkingEnded(block);
     } else if (name == "Hangup") {
         onHangup(block);
     } else if (name == "Cdr") {
@@ -86,27 +139,28 @@ void EventParser::handleBlock(std::string_view block) {
     } else if (name == "Reload") {
         queue_.pushText(EV_PBX_RELOAD, "Reload");
     } else if (name == "Dial") {
-        onDial(block);
+        if (valueOf(block, "SubEvent: ", 32) == "Begin")
+            onDial(valueOf(block, "CallerIDNum: ", 32), valueOf(block, "Destination: ", 128),
+                   valueOf(block, "Dialstring: ", 32));
+    } else if (name == "DialBegin") {
+        onDialBegin(block);
     } else if (name == "CoreShowChannel") {
-        ChannelSide own = makeSide(findValue(block, "Channel: "), findValue(block, "CallerIDnum: "),
-                                   findValue(block, "UniqueID: "));
-        ChannelSide bridged =
-            makeSide(findValue(block, "BridgedChannel: "), findValue(block, "BridgedCallerIDnum: "),
-                     findValue(block, "BridgedUniqueID: "));
-        // A pair reported from both of its channels is recorded once.
-        if (std::strcmp(own.uniqueId.c_str(), bridged.uniqueId.c_str()) < 0)
-            onBridge(own, bridged);
-        else
-            onBridge(bridged, own);
+        onCoreShowChannel(block);
+    } else if (name == "CoreShowChannelsComplete") {
+        onChannelListComplete();
     }
-    // "UnParkedCall" and every other name are ignored.
+    // "ParkedCallGiveUp" (the parked party hung up: its Hangup ends the call, as on the
+    // older generation) and every other name are ignored.
 }
 
 void EventParser::onExtensionStatus(std::string_view block) {
-    if (valueOf(block, "Context: ", 32) != "default") return;
-    const std::string exten = valueOf(block, "Exten: ", 32);
-    const std::string hint = valueOf(block, "Hint: ", 32);
-    const std::string statusText = valueOf(block, "Status: ", 8);
+    auto read = [&](std::string_view key, std::size_t width) {
+        return std::string(value(block, key).substr(0, width - 1));
+    };
+    if (read("Context: ", 32) != "default") return;
+    const std::string exten = read("Exten: ", 32);
+    const std::string hint = read("Hint: ", 32);
+    const std::string statusText = read("Status: ", 8);
 
     const char* tech = "";
     if (contains(hint, "&"))
@@ -200,12 +254,8 @@ void EventParser::onBridge(const ChannelSide& side1, const ChannelSide& side2) {
     queueLink(CALLVEX_LINK_LINKED, resolved1.callerId, resolved2.callerId);
 }
 
-void EventParser::onMusicOnHold(std::string_view block) {
-    const std::string channel = valueOf(block, "Channel: ", 128);
-    const std::string uniqueId = valueOf(block, "UniqueID: ", 32);
-    const std::string state = valueOf(block, "State: ", 32);
-    const bool start = state == "Start";
-    if ((!start && state != "Stop") || channel.empty() || uniqueId.empty()) return;
+void EventParser::onMusicOnHold(const std::string& channel, const std::string& uniqueId, bool start) {
+    if (channel.empty() || uniqueId.empty()) return;
 
     ChannelSide taken;
     bool found = false;
@@ -252,9 +302,7 @@ void EventParser::onMusicOnHold(std::string_view block) {
     }
 }
 
-void EventParser::onParkedCall(std::string_view block) {
-    ChannelSide side = makeSide(findValue(block, "Channel: "), valueOf(block, "CallerIDNum: ", 32),
-                                valueOf(block, "Uniqueid: ", 32));
+void EventParser::onParked(ChannelSide side) {
     if (side.callerId.empty() || side.uniqueId.empty()) return;
     {
         std::lock_guard<std::mutex> lock(bridgeMutex_);
@@ -267,8 +315,9 @@ void EventParser::onParkedCall(std::string_view block) {
 }
 
 void EventParser::onHangup(std::string_view block) {
-    ChannelSide side = makeSide(findValue(block, "Channel: "), valueOf(block, "CallerIDNum: ", 32),
-                                valueOf(block, "Uniqueid: ", 32));
+    ChannelSide side = makeSide(value(block, "Channel: "), value(block, "CallerIDNum: ").substr(0, 31),
+                                value(block, "Uniqueid: ").substr(0, 31));
+    forgetChannel(side.uniqueId);
     {
         std::lock_guard<std::mutex> lock(bridgeMutex_);
         bridges_.remove_if([&](const LinkNode& n) { return sharesUniqueId(n, side.uniqueId); });
@@ -288,30 +337,30 @@ void EventParser::onHangup(std::string_view block) {
 
 void EventParser::onCdr(std::string_view block) {
     CdrRecord rec{};
-    readValue(block, "AccountCode: ", rec.accountCode, sizeof rec.accountCode);
-    readValue(block, "Source: ", rec.source, sizeof rec.source);
-    readValue(block, "Destination: ", rec.destination, sizeof rec.destination);
-    readValue(block, "Channel: ", rec.channel, sizeof rec.channel);
-    readValue(block, "DestinationChannel: ", rec.destinationChannel, sizeof rec.destinationChannel);
-    readValue(block, "StartTime: ", rec.startTime, sizeof rec.startTime);
-    readValue(block, "AnswerTime: ", rec.answerTime, sizeof rec.answerTime);
-    readValue(block, "EndTime: ", rec.endTime, sizeof rec.endTime);
-    readValue(block, "Duration: ", rec.duration, sizeof rec.duration);
-    readValue(block, "BillableSeconds: ", rec.billableSeconds, sizeof rec.billableSeconds);
-    readValue(block, "Disposition: ", rec.disposition, sizeof rec.disposition);
-    readValue(block, "UserField: ", rec.userField, sizeof rec.userField);
+    auto readField = [&](std::string_view key, char* field, std::size_t width) {
+        copyField(field, width, value(block, key));
+    };
+    readField("AccountCode: ", rec.accountCode, sizeof rec.accountCode);
+    readField("Source: ", rec.source, sizeof rec.source);
+    readField("Destination: ", rec.destination, sizeof rec.destination);
+    readField("Channel: ", rec.channel, sizeof rec.channel);
+    readField("DestinationChannel: ", rec.destinationChannel, sizeof rec.destinationChannel);
+    readField("StartTime: ", rec.startTime, sizeof rec.startTime);
+    readField("AnswerTime: ", rec.answerTime, sizeof rec.answerTime);
+    readField("EndTime: ", rec.endTime, sizeof rec.endTime);
+    readField("Duration: ", rec.duration, sizeof rec.duration);
+    readField("BillableSeconds: ", rec.billableSeconds, sizeof rec.billableSeconds);
+    readField("Disposition: ", rec.disposition, sizeof rec.disposition);
+    readField("UserField: ", rec.userField, sizeof rec.userField);
     if (rec.userField[0] == '\0') copyField(rec.userField, sizeof rec.userField, "Internal");
     queue_.push(EV_CALL_CDR, &rec, sizeof rec);
 }
 
-void EventParser::onDial(std::string_view block) {
-    if (valueOf(block, "SubEvent: ", 32) != "Begin") return;
+void EventParser::onDial(const std::string& caller, const std::string& destination,
+                         const std::string& dialString) {
     DialRecord rec{};
     copyField(rec.kind, sizeof rec.kind, "Internal");
-    const std::string destination = valueOf(block, "Destination: ", 128);
-    readValue(block, "CallerIDNum: ", rec.caller, sizeof rec.caller);
-    const std::string dialString = valueOf(block, "Dialstring: ", 32);
-
+    copyField(rec.caller, sizeof rec.caller, caller);
     std::size_t slash = dialString.rfind('/');
     if (slash != std::string::npos) {
         copyField(rec.kind, sizeof rec.kind, "Outbound");
@@ -325,6 +374,166 @@ void EventParser::onDial(std::string_view block) {
         copyField(rec.callee, sizeof rec.callee, dialString);
     }
     queue_.push(EV_CALL_DIAL, &rec, sizeof rec);
+}
+
+void EventParser::onParkingEnded(std::string_view block) {
+    ChannelSide side = makeSide(lineValue(block, "ParkeeChannel: "), lineValue(block, "ParkeeCallerIDNum: "),
+                                lineValue(block, "ParkeeUniqueid: "));
+    if (side.uniqueId.empty()) return;
+    {
+        std::lock_guard<std::mutex> lock(bridgeMutex_);
+        side = resolveLocal(side);
+    }
+    std::lock_guard<std::mutex> lock(callMutex_);
+    for (auto it = calls_.begin(); it != calls_.end();) {
+        if (it->state == 4 && it->side1.uniqueId == side.uniqueId) {
+            queueLink(CALLVEX_LINK_PARK_ENDED, it->side1.callerId, "");
+            it = calls_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void EventParser::onDialBegin(std::string_view block) {
+    // The originate's own dial has no calling channel and gives no record.
+    const std::string_view channel = lineValue(block, "Channel: ");
+    if (channel.empty()) return;
+    const std::string uniqueId(lineValue(block, "Uniqueid: ").substr(0, 31));
+    const std::string destUniqueId(lineValue(block, "DestUniqueid: ").substr(0, 31));
+    if (!uniqueId.empty() && !destUniqueId.empty()) {
+        if (dialLegs_.size() >= kMaxDialLegs) dialLegs_.pop_front();
+        dialLegs_.emplace_back(uniqueId, destUniqueId);
+    }
+    onDial(std::string(lineValue(block, "CallerIDNum: ").substr(0, 31)),
+           std::string(lineValue(block, "DestChannel: ").substr(0, 127)),
+           std::string(lineValue(block, "DialString: ").substr(0, 31)));
+}
+
+void EventParser::pairUp(const ChannelSide& a, const ChannelSide& b) {
+    // Caller first: the channel that dialled the other; without a dial seen (calls up
+    // before the session), the older unique id first, as the older listing is ordered.
+    bool aFirst = std::strcmp(a.uniqueId.c_str(), b.uniqueId.c_str()) < 0;
+    for (const auto& [from, to] : dialLegs_) {
+        if (from == a.uniqueId && to == b.uniqueId) aFirst = true;
+        if (from == b.uniqueId && to == a.uniqueId) aFirst = false;
+    }
+    const ChannelSide& first = aFirst ? a : b;
+    const ChannelSide& second = aFirst ? b : a;
+    {
+        // A pair already known the other way round (from the listing, then from the
+        // bridge) is the same pair.
+        std::lock_guard<std::mutex> lock(bridgeMutex_);
+        for (const LinkNode& n : bridges_)
+            if (n.side1 == second && n.side2 == first) return;
+    }
+    onBridge(first, second);
+}
+
+void EventParser::onBridgeEnter(std::string_view block) {
+    const std::string bridgeId(lineValue(block, "BridgeUniqueid: ").substr(0, 127));
+    const ChannelSide side = makeSide(lineValue(block, "Channel: "), lineValue(block, "CallerIDNum: "),
+                                      lineValue(block, "Uniqueid: "));
+    if (bridgeId.empty() || anyEmpty(side)) return;
+    auto it = bridgeMembers_.find(bridgeId);
+    if (it == bridgeMembers_.end()) {
+        if (bridgeMembers_.size() >= kMaxTrackedBridges) bridgeMembers_.erase(bridgeMembers_.begin());
+        it = bridgeMembers_.emplace(bridgeId, std::vector<ChannelSide>{}).first;
+    }
+    std::vector<ChannelSide>& members = it->second;
+    for (const ChannelSide& m : members)
+        if (m.uniqueId == side.uniqueId) return;
+    members.push_back(side);
+    // Two parties make a call; a third (a conference) links nobody new.
+    if (members.size() == 2) pairUp(members[0], members[1]);
+}
+
+void EventParser::onBridgeLeave(std::string_view block) {
+    // The call itself ends with a hang-up, as on the older generation; a channel moved
+    // on (a redirect) keeps its unique id and links again in its new bridge.
+    auto it = bridgeMembers_.find(std::string(lineValue(block, "BridgeUniqueid: ").substr(0, 127)));
+    if (it == bridgeMembers_.end()) return;
+    const std::string_view uniqueId = lineValue(block, "Uniqueid: ").substr(0, 31);
+    std::erase_if(it->second, [&](const ChannelSide& m) { return m.uniqueId == uniqueId; });
+    if (it->second.empty()) bridgeMembers_.erase(it);
+}
+
+void EventParser::forgetChannel(const std::string& uniqueId) {
+    if (uniqueId.empty()) return;
+    std::erase_if(dialLegs_,
+                  [&](const auto& leg) { return leg.first == uniqueId || leg.second == uniqueId; });
+    for (auto it = bridgeMembers_.begin(); it != bridgeMembers_.end();) {
+        std::erase_if(it->second, [&](const ChannelSide& m) { return m.uniqueId == uniqueId; });
+        it = it->second.empty() ? bridgeMembers_.erase(it) : std::next(it);
+    }
+}
+
+void EventParser::onCoreShowChannel(std::string_view block) {
+    if (!hasLine(block, "BridgeId: ") &&
+        (generation_.load() != Generation::Modern || contains(block, "BridgedChannel: "))) {
+        ChannelSide own = makeSide(findValue(block, "Channel: "), findValue(block, "CallerIDnum: "),
+                                   findValue(block, "UniqueID: "));
+        ChannelSide bridged =
+            makeSide(findValue(block, "BridgedChannel: "), findValue(block, "BridgedCallerIDnum: "),
+                     findValue(block, "BridgedUniqueID: "));
+        if (!own.uniqueId.empty()) listedUniqueIds_.insert(own.uniqueId);
+        if (!bridged.uniqueId.empty()) listedUniqueIds_.insert(bridged.uniqueId);
+        // A pair reported from both of its channels is recorded once.
+        if (std::strcmp(own.uniqueId.c_str(), bridged.uniqueId.c_str()) < 0)
+            onBridge(own, bridged);
+        else
+            onBridge(bridged, own);
+        return;
+    }
+    // The newer listing names each channel's bridge; two channels of one bridge are a pair.
+    const ChannelSide side = makeSide(lineValue(block, "Channel: "), lineValue(block, "CallerIDNum: "),
+                                      lineValue(block, "Uniqueid: "));
+    if (!side.uniqueId.empty()) listedUniqueIds_.insert(side.uniqueId);
+    const std::string bridgeId(lineValue(block, "BridgeId: ").substr(0, 127));
+    if (bridgeId.empty() || anyEmpty(side)) return;
+    if (listedBridges_.size() >= kMaxTrackedBridges) return;
+    std::vector<ChannelSide>& listed = listedBridges_[bridgeId];
+    for (const ChannelSide& m : listed)
+        if (m.uniqueId == side.uniqueId) return;
+    listed.push_back(side);
+    std::vector<ChannelSide>& members = bridgeMembers_[bridgeId];
+    if (std::none_of(members.begin(), members.end(),
+                     [&](const ChannelSide& m) { return m.uniqueId == side.uniqueId; }))
+        members.push_back(side);
+    if (listed.size() == 2) pairUp(listed[0], listed[1]);
+}
+
+void EventParser::onChannelListComplete() {
+    if (listingDropsDeadCalls_) {
+        // The first listing after a reconnection: calls that ended while the session was
+        // away are dropped, so the client's picture and the commands match the switch.
+        listingDropsDeadCalls_ = false;
+        auto gone = [&](const ChannelSide& s) {
+            return !s.uniqueId.empty() && !listedUniqueIds_.count(s.uniqueId);
+        };
+        {
+            std::lock_guard<std::mutex> lock(bridgeMutex_);
+            bridges_.remove_if([&](const LinkNode& n) { return gone(n.side1) || gone(n.side2); });
+        }
+        std::erase_if(dialLegs_, [&](const auto& leg) {
+            return !listedUniqueIds_.count(leg.first) || !listedUniqueIds_.count(leg.second);
+        });
+        for (auto it = bridgeMembers_.begin(); it != bridgeMembers_.end();) {
+            std::erase_if(it->second, gone);
+            it = it->second.empty() ? bridgeMembers_.erase(it) : std::next(it);
+        }
+        std::lock_guard<std::mutex> lock(callMutex_);
+        for (auto it = calls_.begin(); it != calls_.end();) {
+            if (gone(it->side1) || gone(it->side2)) {
+                queueLink(CALLVEX_LINK_ENDED, it->side1.callerId, it->side2.callerId);
+                it = calls_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    listedUniqueIds_.clear();
+    listedBridges_.clear();
 }
 
 std::string EventParser::findChannel(std::string_view exten) const {

@@ -2,17 +2,25 @@
 // picture of the calls in progress (bridge list and call list).
 #pragma once
 
+#include "AmiText.h"
 #include "EventQueue.h"
 
+#include <atomic>
 #include <cstddef>
+#include <deque>
 #include <list>
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace callvex {
 
-// Queries that need a temporary connection of their own while an event is parsed.
+// The lookups the parser needs from the switch while an event is parsed (the extension
+// of an analogue line, the IAX peer check). The session answers them on temporary
+// connections of its own; the parser itself does no I/O, so tests hand it a table.
 class PbxQueries {
 public:
     virtual ~PbxQueries() = default;
@@ -47,8 +55,15 @@ public:
     // the chunk is kept and completed by the next chunk; anything but event blocks
     // (replies to actions) is ignored.
     void feed(std::string_view chunk);
-    // Drops an unfinished message (the connection it came from is gone).
+    // The connection the bytes came from is gone: drops an unfinished message, forgets
+    // the generation, and makes the next complete channel listing (the answer to the
+    // CoreShowChannels sent after the reconnection) authoritative: every known call with
+    // a channel missing from it is dropped, with a link-ended event for each.
     void reset();
+    // The generation the switch's greeting named; Unknown leaves it to the first event
+    // forms seen. Both generations' forms are accepted either way.
+    void setGeneration(Generation generation);
+    Generation generation() const { return generation_.load(); }
     // Handles one event block ("Event: " up to its empty line).
     void handleBlock(std::string_view block);
 
@@ -63,21 +78,49 @@ public:
     static constexpr std::size_t kMaxPendingBytes = 1 << 20;
     static constexpr int kMaxLocalSteps = 64;
 
+    // Bounds of the modern forms' bookkeeping (bridges by id, dial legs).
+    static constexpr std::size_t kMaxTrackedBridges = 4096;
+    static constexpr std::size_t kMaxDialLegs = 1024;
+
 private:
     void parseBuffer(std::string_view data);
+    // Value of key as this switch writes it: the older generation is read by substring
+    // as it always was, the newer one by line (its keys contain the older names).
+    std::string_view value(std::string_view block, std::string_view key) const;
+    void noteGeneration(Generation seen);
+
     void onExtensionStatus(std::string_view block);
     void onBridge(const ChannelSide& side1, const ChannelSide& side2);
-    void onMusicOnHold(std::string_view block);
-    void onParkedCall(std::string_view block);
+    void onMusicOnHold(const std::string& channel, const std::string& uniqueId, bool start);
+    void onParked(ChannelSide side);
+    void onParkingEnded(std::string_view block);
     void onHangup(std::string_view block);
     void onCdr(std::string_view block);
-    void onDial(std::string_view block);
+    void onDial(const std::string& caller, const std::string& destination, const std::string& dialString);
+    void onCoreShowChannel(std::string_view block);
+    void onChannelListComplete();
     ChannelSide resolveLocal(ChannelSide side) const; // caller holds bridgeMutex_
     void queueLink(int kind, const std::string& number1, const std::string& number2);
+
+    // The newer generation reports bridges by id, one channel at a time: two channels in
+    // one bridge make a pair, ordered caller first.
+    void onBridgeEnter(std::string_view block);
+    void onBridgeLeave(std::string_view block);
+    void onDialBegin(std::string_view block);
+    void pairUp(const ChannelSide& a, const ChannelSide& b);
+    void forgetChannel(const std::string& uniqueId);
 
     EventQueue& queue_;
     PbxQueries* queries_;
     std::string tail_;
+    std::atomic<Generation> generation_{Generation::Unknown};
+    // Dispatch-thread state of the newer forms: channels per bridge id, who dialled whom
+    // (unique ids), and the channel listing being read.
+    std::map<std::string, std::vector<ChannelSide>> bridgeMembers_;
+    std::deque<std::pair<std::string, std::string>> dialLegs_;
+    std::map<std::string, std::vector<ChannelSide>> listedBridges_;
+    std::set<std::string> listedUniqueIds_;
+    bool listingDropsDeadCalls_ = false;
     mutable std::mutex bridgeMutex_;
     std::list<LinkNode> bridges_;
     mutable std::mutex callMutex_;

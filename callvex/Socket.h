@@ -30,6 +30,10 @@ int waitReadable(Socket s, int timeoutMs);
 // retry is set when the error is passing (interrupted, would block).
 long recvSome(Socket s, char* buf, std::size_t max, bool* retry);
 
+// Ends both directions of a connection without closing the socket, so a thread waiting
+// on it wakes at once (its read then sees the end of the stream).
+void shutdownBoth(Socket s);
+
 void close(Socket s);
 
 } // namespace callvex::net

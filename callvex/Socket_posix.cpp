@@ -67,6 +67,10 @@ long recvSome(Socket s, char* buf, std::size_t max, bool* retry) {
     return n;
 }
 
+void shutdownBoth(Socket s) {
+    if (s >= 0) ::shutdown(static_cast<int>(s), SHUT_RDWR);
+}
+
 void close(Socket s) {
     if (s >= 0) ::close(static_cast<int>(s));
 }

@@ -96,6 +96,10 @@ long recvSome(Socket s, char* buf, std::size_t max, bool* retry) {
     return got == SOCKET_ERROR ? -1 : got;
 }
 
+void shutdownBoth(Socket s) {
+    if (s != kInvalid) ::shutdown(native(s), SD_BOTH);
+}
+
 void close(Socket s) {
     if (s != kInvalid) ::closesocket(native(s));
 }

@@ -86,6 +86,7 @@ void Engine::connectionThread() {
             if (!sleepFor(timing_.reconnectMs)) break;
             continue;
         }
+        const Generation generation = generationOfGreeting(conn->greeting());
         std::string leftover = conn->takePending();
         net::Socket socket = conn->release();
         {
@@ -94,6 +95,8 @@ void Engine::connectionThread() {
             mainState_ = MainState::Up;
         }
         CVX_TRACE(Notice, kUnitAmi, "ami socket connect successful\n");
+        handOver({Chunk::Kind::Connected, {}, generation});
+        if (!leftover.empty()) handOver({Chunk::Kind::Data, std::move(leftover), Generation::Unknown});
         // A login after a failed Callvex_Init still needs its events parsed.
         startDispatch();
         {
@@ -103,36 +106,42 @@ void Engine::connectionThread() {
         }
         queue_.pushText(EV_CONNECT_SUCCESS, "Connect Success");
         // One reader thread per login; a new login is tried once it has ended.
-        std::thread reader(&Engine::readerThread, this, socket, std::move(leftover));
+        std::thread reader(&Engine::readerThread, this, socket);
+        // Callvex_Init asks for the calls in progress after the first login; after a
+        // reconnection the session asks again, and the parser drops the calls that ended
+        // in the meantime.
+        if (everLoggedIn_) sendMain("Action: CoreShowChannels\r\n\r\n");
+        everLoggedIn_ = true;
         reader.join();
     }
 }
 
-void Engine::handOver(std::string bytes, bool connectionLost) {
+void Engine::handOver(Chunk chunk) {
     {
         std::lock_guard<std::mutex> lock(amiDateMutex_);
-        chunks_.push_back({std::move(bytes), connectionLost});
+        chunks_.push_back(std::move(chunk));
     }
     chunkArrived_.notify_one();
 }
 
-void Engine::readerThread(net::Socket socket, std::string leftover) {
+void Engine::readerThread(net::Socket socket) {
     constexpr std::size_t kBufferSize = 131072;
     constexpr std::size_t kReadSize = 4096;
-    if (!leftover.empty()) handOver(std::move(leftover), false);
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBufferSize]);
     if (buffer) {
         std::size_t total = 0;
         auto lastData = Clock::now();
         while (!stopping_) {
-            int ready = net::waitReadable(socket, 100);
+            // Sleep until data comes, the connection ends (stop() shuts it down), or the
+            // silence limit is reached: no periodic wake-ups of its own.
+            const auto silent =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastData).count();
+            if (silent > timing_.silenceLimitMs) break; // the keepalive makes a live switch answer
+            const int ready =
+                net::waitReadable(socket, static_cast<int>(timing_.silenceLimitMs - silent) + 1);
+            ++readerWakeups_;
             if (ready < 0) break;
-            if (ready == 0) {
-                // The keepalive makes the switch answer every few seconds; a silent
-                // peer is a dead one.
-                if (Clock::now() - lastData > std::chrono::milliseconds(timing_.silenceLimitMs)) break;
-                continue;
-            }
+            if (ready == 0) continue;
             bool retry = false;
             long n = net::recvSome(socket, buffer.get() + total, kReadSize, &retry);
             if (n == 0 || (n < 0 && !retry)) break;
@@ -141,12 +150,13 @@ void Engine::readerThread(net::Socket socket, std::string leftover) {
             total += static_cast<std::size_t>(n);
             // A short read ends a burst; a full buffer is handed over as it is.
             if (static_cast<std::size_t>(n) < kReadSize || total + kReadSize > kBufferSize) {
-                handOver(std::string(buffer.get(), total), false);
+                handOver({Chunk::Kind::Data, std::string(buffer.get(), total), Generation::Unknown});
                 total = 0;
             }
         }
     }
-    handOver({}, true); // an unfinished message of this connection is dropped
+    handOver(
+        {Chunk::Kind::Lost, {}, Generation::Unknown}); // an unfinished message of this connection is dropped
     if (stopping_) {
         std::lock_guard<std::mutex> lock(mainMutex_);
         net::close(mainSocket_);
@@ -179,17 +189,25 @@ void Engine::dispatchThread() {
         // while one chunk is parsed, and released between chunks.
         while (!chunks_.empty()) {
             Chunk& chunk = chunks_.front();
-            if (chunk.connectionLost)
+            switch (chunk.kind) {
+            case Chunk::Kind::Lost:
                 parser_.reset();
-            else
+                break;
+            case Chunk::Kind::Connected:
+                parser_.setGeneration(chunk.generation);
+                break;
+            case Chunk::Kind::Data:
                 parser_.feed(chunk.bytes);
+                break;
+            }
             chunks_.pop_front();
             lock.unlock();
             lock.lock();
         }
         if (stopping_) return;
-        chunkArrived_.wait_for(lock, std::chrono::milliseconds(10),
-                               [this] { return !chunks_.empty() || stopping_.load(); });
+        // The reader signals every chunk it hands over; nothing else needs this thread.
+        chunkArrived_.wait(lock, [this] { return !chunks_.empty() || stopping_.load(); });
+        ++dispatchWakeups_;
     }
 }
 
@@ -207,6 +225,11 @@ void Engine::stop() {
         stopping_ = true;
     }
     stopCv_.notify_all();
+    {
+        // Wakes the reader out of its wait for data.
+        std::lock_guard<std::mutex> lock(mainMutex_);
+        if (mainSocket_ != net::kInvalid) net::shutdownBoth(mainSocket_);
+    }
     { std::lock_guard<std::mutex> lock(amiDateMutex_); }
     chunkArrived_.notify_all();
     std::thread connection, keepalive, dispatch;
