@@ -86,7 +86,8 @@ void FakeAmiServer::writePieces(Conn& conn, const std::vector<std::string>& piec
         const std::string& p = pieces[i];
         std::size_t off = 0;
         while (off < p.size()) {
-            ssize_t n = ::send(conn.fd, p.data() + off, p.size() - off, MSG_NOSIGNAL);
+            const std::size_t len = bytewise ? 1 : p.size() - off;
+            ssize_t n = ::send(conn.fd, p.data() + off, len, MSG_NOSIGNAL);
             if (n <= 0) return;
             off += static_cast<std::size_t>(n);
         }
@@ -94,7 +95,7 @@ void FakeAmiServer::writePieces(Conn& conn, const std::vector<std::string>& piec
 }
 
 void FakeAmiServer::serve(std::shared_ptr<Conn> conn) {
-    if (sendGreeting) writePieces(*conn, {"Asterisk Call Manager/1.1\r\n"});
+    if (sendGreeting) writePieces(*conn, {greeting});
     std::string pending;
     char buf[4096];
     while (!stopping_) {
