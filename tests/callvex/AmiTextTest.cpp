@@ -115,3 +115,25 @@ TEST(AmiText, MalformedHintLineStopsParsingWithoutReadingPastTheText) {
     EXPECT_TRUE(hints("801@default : SIP/801 Sta").empty());
     EXPECT_TRUE(hints("@default : /x State:").size() <= 1);
 }
+
+TEST(AmiText, LineValueMatchesOnlyWholeKeys) {
+    const std::string block = "Event: DialBegin\r\nDestChannel: SIP/802-2\r\nChannel: SIP/801-1\r\n";
+    EXPECT_EQ(findValue(block, "Channel: "), "SIP/802-2"); // the older reader, kept for the older events
+    EXPECT_EQ(lineValue(block, "Channel: "), "SIP/801-1");
+    EXPECT_EQ(lineValue(block, "Event: "), "DialBegin");
+    EXPECT_EQ(lineValue(block, "Uniqueid: "), "");
+    EXPECT_TRUE(hasLine(block, "DestChannel: "));
+    EXPECT_FALSE(hasLine(block, "Uniqueid: "));
+}
+
+TEST(AmiText, GenerationOfGreeting) {
+    const std::pair<const char*, Generation> cases[] = {
+        {"Asterisk Call Manager/1.1\r\n", Generation::Classic},
+        {"Asterisk Call Manager/1.3", Generation::Classic},
+        {"Asterisk Call Manager/2.10.6\r\n", Generation::Modern},
+        {"Asterisk Call Manager/9.0.0\r\n", Generation::Modern},
+        {"Asterisk Call Manager/\r\n", Generation::Unknown},
+        {"SSH-2.0-OpenSSH_9.6\r\n", Generation::Unknown}};
+    for (const auto& [greeting, generation] : cases)
+        EXPECT_EQ(generationOfGreeting(greeting), generation) << greeting;
+}

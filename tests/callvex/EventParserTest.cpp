@@ -336,3 +336,131 @@ TEST_F(ParserTest, QueueKeepsArrivalOrder) {
     EXPECT_EQ(ev[0].data.size(), 15u);
     EXPECT_EQ(ev[1].type, EV_PBX_RELOAD);
 }
+
+// ---- the newer generation's forms (Asterisk 12 to 20) ----
+
+namespace {
+
+std::string modern(const std::string& name, const std::string& fields) {
+    return "Event: " + name + "\r\nPrivilege: call,all\r\n" + fields + "\r\n";
+}
+std::string enter(const std::string& bridgeId, const std::string& ch, const std::string& cid,
+                  const std::string& uid) {
+    return modern("BridgeEnter", "BridgeUniqueid: " + bridgeId + "\r\nBridgeType: basic\r\nChannel: " + ch +
+                                     "\r\nCallerIDNum: " + cid +
+                                     "\r\nConnectedLineNum: 0\r\nUniqueid: " + uid + "\r\n");
+}
+std::string dialBegin(const std::string& ch, const std::string& cid, const std::string& uid,
+                      const std::string& dest, const std::string& destUid, const std::string& dialString) {
+    return modern("DialBegin", "Channel: " + ch + "\r\nCallerIDNum: " + cid + "\r\nUniqueid: " + uid +
+                                   "\r\nDestChannel: " + dest + "\r\nDestCallerIDNum: 0\r\nDestUniqueid: " +
+                                   destUid + "\r\nDialString: " + dialString + "\r\n");
+}
+std::string parkee(const std::string& name) {
+    // Parker and parkee keys both end in the older key names.
+    return modern(name, "ParkeeChannel: SIP/801-0001\r\nParkeeCallerIDNum: 801\r\nParkeeUniqueid: 1.1\r\n"
+                        "ParkerDialString: SIP/809\r\nParkingSpace: 701\r\nParkinglot: default\r\n");
+}
+
+} // namespace
+
+TEST_F(ParserTest, ModernBridgeLinksCallerFirstAndThirdMemberLinksNobody) {
+    parser.setGeneration(Generation::Modern);
+    // The dialled side enters first; who dialled whom decides the order.
+    parser.feed(dialBegin("SIP/801-0001", "801", "1.1", "SIP/802-0002", "1.2", "802") +
+                enter("b1", "SIP/802-0002", "802", "1.2") + enter("b1", "SIP/801-0001", "801", "1.1") +
+                enter("b1", "SIP/803-0003", "803", "1.3"));
+    auto ev = drain();
+    ASSERT_EQ(ev.size(), 2u);
+    EXPECT_EQ(ev[0].type, EV_CALL_DIAL);
+    auto link = as<CallLinkRecord>(ev[1]);
+    EXPECT_EQ(link.kind, 1);
+    EXPECT_STREQ(link.number1, "801");
+    EXPECT_STREQ(link.number2, "802");
+    EXPECT_EQ(parser.findChannel("802"), "SIP/802-0002");
+    EXPECT_EQ(parser.findChannel("803"), "");
+}
+
+TEST_F(ParserTest, ModernDialReadsItsOwnKeysAndSkipsTheOriginatesLeg) {
+    queries.db["FXSEXTEN/1"] = "804";
+    parser.feed(modern("DialBegin",
+                       "DestChannel: SIP/801-0001\r\nDestCallerIDNum: 801\r\nDestUniqueid: 1.1\r\n"
+                       "DialString: 801\r\n") +
+                dialBegin("SIP/801-0001", "801", "1.1", "DAHDI/1-1", "1.2", "1"));
+    auto ev = drain();
+    ASSERT_EQ(ev.size(), 1u);
+    auto dial = as<DialRecord>(ev[0]);
+    EXPECT_STREQ(dial.caller, "801");
+    EXPECT_STREQ(dial.callee, "804"); // the analogue line's extension, through the session's lookup
+    EXPECT_STREQ(dial.kind, "Internal");
+    EXPECT_EQ(parser.generation(), Generation::Modern);
+}
+
+TEST_F(ParserTest, ModernHoldStartAndStop) {
+    parser.feed(enter("b1", "SIP/801-0001", "801", "1.1") + enter("b1", "SIP/802-0002", "802", "1.2") +
+                modern("MusicOnHoldStart",
+                       "Channel: SIP/802-0002\r\nCallerIDNum: 802\r\nUniqueid: 1.2\r\nClass: default\r\n") +
+                modern("MusicOnHoldStop", "Channel: SIP/802-0002\r\nCallerIDNum: 802\r\nUniqueid: 1.2\r\n"));
+    auto ev = drain();
+    ASSERT_EQ(ev.size(), 3u);
+    EXPECT_EQ(as<CallLinkRecord>(ev[1]).kind, 2);
+    EXPECT_EQ(as<CallLinkRecord>(ev[2]).kind, 3);
+    EXPECT_STREQ(as<CallLinkRecord>(ev[2]).number1, "801");
+}
+
+struct ParkingEnd {
+    const char* event;
+    std::vector<int> kinds; // link kinds after the parking, then after the party's hang-up
+};
+class ModernParkingEnds : public ParserTest, public ::testing::WithParamInterface<ParkingEnd> {};
+
+TEST_P(ModernParkingEnds, ParkeeKeysAreReadWhole) {
+    parser.setGeneration(Generation::Modern);
+    parser.feed(parkee("ParkedCall") + parkee(GetParam().event) + hangup("SIP/801-0001", "801", "1.1"));
+    std::vector<int> kinds;
+    for (const Event& e : drain()) {
+        auto link = as<CallLinkRecord>(e);
+        EXPECT_STREQ(link.number1, "801");
+        EXPECT_STREQ(link.number2, "");
+        kinds.push_back(link.kind);
+    }
+    EXPECT_EQ(kinds, GetParam().kinds);
+    EXPECT_EQ(parser.callCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ModernParkingEnds,
+                         ::testing::Values(ParkingEnd{"UnParkedCall", {4, 5}},
+                                           ParkingEnd{"ParkedCallTimeOut", {4, 5}},
+                                           // The parked party hung up: its hang-up ends it, as on 11.
+                                           ParkingEnd{"ParkedCallGiveUp", {4, 0}}));
+
+TEST_F(ParserTest, ClassicUnParkedCallStaysIgnored) {
+    parser.feed("Event: ParkedCall\r\nExten: 701\r\nChannel: SIP/801-0001\r\nCallerIDNum: 801\r\nUniqueid: "
+                "1.1\r\n\r\n"
+                "Event: UnParkedCall\r\nExten: 701\r\nChannel: SIP/801-0001\r\nCallerIDNum: 801\r\nUniqueid: "
+                "1.1\r\n\r\n");
+    auto ev = drain();
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(as<CallLinkRecord>(ev[0]).kind, 4);
+}
+
+TEST_F(ParserTest, ListingAfterReconnectionDropsOnlyVanishedCalls) {
+    parser.feed(kLinked801_802 + bridge("SIP/803-0003", "803", "2.1", "SIP/804-0004", "804", "2.2"));
+    drain();
+    // Before any reconnection a listing adds, and never drops.
+    parser.feed("Event: CoreShowChannelsComplete\r\nEventList: Complete\r\nListItems: 0\r\n\r\n");
+    EXPECT_TRUE(drain().empty());
+    parser.reset();
+    parser.feed("Event: CoreShowChannel\r\nChannel: SIP/803-0003\r\nUniqueID: 2.1\r\nCallerIDnum: 803\r\n"
+                "BridgedChannel: SIP/804-0004\r\nBridgedUniqueID: 2.2\r\nBridgedCallerIDnum: 804\r\n\r\n"
+                "Event: CoreShowChannelsComplete\r\nEventList: Complete\r\nListItems: 1\r\n\r\n");
+    auto ev = drain();
+    ASSERT_EQ(ev.size(), 1u);
+    auto link = as<CallLinkRecord>(ev[0]);
+    EXPECT_EQ(link.kind, 0);
+    EXPECT_STREQ(link.number1, "801");
+    EXPECT_STREQ(link.number2, "802");
+    EXPECT_EQ(parser.findChannel("801"), "");
+    EXPECT_EQ(parser.findChannel("804"), "SIP/804-0004");
+    EXPECT_EQ(parser.bridgeCount(), 1u);
+}

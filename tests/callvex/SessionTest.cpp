@@ -1,5 +1,7 @@
 #include "EngineRig.h"
 
+#include <algorithm>
+#include <array>
 #include <regex>
 
 using namespace rig;
@@ -193,4 +195,137 @@ TEST(Session, BurstCutAtOddPlacesArrivesWholeAndInOrder) {
     EXPECT_EQ(next, kEvents);
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(r.engine->queue().take(), nullptr); // nothing twice
+}
+
+// A call that ended while the session was away is dropped after the reconnection (with a
+// link-ended event), one that survived stays usable, and one that began meanwhile is
+// linked; the same with either generation's events and channel listing.
+struct OutageCase {
+    const char* name;
+    const char* greeting;
+    std::string (*call)(const std::string& a, const std::string& b, const std::string& ua,
+                        const std::string& ub);
+    std::vector<std::string> (*listing)(const std::vector<std::array<std::string, 3>>& pairs);
+};
+
+std::string classicCall(const std::string& a, const std::string& b, const std::string& ua,
+                        const std::string& ub) {
+    return bridge("SIP/" + a + "-1", a, ua, "SIP/" + b + "-1", b, ub);
+}
+std::string modernCall(const std::string& a, const std::string& b, const std::string& ua,
+                       const std::string& ub) {
+    auto enter = [&](const std::string& ext, const std::string& uid, const std::string& bridgeId) {
+        return "Event: BridgeEnter\r\nPrivilege: call,all\r\nBridgeUniqueid: " + bridgeId +
+               "\r\nBridgeType: basic\r\nChannel: SIP/" + ext + "-1\r\nCallerIDNum: " + ext +
+               "\r\nConnectedLineNum: 0\r\nUniqueid: " + uid + "\r\nLinkedid: " + ua + "\r\n\r\n";
+    };
+    return "Event: DialBegin\r\nPrivilege: call,all\r\nChannel: SIP/" + a + "-1\r\nCallerIDNum: " + a +
+           "\r\nUniqueid: " + ua + "\r\nDestChannel: SIP/" + b + "-1\r\nDestCallerIDNum: " + b +
+           "\r\nDestUniqueid: " + ub + "\r\nDialString: " + b + "\r\n\r\n" + enter(b, ub, "br-" + a) +
+           enter(a, ua, "br-" + a);
+}
+// pairs: {extension, unique id, peer extension} per channel up now.
+std::vector<std::string> classicListing(const std::vector<std::array<std::string, 3>>& channels) {
+    std::vector<std::string> out;
+    for (const auto& c : channels)
+        for (const auto& p : channels)
+            if (p[0] == c[2])
+                out.push_back("Event: CoreShowChannel\r\nChannel: SIP/" + c[0] + "-1\r\nUniqueID: " + c[1] +
+                              "\r\nCallerIDnum: " + c[0] + "\r\nBridgedChannel: SIP/" + p[0] +
+                              "-1\r\nBridgedUniqueID: " + p[1] + "\r\nBridgedCallerIDnum: " + p[0] +
+                              "\r\n\r\n");
+    return out;
+}
+std::vector<std::string> modernListing(const std::vector<std::array<std::string, 3>>& channels) {
+    std::vector<std::string> out;
+    for (const auto& c : channels) {
+        const std::string bridgeId = "br-" + std::min(c[0], c[2]);
+        out.push_back("Event: CoreShowChannel\r\nChannel: SIP/" + c[0] + "-1\r\nCallerIDNum: " + c[0] +
+                      "\r\nUniqueid: " + c[1] + "\r\nBridgeId: " + bridgeId + "\r\n\r\n");
+    }
+    return out;
+}
+
+class Outage : public ::testing::TestWithParam<OutageCase> {};
+
+TEST_P(Outage, ReconnectionDropsCallsThatEndedAndKeepsTheRest) {
+    const OutageCase& c = GetParam();
+    Rig r;
+    r.server.greeting = c.greeting;
+    ASSERT_EQ(r.start(), 0);
+    ASSERT_TRUE(r.server.waitForAction("CoreShowChannels"));
+    ASSERT_TRUE(r.server.pushToMain(c.call("801", "802", "1.1", "1.2") + c.call("803", "804", "2.1", "2.2")));
+    std::vector<Event> seen;
+    ASSERT_TRUE(waitEvent(r.engine->queue(), EV_CALL_LINK, nullptr, &seen));
+    ASSERT_TRUE(waitEvent(r.engine->queue(), EV_CALL_LINK));
+    ASSERT_EQ(r.engine->parser().callCount(), 2u);
+
+    // 801-802 ends during the outage, 803-804 goes on, 805-806 begins.
+    r.server.coreShowChannels = c.listing(
+        {{"803", "2.1", "804"}, {"804", "2.2", "803"}, {"805", "3.1", "806"}, {"806", "3.2", "805"}});
+    r.server.dropMain();
+    ASSERT_TRUE(waitEvent(r.engine->queue(), EV_CONNECT_INTERRUPTED));
+    ASSERT_TRUE(waitEvent(r.engine->queue(), EV_CONNECT_SUCCESS));
+    ASSERT_TRUE(r.server.waitForAction("CoreShowChannels", 2));
+    EXPECT_EQ(r.server.actionsNamed("CoreShowChannels")[1].text, "Action: CoreShowChannels\r\n\r\n");
+
+    std::vector<std::string> links;
+    for (int i = 0; i < 2; ++i) {
+        Event link;
+        ASSERT_TRUE(waitEvent(r.engine->queue(), EV_CALL_LINK, &link));
+        auto rec = link.as<CallLinkRecord>();
+        links.push_back(std::to_string(rec.kind) + " " + rec.number1 + " " + rec.number2);
+    }
+    std::sort(links.begin(), links.end());
+    EXPECT_EQ(links, (std::vector<std::string>{"0 801 802", "1 805 806"}));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(drain(r.engine->queue()).empty()); // nothing for the call that survived
+    EXPECT_EQ(r.engine->parser().callCount(), 2u);
+    EXPECT_EQ(r.engine->hangupCall("801"), -1);
+    EXPECT_EQ(r.engine->hangupCall("803"), 0);
+    EXPECT_EQ(r.engine->hangupCall("806"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Generations, Outage,
+    ::testing::Values(OutageCase{"Asterisk11", "Asterisk Call Manager/1.3\r\n", classicCall, classicListing},
+                      OutageCase{"Asterisk20", "Asterisk Call Manager/9.0.0\r\n", modernCall, modernListing}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Session, GenerationComesFromTheGreeting) {
+    for (const auto& [greeting, generation] : std::vector<std::pair<std::string, callvex::Generation>>{
+             {"Asterisk Call Manager/1.3\r\n", callvex::Generation::Classic},
+             {"Asterisk Call Manager/9.0.0\r\n", callvex::Generation::Modern}}) {
+        Rig r;
+        r.server.greeting = greeting;
+        ASSERT_EQ(r.start(), 0);
+        ASSERT_TRUE(r.server.pushToMain("Event: Reload\r\nModule: All\r\n\r\n"));
+        ASSERT_TRUE(waitEvent(r.engine->queue(), EV_PBX_RELOAD));
+        EXPECT_EQ(r.engine->parser().generation(), generation) << greeting;
+    }
+}
+
+// An open session with nothing to say sleeps: neither the reader nor the dispatch thread
+// wakes until data comes (the keepalive, set far off here, is the only timer).
+TEST(Session, IdleSessionDoesNotWakeUp) {
+    Rig r;
+    callvex::Timing t = fastTiming();
+    t.keepaliveMs = 60000;
+    t.silenceLimitMs = 120000;
+    ASSERT_EQ(r.start(t), 0);
+    ASSERT_TRUE(r.server.waitForAction("CoreShowChannels"));
+    ASSERT_TRUE(r.server.pushToMain("Event: Reload\r\nModule: All\r\n\r\n"));
+    ASSERT_TRUE(waitEvent(r.engine->queue(), EV_PBX_RELOAD));
+
+    const auto before = r.engine->wakeups();
+    std::this_thread::sleep_for(700ms);
+    const auto idle = r.engine->wakeups();
+    EXPECT_EQ(idle.reader, before.reader);
+    EXPECT_EQ(idle.dispatch, before.dispatch);
+
+    // Data wakes both at once.
+    ASSERT_TRUE(r.server.pushToMain("Event: Reload\r\nModule: All\r\n\r\n"));
+    ASSERT_TRUE(waitEvent(r.engine->queue(), EV_PBX_RELOAD));
+    EXPECT_GT(r.engine->wakeups().reader, idle.reader);
+    EXPECT_GT(r.engine->wakeups().dispatch, idle.dispatch);
 }
