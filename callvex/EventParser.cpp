@@ -476,8 +476,10 @@ void EventParser::onCoreShowChannel(std::string_view block) {
         ChannelSide bridged =
             makeSide(findValue(block, "BridgedChannel: "), findValue(block, "BridgedCallerIDnum: "),
                      findValue(block, "BridgedUniqueID: "));
-        if (!own.uniqueId.empty()) listedUniqueIds_.insert(own.uniqueId);
-        if (!bridged.uniqueId.empty()) listedUniqueIds_.insert(bridged.uniqueId);
+        if (listedUniqueIds_.size() < kMaxListedChannels) {
+            if (!own.uniqueId.empty()) listedUniqueIds_.insert(own.uniqueId);
+            if (!bridged.uniqueId.empty()) listedUniqueIds_.insert(bridged.uniqueId);
+        }
         // A pair reported from both of its channels is recorded once.
         if (std::strcmp(own.uniqueId.c_str(), bridged.uniqueId.c_str()) < 0)
             onBridge(own, bridged);
@@ -488,7 +490,8 @@ void EventParser::onCoreShowChannel(std::string_view block) {
     // The newer listing names each channel's bridge; two channels of one bridge are a pair.
     const ChannelSide side = makeSide(lineValue(block, "Channel: "), lineValue(block, "CallerIDNum: "),
                                       lineValue(block, "Uniqueid: "));
-    if (!side.uniqueId.empty()) listedUniqueIds_.insert(side.uniqueId);
+    if (!side.uniqueId.empty() && listedUniqueIds_.size() < kMaxListedChannels)
+        listedUniqueIds_.insert(side.uniqueId);
     const std::string bridgeId(lineValue(block, "BridgeId: ").substr(0, 127));
     if (bridgeId.empty() || anyEmpty(side)) return;
     if (listedBridges_.size() >= kMaxTrackedBridges) return;

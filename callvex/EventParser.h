@@ -81,6 +81,7 @@ public:
     // Bounds of the modern forms' bookkeeping (bridges by id, dial legs).
     static constexpr std::size_t kMaxTrackedBridges = 4096;
     static constexpr std::size_t kMaxDialLegs = 1024;
+    static constexpr std::size_t kMaxListedChannels = 1 << 16;
 
 private:
     void parseBuffer(std::string_view data);

@@ -27,6 +27,27 @@
  *   reported on the main connection. An extension in no known call makes the
  *   command return -1 without sending anything.
  *
+ * Switches: Asterisk 11 (manager interface 1.x) and Asterisk 12 to 20 (manager interface
+ * 2.0 to 9.x), recognised from the switch's greeting, else from the first events it sends;
+ * nothing to configure. For the same calls the client gets the same records on both:
+ * - EV_CALL_DIAL: one per dial attempt of a channel (11: "Dial" Begin; 12+: "DialBegin" with
+ *   a calling channel). The first leg of an Originate dials from no channel and gives none.
+ * - EV_CALL_LINK kind 1: two real (non-Local) parties joined, caller first (11: "Bridge";
+ *   12+: the second channel entering a bridge, the one that dialled the other first).
+ *   Local channel pairs are followed to the real parties on both. A bridge of three or
+ *   more (a conference) links only its first two. Kind 0: a party of the call hung up.
+ * - Kinds 2/3: music on hold started/stopped on a linked call (11: "MusicOnHold";
+ *   12+: "MusicOnHoldStart"/"MusicOnHoldStop").
+ * - Kinds 4/5: parked, parking ended (12+: picked up or timed out). A parked party that
+ *   hangs up ends with kind 0 on both.
+ * - EV_EXTEN_STATUS, EV_CALL_CDR, EV_PBX_RELOAD: the same keys on both (Asterisk 11 writes
+ *   one more CDR, for the Parked/ channel of a parked call; 12+ reports a reload of the
+ *   manager only for "module reload manager").
+ * - After every reconnection the library lists the switch's channels again: a call that
+ *   ended while the library was disconnected gets kind 0 and is forgotten (commands on its
+ *   extensions then return -1); a call that began meanwhile gets kind 1.
+ * Console replies of both forms are read, so the commands give the same results on both.
+ *
  * Blocking: commands marked "temporary connection" open a short AMI session of
  * their own (connect, login, one command, logoff) and block the calling thread for
  * as long as it lasts (typically well under a second; the recording commands add a
@@ -68,7 +89,8 @@ extern "C" {
 
 /* ---------------------------------------------------------------- events --- */
 
-/* Event codes: the type field of PbxEvent. */
+/* Event codes: the type field of PbxEvent (what each means on Asterisk 11 and 12-20: see
+ * "Switches" at the top). */
 enum {
     EV_CONNECT_SUCCESS = 1001,     /* text "Connect Success" (15): main connection logged in,
                                       also after every reconnection */
