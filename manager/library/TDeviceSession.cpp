@@ -155,8 +155,7 @@ bool TDeviceSession::uploadSlot(int slot) {
     }
     TManage_DataLib& lib = m_ws.dataLib();
     if (slot == 0) {
-        const auto& sameSegment = m_ws.fileSet().isValidWanLanIP;
-        if (sameSegment && sameSegment()) {
+        if (m_ws.wanLanInOneSegment()) {
             ui().error(str(996));
             return false;
         }

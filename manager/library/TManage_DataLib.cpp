@@ -3,6 +3,8 @@
 #include "FileNames.h"
 #include "IUserInterface.h"
 #include "TLibArchive.h"
+#include "TLibraryCatalogue.h"
+#include "TSYSCFG_Manage.h"
 #include "TWorkspace.h"
 
 #include <QDir>
@@ -43,35 +45,20 @@ QString TManage_DataLib::localLibFolder(int index) {
 }
 
 QStringList TManage_DataLib::libraryFileNames() {
-    return {QStringLiteral("TP.csv"),      QStringLiteral("Fun.csv"),  QStringLiteral("Rtn.csv"),
-            QStringLiteral("Srv.csv"),     QStringLiteral("OFC.csv"),  QStringLiteral("Sys.cfg"),
-            QStringLiteral("hivr.cfg"),    QStringLiteral("Pwd.csv"),  QStringLiteral("RADR.csv"),
-            QStringLiteral("Skip.csv"),    QStringLiteral("ABD.csv"),  QStringLiteral("siptp.csv"),
-            QStringLiteral("centcfg.csv"), QStringLiteral("IPMAC.csv")};
+    return TLibraryCatalogue::libraryFiles();
 }
 
-// Names in brackets in the export list are archived only when they exist.
 QStringList TManage_DataLib::exportFileNames() {
-    return {QStringLiteral("tp.csv"),        QStringLiteral("rtn.csv"),    QStringLiteral("srv.csv"),
-            QStringLiteral("fun.csv"),       QStringLiteral("[ofc.csv]"),  QStringLiteral("sys.cfg"),
-            QStringLiteral("[hivr.cfg]"),    QStringLiteral("[Pwd.csv]"),  QStringLiteral("[Radr.csv]"),
-            QStringLiteral("[Skip.csv]"),    QStringLiteral("[ABD.csv]"),  QStringLiteral("[siptp.csv]"),
-            QStringLiteral("[centcfg.csv]"), QStringLiteral("[IPMAC.csv]")};
+    return TLibraryCatalogue::archiveList();
 }
 
 QStringList TManage_DataLib::snapshotFileNames() {
-    return {QStringLiteral("tp.csv"),     QStringLiteral("rtn.csv"),   QStringLiteral("srv.csv"),
-            QStringLiteral("fun.csv"),    QStringLiteral("[ofc.csv]"), QStringLiteral("sys.cfg"),
-            QStringLiteral("[hivr.cfg]"), QStringLiteral("[Pwd.csv]")};
+    return TLibraryCatalogue::snapshotList();
 }
 
 void TManage_DataLib::refreshPos() {
-    for (const auto& reset : m_ws.fileSet().refreshPos)
-        reset();
-}
-
-QString TManage_DataLib::hostDictionary() const {
-    return m_ws.iniPath(m_ws.isK2400() ? QStringLiteral("syscfg-K2400.csv") : QStringLiteral("syscfg.csv"));
+    for (ITable* t : m_ws.tables())
+        t->resetTablePositions();
 }
 
 QString TManage_DataLib::mainCaption(int key, const QString& name, bool k2400Variant) const {
@@ -80,36 +67,31 @@ QString TManage_DataLib::mainCaption(int key, const QString& name, bool k2400Var
 }
 
 bool TManage_DataLib::openFrom(const QString& dir, Mode mode) {
-    const TLibraryFileSet& set = m_ws.fileSet();
+    using Missing = TLibraryFileRow::Missing;
     refreshPos();
-    for (const TLibraryFile& f : set.files) {
-        const QString path = FileNames::findNoCase(dir, f.openName);
-        if (!path.isEmpty()) {
-            if (f.load) f.load(path);
+    for (const TLibraryFileRow& row : TLibraryCatalogue::rows()) {
+        ITable& table = m_ws.table(row.owner);
+        const QString openName = QString::fromLatin1(row.openName);
+        if (row.slotNeedsDictionary && mode == Mode::Slot &&
+            !QFileInfo(m_ws.hostParams().dictionaryFile()).isFile()) {
+            table.initTable();
             continue;
         }
-        const TLibraryFile::Missing missing = mode == Mode::Slot ? f.slotMissing : f.folderMissing;
-        if (missing == TLibraryFile::Missing::Mandatory) {
-            ui().error(m_ws.str(f.missingMsg));
+        const Missing missing = mode == Mode::Slot ? row.slotMissing : row.folderMissing;
+        if (missing == Missing::LoadAnyway) {
+            table.loadTable(FileNames::pathNoCase(dir, openName));
+            continue;
+        }
+        const QString path = FileNames::findNoCase(dir, openName);
+        if (!path.isEmpty()) {
+            table.loadTable(path);
+            continue;
+        }
+        if (missing == Missing::Mandatory) {
+            ui().error(m_ws.str(row.missingMsg));
             return false;
         }
-        if (missing == TLibraryFile::Missing::Init && f.init) f.init();
-    }
-
-    const QString dictionary = hostDictionary();
-    const QString cfg = FileNames::pathNoCase(dir, QStringLiteral("sys.cfg"));
-    if (mode == Mode::Slot && !QFileInfo(FileNames::writePath(dictionary)).isFile()) {
-        if (set.hostParams.init) set.hostParams.init();
-    } else if (set.hostParams.load) {
-        set.hostParams.load(FileNames::writePath(dictionary), cfg);
-    }
-
-    const TLibraryFile& trust = set.trustList;
-    const QString trustPath = FileNames::findNoCase(dir, trust.openName);
-    if (!trustPath.isEmpty()) {
-        if (trust.load) trust.load(trustPath);
-    } else if (trust.init) {
-        trust.init();
+        if (missing == Missing::Init) table.initTable();
     }
     m_ws.showTables();
     return true;
@@ -151,22 +133,24 @@ bool TManage_DataLib::writeOne(const QString& dir, const QString& name,
 }
 
 bool TManage_DataLib::saveTo(const QString& dir) {
-    const TLibraryFileSet& set = m_ws.fileSet();
-    if (set.isValidWanLanIP && set.isValidWanLanIP()) {
+    if (m_ws.wanLanInOneSegment()) {
         ui().error(m_ws.str(996));
         return false;
     }
+    const QList<TLibraryFileRow>& rows = TLibraryCatalogue::rows();
     if (!QFileInfo(dir).isDir()) {
-        ui().error(cannotCreate(QDir::toNativeSeparators(FileNames::join(dir, set.files.front().saveName))));
+        ui().error(cannotCreate(
+            QDir::toNativeSeparators(FileNames::join(dir, QString::fromLatin1(rows.front().saveName)))));
         return false;
     }
-    for (const TLibraryFile& f : set.files)
-        if (!writeOne(dir, f.saveName, f.save)) return false;
-    const QString cfgName = QStringLiteral("Sys.cfg");
-    if (!writeOne(dir, cfgName,
-                  [&](const QString& path) { return set.hostParams.save && set.hostParams.save(path); }))
-        return false;
-    return writeOne(dir, set.trustList.saveName, set.trustList.save);
+    for (const TLibraryFileRow& row : rows) {
+        ITable& table = m_ws.table(row.owner);
+        const QString name = QString::fromLatin1(row.saveName);
+        if (m_beforeWrite) m_beforeWrite(name);
+        if (!writeOne(dir, name, [&table](const QString& path) { return table.saveTable(path); }))
+            return false;
+    }
+    return true;
 }
 
 bool TManage_DataLib::saveLib(const QString& vLibName) {
@@ -218,8 +202,7 @@ bool TManage_DataLib::archiveStaging(const QString& archive, const QStringList& 
 }
 
 bool TManage_DataLib::exportLib(const QString& archive) {
-    const TLibraryFileSet& set = m_ws.fileSet();
-    if (set.isValidWanLanIP && set.isValidWanLanIP()) {
+    if (m_ws.wanLanInOneSegment()) {
         ui().error(m_ws.str(996));
         return false;
     }

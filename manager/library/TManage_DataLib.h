@@ -58,22 +58,27 @@ public:
     QString stagingDir() const;                     // Data/lib_ZipTemp/
     QString snapshotPath() const;                   // Data/tempLib.wzip
 
-    // The names of every library file (the save names), for clearing a folder before an import.
+    // The file lists, from the library file catalogue: every library file (save names, for
+    // clearing a folder before an import); the files an export and the language snapshot
+    // archive (names in brackets only when present).
     static QStringList libraryFileNames();
-    // Files archived by an export; the ones in brackets of the export list are optional.
     static QStringList exportFileNames();
     static QStringList snapshotFileNames();
+
+    // Called with each save name just before its table writes it (tests watch the order with it).
+    void setBeforeWriteHook(std::function<void(const QString&)> hook) { m_beforeWrite = std::move(hook); }
 
 private:
     enum class Mode { Slot, Folder };
     bool openFrom(const QString& dir, Mode mode);
     bool saveTo(const QString& dir);
     bool writeOne(const QString& dir, const QString& name, const std::function<bool(const QString&)>& save);
+
     bool archiveStaging(const QString& archive, const QStringList& names, bool showProgress);
-    QString hostDictionary() const;
     QString mainCaption(int key, const QString& name, bool k2400Variant) const;
     IUserInterface& ui();
 
     TWorkspace& m_ws;
     bool m_snapshotTaken = false;
+    std::function<void(const QString&)> m_beforeWrite;
 };

@@ -1,35 +1,16 @@
 #include "TTransferList.h"
 
-namespace {
-
-struct Row {
-    const char* name;
-    bool shared;
-    bool needed;
-};
-
-constexpr Row kRows[TTransferList::Count] = {
-    {"TP.csv", false, true},      {"fun.csv", false, true},   {"rtn.csv", false, true},
-    {"srv.csv", false, true},     {"ofc.csv", false, false},  {"sys.cfg", true, true},
-    {"hivr.cfg", true, false},    {"Pwd.csv", false, false},  {"RADR.csv", true, false},
-    {"Skip.csv", true, false},    {"ABD.csv", true, false},   {"siptp.csv", false, false},
-    {"centcfg.csv", true, false}, {"IPMAC.csv", true, false},
-};
-
-constexpr int kRadioRoutePos = 8;
-
-} // namespace
+#include "TLibraryCatalogue.h"
 
 void TTransferList::build(const QString& slot, Use use) {
     m_slot = slot;
     m_entries.clear();
     m_cursor = 0;
-    for (int i = 0; i < Count; ++i) {
+    for (const TLibraryFileRow& row : TLibraryCatalogue::transferRows()) {
         TTransferEntry e;
-        e.fileName = QString::fromLatin1(kRows[i].name);
-        if (i == kRadioRoutePos && use == Use::Download) e.fileName = QStringLiteral("radr.csv");
-        e.shared = kRows[i].shared;
-        e.needed = kRows[i].needed;
+        e.fileName = QString::fromLatin1(use == Use::Download ? row.downloadName : row.uploadName);
+        e.shared = row.onSwitch == TLibraryFileRow::OnSwitch::Shared;
+        e.needed = row.downloadNeeded;
         e.remoteName = e.shared ? e.fileName : slot + QLatin1Char('\\') + e.fileName;
         m_entries << e;
     }
@@ -42,10 +23,7 @@ void TTransferList::clear() {
 }
 
 QStringList TTransferList::checkNames() {
-    QStringList names;
-    for (int i = 0; i < Count; ++i)
-        names << (i == kRadioRoutePos ? QStringLiteral("radr.csv") : QString::fromLatin1(kRows[i].name));
-    return names;
+    return TLibraryCatalogue::downloadOrder();
 }
 
 QString TTransferList::slotFolder(int slot) {

@@ -1,24 +1,9 @@
 #pragma once
 // The ordered file list of one whole-library transfer between a slot folder and the switch, with
-// a cursor on the entry being moved. A slot file lives on the switch in the slot's folder
-// ("lib_a\TP.csv"); a shared file has one copy on the switch for every slot ("sys.cfg"). Locally
-// every entry lives in the slot folder under its bare name.
-//
-//   pos  file         kind    needed for a download
-//   0    TP.csv       slot    yes
-//   1    fun.csv      slot    yes
-//   2    rtn.csv      slot    yes
-//   3    srv.csv      slot    yes
-//   4    ofc.csv      slot    no
-//   5    sys.cfg      shared  yes
-//   6    hivr.cfg     shared  no
-//   7    Pwd.csv      slot    no
-//   8    RADR.csv     shared  no   ("radr.csv" in the download and check lists)
-//   9    Skip.csv     shared  no
-//   10   ABD.csv      shared  no
-//   11   siptp.csv    slot    no
-//   12   centcfg.csv  shared  no
-//   13   IPMAC.csv    shared  no
+// a cursor on the entry being moved. The list is the library file catalogue's transfer rows. A
+// slot file lives on the switch in the slot's folder ("lib_a\TP.csv"); a shared file has one copy
+// on the switch for every slot ("sys.cfg"). Locally every entry lives in the slot folder under
+// its bare name.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,7 +18,6 @@ struct TTransferEntry {
 class TTransferList {
 public:
     enum class Use { Upload, Download };
-    static constexpr int Count = 14;
 
     // Rebuilds the list for slot folder `slot` ("lib_a" .. "lib_d") and puts the cursor on entry 0.
     void build(const QString& slot, Use use);

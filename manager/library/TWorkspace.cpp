@@ -10,6 +10,24 @@
 #include "TRoleRights.h"
 #include "TextFile.h"
 
+// The tables' complete types, for the owning pointers.
+#include "TAbdTable.h"
+#include "TAuthPwdTable.h"
+#include "TCentCFG_Manage.h"
+#include "TFunctionTable.h"
+#include "THivrFile.h"
+#include "TPortTable.h"
+#include "TPrefixTable.h"
+#include "TRadioRouteTable.h"
+#include "TRouteTable.h"
+#include "TSIPType_Manage.h"
+#include "TSYSCFG_Manage.h"
+#include "TSkipTable.h"
+#include "TSrvClassTable.h"
+#include "TSysCfgFile.h"
+#include "TTrustListTable.h"
+#include "TVpnHeadTable.h"
+
 #include <QDir>
 
 namespace {
@@ -44,12 +62,8 @@ TWorkspace::TWorkspace(IUserInterface& ui, const Options& options)
     m_context.programDir = m_programDir;
     m_context.isK2400 = m_loginParam.isK2400;
     m_caption = startCaption();
-    createPortTables();
-    createRoutingTables();
-    createParamTables();
-    createConfigTables();
+    createTables();
     m_dataLib = std::make_unique<TManage_DataLib>(*this);
-    bindFileSet();
 }
 
 TWorkspace::~TWorkspace() {
@@ -109,8 +123,8 @@ bool TWorkspace::loadLanguagePack(int n) {
     const bool ok = m_lang->loadPack(id);
     m_langId = id;
     m_roles->applyLanguage(*m_lang);
-    for (const auto& refresh : m_languageHooks)
-        refresh();
+    for (ITable* t : m_tables)
+        t->applyTableLanguage();
     return ok;
 }
 
@@ -120,10 +134,8 @@ void TWorkspace::start() {
                       : m_settings.readInteger(QStringLiteral("Sys"), QStringLiteral("Lan"), 0);
     loadLanguagePack(n);
     if (onLanguageApplied) onLanguageApplied();
-    initPortTables();
-    initRoutingTables();
-    initParamTables();
-    initConfigTables();
+    for (ITable* t : m_initAtStart)
+        t->initTable();
 }
 
 bool TWorkspace::setLanguage(int n) {
@@ -157,118 +169,10 @@ bool TWorkspace::saveLanguageChoice() {
     return m_settings.save();
 }
 
-void TWorkspace::bindFileSet() {
-    auto file = [](const char* saveName, const char* openName, TLibraryFile::Missing slot,
-                   TLibraryFile::Missing folder, int msg) {
-        TLibraryFile f;
-        f.saveName = QString::fromLatin1(saveName);
-        f.openName = QString::fromLatin1(openName);
-        f.slotMissing = slot;
-        f.folderMissing = folder;
-        f.missingMsg = msg;
-        return f;
-    };
-    using M = TLibraryFile::Missing;
-    auto& files = m_fileSet.files;
-    files.clear();
-    files.push_back(file("TP.csv", "tp.csv", M::Keep, M::Mandatory, 577));
-    files.push_back(file("Fun.csv", "fun.csv", M::Keep, M::Mandatory, 578));
-    files.push_back(file("Rtn.csv", "rtn.csv", M::Keep, M::Mandatory, 579));
-    files.push_back(file("Srv.csv", "srv.csv", M::Keep, M::Mandatory, 580));
-    files.push_back(file("OFC.csv", "ofc.csv", M::Keep, M::Init, 0));
-    files.push_back(file("Sys.cfg", "sys.cfg", M::Keep, M::Mandatory, 581));
-    files.push_back(file("hivr.cfg", "hivr.cfg", M::Init, M::Init, 0));
-    files.push_back(file("Pwd.csv", "Pwd.csv", M::Init, M::Init, 0));
-    files.push_back(file("RADR.csv", "radr.csv", M::Init, M::Init, 0));
-    files.push_back(file("Skip.csv", "Skip.csv", M::Init, M::Init, 0));
-    files.push_back(file("ABD.csv", "ABD.csv", M::Init, M::Init, 0));
-    files.push_back(file("siptp.csv", "siptp.csv", M::Init, M::Init, 0));
-    files.push_back(file("centcfg.csv", "centcfg.csv", M::Init, M::Init, 0));
-    m_fileSet.trustList = file("IPMAC.csv", "IPMAC.csv", M::Init, M::Init, 0);
-    bindPortFiles();
-    bindRoutingFiles();
-    bindParamFiles();
-    bindConfigFiles();
-}
-
 QList<TLibraryProblem> TWorkspace::validateLibrary() const {
     QList<TLibraryProblem> out;
-    for (const auto& validate : m_validators)
-        validate(out);
+    for (const ITable* t : m_tables)
+        appendProblems(out, t->tableName(), t->tableFindings());
     validateClashes(out);
     return out;
-}
-
-// Entry n of the file set, by its save name.
-TLibraryFile& TWorkspace::libraryFile(const QString& saveName) {
-    for (TLibraryFile& f : m_fileSet.files)
-        if (f.saveName == saveName) return f;
-    return m_fileSet.trustList;
-}
-
-TPortTable& TWorkspace::ports() {
-    return *m_ports;
-}
-TRouteTable& TWorkspace::routes() {
-    return *m_routes;
-}
-TSrvClassTable& TWorkspace::srvClasses() {
-    return *m_srvClasses;
-}
-TSkipTable& TWorkspace::skip() {
-    return *m_skip;
-}
-TPrefixTable& TWorkspace::prefixes() {
-    return *m_prefixes;
-}
-TRadioRouteTable& TWorkspace::radioRoutes() {
-    return *m_radioRoutes;
-}
-TFunctionTable& TWorkspace::functions() {
-    return *m_functions;
-}
-TSIPType_Manage& TWorkspace::sipTypes() {
-    return *m_sipTypes;
-}
-TCentCFG_Manage& TWorkspace::centCfg() {
-    return *m_centCfg;
-}
-TAbdTable& TWorkspace::abd() {
-    return *m_abd;
-}
-TAuthPwdTable& TWorkspace::authPwd() {
-    return *m_authPwd;
-}
-TTrustListTable& TWorkspace::trustList() {
-    return *m_trustList;
-}
-TVpnHeadTable& TWorkspace::vpnHeads() {
-    return *m_vpnHeads;
-}
-TSysCfgFile& TWorkspace::sysCfg() {
-    return *m_sysCfg;
-}
-TSYSCFG_Manage& TWorkspace::hostParams() {
-    return *m_hostParams;
-}
-
-void TWorkspace::validateClashes(QList<TLibraryProblem>& out) const {
-    QList<Number> ports;
-    QList<Number> others;
-    for (const auto& [kind, source] : m_numberSources) {
-        if (kind == NumberKind::Port)
-            ports += source();
-        else if (kind == NumberKind::Function)
-            others += source();
-    }
-    // Function codes against port numbers; port numbers among themselves and abbreviated-dialling
-    // codes against port numbers are checked by their own tables.
-    for (const Number& o : others)
-        for (const Number& p : ports)
-            if (Checks::numbersClash(o.number, p.number)) {
-                out.append({o.table, o.row, o.col,
-                            QStringLiteral("%1 clashes with the number %2 of port %3")
-                                .arg(o.number, p.number, p.label)});
-                break;
-            }
 }

@@ -3,8 +3,13 @@
 // It owns the language pack (or uses the program's), the three edit rights, the library version
 // pair, the login parameters, the settings file, every table and the library manager. The window
 // program and zvctl create one workspace each and show its effects through the user interface.
+//
+// Every table keeps one contract (ITable) and is registered once (TWorkspaceTables.cpp); start-up,
+// the language switch, the library check and the library manager walk the registered tables, and
+// the library manager reads and writes them in the order of the file catalogue (TLibraryCatalogue).
+#include "ITable.h"
 #include "TForwardingUi.h"
-#include "TLibraryFileSet.h"
+#include "TLibraryCatalogue.h"
 #include "TLibraryProblem.h"
 #include "TProfile.h"
 #include "TTableContext.h"
@@ -36,6 +41,7 @@ class TTrustListTable;
 class TVpnHeadTable;
 class TSysCfgFile;
 class TSYSCFG_Manage;
+class THivrFile;
 
 class TWorkspace {
 public:
@@ -102,14 +108,19 @@ public:
     QString iniPath(const QString& name) const;
 
     TManage_DataLib& dataLib() { return *m_dataLib; }
-    const TLibraryFileSet& fileSet() const { return m_fileSet; }
-    TLibraryFileSet& fileSet() { return m_fileSet; }
 
     // Every cell of every table through its own rule, and the clashes between tables
     // (port numbers, function codes, abbreviated-dialling codes). Nothing is shown.
     QList<TLibraryProblem> validateLibrary() const;
 
-    // The tables (present when their libraries are built into the program).
+    // The registered tables, in the order they are initialised, checked and given the language.
+    const std::vector<ITable*>& tables() const { return m_tables; }
+    ITable& table(TTableId id) const;
+    // Answers true when the WAN and LAN addresses of the SIP parameters share one segment (a
+    // library like that is neither saved nor uploaded).
+    bool wanLanInOneSegment() const;
+
+    // The tables by their own type.
     TPortTable& ports();
     TRouteTable& routes();
     TSrvClassTable& srvClasses();
@@ -129,42 +140,10 @@ public:
 private:
     void readSettings(int k2400);
     bool loadLanguagePack(int n);
-    void bindFileSet();
-    TLibraryFile& libraryFile(const QString& saveName);
-    // One group per table library, each in its own source file.
-    void createPortTables();
-    void createRoutingTables();
-    void createParamTables();
-    void createConfigTables();
-    void initPortTables();
-    void initRoutingTables();
-    void initParamTables();
-    void initConfigTables();
-    void bindPortFiles();
-    void bindRoutingFiles();
-    void bindParamFiles();
-    void bindConfigFiles();
+    // Creates every table, joins the hand-overs between them and registers each once.
+    void createTables();
+    void registerTable(TTableId id, ITable& table, bool initAtStart);
     void validateClashes(QList<TLibraryProblem>& out) const;
-
-    // Filled by each table library's source file: what a language load refreshes, what a whole
-    // library check asks, and the numbers that must not clash across tables.
-    struct Number {
-        QString table;
-        int row = 0;
-        int col = 0;
-        QString number;
-        QString label; // what a message calls the row
-    };
-    enum class NumberKind { Port, Function, Abd };
-    std::vector<std::function<void()>> m_languageHooks;
-    std::vector<std::function<void(QList<TLibraryProblem>&)>> m_validators;
-    std::vector<std::pair<NumberKind, std::function<QList<Number>()>>> m_numberSources;
-    // Hand-overs between tables of different libraries (VPN heads and radio-route service classes
-    // travel in sys.cfg).
-    std::function<void(const QString&)> m_setVpnCaps;
-    std::function<void(const QString&)> m_setRadioSrvClasses;
-    std::function<QList<std::pair<QString, QString>>()> m_portNumbers; // (port, number)
-    std::function<void()> m_vpnGridToText;
 
     IUserInterface* m_ui;
     TForwardingUi m_forwardUi;
@@ -180,26 +159,28 @@ private:
     int m_requestedLang = -1;
     QString m_caption;
     bool m_tablesVisible = false;
-    TLibraryFileSet m_fileSet;
 
     std::unique_ptr<TRoleRights> m_roles;
     int m_rolesListener = 0;
 
-    // Shared pointers, so each table library's source file creates and deletes its own tables.
-    std::shared_ptr<TPortTable> m_ports;
-    std::shared_ptr<TRouteTable> m_routes;
-    std::shared_ptr<TSrvClassTable> m_srvClasses;
-    std::shared_ptr<TSkipTable> m_skip;
-    std::shared_ptr<TPrefixTable> m_prefixes;
-    std::shared_ptr<TRadioRouteTable> m_radioRoutes;
-    std::shared_ptr<TFunctionTable> m_functions;
-    std::shared_ptr<TSIPType_Manage> m_sipTypes;
-    std::shared_ptr<TCentCFG_Manage> m_centCfg;
-    std::shared_ptr<TAbdTable> m_abd;
-    std::shared_ptr<TAuthPwdTable> m_authPwd;
-    std::shared_ptr<TTrustListTable> m_trustList;
-    std::shared_ptr<TVpnHeadTable> m_vpnHeads;
-    std::shared_ptr<TSysCfgFile> m_sysCfg;
-    std::shared_ptr<TSYSCFG_Manage> m_hostParams;
+    std::unique_ptr<TPortTable> m_ports;
+    std::unique_ptr<TRouteTable> m_routes;
+    std::unique_ptr<TSrvClassTable> m_srvClasses;
+    std::unique_ptr<TSkipTable> m_skip;
+    std::unique_ptr<TPrefixTable> m_prefixes;
+    std::unique_ptr<TRadioRouteTable> m_radioRoutes;
+    std::unique_ptr<TFunctionTable> m_functions;
+    std::unique_ptr<TSIPType_Manage> m_sipTypes;
+    std::unique_ptr<TCentCFG_Manage> m_centCfg;
+    std::unique_ptr<TAbdTable> m_abd;
+    std::unique_ptr<TAuthPwdTable> m_authPwd;
+    std::unique_ptr<TTrustListTable> m_trustList;
+    std::unique_ptr<TVpnHeadTable> m_vpnHeads;
+    std::unique_ptr<TSysCfgFile> m_sysCfg;
+    std::unique_ptr<THivrFile> m_hivr;
+    std::unique_ptr<TSYSCFG_Manage> m_hostParams;
+    std::vector<ITable*> m_tables;
+    std::vector<std::pair<TTableId, ITable*>> m_byId;
+    std::vector<ITable*> m_initAtStart;
     std::unique_ptr<TManage_DataLib> m_dataLib;
 };

@@ -117,18 +117,7 @@ TEST_F(LibraryFixture, SaveWritesTheFileSetInItsOrderAndAnEmptyVoiceTextAsEightB
     ASSERT_TRUE(lib().openLibFromDir(sample()));
     ws->sysCfg().hivrLines.clear();
     QStringList order;
-    for (TLibraryFile& f : ws->fileSet().files) {
-        auto save = f.save;
-        f.save = [&order, save, name = f.saveName](const QString& path) {
-            order << name;
-            return save(path);
-        };
-    }
-    auto host = ws->fileSet().hostParams.save;
-    ws->fileSet().hostParams.save = [&order, host](const QString& path) {
-        order << QStringLiteral("Sys.cfg (host parameters)");
-        return host(path);
-    };
+    lib().setBeforeWriteHook([&order](const QString& name) { order << name; });
     const QString out = tmp(QStringLiteral("saved/"));
     QDir().mkpath(out);
     ui.reset();
@@ -137,7 +126,7 @@ TEST_F(LibraryFixture, SaveWritesTheFileSetInItsOrderAndAnEmptyVoiceTextAsEightB
     EXPECT_EQ(ui.messageTexts(), QStringList{ws->str(584)});
     EXPECT_EQ(order, (QStringList{"TP.csv", "Fun.csv", "Rtn.csv", "Srv.csv", "OFC.csv", "Sys.cfg", "hivr.cfg",
                                   "Pwd.csv", "RADR.csv", "Skip.csv", "ABD.csv", "siptp.csv", "centcfg.csv",
-                                  "Sys.cfg (host parameters)"}));
+                                  "Sys.cfg", "IPMAC.csv"}));
     EXPECT_EQ(filesIn(out), filesIn(sample()));
     const QByteArray hivr = readFile(out + QStringLiteral("hivr.cfg"));
     EXPECT_TRUE(hivr.startsWith("        ")) << hivr.toStdString();

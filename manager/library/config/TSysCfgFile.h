@@ -4,6 +4,7 @@
 // manager writes only the four maintenance accounts ("USERINFO") and the database version
 // ("SYSDB"/"VERSION"); the host parameter table writes its keys afterwards. Also carries the
 // voice-navigation file "hivr.cfg" as free text.
+#include "ITable.h"
 #include "TTableContext.h"
 
 #include <QString>
@@ -11,7 +12,7 @@
 #include <array>
 #include <functional>
 
-class TSysCfgFile {
+class TSysCfgFile : public ITable {
 public:
     // The four accounts in role order: super user, administrator, maintenance, ordinary.
     static constexpr int AccountCount = 4;
@@ -62,6 +63,17 @@ public:
 
     static const char* const kNameKeys[AccountCount];
     static const char* const kPasswordKeys[AccountCount];
+
+    // The table contract: the first pass over sys.cfg (accounts, version, the texts it hands to
+    // other tables). A library always carries sys.cfg, so there is no empty state to return to:
+    // what was read stays until the next file.
+    QString tableName() const override { return QStringLiteral("Sys.cfg"); }
+    void initTable() override {}
+    bool loadTable(const QString& path) override { return openCfgFile(path); }
+    bool saveTable(const QString& path) override { return saveCfgFile(path); }
+    void applyTableLanguage() override {}
+    TGridProblems tableFindings() const override { return {}; }
+    QList<TStringGrid*> tableGrids() override { return {}; }
 
 private:
     TTableContext& m_ctx;

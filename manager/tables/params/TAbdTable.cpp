@@ -20,9 +20,9 @@ bool entryNumber(const QString& text, int* n) {
 } // namespace
 
 TAbdTable::TAbdTable(TTableContext& ctx) : m_ctx(ctx) {
-    m_rules.canEditFn = [this](int c, int r) { return AdvStringGrid_ABDCanEditCell(c, r); };
-    m_rules.editorFn = [this](int c, int r) { return AdvStringGrid_ABDGetEditorType(c, r); };
-    m_rules.validateFn = [this](int c, int r, QString& t) { return AdvStringGrid_ABDCellValidate(c, r, t); };
+    m_rules.onCanEdit = [this](int c, int r) { return AdvStringGrid_ABDCanEditCell(c, r); };
+    m_rules.onEditor = [this](int c, int r) { return AdvStringGrid_ABDGetEditorType(c, r); };
+    m_rules.onValidate = [this](int c, int r, QString& t) { return AdvStringGrid_ABDCellValidate(c, r, t); };
     m_grid.setRules(&m_rules);
 }
 

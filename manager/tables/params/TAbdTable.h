@@ -1,7 +1,8 @@
 #pragma once
 // Abbreviated dialling: up to 6000 short codes, each standing for a full number, kept in the
 // library as "ABD.csv". A short code must not clash with another code or with a port's number.
-#include "TForwardRules.h"
+#include "ITable.h"
+#include "TGridRules.h"
 #include "TGridProblem.h"
 #include "TStringGrid.h"
 #include "TTableContext.h"
@@ -22,7 +23,7 @@ struct TAbdCode {
     QString code;
 };
 
-class TAbdTable {
+class TAbdTable : public ITable {
 public:
     static constexpr int EntryCount = 6000;
 
@@ -56,6 +57,15 @@ public:
     const TStringGrid& AdvStringGrid_ABD() const { return m_grid; }
     IGridRules* rules() { return &m_rules; }
 
+    // The table contract.
+    QString tableName() const override { return QStringLiteral("ABD.csv"); }
+    void initTable() override { ABD_Init(); }
+    bool loadTable(const QString& path) override { return ABD_LoadCsv(path); }
+    bool saveTable(const QString& path) override { return ABD_Save2Csv(path); }
+    void applyTableLanguage() override { loadLangStrs(); }
+    TGridProblems tableFindings() const override { return validateAll(); }
+    QList<TStringGrid*> tableGrids() override { return {&m_grid}; }
+
 private:
     using ClashFinder = std::function<int(const QString& code, int selfRow)>;
     ValidateResult check(int col, int row, QString& text, const ClashFinder& codeClash,
@@ -64,6 +74,6 @@ private:
 
     TTableContext& m_ctx;
     TStringGrid m_grid;
-    TForwardRules m_rules;
+    TGridRules m_rules;
     TPortNumbersSource m_ports;
 };

@@ -22,11 +22,11 @@ bool validServiceClass(const QString& text) {
 } // namespace
 
 TAuthPwdTable::TAuthPwdTable(TTableContext& ctx) : m_ctx(ctx) {
-    m_rules.canEditFn = [this](int c, int r) { return AdvStringGrid_AuthPwdCanEditCell(c, r); };
-    m_rules.validateFn = [this](int c, int r, QString& t) {
+    m_rules.onCanEdit = [this](int c, int r) { return AdvStringGrid_AuthPwdCanEditCell(c, r); };
+    m_rules.onValidate = [this](int c, int r, QString& t) {
         return AdvStringGrid_AuthPwdCellValidate(c, r, t);
     };
-    m_rules.cellColorFn = [this](int c, int r) { return AdvStringGrid_AuthPwdGetCellColor(c, r); };
+    m_rules.onCellColor = [this](int c, int r) { return AdvStringGrid_AuthPwdGetCellColor(c, r); };
     m_grid.setRules(&m_rules);
 }
 

@@ -2,12 +2,13 @@
 // Portable passwords: 6000 numbered personal passwords with a name, a call credit and a service
 // class, kept in the library as "Pwd.csv" through a scratch grid (export before the save, import
 // after the read).
-#include "TForwardRules.h"
+#include "ITable.h"
+#include "TGridRules.h"
 #include "TGridProblem.h"
 #include "TStringGrid.h"
 #include "TTableContext.h"
 
-class TAuthPwdTable {
+class TAuthPwdTable : public ITable {
 public:
     static constexpr int EntryCount = 6000;
 
@@ -42,9 +43,21 @@ public:
     TStringGrid& AdvStringGrid_AuthPwd_Temp() { return m_temp; }
     IGridRules* rules() { return &m_rules; }
 
+    // The table contract. A save first copies the table into the grid the file is written from.
+    QString tableName() const override { return QStringLiteral("Pwd.csv"); }
+    void initTable() override { Button_AuthPwd_InitClick(); }
+    bool loadTable(const QString& path) override { return Auth_LoadCsv(path); }
+    bool saveTable(const QString& path) override {
+        Button_AuthPwd_ExportClick();
+        return Auth_Save2CSV(path);
+    }
+    void applyTableLanguage() override { loadLangStrs(); }
+    TGridProblems tableFindings() const override { return validateAll(); }
+    QList<TStringGrid*> tableGrids() override { return {&m_grid}; }
+
 private:
     TTableContext& m_ctx;
     TStringGrid m_grid;
     TStringGrid m_temp;
-    TForwardRules m_rules;
+    TGridRules m_rules;
 };

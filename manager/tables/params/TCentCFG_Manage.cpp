@@ -36,17 +36,17 @@ bool fourParts(const QString& text, quint32 out[4]) {
 
 TCentCFG_Manage::TCentCFG_Manage(TTableContext& ctx) : m_ctx(ctx) {
     m_dictFile = ctx.programDir + QStringLiteral("ini/centcfgDict.dat");
-    m_dirRules.canEditFn = [](int, int) { return false; };
-    m_dirRules.rowChangingFn = [this](int, int toRow) {
+    m_dirRules.onCanEdit = [](int, int) { return false; };
+    m_dirRules.onRowChanging = [this](int, int toRow) {
         Excute_FilterAction_Dir(toRow);
         return true;
     };
-    m_listRules.canEditFn = [this](int c, int r) { return AdvStringGrid_centCfg_ListCanEditCell(c, r); };
-    m_listRules.editorFn = [this](int c, int r) { return AdvStringGrid_centCfg_ListGetEditorType(c, r); };
-    m_listRules.validateFn = [this](int c, int r, QString& t) {
+    m_listRules.onCanEdit = [this](int c, int r) { return AdvStringGrid_centCfg_ListCanEditCell(c, r); };
+    m_listRules.onEditor = [this](int c, int r) { return AdvStringGrid_centCfg_ListGetEditorType(c, r); };
+    m_listRules.onValidate = [this](int c, int r, QString& t) {
         return AdvStringGrid_centCfg_ListCellValidate(c, r, t);
     };
-    m_listRules.rowChangingFn = [this](int, int toRow) {
+    m_listRules.onRowChanging = [this](int, int toRow) {
         AdvStringGrid_centCfg_ListRowChanging(toRow);
         return true;
     };

@@ -1,7 +1,8 @@
 #pragma once
 // The SIP parameter table: a directory of modes and the parameters of the selected mode, both
 // views of the rows of "centcfg.csv"; only the value column is edited.
-#include "TForwardRules.h"
+#include "ITable.h"
+#include "TGridRules.h"
 #include "TGridProblem.h"
 #include "TStringGrid.h"
 #include "TTableContext.h"
@@ -9,7 +10,7 @@
 #include <QString>
 #include <functional>
 
-class TCentCFG_Manage {
+class TCentCFG_Manage : public ITable {
 public:
     // Creates the table with empty grids and points the parameter dictionary at ini/centcfgDict.dat.
     explicit TCentCFG_Manage(TTableContext& ctx);
@@ -62,14 +63,24 @@ public:
 
     QString HeadRowStr;
 
+    // The table contract.
+    QString tableName() const override { return QStringLiteral("centcfg.csv"); }
+    void initTable() override { Init(); }
+    bool loadTable(const QString& path) override { return LoadFromCsv(path); }
+    bool saveTable(const QString& path) override { return save2Csv(path); }
+    void applyTableLanguage() override { loadLangStrs(); }
+    TGridProblems tableFindings() const override { return validateAll(); }
+    void resetTablePositions() override { m_list.setCursor(0, 0); }
+    QList<TStringGrid*> tableGrids() override { return {&m_list}; }
+
 private:
     void notifyLabels();
 
     TTableContext& m_ctx;
     TStringGrid m_dir;
     TStringGrid m_list;
-    TForwardRules m_dirRules;
-    TForwardRules m_listRules;
+    TGridRules m_dirRules;
+    TGridRules m_listRules;
     QString m_dictFile;
     QString m_dataTypeLabel;
     QString m_rangeLabel;

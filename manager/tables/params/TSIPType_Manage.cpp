@@ -52,9 +52,9 @@ bool toInt(const QString& text, int* value) {
 TSIPType_Manage::TSIPType_Manage(TTableContext& ctx) : m_ctx(ctx) {
     for (int n = 0; n <= TypeCount; ++n)
         SIPType_Records[n].ID = n;
-    m_rules.canEditFn = [this](int c, int r) { return AdvStringGrid_SIPTypeCanEditCell(c, r); };
-    m_rules.editorFn = [this](int c, int r) { return AdvStringGrid_SIPTypeGetEditorType(c, r); };
-    m_rules.validateFn = [this](int c, int r, QString& t) {
+    m_rules.onCanEdit = [this](int c, int r) { return AdvStringGrid_SIPTypeCanEditCell(c, r); };
+    m_rules.onEditor = [this](int c, int r) { return AdvStringGrid_SIPTypeGetEditorType(c, r); };
+    m_rules.onValidate = [this](int c, int r, QString& t) {
         return AdvStringGrid_SIPTypeCellValidate(c, r, t);
     };
     m_grid.setRules(&m_rules);

@@ -1,7 +1,8 @@
 #pragma once
 // The SIP user type table: 16 numbered profiles shown in one grid (row n is type n) and kept in
 // the library as "siptp.csv".
-#include "TForwardRules.h"
+#include "ITable.h"
+#include "TGridRules.h"
 #include "TGridProblem.h"
 #include "TSIPType_Record.h"
 #include "TStringGrid.h"
@@ -10,7 +11,7 @@
 #include <QStringList>
 #include <array>
 
-class TSIPType_Manage {
+class TSIPType_Manage : public ITable {
 public:
     static constexpr int TypeCount = 16;
     static constexpr int ColCount = 15;
@@ -67,6 +68,15 @@ public:
     QStringList FieldItems_RegRefreshTime;
     QString HeadRowStr;
 
+    // The table contract.
+    QString tableName() const override { return QStringLiteral("siptp.csv"); }
+    void initTable() override { Init(); }
+    bool loadTable(const QString& path) override { return LoadFromCsv(path); }
+    bool saveTable(const QString& path) override { return save2Csv(path); }
+    void applyTableLanguage() override { loadLangStrs(); }
+    TGridProblems tableFindings() const override { return validateAll(); }
+    QList<TStringGrid*> tableGrids() override { return {&m_grid}; }
+
 private:
     const QStringList* itemsOfCol(int col) const;
     void setHeaders();
@@ -74,6 +84,6 @@ private:
     TTableContext& m_ctx;
     TStringGrid m_grid;
     TStringGrid m_csv; // the file last read
-    TForwardRules m_rules;
+    TGridRules m_rules;
     std::array<TSIPType_Record, TypeCount + 1> SIPType_Records; // [1..16]
 };

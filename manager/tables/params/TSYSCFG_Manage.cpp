@@ -25,14 +25,14 @@ bool hasLineBreak(const QString& text) {
 } // namespace
 
 TSYSCFG_Manage::TSYSCFG_Manage(TTableContext& ctx) : m_ctx(ctx), m_records(1) {
-    m_dirRules.canEditFn = [](int, int) { return false; };
-    m_dirRules.rowChangingFn = [this](int, int toRow) {
+    m_dirRules.onCanEdit = [](int, int) { return false; };
+    m_dirRules.onRowChanging = [this](int, int toRow) {
         Excute_FilterAction_Dir(toRow);
         return true;
     };
-    m_listRules.canEditFn = [this](int c, int r) { return AdvStringGrid_SysCfgCanEditCell(c, r); };
-    m_listRules.editorFn = [this](int c, int r) { return AdvStringGrid_SysCfgGetEditorType(c, r); };
-    m_listRules.validateFn = [this](int c, int r, QString& t) {
+    m_listRules.onCanEdit = [this](int c, int r) { return AdvStringGrid_SysCfgCanEditCell(c, r); };
+    m_listRules.onEditor = [this](int c, int r) { return AdvStringGrid_SysCfgGetEditorType(c, r); };
+    m_listRules.onValidate = [this](int c, int r, QString& t) {
         return AdvStringGrid_SysCfgCellValidate(c, r, t);
     };
     m_dir.setRules(&m_dirRules);
@@ -40,8 +40,11 @@ TSYSCFG_Manage::TSYSCFG_Manage(TTableContext& ctx) : m_ctx(ctx), m_records(1) {
 }
 
 QString TSYSCFG_Manage::dictionaryFile() const {
-    return m_ctx.programDir +
-           (m_ctx.isK2400 ? QStringLiteral("ini/syscfg-K2400.csv") : QStringLiteral("ini/syscfg.csv"));
+    // "ini" and the dictionary are found in any letter case, as every installed file is.
+    const QString ini = FileNames::findDirNoCase(m_ctx.programDir, QStringLiteral("ini"));
+    const QString dir = FileNames::withSlash(ini.isEmpty() ? m_ctx.programDir + QStringLiteral("ini") : ini);
+    return FileNames::writePath(FileNames::pathNoCase(
+        dir, m_ctx.isK2400 ? QStringLiteral("syscfg-K2400.csv") : QStringLiteral("syscfg.csv")));
 }
 
 const TSysCFG_Record& TSYSCFG_Manage::record(int r) const {

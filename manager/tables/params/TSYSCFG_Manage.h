@@ -2,7 +2,8 @@
 // The host parameter table: settings of sys.cfg described by a dictionary (ini/syscfg.csv, or
 // ini/syscfg-K2400.csv for the K2400), shown as a group view and the parameters of the selected
 // group; only the value column is edited.
-#include "TForwardRules.h"
+#include "ITable.h"
+#include "TGridRules.h"
 #include "TGridProblem.h"
 #include "TStringGrid.h"
 #include "TSysCFG_Record.h"
@@ -11,7 +12,7 @@
 #include <QVector>
 #include <functional>
 
-class TSYSCFG_Manage {
+class TSYSCFG_Manage : public ITable {
 public:
     static constexpr int MaxRows = 500;
 
@@ -53,13 +54,23 @@ public:
     // Clears the data-type and range labels of the SIP parameter page (run by Init).
     std::function<void()> clearSipParamLabels;
 
+    // The table contract: the second pass over sys.cfg, through this workstation's dictionary.
+    QString tableName() const override { return QStringLiteral("sys.cfg"); }
+    void initTable() override { Init(); }
+    bool loadTable(const QString& path) override { return LoadFromCFG(dictionaryFile(), path); }
+    bool saveTable(const QString& path) override { return save2CFG(path); }
+    void applyTableLanguage() override { loadLangStrs(); }
+    TGridProblems tableFindings() const override { return validateAll(); }
+    void resetTablePositions() override { m_list.setCursor(1, m_list.curRow()); }
+    QList<TStringGrid*> tableGrids() override { return {&m_list}; }
+
 private:
     TTableContext& m_ctx;
     TStringGrid m_scratch;
     TStringGrid m_dir;
     TStringGrid m_list;
-    TForwardRules m_dirRules;
-    TForwardRules m_listRules;
+    TGridRules m_dirRules;
+    TGridRules m_listRules;
     QVector<TSysCFG_Record> m_records; // [1..rows]
     QVector<bool> m_present;           // [1..rows]: the key was in the sys.cfg read
 };

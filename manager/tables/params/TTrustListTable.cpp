@@ -18,9 +18,9 @@ bool entryNumber(const QString& text, int* n) {
 } // namespace
 
 TTrustListTable::TTrustListTable(TTableContext& ctx) : m_ctx(ctx) {
-    m_rules.canEditFn = [this](int c, int r) { return AdvStringGrid_TrustListCanEditCell(c, r); };
-    m_rules.editorFn = [this](int c, int r) { return AdvStringGrid_TrustListGetEditorType(c, r); };
-    m_rules.validateFn = [this](int c, int r, QString& t) {
+    m_rules.onCanEdit = [this](int c, int r) { return AdvStringGrid_TrustListCanEditCell(c, r); };
+    m_rules.onEditor = [this](int c, int r) { return AdvStringGrid_TrustListGetEditorType(c, r); };
+    m_rules.onValidate = [this](int c, int r, QString& t) {
         return AdvStringGrid_TrustListCellValidate(c, r, t);
     };
     m_grid.setRules(&m_rules);

@@ -1,14 +1,15 @@
 #pragma once
 // The IP trust list: 32 entries of a trusted address or address range, a second text and a type,
 // kept in the library as "IPMAC.csv".
-#include "TForwardRules.h"
+#include "ITable.h"
+#include "TGridRules.h"
 #include "TGridProblem.h"
 #include "TStringGrid.h"
 #include "TTableContext.h"
 
 #include <QStringList>
 
-class TTrustListTable {
+class TTrustListTable : public ITable {
 public:
     static constexpr int EntryCount = 32;
 
@@ -40,10 +41,19 @@ public:
     const TStringGrid& AdvStringGrid_TrustList() const { return m_grid; }
     IGridRules* rules() { return &m_rules; }
 
+    // The table contract.
+    QString tableName() const override { return QStringLiteral("IPMAC.csv"); }
+    void initTable() override { TrustList_Init(); }
+    bool loadTable(const QString& path) override { return TrustList_LoadCsv(path); }
+    bool saveTable(const QString& path) override { return TrustList_Save2Csv(path); }
+    void applyTableLanguage() override { loadLangStrs(); }
+    TGridProblems tableFindings() const override { return validateAll(); }
+    QList<TStringGrid*> tableGrids() override { return {&m_grid}; }
+
 private:
     void setHeaders();
 
     TTableContext& m_ctx;
     TStringGrid m_grid;
-    TForwardRules m_rules;
+    TGridRules m_rules;
 };

@@ -3,7 +3,7 @@
 #include "ParamText.h"
 
 TVpnHeadTable::TVpnHeadTable(TTableContext& ctx) : m_ctx(ctx) {
-    m_rules.canEditFn = [this](int c, int r) { return AdvStringGrid_VPNHeadCanEditCell(c, r); };
+    m_rules.onCanEdit = [this](int c, int r) { return AdvStringGrid_VPNHeadCanEditCell(c, r); };
     m_grid.setRules(&m_rules);
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 // VPN heads: 16 numbers that the system configuration file holds as one comma-separated value
 // ("CALLCONTROL"/"VPN_CAPS"); the grid and the text field show the same heads.
-#include "TForwardRules.h"
+#include "ITable.h"
+#include "TGridRules.h"
 #include "TGridProblem.h"
 #include "TStringGrid.h"
 #include "TTableContext.h"
 
 #include <QStringList>
 
-class TVpnHeadTable {
+class TVpnHeadTable : public ITable {
 public:
     static constexpr int EntryCount = 16;
 
@@ -43,8 +44,18 @@ public:
     const TStringGrid& AdvStringGrid_VPNHead() const { return m_grid; }
     IGridRules* rules() { return &m_rules; }
 
+    // The table contract. The heads have no file of their own: they travel in sys.cfg as
+    // VPN_CAPS, which hands them over on every read and asks for them before every write.
+    QString tableName() const override { return QStringLiteral("VPN_CAPS"); }
+    void initTable() override { init_VPNGridClick(); }
+    bool loadTable(const QString&) override { return true; }
+    bool saveTable(const QString&) override { return true; }
+    void applyTableLanguage() override { loadLangStrs(); }
+    TGridProblems tableFindings() const override { return validateAll(); }
+    QList<TStringGrid*> tableGrids() override { return {&m_grid}; }
+
 private:
     TTableContext& m_ctx;
     TStringGrid m_grid;
-    TForwardRules m_rules;
+    TGridRules m_rules;
 };

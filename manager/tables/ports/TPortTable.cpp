@@ -4,8 +4,8 @@
 #include "FileNames.h"
 #include "IUserInterface.h"
 #include "PasswordCodec.h"
+#include "TGridRules.h"
 #include "TLanguage_Pack.h"
-#include "TPortGridRules.h"
 #include "TextFile.h"
 
 #include <QFileInfo>
@@ -30,7 +30,21 @@ const PasswordField kPasswords[] = {
 
 TPortTable::TPortTable(TTableContext& ctx)
     : m_ctx(ctx), m_grid(kColCount, kPortCount + 1), m_pwdStore(kPortCount), m_numbers(kPortCount + 1),
-      m_rules(std::make_unique<TPortGridRules>(*this)) {
+      m_rules(std::make_unique<TGridRules>()) {
+    // The grid's questions go to the AdvStringGrid1 handlers.
+    m_rules->onCanEdit = [this](int c, int r) { return AdvStringGrid1CanEditCell(c, r); };
+    m_rules->onEditor = [this](int c, int r) { return AdvStringGrid1GetEditorType(c, r); };
+    m_rules->onPassword = [this](int c, int r) { return AdvStringGrid1IsPasswordCell(c, r); };
+    m_rules->onValidate = [this](int c, int r, QString& t) { return AdvStringGrid1CellValidate(c, r, t); };
+    m_rules->onCellEdited = [this](int c, int r) { AdvStringGrid1CellEdited(c, r); };
+    m_rules->onCellColor = [this](int c, int r) { return AdvStringGrid1GetCellColor(c, r); };
+    m_rules->onComboPicked = [this](int c, int r, int i, const QString& t) {
+        AdvStringGrid1ComboChange(c, r, i, t);
+    };
+    m_rules->onCellChanging = [this](int fc, int fr, int tc, int tr) {
+        AdvStringGrid1CellChanging(fc, fr, tc, tr);
+    };
+    m_rules->onRowChanging = [this](int from, int to) { return AdvStringGrid1RowChanging(from, to); };
     SysTPFieldTbl.fill(-1, TPField::Count);
     SourceTPFieldTbl.fill(-1, TPField::Count);
     m_grid.setRules(m_rules.get());
@@ -507,6 +521,13 @@ void TPortTable::portType_TeSComboBoxChange(int vIndex) {
         m_grid.setFilter({{1, QString()}});
     else
         m_grid.setFilter({{1, items[vIndex]}});
+}
+
+TGridProblems TPortTable::tableFindings() const {
+    TGridProblems out;
+    for (const TPortProblem& p : validateAll())
+        out.append({QStringLiteral("AdvStringGrid1"), p.row, p.col, p.message});
+    return out;
 }
 
 QList<TPortProblem> TPortTable::validateAll() const {

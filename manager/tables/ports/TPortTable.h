@@ -2,6 +2,7 @@
 // The port table: one grid row per switch port (rows 1..3072, row 0 the headers), its column
 // binding, the password store, the index of telephone numbers, reading and writing TP.csv, and the
 // editing rules the grid view asks for. Copy, paste and numbering live in the copy buffer.
+#include "ITable.h"
 #include "TPortCopyBuffer.h"
 #include "TPortFileCodec.h"
 #include "TPortNumberIndex.h"
@@ -19,7 +20,7 @@
 
 #include <memory>
 
-class TPortGridRules;
+class TGridRules;
 
 // One cell that breaks its rule, as a library check reports it.
 struct TPortProblem {
@@ -28,7 +29,7 @@ struct TPortProblem {
     QString message;
 };
 
-class TPortTable {
+class TPortTable : public ITable {
 public:
     static constexpr int kPortCount = TPortVocabulary::kPortCount;
     static constexpr int kColCount = TPortVocabulary::kColumnCount;
@@ -136,6 +137,16 @@ public:
     QStringList TPCSV_Memo;
     bool promptFlag_PortGainModify = true;
 
+    // The table contract.
+    QString tableName() const override { return QStringLiteral("TP.csv"); }
+    void initTable() override { TPinit_ButtonClick(); }
+    bool loadTable(const QString& path) override { return TP_LoadCsv(path); }
+    bool saveTable(const QString& path) override { return TP_Save2Csv(path); }
+    void applyTableLanguage() override { applyLanguage(); }
+    TGridProblems tableFindings() const override;
+    void resetTablePositions() override { m_grid.setCursor(0, 0); }
+    QList<TStringGrid*> tableGrids() override { return {&m_grid}; }
+
 private:
     friend class TPortCopyBuffer;
     void setTelNos(int row, const QString& text);
@@ -153,7 +164,7 @@ private:
     // Kept current by every write of this table; checks first catch up with direct grid writes.
     mutable TPortNumberIndex m_numbers;
     TPortCopyBuffer m_copy{*this};
-    std::unique_ptr<TPortGridRules> m_rules;
+    std::unique_ptr<TGridRules> m_rules;
     QVector<int> m_colField;
     QStringList m_currentPortLabels;
     int m_filterIndex = 0;

@@ -74,6 +74,11 @@ bool TFunctionTable::tefxButton5Click() {
     return writeLines(m_ctx, file, m_grid.toCsvLines(TStringGrid::CsvStyle::Quoted), QStringLiteral("UTF-8"));
 }
 
+void TFunctionTable::initTable() {
+    m_grid.setRowCount(1);
+    m_work.setRowCount(1);
+}
+
 bool TFunctionTable::Button16Click() {
     if (!configEdit(m_ctx)) return false;
     return FUN_LoadCsv(installedPath(m_ctx, QStringLiteral("Template"), QStringLiteral("fun_template.csv")),

@@ -1,7 +1,8 @@
 #pragma once
 // The function table: the dialling codes of the switch's features, row for row as the function
 // file Fun.csv (or the installed template) lists them, with the code rules.
-#include "TGridRulesAdapter.h"
+#include "ITable.h"
+#include "TGridRules.h"
 #include "TRoutingProblem.h"
 #include "TStringGrid.h"
 #include "TTableContext.h"
@@ -9,7 +10,7 @@
 #include <QList>
 #include <QStringList>
 
-class TFunctionTable {
+class TFunctionTable : public ITable {
 public:
     // The one row whose code may begin with a digit (the template's outside-line code).
     static constexpr int kDigitFirstRow = 11;
@@ -55,10 +56,20 @@ public:
     TStringGrid& workingCopy() { return m_work; }
     IGridRules* rules() { return &m_rules; }
 
+    // The table contract. A library always carries its function file, so the empty table is
+    // only the header row.
+    QString tableName() const override { return QStringLiteral("Fun.csv"); }
+    void initTable() override;
+    bool loadTable(const QString& path) override { return FUN_LoadCsv(path); }
+    bool saveTable(const QString& path) override { return saveCsv(path); }
+    void applyTableLanguage() override { applyLanguage(); }
+    TGridProblems tableFindings() const override { return validateAll(); }
+    QList<TStringGrid*> tableGrids() override { return {&m_grid}; }
+
 private:
     TTableContext& m_ctx;
     TStringGrid m_grid; // Fun_AdvStringGrid
     TStringGrid m_work; // FunTemp_AdvStringGrid
-    TGridRulesAdapter m_rules;
+    TGridRules m_rules;
     bool m_gridEditable = true;
 };

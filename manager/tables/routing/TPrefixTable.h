@@ -1,14 +1,15 @@
 #pragma once
 // The prefix-code table: 32 numbered prefixes, each with values for three route kinds and shared
 // settings, its file OFC.csv (three lines per used entry) and the rules of its cells.
-#include "TGridRulesAdapter.h"
+#include "ITable.h"
+#include "TGridRules.h"
 #include "TRoutingProblem.h"
 #include "TStringGrid.h"
 #include "TTableContext.h"
 
 #include <QStringList>
 
-class TPrefixTable {
+class TPrefixTable : public ITable {
 public:
     static constexpr int kCols = 13;
     static constexpr int kEntries = 32;
@@ -40,9 +41,21 @@ public:
     TStringGrid& grid() { return m_grid; }
     IGridRules* rules() { return &m_rules; }
 
+    // The table contract. A file is read into an empty table: its lines say which rows are used.
+    QString tableName() const override { return QStringLiteral("OFC.csv"); }
+    void initTable() override { OFC_InitGrid(); }
+    bool loadTable(const QString& path) override {
+        OFC_InitGrid();
+        return OFC_LoadCsv(path);
+    }
+    bool saveTable(const QString& path) override { return OFC_save2Csv(path); }
+    void applyTableLanguage() override { applyLanguage(); }
+    TGridProblems tableFindings() const override { return validateAll(); }
+    QList<TStringGrid*> tableGrids() override { return {&m_grid}; }
+
 private:
     TTableContext& m_ctx;
     TStringGrid m_grid; // OFC_AdvStringGrid
     QStringList m_memo; // ofc_Memo
-    TGridRulesAdapter m_rules;
+    TGridRules m_rules;
 };

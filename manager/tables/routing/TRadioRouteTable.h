@@ -1,7 +1,8 @@
 #pragma once
 // The radio routes (up to 128 three-column rows, file radr.csv) and the eight direct-route
 // service classes, which the system configuration stores as one comma-separated value.
-#include "TGridRulesAdapter.h"
+#include "ITable.h"
+#include "TGridRules.h"
 #include "TRoutingProblem.h"
 #include "TStringGrid.h"
 #include "TTableContext.h"
@@ -10,7 +11,7 @@
 
 #include <array>
 
-class TRadioRouteTable {
+class TRadioRouteTable : public ITable {
 public:
     static constexpr int kMaxRoutes = 128;
     static constexpr int kClassFields = 8;
@@ -49,10 +50,19 @@ public:
     TStringGrid& grid() { return m_grid; }
     IGridRules* rules() { return &m_rules; }
 
+    // The table contract.
+    QString tableName() const override { return QStringLiteral("RADR.csv"); }
+    void initTable() override { RADR_Init(); }
+    bool loadTable(const QString& path) override { return RADR_LoadCsv(path); }
+    bool saveTable(const QString& path) override { return RADR_Save2Csv(path); }
+    void applyTableLanguage() override { applyLanguage(); }
+    TGridProblems tableFindings() const override { return validateAll(); }
+    QList<TStringGrid*> tableGrids() override { return {&m_grid}; }
+
 private:
     TTableContext& m_ctx;
     TStringGrid m_grid; // AdvStringGrid_RadioRoute
     QStringList m_memo; // Memo_RADR_Temp
     std::array<QString, kClassFields> m_classEdits;
-    TGridRulesAdapter m_rules;
+    TGridRules m_rules;
 };

@@ -1,9 +1,10 @@
 #pragma once
 // The route table: routes in 64 route groups (route grid) and the groups' names (group grid),
 // the route file rtn.csv and its field table, and the rules of both grids.
+#include "ITable.h"
 #include "IRouteGroupNames.h"
 #include "RoutingUtil.h"
-#include "TGridRulesAdapter.h"
+#include "TGridRules.h"
 #include "TRoute_TYPE.h"
 #include "TRoutingProblem.h"
 #include "TStringGrid.h"
@@ -14,7 +15,7 @@
 
 #include <functional>
 
-class TRouteTable : public IRouteGroupNames {
+class TRouteTable : public IRouteGroupNames, public ITable {
 public:
     static constexpr int kGroupCount = 64;
     static constexpr int kMaxRoutes = 3072;
@@ -77,6 +78,15 @@ public:
     IGridRules* routeRules() { return &m_routeRules; }
     IGridRules* groupRules() { return &m_groupRules; }
 
+    // The table contract.
+    QString tableName() const override { return QStringLiteral("Rtn.csv"); }
+    void initTable() override { RtnInit_TeButtonClick(); }
+    bool loadTable(const QString& path) override { return RTN_LoadCsv(path); }
+    bool saveTable(const QString& path) override { return saveCsv(path); }
+    void applyTableLanguage() override { applyLanguage(); }
+    TGridProblems tableFindings() const override { return validateAll(); }
+    QList<TStringGrid*> tableGrids() override { return {&m_groups, &m_routes}; }
+
 private:
     struct CellCheck {
         bool accept = true;
@@ -99,7 +109,7 @@ private:
     TStringGrid m_groups;            // RtnGrp_AdvStringGrid
     RoutingUtil::FieldFile m_source; // the file being read (RtnSourceFieldTbl: its field columns)
     QStringList m_memo;              // Rtn_Memo
-    TGridRulesAdapter m_routeRules;
-    TGridRulesAdapter m_groupRules;
+    TGridRules m_routeRules;
+    TGridRules m_groupRules;
     std::function<void()> m_groupNamesChanged;
 };

@@ -1,14 +1,15 @@
 #pragma once
 // The skip table: six time slots (time window and weekday range) during which a service class is
 // replaced by another, its file Skip.csv and the rules of its cells.
-#include "TGridRulesAdapter.h"
+#include "ITable.h"
+#include "TGridRules.h"
 #include "TRoutingProblem.h"
 #include "TStringGrid.h"
 #include "TTableContext.h"
 
 #include <QStringList>
 
-class TSkipTable {
+class TSkipTable : public ITable {
 public:
     static constexpr int kCols = 7;
     static constexpr int kRows = 35; // header, time row, weekday row, 32 class rows
@@ -39,9 +40,18 @@ public:
     TStringGrid& grid() { return m_grid; }
     IGridRules* rules() { return &m_rules; }
 
+    // The table contract.
+    QString tableName() const override { return QStringLiteral("Skip.csv"); }
+    void initTable() override { SKIP_Init(); }
+    bool loadTable(const QString& path) override { return SKIP_LoadCsv(path); }
+    bool saveTable(const QString& path) override { return Skip_Save2Csv(path); }
+    void applyTableLanguage() override { applyLanguage(); }
+    TGridProblems tableFindings() const override { return validateAll(); }
+    QList<TStringGrid*> tableGrids() override { return {&m_grid}; }
+
 private:
     TTableContext& m_ctx;
     TStringGrid m_grid; // AdvStringGrid_Skip
     QStringList m_memo; // Memo_Skip_Temp
-    TGridRulesAdapter m_rules;
+    TGridRules m_rules;
 };

@@ -2,9 +2,10 @@
 // The service classes: 32 classes of 64 route-class entries each (entry grid, filtered to one
 // class), the classes' names and default switches (class grid), the file Srv.csv and its field
 // table, and the rules of both grids.
+#include "ITable.h"
 #include "IRouteGroupNames.h"
 #include "RoutingUtil.h"
-#include "TGridRulesAdapter.h"
+#include "TGridRules.h"
 #include "TRoutingProblem.h"
 #include "TSrvClass_TYPE.h"
 #include "TStringGrid.h"
@@ -13,7 +14,7 @@
 #include <QStringList>
 #include <QVector>
 
-class TSrvClassTable {
+class TSrvClassTable : public ITable {
 public:
     static constexpr int kClassCount = 32;
     static constexpr int kEntryCount = 64;
@@ -77,6 +78,15 @@ public:
     IGridRules* entryRules() { return &m_entryRules; }
     IGridRules* classRules() { return &m_classRules; }
 
+    // The table contract.
+    QString tableName() const override { return QStringLiteral("Srv.csv"); }
+    void initTable() override { SrvInit_TeButtonClick(); }
+    bool loadTable(const QString& path) override { return SRV_LoadCsv(path); }
+    bool saveTable(const QString& path) override { return saveCsv(path); }
+    void applyTableLanguage() override { applyLanguage(); }
+    TGridProblems tableFindings() const override { return validateAll(); }
+    QList<TStringGrid*> tableGrids() override { return {&m_classes, &m_entries}; }
+
 private:
     struct CellCheck {
         bool accept = true;
@@ -99,6 +109,6 @@ private:
     TStringGrid m_classes;           // SrvClass_AdvStringGrid
     RoutingUtil::FieldFile m_source; // the file being read (SrvSourceFieldTbl: its field columns)
     QStringList m_memo;              // Srv_Memo
-    TGridRulesAdapter m_entryRules;
-    TGridRulesAdapter m_classRules;
+    TGridRules m_entryRules;
+    TGridRules m_classRules;
 };

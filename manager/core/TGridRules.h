@@ -1,0 +1,47 @@
+#pragma once
+// The one way a table answers its grid's questions: the table fills in the callbacks it has; a
+// question without a callback gets the default answer of IGridRules.
+#include "IGridRules.h"
+
+#include <functional>
+
+class TGridRules : public IGridRules {
+public:
+    std::function<bool(int col, int row)> onCanEdit;
+    std::function<EditorSpec(int col, int row)> onEditor;
+    std::function<bool(int col, int row)> onPassword;
+    std::function<ValidateResult(int col, int row, QString& text)> onValidate;
+    std::function<void(int col, int row)> onCellEdited;
+    std::function<TColor(int col, int row)> onCellColor;
+    std::function<void(int col, int row, int index, const QString& text)> onComboPicked;
+    std::function<void(int fromCol, int fromRow, int toCol, int toRow)> onCellChanging;
+    std::function<bool(int fromRow, int toRow)> onRowChanging;
+
+    bool canEdit(int col, int row) override {
+        return onCanEdit ? onCanEdit(col, row) : IGridRules::canEdit(col, row);
+    }
+    EditorSpec editor(int col, int row) override {
+        return onEditor ? onEditor(col, row) : IGridRules::editor(col, row);
+    }
+    bool isPasswordCell(int col, int row) override {
+        return onPassword ? onPassword(col, row) : IGridRules::isPasswordCell(col, row);
+    }
+    ValidateResult validate(int col, int row, QString& text) override {
+        return onValidate ? onValidate(col, row, text) : IGridRules::validate(col, row, text);
+    }
+    void cellEdited(int col, int row) override {
+        if (onCellEdited) onCellEdited(col, row);
+    }
+    TColor cellColor(int col, int row) override {
+        return onCellColor ? onCellColor(col, row) : IGridRules::cellColor(col, row);
+    }
+    void comboPicked(int col, int row, int index, const QString& text) override {
+        if (onComboPicked) onComboPicked(col, row, index, text);
+    }
+    void cellChanging(int fromCol, int fromRow, int toCol, int toRow) override {
+        if (onCellChanging) onCellChanging(fromCol, fromRow, toCol, toRow);
+    }
+    bool rowChanging(int fromRow, int toRow) override {
+        return onRowChanging ? onRowChanging(fromRow, toRow) : IGridRules::rowChanging(fromRow, toRow);
+    }
+};
