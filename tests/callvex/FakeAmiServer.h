@@ -38,7 +38,7 @@ public:
     bool sendGreeting = true;
     std::string greeting = "Asterisk Call Manager/1.1\r\n"; // "/9.0.0" for the newer switches
     // Every write goes out one byte per send, so the client may see a cut at every byte.
-    bool bytewise = false;
+    std::atomic<bool> bytewise{false};
     // Login reply written as these pieces (joined they are the reply); default one write.
     std::vector<std::string> loginReplyPieces;
     // Sent right behind the login reply, in the same write as its last piece.
