@@ -1,0 +1,60 @@
+#pragma once
+// What differs between two working libraries, table by table, row by row and field by field.
+// Rows are matched by their key (port number, route group and code, service class and entry, ...),
+// never by their position, so what a writer renumbers or reorders is no change. Values are the
+// texts the grids show (item texts, not file codes); passwords are compared but never shown.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TWorkspace;
+class TStringGrid;
+
+namespace TLibraryDiff {
+
+struct FieldChange {
+    QString title; // the column title of the grid, in the active language
+    int col = 0;   // the grid column (of the "after" grid)
+    QString before;
+    QString after;
+    bool secret = false; // a password: before and after are masked
+};
+
+struct RowChange {
+    enum Kind { Added, Removed, Changed };
+    Kind kind = Changed;
+    QString key;        // what names the row, e.g. "12" or "1 / 9X"
+    int rowBefore = -1; // grid rows, -1 where the row is absent
+    int rowAfter = -1;
+    // Changed: the fields that differ. Added and Removed: the row's non-empty fields.
+    QList<FieldChange> fields;
+};
+
+struct TableDiff {
+    QString id;       // stable name, e.g. "TP.csv", "Rtn.csv:groups"
+    QString title;    // the table's caption in the active language
+    QString keyTitle; // the titles of the key columns
+    QList<RowChange> rows;
+    int count(RowChange::Kind kind) const;
+};
+
+struct Result {
+    QList<TableDiff> tables; // only tables with changes, in library order
+    bool isEmpty() const { return tables.isEmpty(); }
+    int rowCount() const;
+};
+
+// Every table of `before` against the same table of `after`. Both workspaces must use the same
+// language pack (titles and item texts come from their grids).
+Result compare(TWorkspace& before, TWorkspace& after);
+
+// The ids of every compared table, in library order.
+QStringList tableIds();
+// The grid a table id shows in `ws`, to put the cursor on a changed cell; nullptr for tables that
+// have no grid of their own (accounts, direct-route classes, voice navigation).
+TStringGrid* gridOf(TWorkspace& ws, const QString& id);
+
+// What the listing calls the kinds: "added", "removed", "changed" (or the Chinese words).
+QString kindName(RowChange::Kind kind, int langId);
+
+} // namespace TLibraryDiff
