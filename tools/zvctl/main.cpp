@@ -3,6 +3,7 @@
 #include "FileNames.h"
 #include "ProgramFolder.h"
 #include "TDeviceCommands.h"
+#include "TDiffCommand.h"
 #include "TJsonOut.h"
 #include "TLibraryCommands.h"
 #include "TStderrUi.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     importCmd->add_option("DST", a2, "target folder (created when missing)")->required();
 
     TDeviceCommands device(cli);
+    TDiffCommand diff(cli);
 
     try {
         cli.parse(argc, argv);
@@ -76,5 +78,6 @@ int main(int argc, char** argv) {
     if (*exportCmd) return library.exportLib(q(a1), q(a2));
     if (*importCmd) return library.importLib(q(a1), q(a2));
     if (device.selected()) return device.run(ws, ui, out);
+    if (diff.selected()) return diff.run(ws, ui, out);
     return TLibraryCommands::Usage;
 }

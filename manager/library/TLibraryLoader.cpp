@@ -1,0 +1,97 @@
+#include "TLibraryLoader.h"
+
+#include "FileNames.h"
+#include "TLibArchive.h"
+#include "TManage_DataLib.h"
+#include "TWorkspace.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace TLibraryLoader {
+
+namespace {
+
+bool fail(QString* error, const QString& text) {
+    if (error) *error = text;
+    return false;
+}
+
+bool copyTree(const QString& from, const QString& to) {
+    if (!QDir().mkpath(to)) return false;
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
+        if (it.fileInfo().isDir()) {
+            if (!QDir().mkpath(target)) return false;
+        } else if (!QFile::copy(path, target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+Kind kindOf(const QString& arg, int* slot) {
+    if (arg.startsWith(QLatin1String("slot:"), Qt::CaseInsensitive)) {
+        const QString s = arg.mid(5);
+        const int n = s.size() == 1 ? s.at(0).toUpper().unicode() - 'A' : -1;
+        if (n < 0 || n > 3) return Kind::Invalid;
+        if (slot) *slot = n;
+        return Kind::Slot;
+    }
+    if (arg.isEmpty()) return Kind::Invalid;
+    if (arg.endsWith(QLatin1String(".ipzip"), Qt::CaseInsensitive)) return Kind::Archive;
+    return Kind::Folder;
+}
+
+std::unique_ptr<TWorkspace> workspaceLike(TWorkspace& like, IUserInterface& ui, const QString& programDir) {
+    TWorkspace::Options options;
+    options.programDir = programDir.isEmpty() ? like.programDir() : programDir;
+    options.langId = like.langId();
+    options.k2400 = like.isK2400() ? 1 : 0;
+    auto ws = std::make_unique<TWorkspace>(ui, options);
+    ws->start();
+    return ws;
+}
+
+bool openFolder(TWorkspace& ws, const QString& dir, QString* error) {
+    const QString folder = FileNames::withSlash(QDir(dir).absolutePath());
+    if (!QFileInfo(folder).isDir())
+        return fail(error, QStringLiteral("no library folder %1").arg(QDir::toNativeSeparators(dir)));
+    if (!ws.dataLib().openLibFromDir(folder))
+        return fail(error, QStringLiteral("cannot open %1").arg(QDir::toNativeSeparators(dir)));
+    return true;
+}
+
+bool openArchive(TWorkspace& ws, const QString& archive, const QString& scratchDir, QString* error) {
+    if (!QFileInfo(archive).isFile())
+        return fail(error, QStringLiteral("no archive %1").arg(QDir::toNativeSeparators(archive)));
+    if (!QDir().mkpath(scratchDir))
+        return fail(error, QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(scratchDir)));
+    QString why;
+    if (!TLibArchive::extractAll(QFileInfo(archive).absoluteFilePath(), scratchDir, &why))
+        return fail(error,
+                    QStringLiteral("cannot read archive %1: %2").arg(QDir::toNativeSeparators(archive), why));
+    return openFolder(ws, scratchDir, error);
+}
+
+bool makeProgramCopy(const QString& programDir, const QString& target, QString* error) {
+    for (const char* sub : {"ini", "Template"}) {
+        const QString from = FileNames::findDirNoCase(programDir, QLatin1String(sub));
+        if (from.isEmpty()) continue;
+        if (!copyTree(from, target + QLatin1Char('/') + QLatin1String(sub)))
+            return fail(error, QStringLiteral("cannot copy %1 into %2").arg(from, target));
+    }
+    // A download writes into the slot folder, which must exist.
+    for (const char* slot : {"lib_a", "lib_b", "lib_c", "lib_d"})
+        if (!QDir().mkpath(target + QStringLiteral("/Data/") + QLatin1String(slot)))
+            return fail(error, QStringLiteral("cannot create %1/Data").arg(target));
+    return true;
+}
+
+} // namespace TLibraryLoader

@@ -1,0 +1,47 @@
+#pragma once
+// zvctl diff A B: what changes from library A to library B, table by table. A and B are each a
+// library folder, an .ipzip archive or slot:A..slot:D (downloaded from the switch into a
+// temporary program folder with the device options). Exit status: 0 equal, 1 different,
+// 2 usage or an unreadable library, 3 no connection.
+#include <CLI/CLI.hpp>
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+class TWorkspace;
+class TStderrUi;
+class TJsonOut;
+class QTemporaryDir;
+namespace TLibraryDiff {
+struct Result;
+}
+
+class TDiffCommand {
+public:
+    explicit TDiffCommand(CLI::App& cli);
+    ~TDiffCommand();
+
+    bool selected() const { return m_cmd && m_cmd->parsed(); }
+    int run(TWorkspace& ws, TStderrUi& ui, const TJsonOut& out);
+
+    // The listing of a result: grouped by table, in the workspace's language.
+    static void print(const TLibraryDiff::Result& r, int langId, bool stat, const TJsonOut& out);
+
+private:
+    // A started workspace with the library `arg` open, or nullptr (the status is in *status).
+    std::unique_ptr<TWorkspace> open(TWorkspace& like, TStderrUi& ui, const QString& arg, int* status);
+
+    CLI::App* m_cmd = nullptr;
+    CLI::Option* m_hostOpt = nullptr;
+    CLI::Option* m_userOpt = nullptr;
+    CLI::Option* m_passwordOpt = nullptr;
+    std::string m_a, m_b;
+    bool m_stat = false;
+    std::string m_host, m_user, m_password, m_mode = "14";
+    int m_port = 5003;
+    double m_timeout = 10;
+    std::unique_ptr<QTemporaryDir> m_temp;
+    int m_tempCount = 0;
+};
