@@ -2,6 +2,7 @@
 
 #include "FileNames.h"
 #include "TJsonOut.h"
+#include "TLibraryAudit.h"
 #include "TManage_DataLib.h"
 #include "TStderrUi.h"
 #include "TWorkspace.h"
@@ -57,7 +58,10 @@ int TLibraryCommands::check(const QString& dir) {
                               {QStringLiteral("col"), 0},
                               {QStringLiteral("message"), m.text}});
     }
-    for (const TLibraryProblem& p : m_ws.validateLibrary()) {
+    QList<TLibraryProblem> problems = m_ws.validateLibrary();
+    // The checks across tables, until the library check itself runs them.
+    TLibraryAudit::appendProblems(problems, m_ws);
+    for (const TLibraryProblem& p : problems) {
         ++count;
         m_out.put(QStringLiteral("%1 row %2 col %3: %4").arg(p.table).arg(p.row).arg(p.col).arg(p.message),
                   QJsonObject{{QStringLiteral("type"), QStringLiteral("problem")},

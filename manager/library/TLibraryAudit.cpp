@@ -1,0 +1,253 @@
+#include "TLibraryAudit.h"
+
+#include "TFunctionTable.h"
+#include "TPortTable.h"
+#include "TPrefixTable.h"
+#include "TRadioRouteTable.h"
+#include "TRouteTable.h"
+#include "TSIPType_Manage.h"
+#include "TSrvClassTable.h"
+#include "TStringGrid.h"
+#include "TWorkspace.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace TLibraryAudit {
+
+namespace {
+
+struct Context {
+    TWorkspace& ws;
+    QList<TAuditFinding>& out;
+    bool en = false;
+
+    QString tr(const char* english, const char* chinese) const {
+        return QString::fromUtf8(en ? english : chinese);
+    }
+    void add(TAuditFinding::Severity s, const char* table, int row, int col, const char* ref,
+             const QString& message) const {
+        out.append({s, QString::fromLatin1(table), row, col, QString::fromLatin1(ref), message});
+    }
+};
+
+// Service classes in use: those with at least one entry naming a route group (a class without one
+// is not written to the library, so the switch does not know it).
+QSet<int> definedClasses(TWorkspace& ws) {
+    TSrvClassTable& srv = ws.srvClasses();
+    const TStringGrid& g = srv.entryGrid();
+    const int classCol = srv.fieldCol(1), groupCol = srv.fieldCol(3);
+    QSet<int> out;
+    if (classCol < 0 || groupCol < 0) return out;
+    for (int r = 1; r < g.rowCount(); ++r)
+        if (!g.cell(groupCol, r).trimmed().isEmpty()) out.insert(g.cell(classCol, r).trimmed().toInt());
+    return out;
+}
+
+// Route groups that hold at least one route with a code (routes without one are not written).
+QSet<QString> groupsWithRoutes(TWorkspace& ws) {
+    TRouteTable& rt = ws.routes();
+    const TStringGrid& g = rt.routeGrid();
+    const int groupCol = rt.fieldCol(2), codeCol = rt.fieldCol(4);
+    QSet<QString> out;
+    if (groupCol < 0 || codeCol < 0) return out;
+    for (int r = 1; r < g.rowCount(); ++r)
+        if (!g.cell(codeCol, r).trimmed().isEmpty()) out.insert(g.cell(groupCol, r).trimmed());
+    return out;
+}
+
+// Whether a class text names a defined class; `text` is a whole number without a leading zero.
+bool classDefined(const QSet<int>& classes, const QString& text) {
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    return ok && classes.contains(n);
+}
+
+// The ports the library writes: a type, and a number for the types that need one.
+bool portWritten(const TPortTable& ports, int row, int& type) {
+    const TStringGrid& g = ports.grid();
+    type = ports.vocabulary().typeCode(g.cell(ports.sysCol(TPField::portType), row));
+    if (type <= 0) return false;
+    const bool needsNumber = type == TPType::ALU || type == TPType::DTEL_1 || type == TPType::LSTRUNK ||
+                             type == TPType::IVRA || type == TPType::SIPU;
+    return !(needsNumber && g.cell(ports.sysCol(TPField::telNos), row).isEmpty());
+}
+
+void portClassesAndSipTypes(const Context& c, const QSet<int>& classes) {
+    TPortTable& ports = c.ws.ports();
+    const TStringGrid& g = ports.grid();
+    const int classCol = ports.sysCol(TPField::serviceCalss);
+    const int sipCol = ports.sysCol(TPField::SIPType);
+    QSet<QString> sipTypes;
+    const TStringGrid& sip = c.ws.sipTypes().AdvStringGrid_SIPType();
+    for (int r = 1; r < sip.rowCount(); ++r)
+        sipTypes.insert(sip.cell(0, r).trimmed());
+
+    for (int r = 1; r < g.rowCount(); ++r) {
+        int type = 0;
+        if (!portWritten(ports, r, type)) continue;
+        const QString port = g.cell(0, r);
+        // A radio trunk's column holds a service type; a blank class is written as class 1.
+        if (classCol >= 0 && type != TPType::RADIOM) {
+            const QString cls = g.cell(classCol, r).trimmed();
+            const QString written = cls.isEmpty() ? QStringLiteral("1") : cls;
+            if (!classDefined(classes, written))
+                c.add(TAuditFinding::Error, "TP.csv", r, classCol, "Srv.csv",
+                      c.tr("Port %1: service class %2 is not defined in the service classes",
+                           "端口 %1：服务等级 %2 在服务等级表中没有定义")
+                          .arg(port, written));
+        }
+        // Values outside 1..16 are refused by the port table itself.
+        if (sipCol >= 0) {
+            const QString t = g.cell(sipCol, r).trimmed();
+            bool ok = false;
+            const int n = t.toInt(&ok);
+            if (ok && n >= 1 && n <= TSIPType_Manage::TypeCount && !sipTypes.contains(QString::number(n)))
+                c.add(TAuditFinding::Error, "TP.csv", r, sipCol, "siptp.csv",
+                      c.tr("Port %1: SIP user type %2 is not defined in the SIP user types",
+                           "端口 %1：SIP用户类型 %2 在SIP用户类型表中没有定义")
+                          .arg(port, t));
+        }
+    }
+}
+
+void entryGroups(const Context& c, const QSet<QString>& groups) {
+    TSrvClassTable& srv = c.ws.srvClasses();
+    const TStringGrid& g = srv.entryGrid();
+    const int classCol = srv.fieldCol(1), entryCol = srv.fieldCol(5), groupCol = srv.fieldCol(3);
+    if (classCol < 0 || entryCol < 0 || groupCol < 0) return;
+    for (int r = 1; r < g.rowCount(); ++r) {
+        const QString group = g.cell(groupCol, r).trimmed();
+        if (group.isEmpty() || groups.contains(group)) continue;
+        c.add(TAuditFinding::Warning, "Srv.csv", r, groupCol, "Rtn.csv",
+              c.tr("Service class %1, entry %2: route group %3 has no route",
+                   "服务等级 %1 第 %2 项：路由组 %3 没有路由")
+                  .arg(g.cell(classCol, r), g.cell(entryCol, r), group));
+    }
+}
+
+void prefixGroups(const Context& c, const QSet<QString>& groups) {
+    const TStringGrid& g = c.ws.prefixes().grid();
+    constexpr int prefixCol = 1, groupCol = 5;
+    if (g.colCount() <= groupCol) return;
+    for (int r = 1; r < g.rowCount(); ++r) {
+        // An entry without values for its route kinds is not written.
+        if ((g.cell(2, r) + g.cell(3, r) + g.cell(4, r)).trimmed().isEmpty()) continue;
+        const QString group = g.cell(groupCol, r).trimmed();
+        if (group.isEmpty() || groups.contains(group)) continue;
+        c.add(TAuditFinding::Warning, "OFC.csv", r, groupCol, "Rtn.csv",
+              c.tr("Prefix %1 (entry %2): route group %3 has no route",
+                   "前缀码 %1（第 %2 项）：路由组 %3 没有路由")
+                  .arg(g.cell(prefixCol, r), g.cell(0, r), group));
+    }
+}
+
+void radioClasses(const Context& c, const QSet<int>& classes) {
+    const TRadioRouteTable& radio = c.ws.radioRoutes();
+    for (int i = 0; i < TRadioRouteTable::kClassFields; ++i) {
+        const QString cls = radio.radioRouteClass(i).trimmed();
+        if (cls.isEmpty() || classDefined(classes, cls)) continue;
+        c.add(TAuditFinding::Error, "Sys.cfg:radioclasses", i + 1, 1, "Srv.csv",
+              c.tr("Direct route class %1: service class %2 is not defined in the service classes",
+                   "直达路由服务等级 %1：服务等级 %2 在服务等级表中没有定义")
+                  .arg(i + 1)
+                  .arg(cls));
+    }
+}
+
+// Whether a dialled feature code and a route code can be taken for one another: equal over the
+// shorter of the two, an "X" of the route code standing for any digit.
+bool codesCollide(const QString& feature, const QString& route) {
+    const int n = std::min(feature.size(), route.size());
+    if (n == 0) return false;
+    for (int i = 0; i < n; ++i) {
+        const QChar r = route.at(i).toUpper();
+        if (r == QLatin1Char('X') ? !feature.at(i).isDigit() : r != feature.at(i)) return false;
+    }
+    return true;
+}
+
+void featureCodesAgainstRoutes(const Context& c) {
+    TRouteTable& rt = c.ws.routes();
+    const TStringGrid& routes = rt.routeGrid();
+    const int groupCol = rt.fieldCol(2), codeCol = rt.fieldCol(4);
+    if (groupCol < 0 || codeCol < 0) return;
+    QList<std::pair<int, QString>> codes;
+    for (int r = 1; r < routes.rowCount(); ++r) {
+        const QString code = routes.cell(codeCol, r).trimmed();
+        if (!code.isEmpty()) codes.append({r, code});
+    }
+    for (const TFunctionTable::FunctionCode& f : c.ws.functions().functionCodes()) {
+        // The outside-line code is meant to lead into the routes.
+        if (f.row == TFunctionTable::kDigitFirstRow) continue;
+        const QString feature = f.code.trimmed();
+        if (feature.isEmpty()) continue;
+        for (const auto& [row, code] : codes) {
+            if (!codesCollide(feature, code)) continue;
+            c.add(TAuditFinding::Error, "Fun.csv", f.row, 1, "Rtn.csv",
+                  c.tr("Feature %1 (%2) collides with route code %3 of route group %4",
+                       "功能 %1（%2）与路由组 %4 的路由码 %3 冲突")
+                      .arg(f.name, feature, code, routes.cell(groupCol, row)));
+            break;
+        }
+    }
+}
+
+// SIP user names register at the switch: a SIP user's name and an agent's SIP name belong to
+// one port. A SIP trunk's user name is its account at another host and may repeat.
+void sipUserNames(const Context& c) {
+    TPortTable& ports = c.ws.ports();
+    const TStringGrid& g = ports.grid();
+    const int voipCol = ports.sysCol(TPField::VOIPUsername);
+    const int agentCol = ports.sysCol(TPField::AgentSipUsername);
+    QHash<QString, int> first; // name -> port row
+    for (int r = 1; r < g.rowCount(); ++r) {
+        int type = 0;
+        if (!portWritten(ports, r, type)) continue;
+        for (int col : {voipCol, agentCol}) {
+            if (col < 0 || (col == voipCol && type != TPType::SIPU)) continue;
+            const QString name = g.cell(col, r).trimmed();
+            if (name.isEmpty()) continue;
+            const auto it = first.constFind(name);
+            if (it == first.constEnd()) {
+                first.insert(name, r);
+            } else if (it.value() != r) {
+                c.add(TAuditFinding::Error, "TP.csv", r, col, "TP.csv",
+                      c.tr("Port %1: SIP user name %2 is already used by port %3",
+                           "端口 %1：SIP用户名 %2 已被端口 %3 使用")
+                          .arg(g.cell(0, r), name, g.cell(0, it.value())));
+            }
+        }
+    }
+}
+
+} // namespace
+
+QList<TAuditFinding> run(TWorkspace& ws) {
+    QList<TAuditFinding> out;
+    const Context c{ws, out, ws.langId() == 1};
+    const QSet<int> classes = definedClasses(ws);
+    const QSet<QString> groups = groupsWithRoutes(ws);
+    portClassesAndSipTypes(c, classes);
+    entryGroups(c, groups);
+    prefixGroups(c, groups);
+    radioClasses(c, classes);
+    featureCodesAgainstRoutes(c);
+    sipUserNames(c);
+    return out;
+}
+
+QString severityName(TAuditFinding::Severity s, int langId) {
+    if (langId == 1) return s == TAuditFinding::Error ? QStringLiteral("error") : QStringLiteral("warning");
+    return s == TAuditFinding::Error ? QStringLiteral("错误") : QStringLiteral("警告");
+}
+
+void appendProblems(QList<TLibraryProblem>& out, TWorkspace& ws) {
+    for (const TAuditFinding& f : run(ws))
+        out.append({f.table.section(QLatin1Char(':'), 0, 0), f.row, f.col,
+                    severityName(f.severity, ws.langId()) + QStringLiteral(": ") + f.message});
+}
+
+} // namespace TLibraryAudit

@@ -1,0 +1,32 @@
+#pragma once
+// The checks across tables of a working library: what one table refers to in another must be
+// there (service classes, route groups with routes, SIP user types), feature codes must not be
+// taken by a route code, and a SIP user name belongs to one port. A table's own checks (its cells,
+// number clashes, abbreviated-dialling codes against port numbers) are the table's, not these.
+#include "TLibraryProblem.h"
+
+#include <QList>
+#include <QString>
+
+class TWorkspace;
+
+struct TAuditFinding {
+    enum Severity { Warning, Error };
+    Severity severity = Warning;
+    QString table; // the table of the cell (a TLibraryDiff table id, e.g. "TP.csv", "Srv.csv")
+    int row = 0;   // grid row and column of the cell, to put the cursor on
+    int col = 0;
+    QString refTable; // the table it refers to or collides with
+    QString message;  // names the rows and values of both tables
+};
+
+namespace TLibraryAudit {
+
+QList<TAuditFinding> run(TWorkspace& ws);
+
+// The findings as problems of the library check, the message led by the severity.
+void appendProblems(QList<TLibraryProblem>& out, TWorkspace& ws);
+
+QString severityName(TAuditFinding::Severity s, int langId);
+
+} // namespace TLibraryAudit

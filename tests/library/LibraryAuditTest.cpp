@@ -1,0 +1,163 @@
+// The checks across tables: each rule on a copy of the sample library with one fixture file that
+// carries the fault (tests/library/fixtures/audit/<fault>/), and the sample itself giving none.
+#include "LibraryFixture.h"
+
+#include "TFunctionTable.h"
+#include "TLibraryAudit.h"
+#include "TPortTable.h"
+#include "TPrefixTable.h"
+#include "TRadioRouteTable.h"
+#include "TRouteTable.h"
+#include "TSIPType_Manage.h"
+#include "TSrvClassTable.h"
+
+#include <QFile>
+
+using LibTest::readFile;
+using LibTest::writeFile;
+
+class LibraryAuditTest : public LibraryFixture {
+protected:
+    void SetUp() override {
+        LibraryFixture::SetUp();
+        startWorkspace(1);
+    }
+    // The sample library with the files of fixture `fault` over it, opened.
+    void openWithFault(const QString& fault) {
+        const QString dir = sampleCopy(fault);
+        const QString fixture = QStringLiteral(ZV_FIXTURE_DIR "/audit/") + fault;
+        for (const QString& name : QDir(fixture).entryList(QDir::Files)) {
+            QFile::remove(dir + name);
+            ASSERT_TRUE(QFile::copy(fixture + "/" + name, dir + name)) << name.toStdString();
+        }
+        ASSERT_TRUE(lib().openLibFromDir(dir));
+    }
+    static std::string listing(const QList<TAuditFinding>& findings) {
+        std::string s;
+        for (const TAuditFinding& f : findings)
+            s += f.table.toStdString() + " " + std::to_string(f.row) + "," + std::to_string(f.col) + " " +
+                 f.message.toStdString() + "\n";
+        return s;
+    }
+};
+
+TEST_F(LibraryAuditTest, SampleLibraryHasNoFinding) {
+    ASSERT_TRUE(lib().openLibFromDir(sample()));
+    const auto findings = TLibraryAudit::run(*ws);
+    EXPECT_TRUE(findings.isEmpty()) << listing(findings);
+}
+
+struct Fault {
+    const char* fixture;
+    const char* table;
+    int row;
+    const char* col; // the column's header
+    TAuditFinding::Severity severity;
+    const char* refTable;
+    QStringList mentions;
+};
+
+// One finding per fixture: the cell that carries the fault, and a message naming both sides. The
+// same fixtures hold what must stay quiet: a port without a number (not written), a radio trunk's
+// service type, a blank class (written as class 1), SIP trunks sharing their account name.
+TEST_F(LibraryAuditTest, EachRuleFindsTheFaultOfItsFixture) {
+    const std::vector<Fault> faults = {
+        {"port_in_undefined_class",
+         "TP.csv",
+         2,
+         "Service class",
+         TAuditFinding::Error,
+         "Srv.csv",
+         {"2", "30"}},
+        {"entry_group_without_route",
+         "Srv.csv",
+         2,
+         "Route group",
+         TAuditFinding::Warning,
+         "Rtn.csv",
+         {"1", "2", "7"}},
+        {"prefix_group_without_route",
+         "OFC.csv",
+         2,
+         "Route group",
+         TAuditFinding::Warning,
+         "Rtn.csv",
+         {"17951", "9"}},
+        {"feature_code_taken_by_route", "Fun.csv", 14, "", TAuditFinding::Error, "Rtn.csv", {"*55", "6"}},
+        {"sip_user_name_on_two_ports",
+         "TP.csv",
+         2,
+         "VoIP user",
+         TAuditFinding::Error,
+         "TP.csv",
+         {"8101", "port 1"}},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.fixture);
+        openWithFault(QString::fromLatin1(f.fixture));
+        const auto findings = TLibraryAudit::run(*ws);
+        ASSERT_EQ(findings.size(), 1) << listing(findings);
+        const TAuditFinding& a = findings.first();
+        EXPECT_EQ(a.table, QLatin1String(f.table));
+        EXPECT_EQ(a.row, f.row);
+        EXPECT_EQ(a.severity, f.severity);
+        EXPECT_EQ(a.refTable, QLatin1String(f.refTable));
+        for (const QString& m : f.mentions)
+            EXPECT_TRUE(a.message.contains(m)) << a.message.toStdString();
+        if (*f.col) {
+            const TStringGrid* g = a.table == "TP.csv"    ? &ws->ports().grid()
+                                   : a.table == "Srv.csv" ? &ws->srvClasses().entryGrid()
+                                                          : &ws->prefixes().grid();
+            EXPECT_TRUE(g->cell(a.col, 0).contains(QLatin1String(f.col))) << g->cell(a.col, 0).toStdString();
+        }
+    }
+}
+
+// A route code's "X" stands for any digit; the outside-line code is meant to lead into the routes.
+TEST_F(LibraryAuditTest, RouteWildcardsCollideWithEveryFeatureTheyCover) {
+    openWithFault(QStringLiteral("feature_code_taken_by_route"));
+    TRouteTable& rt = ws->routes();
+    TStringGrid& routes = rt.routeGrid();
+    for (int r = 1; r < routes.rowCount(); ++r)
+        if (routes.cell(rt.fieldCol(4), r) == QLatin1String("*55")) routes.setCell(rt.fieldCol(4), r, "#X");
+    QStringList codes;
+    for (const TAuditFinding& f : TLibraryAudit::run(*ws))
+        codes << ws->functions().grid().cell(1, f.row);
+    EXPECT_EQ(codes, (QStringList{"#0", "#1"}));
+}
+
+// The SIP user types are always sixteen after an open, so only a table short of rows leaves a
+// port's type undefined; values outside 1..16 are the port table's own finding.
+TEST_F(LibraryAuditTest, PortSipTypeMissingFromTheSipTypes) {
+    ASSERT_TRUE(lib().openLibFromDir(sample()));
+    ws->sipTypes().AdvStringGrid_SIPType().setRowCount(9);
+    setPortField(60, TPField::SIPType, QStringLiteral("12"));
+    setPortField(61, TPField::SIPType, QStringLiteral("8"));
+    setPortField(62, TPField::SIPType, QStringLiteral("17"));
+    const auto findings = TLibraryAudit::run(*ws);
+    ASSERT_EQ(findings.size(), 1) << listing(findings);
+    EXPECT_EQ(findings[0].row, 60);
+    EXPECT_EQ(findings[0].refTable, QStringLiteral("siptp.csv"));
+    EXPECT_TRUE(findings[0].message.contains("12"));
+}
+
+// The direct-route classes of the radio routes are service classes too.
+TEST_F(LibraryAuditTest, DirectRouteClassNotDefined) {
+    const QString dir = sampleCopy("radio");
+    QByteArray cfg = readFile(dir + "Sys.cfg");
+    cfg.replace("RADIO_LONG_DISTANCE_SRVCLS=", "RADIO_LONG_DISTANCE_SRVCLS=3,,9");
+    writeFile(dir + "Sys.cfg", cfg);
+    ASSERT_TRUE(lib().openLibFromDir(dir));
+    ASSERT_EQ(ws->radioRoutes().radioRouteClass(2), QStringLiteral("9"));
+    const auto findings = TLibraryAudit::run(*ws);
+    ASSERT_EQ(findings.size(), 1) << listing(findings);
+    EXPECT_EQ(findings[0].row, 3);
+    EXPECT_TRUE(findings[0].message.contains("9"));
+
+    // The library check lists the finding with its severity.
+    QList<TLibraryProblem> problems;
+    TLibraryAudit::appendProblems(problems, *ws);
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].message.startsWith("error: "));
+    EXPECT_EQ(problems[0].table, QStringLiteral("Sys.cfg"));
+}
