@@ -72,6 +72,7 @@ DeviceCommandResult DeviceCommandRunner::execute(Kind kind, const QString& a, co
                    .arg(m_options.timeoutMs));
     });
     QObject::connect(&control, &dudor::frameReceived, &loop, [&] { watchdog.start(); });
+    if (m_block) QObject::connect(&control, &dudor::blockTransferred, &loop, m_block);
 
     bool socketFailure = false;
     control.setWarningHandler([&](const QString& text, const QString& title) {

@@ -57,6 +57,8 @@ public:
     explicit DeviceCommandRunner(DeviceCommandOptions options);
 
     void setWarningHandler(WarningHandler handler) { m_warning = std::move(handler); }
+    // Told of every block of a get or put (count -1 on a get: the switch does not tell it).
+    void setBlockHandler(std::function<void(int block, int count)> handler) { m_block = std::move(handler); }
 
     DeviceCommandResult login();
     DeviceCommandResult get(const QString& remote, const QString& local);
@@ -71,4 +73,5 @@ private:
 
     DeviceCommandOptions m_options;
     WarningHandler m_warning;
+    std::function<void(int, int)> m_block;
 };

@@ -136,6 +136,9 @@ signals:
     void connectionFailed(int errorNumber, const QString& description); // just before loginErr
     void connectionClosedByPeer();
     void frameReceived(); // every valid frame, before it is handled
+    // A block of the running transfer went through: `block` counts from 1; `count` is the
+    // file's number of blocks on upload, -1 on download (the switch does not tell it).
+    void blockTransferred(int block, int count);
 
 private:
     enum class Transfer { None, Upload, Download };
@@ -219,5 +222,6 @@ private:
     Transfer m_transfer = Transfer::None;
     QList<QByteArray> m_blocks; // blocks of the current (or last) upload
     int m_blockNo = 0;
+    int m_blocksReceived = 0; // of the current download
     QFile m_localFile;
 };

@@ -178,6 +178,7 @@ void dudor::uploadReply(const QString& code, const QString& subcode, bool mode14
     } else if (code == QLatin1String("4100")) {
         if (subcode == QLatin1String("4110")) {
             ++m_blockNo;
+            emit blockTransferred(m_blockNo, int(m_blocks.size()));
             if (m_blockNo < m_blocks.size())
                 sendBlock(m_blockNo);
             else
@@ -241,6 +242,7 @@ bool dudor::getFile(const QString& remoteFileName, const QString& localFileName)
     if (m_loginMode == 0) return false;
     if (!sendNamedRequest(QStringLiteral("6000"), m_getRemoteFile)) return false;
     m_transfer = Transfer::Download;
+    m_blocksReceived = 0;
     return true;
 }
 
@@ -341,6 +343,7 @@ void dudor::downloadBlock(const QByteArray& frame, bool mode14) {
         failDownload(QStringLiteral("6019"), QStringLiteral("写本地文件时出错: ") + desc);
         return;
     }
+    emit blockTransferred(++m_blocksReceived, -1);
     sendNamedRequest(QStringLiteral("6010"), remote);
     if (mode14) MtcLog::log(6019, QStringLiteral("<updateProcess>14继续申请下载文件") + remote);
 }

@@ -9,14 +9,17 @@
 #include "TStderrUi.h"
 #include "TWorkspace.h"
 
+#include "TCommandTable.h"
 #include "TSessionRunner.h"
+#include "TTransferProgress.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
 
 #include <cstdio>
-#include <unistd.h>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -32,54 +35,57 @@ void printError(const QString& text) {
 
 } // namespace
 
-CLI::App* TDeviceCommands::add(CLI::App& cli, const char* name, const char* help) {
-    CLI::App* sub = cli.add_subcommand(name, help);
-    Connection c;
-    c.host = sub->add_option("--host", m_host,
-                             "switch address (default: \"loginParam\"/\"hostIP\" of ini/sys.ini)");
-    c.port =
-        sub->add_option("--port", m_port, "maintenance port (default 5003)")->check(CLI::Range(1, 65535));
-    c.user = sub->add_option("--user", m_user, "user name (default: \"loginParam\"/\"loginName\")");
-    c.password = sub->add_option("--password", m_password, "password (default: \"loginParam\"/\"passWord\")");
-    c.mode = sub->add_option("--mode", m_mode, "first login flavour, 14 or 04 (default 14)");
-    c.timeout = sub->add_option("--timeout", m_timeout, "connect and reply timeout in seconds (default 10)")
-                    ->check(CLI::PositiveNumber);
-    m_connections.emplace_back(sub, c);
-    return sub;
-}
-
-TDeviceCommands::TDeviceCommands(CLI::App& cli) {
-    m_login =
-        add(cli, "login", "log in; print the role code (\"1000\"..\"4000\", or \"-\" for a mode-04 login)");
-    m_get = add(cli, "get", "download one file");
-    m_get->add_option("REMOTE", m_a1, "remote file name")->required();
-    m_get->add_option("LOCAL", m_a2, "local file")->required();
-    m_put = add(cli, "put", "upload one file");
-    m_put->add_option("LOCAL", m_a1, "local file")->required();
-    m_put->add_option("REMOTE", m_a2, "remote file name")->required();
-    m_reboot = add(cli, "reboot", "send the reboot command");
-    m_activate = add(cli, "activate", "send the activate-database command");
-    m_download = add(cli, "download", "download library slot A-D into Data/lib_x and open it");
-    m_download->add_option("SLOT", m_a1, "A, B, C or D")->required();
-    m_upload = add(cli, "upload",
-                   "open SRC, then upload it to slot A-D (slot A: read-back size check into "
-                   "Data/lib_downloadTemp, then activation)");
-    m_upload->add_option("SLOT", m_a1, "A, B, C or D")->required();
-    m_upload
-        ->add_option("SRC", m_a2,
+void TDeviceCommands::addTo(TCommandTable& table) {
+    auto d = std::make_shared<TDeviceCommands>();
+    const auto single = [d](const char* name) {
+        return [d, name](TCommandContext& c) { return d->single(c, QString::fromLatin1(name)); };
+    };
+    CLI::App* login =
+        table.add("login", "log in; print the role code (\"1000\"..\"4000\", or \"-\" for a mode-04 login)",
+                  single("login"));
+    CLI::App* get = table.add("get", "download one file", single("get"));
+    get->add_option("REMOTE", d->m_a1, "remote file name")->required();
+    get->add_option("LOCAL", d->m_a2, "local file")->required();
+    CLI::App* put = table.add("put", "upload one file", single("put"));
+    put->add_option("LOCAL", d->m_a1, "local file")->required();
+    put->add_option("REMOTE", d->m_a2, "remote file name")->required();
+    CLI::App* reboot = table.add("reboot", "send the reboot command", single("reboot"));
+    CLI::App* activate = table.add("activate", "send the activate-database command", single("activate"));
+    CLI::App* download = table.add("download", "download library slot A-D into Data/lib_x and open it",
+                                   [d](TCommandContext& c) { return d->download(c); });
+    download->add_option("SLOT", d->m_a1, "A, B, C or D")->required();
+    CLI::App* upload = table.add("upload",
+                                 "open SRC, then upload it to slot A-D (slot A: read-back size check into "
+                                 "Data/lib_downloadTemp, then activation)",
+                                 [d](TCommandContext& c) { return d->upload(c); });
+    upload->add_option("SLOT", d->m_a1, "A, B, C or D")->required();
+    upload
+        ->add_option("SRC", d->m_a2,
                      "library folder; lib_a..lib_d name a slot folder of Data, opened as a switch "
                      "library (slots B-D accept only a switch library)")
         ->required();
-    m_music = add(cli, "music", "upload music files");
-    m_music->add_option("--voice", m_voice, "voice library cn, en or cust (default cn)")
-        ->check(CLI::IsMember({"cn", "en", "cust"}));
-    m_music->add_option("FILE", m_files, "music files (*.pcm)")->required();
-}
+    CLI::App* music =
+        table.add("music", "upload music files", [d](TCommandContext& c) { return d->music(c); });
+    music->add_option("FILE", d->m_files, "music files (*.pcm)")->required();
 
-bool TDeviceCommands::selected() const {
-    for (const auto& [sub, c] : m_connections)
-        if (sub->parsed()) return true;
-    return false;
+    const std::initializer_list<CLI::App*> all{login, get, put, reboot, activate, download, upload, music};
+    const std::string group = "Device options (login get put reboot activate download upload music)";
+    d->m_hostOpt =
+        table.option("--host", d->m_host,
+                     "switch address (default: \"loginParam\"/\"hostIP\" of ini/sys.ini)", group, all);
+    table.option("--port", d->m_port, "maintenance port (default 5003)", group, all)
+        ->check(CLI::Range(1, 65535));
+    d->m_userOpt =
+        table.option("--user", d->m_user, "user name (default: \"loginParam\"/\"loginName\")", group, all);
+    d->m_passwordOpt = table.option("--password", d->m_password,
+                                    "password (default: \"loginParam\"/\"passWord\")", group, all);
+    table.option("--mode", d->m_mode, "first login flavour, 14 or 04 (default 14)", group, all)
+        ->check(CLI::IsMember({"14", "04", "4"}));
+    table.option("--timeout", d->m_timeout, "connect and reply timeout in seconds (default 10)", group, all)
+        ->check(CLI::PositiveNumber);
+    table
+        .option("--voice", d->m_voice, "voice library cn, en or cust (default cn)", "Music options", {music})
+        ->check(CLI::IsMember({"cn", "en", "cust"}));
 }
 
 int TDeviceCommands::slotArg(const QString& text) {
@@ -89,145 +95,168 @@ int TDeviceCommands::slotArg(const QString& text) {
 }
 
 bool TDeviceCommands::options(TWorkspace& ws, DeviceCommandOptions& o) const {
-    const Connection* c = nullptr;
-    for (const auto& [sub, conn] : m_connections)
-        if (sub->parsed()) c = &conn;
-    if (!c) return false;
     const TloginParam& p = ws.loginParam();
-    o.host = c->host->count() ? q(m_host) : p.hostIP;
-    o.user = c->user->count() ? q(m_user) : p.longinName;
-    o.password = c->password->count() ? q(m_password) : p.passWord;
+    o.host = m_hostOpt->count() ? q(m_host) : p.hostIP;
+    o.user = m_userOpt->count() ? q(m_user) : p.longinName;
+    o.password = m_passwordOpt->count() ? q(m_password) : p.passWord;
     o.port = quint16(m_port);
     o.timeoutMs = int(m_timeout * 1000);
-    if (m_mode == "14") {
-        o.mode = 14;
-    } else if (m_mode == "04" || m_mode == "4") {
-        o.mode = 4;
-    } else {
-        printError(QStringLiteral("--mode must be 14 or 04"));
+    o.mode = m_mode == "14" ? 14 : 4;
+    if (o.host.trimmed().isEmpty()) {
+        printError(QStringLiteral("no switch address: give --host (or log in once with it)"));
         return false;
     }
     return true;
 }
 
-int TDeviceCommands::result(const TJsonOut& out, const QString& command, int status,
-                            const QString& text) const {
-    if (out.json())
-        out.put(QString(), QJsonObject{{QStringLiteral("type"), QStringLiteral("result")},
-                                       {QStringLiteral("command"), command},
-                                       {QStringLiteral("ok"), status == 0},
-                                       {QStringLiteral("exit"), status},
-                                       {QStringLiteral("text"), text}});
+int TDeviceCommands::result(TCommandContext& ctx, const QString& command, int status, const QString& text) {
+    if (ctx.out.json())
+        ctx.out.put(QString(), QJsonObject{{QStringLiteral("type"), QStringLiteral("result")},
+                                           {QStringLiteral("command"), command},
+                                           {QStringLiteral("ok"), status == 0},
+                                           {QStringLiteral("exit"), status},
+                                           {QStringLiteral("text"), text}});
     else if (status == 0 && !text.isEmpty())
-        out.text(text);
+        ctx.out.text(text);
     return status;
 }
 
-int TDeviceCommands::run(TWorkspace& ws, TStderrUi& ui, const TJsonOut& out) {
+// The single commands run on the control's runner.
+int TDeviceCommands::single(TCommandContext& ctx, const QString& command) {
     DeviceCommandOptions o;
-    if (!options(ws, o)) return TLibraryCommands::Usage;
-    const bool terminal = isatty(STDERR_FILENO) != 0;
+    if (!options(ctx.ws, o)) return TCommandTable::Usage;
+    TStderrUi& ui = ctx.ui;
+    DeviceCommandRunner runner(o);
+    runner.setWarningHandler([&ui](const QString& text, const QString& title) {
+        ui.messageBox(IUserInterface::MsgKind::Warning, text, title, IUserInterface::Ok);
+    });
+    TTransferProgress progress(command, ui, ctx.out);
+    runner.setBlockHandler([&progress](int block, int count) { progress.blockDone(block, count); });
+    DeviceCommandResult r;
+    if (command == QLatin1String("login")) {
+        r = runner.login();
+    } else if (command == QLatin1String("get")) {
+        progress.fileStarted(q(m_a1), QFileInfo(q(m_a2)).absoluteFilePath(), 0, 1, false);
+        r = runner.get(q(m_a1), q(m_a2));
+    } else if (command == QLatin1String("put")) {
+        progress.fileStarted(q(m_a2), QFileInfo(q(m_a1)).absoluteFilePath(), 0, 1, true);
+        r = runner.put(q(m_a1), q(m_a2));
+    } else if (command == QLatin1String("reboot")) {
+        r = runner.reboot();
+    } else {
+        r = runner.activate();
+    }
+    progress.finish();
+    // Warnings were printed by the interface; other outcomes name their code and text here.
+    if (r.exitStatus != 0 && !(r.code.isEmpty() && ui.messages().size() > 0))
+        printError(r.code.isEmpty() ? r.description : r.code + QLatin1Char(' ') + r.description);
+    if (r.exitStatus == 0 && command == QLatin1String("login")) {
+        // A successful login keeps host and user as the next defaults, like the window program.
+        ctx.ws.loginParam().hostIP = o.host;
+        ctx.ws.loginParam().longinName = o.user;
+        ctx.ws.saveLoginParam();
+        return result(ctx, command, 0, r.roleCode);
+    }
+    return result(ctx, command, r.exitStatus, r.exitStatus == 0 ? QString() : r.description);
+}
 
-    // Single commands: the control's runner.
-    if (m_login->parsed() || m_get->parsed() || m_put->parsed() || m_reboot->parsed() ||
-        m_activate->parsed()) {
-        DeviceCommandRunner runner(o);
-        runner.setWarningHandler([&ui](const QString& text, const QString& title) {
-            ui.messageBox(IUserInterface::MsgKind::Warning, text, title, IUserInterface::Ok);
-        });
-        QString command;
-        DeviceCommandResult r;
-        if (m_login->parsed()) {
-            command = QStringLiteral("login");
-            r = runner.login();
-        } else if (m_get->parsed()) {
-            command = QStringLiteral("get");
-            if (terminal) printError(QStringLiteral("get %1").arg(q(m_a1)));
-            r = runner.get(q(m_a1), q(m_a2));
-        } else if (m_put->parsed()) {
-            command = QStringLiteral("put");
-            if (terminal) printError(QStringLiteral("put %1").arg(q(m_a2)));
-            r = runner.put(q(m_a1), q(m_a2));
-        } else if (m_reboot->parsed()) {
-            command = QStringLiteral("reboot");
-            r = runner.reboot();
-        } else {
-            command = QStringLiteral("activate");
-            r = runner.activate();
-        }
-        // Warnings were printed by the interface; other outcomes name their code and text here.
-        if (r.exitStatus != 0 && !(r.code.isEmpty() && ui.messages().size() > 0))
-            printError(r.code.isEmpty() ? r.description : r.code + QLatin1Char(' ') + r.description);
-        if (r.exitStatus == 0 && m_login->parsed()) {
-            // A successful login keeps host and user as the next defaults, like the window program.
-            ws.loginParam().hostIP = o.host;
-            ws.loginParam().longinName = o.user;
-            ws.saveLoginParam();
-            return result(out, command, 0, r.roleCode);
-        }
-        return result(out, command, r.exitStatus, r.exitStatus == 0 ? QString() : r.description);
-    }
+namespace {
+// Runs a session sequence with its progress shown.
+int runSession(TCommandContext& ctx, const DeviceCommandOptions& o, const QString& command,
+               const std::function<bool(TDeviceSession&)>& start, QString* failure) {
+    // The session's progress box would fight with the transfer line.
+    ctx.ui.setProgressBox(false);
+    TTransferProgress progress(command, ctx.ui, ctx.out);
+    TSessionRunner runner(ctx.ws, o);
+    runner.setProgress(&progress);
+    const int status = runner.run(start);
+    progress.finish();
+    ctx.ui.setProgressBox(true);
+    *failure = runner.failure();
+    return status;
+}
+} // namespace
 
-    TSessionRunner runner(ws, o);
-    runner.setProgressLines(terminal);
-    if (m_download->parsed()) {
-        const int slot = slotArg(q(m_a1));
-        if (slot < 0) {
-            printError(QStringLiteral("SLOT must be A, B, C or D"));
-            return TLibraryCommands::Usage;
-        }
-        const int status = runner.run([slot](TDeviceSession& s) { return s.downloadSlot(slot); });
-        return result(out, QStringLiteral("download"), status,
-                      status == 0 ? QStringLiteral("downloaded %1").arg(TTransferList::slotFolder(slot))
-                                  : runner.failure());
+int TDeviceCommands::download(TCommandContext& ctx) {
+    const int slot = slotArg(q(m_a1));
+    if (slot < 0) {
+        printError(QStringLiteral("SLOT must be A, B, C or D, not \"%1\"").arg(q(m_a1)));
+        return TCommandTable::Usage;
     }
-    if (m_upload->parsed()) {
-        const int slot = slotArg(q(m_a1));
-        if (slot < 0) {
-            printError(QStringLiteral("SLOT must be A, B, C or D"));
-            return TLibraryCommands::Usage;
-        }
-        const QString src = q(m_a2);
-        TManage_DataLib& lib = ws.dataLib();
-        if (TTransferList::slotIndex(src) >= 0) {
-            const QString folder = src.toLower();
-            // An empty slot folder would open as empty tables and go up as an empty library.
-            if (!FileNames::existsNoCase(lib.slotDir(folder), QStringLiteral("TP.csv"))) {
-                printError(
-                    QStringLiteral("no library in %1").arg(QDir::toNativeSeparators(lib.slotDir(folder))));
-                return result(out, QStringLiteral("upload"), TLibraryCommands::Failed, QString());
-            }
-            lib.openLib(folder);
-        } else {
-            const QString dir = TLibraryCommands::folderArg(src);
-            if (!QFileInfo(dir).isDir()) {
-                ui.error(ws.str(781) + QStringLiteral(":") + src);
-                return result(out, QStringLiteral("upload"), TLibraryCommands::Failed, QString());
-            }
-            if (!lib.openLibFromDir(dir))
-                return result(out, QStringLiteral("upload"), TLibraryCommands::Failed, QString());
-        }
-        const int status = runner.run([slot](TDeviceSession& s) { return s.uploadSlot(slot); });
-        QString done = QStringLiteral("uploaded %1").arg(TTransferList::slotFolder(slot));
-        if (slot == 0) done += QStringLiteral(", sizes checked, database activated");
-        return result(out, QStringLiteral("upload"), status, status == 0 ? done : runner.failure());
+    DeviceCommandOptions o;
+    if (!options(ctx.ws, o)) return TCommandTable::Usage;
+    QString failure;
+    const int status = runSession(
+        ctx, o, QStringLiteral("download"), [slot](TDeviceSession& s) { return s.downloadSlot(slot); },
+        &failure);
+    return result(ctx, QStringLiteral("download"), status,
+                  status == 0 ? QStringLiteral("downloaded %1").arg(TTransferList::slotFolder(slot))
+                              : failure);
+}
+
+int TDeviceCommands::upload(TCommandContext& ctx) {
+    const int slot = slotArg(q(m_a1));
+    if (slot < 0) {
+        printError(QStringLiteral("SLOT must be A, B, C or D, not \"%1\"").arg(q(m_a1)));
+        return TCommandTable::Usage;
     }
-    // music
+    DeviceCommandOptions o;
+    if (!options(ctx.ws, o)) return TCommandTable::Usage;
+    const QString src = q(m_a2);
+    TManage_DataLib& lib = ctx.ws.dataLib();
+    if (TTransferList::slotIndex(src) >= 0) {
+        const QString folder = src.toLower();
+        // An empty slot folder would open as empty tables and go up as an empty library.
+        if (!FileNames::existsNoCase(lib.slotDir(folder), QStringLiteral("TP.csv"))) {
+            printError(QStringLiteral("no library in %1").arg(QDir::toNativeSeparators(lib.slotDir(folder))));
+            return result(ctx, QStringLiteral("upload"), TCommandTable::Failed, QString());
+        }
+        lib.openLib(folder);
+    } else {
+        const QString dir = TLibraryCommands::folderArg(src);
+        if (!QFileInfo(dir).isDir()) {
+            ctx.ui.error(ctx.ws.str(781) + QStringLiteral(":") + src);
+            return result(ctx, QStringLiteral("upload"), TCommandTable::Failed, QString());
+        }
+        if (!lib.openLibFromDir(dir))
+            return result(ctx, QStringLiteral("upload"), TCommandTable::Failed, QString());
+    }
+    QString failure;
+    const int status = runSession(
+        ctx, o, QStringLiteral("upload"), [slot](TDeviceSession& s) { return s.uploadSlot(slot); }, &failure);
+    QString done = QStringLiteral("uploaded %1").arg(TTransferList::slotFolder(slot));
+    if (slot == 0) done += QStringLiteral(", sizes checked, database activated");
+    return result(ctx, QStringLiteral("upload"), status, status == 0 ? done : failure);
+}
+
+int TDeviceCommands::music(TCommandContext& ctx) {
+    DeviceCommandOptions o;
+    if (!options(ctx.ws, o)) return TCommandTable::Usage;
     TMusicList list;
     QStringList files;
-    for (const std::string& f : m_files)
-        files << QFileInfo(q(f)).absoluteFilePath();
+    for (const std::string& f : m_files) {
+        const QFileInfo info(q(f));
+        if (!info.isFile()) {
+            printError(QStringLiteral("no such music file: %1").arg(q(f)));
+            return TCommandTable::Usage;
+        }
+        files << info.absoluteFilePath();
+    }
     list.setFiles(files);
     const int voice = m_voice == "en"     ? TMusicList::English
                       : m_voice == "cust" ? TMusicList::Custom
                                           : TMusicList::Chinese;
-    const int status = runner.run([&](TDeviceSession& s) {
-        // The music dialog's log goes to the status lines (printed with --verbose).
-        QObject::connect(&s, &TDeviceSession::musicLogAdded, &s,
-                         [&ui](const QString& line) { ui.statusText(line); });
-        return s.uploadMusic(list, voice);
-    });
-    return result(out, QStringLiteral("music"), status,
-                  status == 0 ? QStringLiteral("uploaded %1 music files").arg(files.size())
-                              : runner.failure());
+    TStderrUi& ui = ctx.ui;
+    QString failure;
+    const int status = runSession(
+        ctx, o, QStringLiteral("music"),
+        [&](TDeviceSession& s) {
+            // The music dialog's log goes to the status lines (printed with --verbose).
+            QObject::connect(&s, &TDeviceSession::musicLogAdded, &s,
+                             [&ui](const QString& line) { ui.statusText(line); });
+            return s.uploadMusic(list, voice);
+        },
+        &failure);
+    return result(ctx, QStringLiteral("music"), status,
+                  status == 0 ? QStringLiteral("uploaded %1 music files").arg(files.size()) : failure);
 }

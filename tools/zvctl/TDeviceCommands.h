@@ -9,46 +9,32 @@
 #include <string>
 #include <vector>
 
-class TWorkspace;
-class TStderrUi;
-class TJsonOut;
+class TCommandTable;
+struct TCommandContext;
 struct DeviceCommandOptions;
+class TWorkspace;
 
 class TDeviceCommands {
 public:
-    // Adds the device subcommands with their options to the command line.
-    explicit TDeviceCommands(CLI::App& cli);
-
-    bool selected() const;
-    int run(TWorkspace& ws, TStderrUi& ui, const TJsonOut& out);
+    // Adds the device commands and their options (accepted before and after the command word).
+    static void addTo(TCommandTable& table);
 
     // "A".."D" (any case) to 0..3; -1 otherwise.
     static int slotArg(const QString& text);
 
 private:
-    struct Connection {
-        CLI::Option* host = nullptr;
-        CLI::Option* port = nullptr;
-        CLI::Option* user = nullptr;
-        CLI::Option* password = nullptr;
-        CLI::Option* mode = nullptr;
-        CLI::Option* timeout = nullptr;
-    };
-    CLI::App* add(CLI::App& cli, const char* name, const char* help);
-    // The options of the chosen command over the "loginParam" defaults; false on a bad value.
+    // The connection options over the "loginParam" defaults of `ws`; false on a bad value.
     bool options(TWorkspace& ws, DeviceCommandOptions& o) const;
-    int result(const TJsonOut& out, const QString& command, int status, const QString& text) const;
+    static int result(TCommandContext& ctx, const QString& command, int status, const QString& text);
 
-    CLI::App* m_login = nullptr;
-    CLI::App* m_get = nullptr;
-    CLI::App* m_put = nullptr;
-    CLI::App* m_reboot = nullptr;
-    CLI::App* m_activate = nullptr;
-    CLI::App* m_download = nullptr;
-    CLI::App* m_upload = nullptr;
-    CLI::App* m_music = nullptr;
-    std::vector<std::pair<CLI::App*, Connection>> m_connections;
+    int single(TCommandContext& ctx, const QString& command);
+    int download(TCommandContext& ctx);
+    int upload(TCommandContext& ctx);
+    int music(TCommandContext& ctx);
 
+    CLI::Option* m_hostOpt = nullptr;
+    CLI::Option* m_userOpt = nullptr;
+    CLI::Option* m_passwordOpt = nullptr;
     std::string m_host, m_user, m_password, m_mode = "14";
     int m_port = 5003;
     double m_timeout = 10;

@@ -1,6 +1,7 @@
 #include "TLibraryCommands.h"
 
 #include "FileNames.h"
+#include "TCommandTable.h"
 #include "TJsonOut.h"
 #include "TLibraryAudit.h"
 #include "TManage_DataLib.h"
@@ -11,8 +12,44 @@
 #include <QFileInfo>
 #include <QJsonObject>
 
+#include <memory>
+#include <string>
+#include <utility>
+
 QString TLibraryCommands::folderArg(const QString& dir) {
     return FileNames::withSlash(QDir(dir).absolutePath());
+}
+
+namespace {
+QString q(const std::string& s) {
+    return QString::fromLocal8Bit(s.c_str());
+}
+} // namespace
+
+void TLibraryCommands::addTo(TCommandTable& table) {
+    // The two arguments of whichever command runs.
+    auto a = std::make_shared<std::pair<std::string, std::string>>();
+    const auto command = [a](int (TLibraryCommands::*f)(const QString&, const QString&)) {
+        return [a, f](TCommandContext& c) {
+            return (TLibraryCommands(c.ws, c.ui, c.out).*f)(q(a->first), q(a->second));
+        };
+    };
+    CLI::App* check =
+        table.add("check", "open DIR as a folder library; print every problem found",
+                  [a](TCommandContext& c) { return TLibraryCommands(c.ws, c.ui, c.out).check(q(a->first)); });
+    check->add_option("DIR", a->first, "library folder")->required();
+    CLI::App* convert = table.add("convert", "open SRC as a folder library, then save it into DST",
+                                  command(&TLibraryCommands::convert));
+    convert->add_option("SRC", a->first, "library folder")->required();
+    convert->add_option("DST", a->second, "target folder (created when missing)")->required();
+    CLI::App* exportCmd = table.add("export", "open SRC, then export the working library to ARCHIVE",
+                                    command(&TLibraryCommands::exportLib));
+    exportCmd->add_option("SRC", a->first, "library folder")->required();
+    exportCmd->add_option("ARCHIVE", a->second, "archive file (.ipzip)")->required();
+    CLI::App* importCmd = table.add("import", "import ARCHIVE, then save the working library into DST",
+                                    command(&TLibraryCommands::importLib));
+    importCmd->add_option("ARCHIVE", a->first, "archive file (.ipzip)")->required();
+    importCmd->add_option("DST", a->second, "target folder (created when missing)")->required();
 }
 
 int TLibraryCommands::result(const QString& command, bool ok, int problems) {

@@ -5,12 +5,16 @@
 class TWorkspace;
 class TStderrUi;
 class TJsonOut;
+class TCommandTable;
 
 class TLibraryCommands {
 public:
     enum Exit { Success = 0, Failed = 1, Usage = 2, NoConnection = 3 };
 
     TLibraryCommands(TWorkspace& ws, TStderrUi& ui, const TJsonOut& out) : m_ws(ws), m_ui(ui), m_out(out) {}
+
+    // Adds check, convert, export and import to the command table.
+    static void addTo(TCommandTable& table);
 
     int check(const QString& dir);
     int convert(const QString& src, const QString& dst);

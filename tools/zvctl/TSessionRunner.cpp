@@ -1,6 +1,7 @@
 #include "TSessionRunner.h"
 
 #include "TDeviceSession.h"
+#include "TTransferProgress.h"
 #include "TWorkspace.h"
 #include "dudor.h"
 
@@ -76,7 +77,16 @@ int TSessionRunner::run(const std::function<bool(TDeviceSession&)>& start) {
     };
     QObject::connect(&control, &dudor::getFileErr, &loop, recordError);
     QObject::connect(&control, &dudor::putFileErr, &loop, recordError);
-    if (m_progressLines)
+    if (m_progress) {
+        TTransferProgress* progress = m_progress;
+        QObject::connect(
+            &session, &TDeviceSession::transferStarted, &loop,
+            [progress](const QString& remote, const QString& local, int position, int count, bool upload) {
+                progress->fileStarted(remote, local, position, count, upload);
+            });
+        QObject::connect(&control, &dudor::blockTransferred, &loop,
+                         [progress](int block, int count) { progress->blockDone(block, count); });
+    } else if (m_progressLines)
         QObject::connect(&session, &TDeviceSession::transferStarted, &loop,
                          [](const QString& remote, const QString&, int position, int count, bool upload) {
                              progressLine(remote, position, count, upload);

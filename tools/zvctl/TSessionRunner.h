@@ -12,6 +12,7 @@
 
 class TWorkspace;
 class TDeviceSession;
+class TTransferProgress;
 
 class TSessionRunner {
 public:
@@ -19,6 +20,8 @@ public:
 
     // Prints a line per file on stderr (zvctl does so when stderr is a terminal).
     void setProgressLines(bool on) { m_progressLines = on; }
+    // Reports each file and its blocks to `progress` instead.
+    void setProgress(TTransferProgress* progress) { m_progress = progress; }
 
     // `start` starts the sequence once logged in; false when it was refused.
     int run(const std::function<bool(TDeviceSession&)>& start);
@@ -30,5 +33,6 @@ private:
     TWorkspace& m_ws;
     DeviceCommandOptions m_options;
     bool m_progressLines = false;
+    TTransferProgress* m_progress = nullptr;
     QString m_failure;
 };

@@ -30,6 +30,7 @@ TStderrUi::TStderrUi() : m_terminal(isatty(STDERR_FILENO) != 0) {}
 void TStderrUi::clearProgressLine() {
     if (m_progressLine) {
         std::fprintf(stderr, "\r\033[K");
+        std::fflush(stderr);
         m_progressLine = false;
     }
 }
@@ -52,9 +53,14 @@ void TStderrUi::progressShow(const QString& title, const QString& text) {
 }
 
 void TStderrUi::progressSet(int position) {
+    if (!m_progressBox) return;
+    progressLine(QStringLiteral("%1 %2%").arg(m_progressTitle).arg(qBound(0, position, 100), 3));
+}
+
+void TStderrUi::progressLine(const QString& text) {
     if (!m_terminal || m_quiet) return;
-    const QByteArray bytes = m_progressTitle.toLocal8Bit();
-    std::fprintf(stderr, "\r\033[K%s %3d%%", bytes.constData(), qBound(0, position, 100));
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fprintf(stderr, "\r\033[K%s", bytes.constData());
     std::fflush(stderr);
     m_progressLine = true;
 }

@@ -31,6 +31,13 @@ public:
     void setQuiet(bool quiet) { m_quiet = quiet; }
     // Status-line texts are printed only when verbose.
     void setVerbose(bool verbose) { m_verbose = verbose; }
+    // The progress box is printed (on a terminal) unless switched off, e.g. while a command shows
+    // progress of its own or writes JSON.
+    void setProgressBox(bool on) { m_progressBox = on; }
+    bool isTerminal() const { return m_terminal; }
+    // A line of progress on a terminal, rewritten by the next one; messages clear it first.
+    void progressLine(const QString& text);
+    void endProgressLine() { clearProgressLine(); }
 
 private:
     void clearProgressLine();
@@ -39,6 +46,7 @@ private:
     bool m_terminal = false;
     bool m_quiet = false;
     bool m_verbose = false;
+    bool m_progressBox = true;
     bool m_progressLine = false;
     QString m_progressTitle;
 };

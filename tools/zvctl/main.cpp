@@ -2,6 +2,7 @@
 // imports libraries with the same workspace and library code as the window program.
 #include "FileNames.h"
 #include "ProgramFolder.h"
+#include "TCommandTable.h"
 #include "TDeviceCommands.h"
 #include "TDiffCommand.h"
 #include "TJsonOut.h"
@@ -23,14 +24,20 @@ QString q(const std::string& s) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
 
-    CLI::App cli{"zvctl: the configuration manager's library and device commands without a window"};
+    CLI::App cli{"zvctl: the configuration manager's library and device commands without a window.\n"
+                 "Options may come before or after the command word.",
+                 "zvctl"};
     cli.require_subcommand(1);
+    cli.set_version_flag("--version", "zvctl " ZV_VERSION);
+    TCommandTable commands(cli);
     std::string programDir;
     int lang = -1;
     bool k2400 = false;
     bool json = false;
     bool verbose = false;
-    cli.add_option("--program-dir", programDir, "program folder (default: the folder of the executable)");
+    cli.add_option("--program-dir", programDir,
+                   "program folder (default: the folder of the executable, or the per-user folder when "
+                   "that is not writable)");
     cli.add_option("--lang", lang,
                    "language pack 0, 1 or 2 (default: \"Sys\"/\"Lan\" of ini/sys.ini, else 0)")
         ->check(CLI::Range(0, 2));
@@ -38,33 +45,19 @@ int main(int argc, char** argv) {
     cli.add_flag("--json", json, "results as one JSON object per line on stdout");
     cli.add_flag("-v,--verbose", verbose, "print status-line texts on stderr");
 
-    std::string a1, a2;
-    auto* check = cli.add_subcommand("check", "open DIR as a folder library; print every problem found");
-    check->add_option("DIR", a1, "library folder")->required();
-    auto* convert = cli.add_subcommand("convert", "open SRC as a folder library, then save it into DST");
-    convert->add_option("SRC", a1, "library folder")->required();
-    convert->add_option("DST", a2, "target folder (created when missing)")->required();
-    auto* exportCmd = cli.add_subcommand("export", "open SRC, then export the working library to ARCHIVE");
-    exportCmd->add_option("SRC", a1, "library folder")->required();
-    exportCmd->add_option("ARCHIVE", a2, "archive file (.ipzip)")->required();
-    auto* importCmd = cli.add_subcommand("import", "import ARCHIVE, then save the working library into DST");
-    importCmd->add_option("ARCHIVE", a1, "archive file (.ipzip)")->required();
-    importCmd->add_option("DST", a2, "target folder (created when missing)")->required();
-
-    TDeviceCommands device(cli);
+    // The commands, one registration each.
+    TLibraryCommands::addTo(commands);
+    TDeviceCommands::addTo(commands);
     TDiffCommand diff(cli);
 
-    try {
-        cli.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        const int code = cli.exit(e);
-        return code == 0 ? 0 : TLibraryCommands::Usage;
-    }
+    if (const int status = commands.parse(argc, argv); status >= 0) return status;
 
     if (!programDir.empty()) ProgramFolder::setOverride(q(programDir));
     TStderrUi ui;
     ui.setVerbose(verbose);
     TJsonOut out(json);
+    // JSON lines are for programs: no progress lines beside them.
+    ui.setProgressBox(!json);
     TWorkspace::Options options;
     options.programDir = ProgramFolder::path();
     options.langId = lang;
@@ -72,12 +65,8 @@ int main(int argc, char** argv) {
     TWorkspace ws(ui, options);
     ws.start();
 
-    TLibraryCommands library(ws, ui, out);
-    if (*check) return library.check(q(a1));
-    if (*convert) return library.convert(q(a1), q(a2));
-    if (*exportCmd) return library.exportLib(q(a1), q(a2));
-    if (*importCmd) return library.importLib(q(a1), q(a2));
-    if (device.selected()) return device.run(ws, ui, out);
+    TCommandContext context{ws, ui, out};
+    if (commands.chosen()) return commands.run(context);
     if (diff.selected()) return diff.run(ws, ui, out);
-    return TLibraryCommands::Usage;
+    return TCommandTable::Usage;
 }

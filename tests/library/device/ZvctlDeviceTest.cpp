@@ -5,8 +5,17 @@
 #include "TProfile.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using LibTest::readFile;
 
@@ -136,4 +145,93 @@ TEST_F(ZvctlDeviceTest, ExitStatusTellsRefusalUsageAndNoConnection) {
     closed.close();
     r = zvctl({"download", "A", "--host", "127.0.0.1", "--port", freePort, "--password", "pw"});
     EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
+}
+
+// Options typed before the command word; with --json one progress object per file, then the result.
+TEST_F(ZvctlDeviceTest, OptionsBeforeTheCommandAndJsonProgressPerFile) {
+    const QString src = sampleCopy(QStringLiteral("site"));
+    ZvctlRun r = zvctl(to() + QStringList{"--json", "upload", "A", src});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = zvctl(QStringList{"--json"} + to() + QStringList{"download", "A"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QLatin1Char('\r'))) << "no terminal, no progress line";
+
+    const QStringList lines = r.out.trimmed().split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 2);
+    QStringList files;
+    int count = 0;
+    for (const QString& line : lines.mid(0, lines.size() - 1)) {
+        const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+        ASSERT_EQ(o.value("type").toString(), QStringLiteral("progress")) << line.toStdString();
+        EXPECT_EQ(o.value("command").toString(), QStringLiteral("download"));
+        EXPECT_EQ(o.value("direction").toString(), QStringLiteral("download"));
+        EXPECT_EQ(o.value("position").toInt(), files.size() + 1);
+        count = o.value("count").toInt();
+        files << o.value("file").toString();
+    }
+    EXPECT_EQ(files.size(), count);
+    EXPECT_TRUE(files.contains(QStringLiteral("lib_a\\TP.csv"), Qt::CaseInsensitive))
+        << files.join(' ').toStdString();
+    const QJsonObject result = QJsonDocument::fromJson(lines.last().toUtf8()).object();
+    EXPECT_EQ(result.value("type").toString(), QStringLiteral("result"));
+    EXPECT_EQ(result.value("exit").toInt(), 0);
+}
+
+// On a terminal the progress is one line rewritten in place: file, blocks, overall percent; it is
+// cleared at the end.
+TEST_F(ZvctlDeviceTest, ProgressOnATerminalIsOneRewrittenLine) {
+    ASSERT_EQ(zvctl(QStringList{"upload", "A", sampleCopy(QStringLiteral("site"))} + to()).exitCode, 0);
+
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    QList<QByteArray> argv{QFile::encodeName(QStringLiteral(ZV_PROGRAM_DIR) + "/zvctl"), "--program-dir",
+                           QFile::encodeName(program()), "download", "A"};
+    for (const QString& a : to())
+        argv << a.toUtf8();
+    std::vector<char*> args;
+    for (QByteArray& a : argv)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(slave, 2);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(slave);
+    QByteArray err;
+    int status = -1;
+    for (;;) {
+        swOut += QString::fromUtf8(sw.readAllStandardOutput());
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 100) > 0) {
+            char buf[4096];
+            const ssize_t n = read(master, buf, sizeof buf);
+            if (n > 0) {
+                err.append(buf, n);
+                continue;
+            }
+            if (n < 0 && errno != EINTR && errno != EAGAIN) break; // the child closed the terminal
+        }
+        sw.waitForReadyRead(0);
+    }
+    close(master);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << err.toStdString();
+
+    const QString text = QString::fromUtf8(err);
+    const QStringList frames = text.split(QStringLiteral("\r\x1b[K"), Qt::SkipEmptyParts);
+    ASSERT_GE(frames.size(), 2) << err.toStdString();
+    static const QRegularExpression line(QStringLiteral("^download \\S+ \\d+/\\d+( block \\d+)? \\d+%$"));
+    for (const QString& f : frames)
+        EXPECT_TRUE(line.match(f).hasMatch()) << f.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(" block "))) << err.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1Char('\n'))) << "one line, rewritten";
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\x1b[K"))) << "cleared at the end";
 }
