@@ -1,16 +1,31 @@
 #include "TSingleInstance.h"
 
+#include "ProgramFolder.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 
 TSingleInstance::TSingleInstance(const QString& name, QObject* parent) : QObject(parent), m_name(name) {}
 
 QString TSingleInstance::defaultName() {
+    return defaultName(ProgramFolder::path());
+}
+
+QString TSingleInstance::defaultName(const QString& programDir) {
     const QByteArray env = qgetenv("ZVMANAGE_INSTANCE");
     if (!env.isEmpty()) return QString::fromLocal8Bit(env);
     QString user = qEnvironmentVariable("USER");
     if (user.isEmpty()) user = qEnvironmentVariable("USERNAME");
-    return QStringLiteral("ZVManage_Prj-") + (user.isEmpty() ? QStringLiteral("user") : user);
+    // The folder as the file system names it, so "dir", "dir/" and a link to it are one scope; a
+    // hash keeps the socket name short whatever the path.
+    QString dir = QFileInfo(programDir).canonicalFilePath();
+    if (dir.isEmpty()) dir = QDir::cleanPath(QDir(programDir).absolutePath());
+    const QByteArray hash = QCryptographicHash::hash(dir.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+    return QStringLiteral("ZVManage_Prj-") + (user.isEmpty() ? QStringLiteral("user") : user) +
+           QLatin1Char('-') + QString::fromLatin1(hash);
 }
 
 QString TSingleInstance::linkFromArgument(const QString& arg) {

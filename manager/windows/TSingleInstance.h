@@ -1,7 +1,9 @@
 #pragma once
-// One running copy per user: a later start hands its folder argument to the running copy through a
-// local socket and ends. The running copy listens on that socket; a socket file left behind by a
-// copy that crashed answers nobody and is removed before listening.
+// One running copy per user and program folder: a later start from the same folder hands its folder
+// argument to the running copy through a local socket and ends; a copy started from another
+// program folder (another installation, its own settings and libraries) runs beside it. The running copy
+// listens on that socket; a socket file left behind by a copy that crashed answers nobody and is removed
+// before listening.
 #include <QObject>
 #include <QString>
 
@@ -12,8 +14,9 @@ class TSingleInstance : public QObject {
 public:
     explicit TSingleInstance(const QString& name = defaultName(), QObject* parent = nullptr);
 
-    // "ZVManage_Prj-<user>", or the name in ZVMANAGE_INSTANCE.
+    // "ZVManage_Prj-<user>-<hash of the program folder>", or the name in ZVMANAGE_INSTANCE.
     static QString defaultName();
+    static QString defaultName(const QString& programDir);
     // A start's first argument as it is handed on: trimmed, every "+" a blank.
     static QString linkFromArgument(const QString& arg);
 

@@ -19,7 +19,10 @@ QProcess* startCopy(const QString& instance, const QString& programDir, const QS
                     QObject* parent) {
     auto* p = new QProcess(parent);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZVMANAGE_INSTANCE", instance);
+    if (instance.isEmpty())
+        env.remove("ZVMANAGE_INSTANCE"); // the scope of user and program folder
+    else
+        env.insert("ZVMANAGE_INSTANCE", instance);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     p->setProcessEnvironment(env);
     p->start(program(), QStringList{"--program-dir", programDir} + args);
@@ -90,6 +93,35 @@ private slots:
         QCOMPARE(next->state(), QProcess::Running);
         next->kill();
         next->waitForFinished(5000);
+    }
+
+    void copiesFromTwoProgramFoldersRunSideBySide() {
+        QTemporaryDir dir;
+        const QString a = dir.path() + "/a/program/", b = dir.path() + "/b/program/";
+        QVERIFY(copyTree(QStringLiteral(ZV_PROGRAM_DIR), a));
+        QVERIFY(copyTree(QStringLiteral(ZV_PROGRAM_DIR), b));
+        // One scope per folder, however it is spelled.
+        QCOMPARE(TSingleInstance::defaultName(a), TSingleInstance::defaultName(a.chopped(1)));
+        QCOMPARE(TSingleInstance::defaultName(a),
+                 TSingleInstance::defaultName(dir.path() + "/a/../a/program"));
+        QVERIFY(TSingleInstance::defaultName(a) != TSingleInstance::defaultName(b));
+        QVERIFY(TSingleInstance::defaultName(a).startsWith("ZVManage_Prj-"));
+
+        QProcess* first = startCopy(QString(), a, {}, this);
+        QVERIFY2(listening(TSingleInstance::defaultName(a), 15000), "the first copy does not listen");
+        // A start from the other folder is a copy of its own, not a hand-off to the first.
+        QProcess* other = startCopy(QString(), b, {b + "Data/local_libA/"}, this);
+        QVERIFY2(listening(TSingleInstance::defaultName(b), 15000), "the second folder's copy did not start");
+        QCOMPARE(other->state(), QProcess::Running);
+        QCOMPARE(first->state(), QProcess::Running);
+        // A start from the first folder still hands off to the first copy.
+        QProcess* again = startCopy(QString(), a, {a + "Data/local_libA/"}, this);
+        QVERIFY(again->waitForFinished(10000));
+        QCOMPARE(again->exitCode(), 0);
+        for (QProcess* p : {first, other}) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
     }
 };
 
