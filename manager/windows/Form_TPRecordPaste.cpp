@@ -1,5 +1,6 @@
 #include "Form_TPRecordPaste.h"
 
+#include "TPortCopyBuffer.h"
 #include "TWorkspace.h"
 
 #include <QButtonGroup>
@@ -124,7 +125,18 @@ Form_TPRecordPaste::Form_TPRecordPaste(TWorkspace& ws, QWidget* parent) : QDialo
         {Cancel_TeButton, "Cancel_TeButton"}};
     for (const auto& [w, name] : names)
         w->setObjectName(QString::fromLatin1(name));
-    connect(Confirm_TeButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Confirm_TeButton, &QPushButton::clicked, this, [this] {
+        // A first number that is no number is shown while the dialog is still open to mend it.
+        const QString problem = TPortCopyBuffer::firstNumberProblem(TeEdit_InitTelNos->text());
+        if (!problem.isEmpty()) {
+            m_ws.ui().error(problem);
+            m_tabs->setCurrentIndex(0);
+            TeEdit_InitTelNos->setFocus();
+            TeEdit_InitTelNos->selectAll();
+            return;
+        }
+        accept();
+    });
     connect(Cancel_TeButton, &QPushButton::clicked, this, &QDialog::reject);
     applyLanguage();
 }

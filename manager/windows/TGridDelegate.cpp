@@ -27,6 +27,9 @@ CellRef cellOf(const QModelIndex& index) {
     return ref;
 }
 
+// Set on an editor the view has let go of (it is deleted later).
+const char* const kReleased = "zvReleased";
+
 } // namespace
 
 TGridDelegate::TGridDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
@@ -65,8 +68,15 @@ QWidget* TGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
         e->setMaxVisibleItems(20);
         IGridRules* rules = c.rules;
         const int col = c.col, row = c.row;
-        connect(e, &QComboBox::activated, this, [this, e, rules, col, row](int i) {
+        TStringGrid* grid = c.grid;
+        connect(e, &QComboBox::activated, this, [this, e, grid, rules, col, row](int i) {
             if (rules) rules->comboPicked(col, row, i, e->itemText(i));
+            if (e->property(kReleased).toBool()) {
+                // What the pick changed took the row out of the view (a filter), and the view let
+                // the editor go: the text still takes the path of a typed edit.
+                commitText(e, grid, col, row);
+                return;
+            }
             // Picking an item ends the edit, as typing Enter would.
             auto* self = const_cast<TGridDelegate*>(this);
             emit self->commitData(e);
@@ -117,14 +127,21 @@ void TGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
     setEditorText(editor, index.data(Qt::EditRole).toString());
 }
 
-void TGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+void TGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
     if (m_validating) return;
     const CellRef c = cellOf(index);
     if (!c.grid || c.row <= 0) return;
+    commitText(editor, c.grid, c.col, c.row);
+}
+
+bool TGridDelegate::commitText(QWidget* editor, TStringGrid* grid, int col, int row) const {
+    if (m_validating || !grid || row <= 0 || row >= grid->rowCount() || col < 0 || col >= grid->colCount())
+        return false;
+    IGridRules* rules = grid->rules();
     QString text = editorText(editor);
-    if (c.rules) {
+    if (rules) {
         m_validating = true;
-        const ValidateResult res = c.rules->validate(c.col, c.row, text);
+        const ValidateResult res = rules->validate(col, row, text);
         if (!res.message.isEmpty() && m_ui)
             m_ui->messageBox(res.accept ? IUserInterface::MsgKind::Information
                                         : IUserInterface::MsgKind::Warning,
@@ -133,11 +150,18 @@ void TGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, con
         if (!res.accept) {
             m_refused = editor;
             editor->setFocus();
-            return;
+            return false;
         }
     }
-    model->setData(index, text, Qt::EditRole);
-    if (c.rules) c.rules->cellEdited(c.col, c.row);
+    // The model shows the grid; its observer tells every view of the change.
+    grid->setCell(col, row, text);
+    if (rules) rules->cellEdited(col, row);
+    return true;
+}
+
+void TGridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
+    editor->setProperty(kReleased, true);
+    QStyledItemDelegate::destroyEditor(editor, index);
 }
 
 bool TGridDelegate::takeRefused(const QWidget* editor) const {

@@ -20,6 +20,7 @@ public:
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
 
     // The text an editor holds, as it would be written into the cell.
     static QString editorText(const QWidget* editor);
@@ -31,6 +32,9 @@ public:
     bool isValidating() const { return m_validating; }
 
 private:
+    // The end of an edit: the rules check (and may stamp) the text, then it goes into the grid.
+    bool commitText(QWidget* editor, TStringGrid* grid, int col, int row) const;
+
     IUserInterface* m_ui = nullptr;
     mutable QPointer<QWidget> m_refused;
     mutable bool m_validating = false;

@@ -40,19 +40,24 @@ void TGridModel::detach() {
     if (m_grid) m_grid->setObserver({});
 }
 
-void TGridModel::rebuildRows() {
-    m_rows.clear();
-    m_modelRow.clear();
-    if (!m_grid) return;
+QVector<int> TGridModel::shownRows() const {
+    QVector<int> rows;
+    if (!m_grid) return rows;
     const int n = m_grid->rowCount();
-    m_modelRow.fill(-1, n);
-    m_rows.reserve(n);
-    for (int r = 1; r < n; ++r) {
-        if (m_grid->isRowVisible(r)) {
-            m_modelRow[r] = int(m_rows.size());
-            m_rows << r;
-        }
-    }
+    rows.reserve(n);
+    for (int r = 1; r < n; ++r)
+        if (m_grid->isRowVisible(r)) rows << r;
+    return rows;
+}
+
+void TGridModel::rebuildRows() {
+    m_rows = shownRows();
+    m_modelRow.clear();
+    m_cols = m_grid ? m_grid->colCount() : 0;
+    if (!m_grid) return;
+    m_modelRow.fill(-1, m_grid->rowCount());
+    for (int i = 0; i < m_rows.size(); ++i)
+        m_modelRow[m_rows[i]] = i;
 }
 
 void TGridModel::refresh() {
@@ -60,6 +65,18 @@ void TGridModel::refresh() {
 }
 
 void TGridModel::onReset() {
+    // A batch that leaves the same rows and columns (a port type picked, a row pasted) changes
+    // texts only. A model reset would close the editor that is still open, drop the selection and
+    // scroll the view back to its top.
+    if (m_grid && m_grid->colCount() == m_cols && m_grid->rowCount() == m_modelRow.size() &&
+        shownRows() == m_rows) {
+        if (m_cols > 0) {
+            emit headerDataChanged(Qt::Horizontal, 0, m_cols - 1);
+            if (!m_rows.isEmpty()) emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, m_cols - 1));
+        }
+        emit contentsRefreshed();
+        return;
+    }
     beginResetModel();
     rebuildRows();
     endResetModel();

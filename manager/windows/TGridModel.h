@@ -38,15 +38,21 @@ public:
 signals:
     // The grid changed shape, widths or filter; views re-apply their hidden columns.
     void layoutRefreshed();
+    // A batch of changes left the same rows and columns shown: only texts (and perhaps widths)
+    // changed, so views keep scroll position, cursor, selection and an open editor.
+    void contentsRefreshed();
 
 private:
     void attach();
     void detach();
     void rebuildRows();
+    // The model rows the grid shows now, without applying them.
+    QVector<int> shownRows() const;
     void onCellChanged(int col, int row);
     void onReset();
 
     TStringGrid* m_grid = nullptr;
     QVector<int> m_rows;     // grid row of each model row
     QVector<int> m_modelRow; // model row of each grid row, -1 when not shown
+    int m_cols = 0;          // column count the model last announced
 };

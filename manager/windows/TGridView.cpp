@@ -5,6 +5,10 @@
 
 #include <QHeaderView>
 #include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QSettings>
+
+#include <utility>
 
 TGridView::TGridView(QWidget* parent) : QTableView(parent) {
     m_model = new TGridModel(nullptr, this);
@@ -22,16 +26,27 @@ TGridView::TGridView(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setHighlightSections(false);
     // A reset (a batch of changes, a filter) would drop the selection; the rows a command works on
     // stay selected instead.
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &TGridView::saveSelection);
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        saveSelection();
+        saveScroll();
+    });
     connect(m_model, &TGridModel::layoutRefreshed, this, [this] {
         applyColumns();
         restoreCursor();
         restoreSelection();
+        restoreScroll();
+    });
+    connect(m_model, &TGridModel::contentsRefreshed, this, &TGridView::applyColumns);
+    // A column the user widens or narrows keeps that width, also in later runs.
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int width) {
+        if (!m_sizingColumns) rememberWidth(col, width);
     });
 }
 
 void TGridView::setGrid(TStringGrid* grid) {
     m_model->setGrid(grid);
+    m_topGridRow = -1;
 }
 
 TStringGrid* TGridView::grid() const {
@@ -42,13 +57,49 @@ void TGridView::setUi(IUserInterface* ui) {
     m_delegate->setUi(ui);
 }
 
+void TGridView::setSettings(QSettings* settings) {
+    m_settings = settings;
+    applyColumns();
+}
+
+QString TGridView::widthKey(int col) const {
+    return QStringLiteral("GridColumns/%1/%2").arg(objectName()).arg(col);
+}
+
+int TGridView::rememberedWidth(int col) const {
+    return m_settings && !objectName().isEmpty() ? m_settings->value(widthKey(col), 0).toInt() : 0;
+}
+
+void TGridView::rememberWidth(int col, int width) {
+    if (!m_settings || objectName().isEmpty() || width <= 0) return;
+    m_settings->setValue(widthKey(col), width);
+}
+
+int TGridView::fittedColumnWidth(int col) const {
+    const TStringGrid* g = grid();
+    if (!g || col < 0 || col >= g->colCount()) return 0;
+    // The header is always readable; texts count up to a cap, so one long text does not make a
+    // column wider than the view. Only the first rows are measured: the grids are long.
+    constexpr int kMeasuredRows = 200, kTextCap = 320, kPadding = 12;
+    int width = qMax(g->colWidth(col), horizontalHeader()->sectionSizeHint(col));
+    const QFontMetrics fm(font());
+    int text = 0;
+    const int rows = qMin(m_model->rowCount(), kMeasuredRows);
+    for (int r = 0; r < rows; ++r)
+        text = qMax(text, fm.horizontalAdvance(m_model->data(m_model->index(r, col)).toString()));
+    return qMax(width, qMin(text + kPadding, kTextCap));
+}
+
 void TGridView::applyColumns() {
     const TStringGrid* g = grid();
     if (!g) return;
+    QScopedValueRollback<bool> sizing(m_sizingColumns, true);
     for (int c = 0; c < g->colCount(); ++c) {
         const int w = g->colWidth(c);
         setColumnHidden(c, w == 0);
-        if (w > 0) setColumnWidth(c, w);
+        if (w == 0) continue;
+        const int remembered = rememberedWidth(c);
+        setColumnWidth(c, remembered > 0 ? remembered : fittedColumnWidth(c));
     }
 }
 
@@ -85,6 +136,22 @@ void TGridView::restoreSelection() {
     }
     m_savedSelection.clear();
     selectionModel()->select(sel, QItemSelectionModel::Select);
+}
+
+void TGridView::saveScroll() {
+    // The grid row at the top of the view, so a reset (a filter, rows added) scrolls back to it.
+    m_topGridRow = m_model->gridRow(rowAt(0));
+    m_leftScroll = horizontalScrollBar()->value();
+}
+
+void TGridView::restoreScroll() {
+    const int top = std::exchange(m_topGridRow, -1);
+    if (top < 1) return;
+    horizontalScrollBar()->setValue(m_leftScroll);
+    const int row = m_model->modelRow(top);
+    if (row >= 0)
+        verticalScrollBar()->setValue(
+            verticalScrollMode() == ScrollPerItem ? row : verticalHeader()->sectionPosition(row));
 }
 
 QList<int> TGridView::selectedGridRows() const {

@@ -4,6 +4,7 @@
 #include <QTableView>
 
 class IUserInterface;
+class QSettings;
 class TGridDelegate;
 class TGridModel;
 class TStringGrid;
@@ -19,6 +20,11 @@ public:
     TGridModel* gridModel() const { return m_model; }
     TGridDelegate* gridDelegate() const { return m_delegate; }
     void setUi(IUserInterface* ui);
+    // Where the widths the user gives the columns are kept, under the view's object name; the
+    // view applies them over its fitted widths whenever it lays out its columns.
+    void setSettings(QSettings* settings);
+    // The width that shows a column's header and the texts of its first rows.
+    int fittedColumnWidth(int col) const;
 
     // Grid rows touched by the selection, top to bottom (the cursor's row when nothing is selected).
     QList<int> selectedGridRows() const;
@@ -40,13 +46,23 @@ protected:
 
 private:
     void applyColumns();
+    QString widthKey(int col) const;
+    void rememberWidth(int col, int width);
+    int rememberedWidth(int col) const;
     void restoreCursor();
     void saveSelection();
     void restoreSelection();
+    void saveScroll();
+    void restoreScroll();
 
     TGridModel* m_model = nullptr;
     TGridDelegate* m_delegate = nullptr;
-    bool m_quiet = false; // cursor moves made by the view itself do not reach the rules
+    bool m_quiet = false;         // cursor moves made by the view itself do not reach the rules
+    bool m_sizingColumns = false; // widths set by the view are not the user's
+    QSettings* m_settings = nullptr;
     // The selection across a reset of the model, as grid cells (col, row).
     QList<QPair<int, int>> m_savedSelection;
+    // The scroll position across a reset: the grid row at the top and the horizontal offset.
+    int m_topGridRow = -1;
+    int m_leftScroll = 0;
 };

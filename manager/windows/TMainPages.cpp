@@ -14,6 +14,7 @@
 #include "TSrvClassTable.h"
 #include "TSysCfgFile.h"
 #include "TWidgetUi.h"
+#include "TWindowTexts.h"
 #include "TWorkspace.h"
 
 #include <QAction>
@@ -27,7 +28,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QSettings>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -60,21 +63,30 @@ const PageDef kPages[TMainPages::PageCount] = {
 
 TMainPages::TMainPages(TWorkspace& ws, TWidgetUi& ui, QTabWidget* tabs, QWidget* window)
     : QObject(window), m_ws(ws), m_ui(ui), m_tabs(tabs), m_window(window) {
+    // The window's own settings (column widths) live beside the program's other settings.
+    m_settings = new QSettings(m_ws.iniPath(QStringLiteral("window.ini")), QSettings::IniFormat, this);
+    // The pages that are never shown live outside the tab bar: hidden tabs at its end break the
+    // bar's scrolling, and later tabs could no longer be reached.
+    m_hiddenPages = new QStackedWidget(m_tabs);
+    m_hiddenPages->setObjectName(QStringLiteral("HiddenPages"));
+    m_hiddenPages->hide();
     for (int p = 0; p < PageCount; ++p)
         newPage(Page(p), QString::fromLatin1(kPages[p].name), QString::fromUtf8(kPages[p].caption));
-    m_tabs->setTabVisible(RadioRoutePage, false);
-    m_tabs->setTabVisible(VpnPage, false);
     buildPortPage();
     {
         auto* row = new QHBoxLayout;
         m_funOpen = new QPushButton(m_pages[FunctionPage]);
         m_funSaveAs = new QPushButton(m_pages[FunctionPage]);
+        m_funRestore = new QPushButton(m_pages[FunctionPage]);
+        m_funRestore->setObjectName(QStringLiteral("Button16"));
         row->addWidget(m_funOpen);
         row->addWidget(m_funSaveAs);
+        row->addWidget(m_funRestore);
         row->addStretch(1);
         static_cast<QVBoxLayout*>(m_pages[FunctionPage]->layout())->addLayout(row);
         connect(m_funOpen, &QPushButton::clicked, this, [this] { m_ws.functions().tefxButton1Click(); });
         connect(m_funSaveAs, &QPushButton::clicked, this, [this] { m_ws.functions().tefxButton5Click(); });
+        connect(m_funRestore, &QPushButton::clicked, this, [this] { m_ws.functions().Button16Click(); });
     }
     newView(m_pages[FunctionPage], QStringLiteral("Fun_AdvStringGrid"));
     buildRoutePage();
@@ -88,7 +100,15 @@ TMainPages::TMainPages(TWorkspace& ws, TWidgetUi& ui, QTabWidget* tabs, QWidget*
             hl->addWidget(l = new QLabel(hints));
         m_pages[SkipPage]->layout()->addWidget(hints);
     }
-    newView(m_pages[PrefixPage], QStringLiteral("OFC_AdvStringGrid"));
+    {
+        // OFC_PopupMenu: its delete empties the prefix code under the cursor.
+        TGridView* ofc = newView(m_pages[PrefixPage], QStringLiteral("OFC_AdvStringGrid"));
+        ofc->setContextMenuPolicy(Qt::ActionsContextMenu);
+        auto* del = new QAction(QStringLiteral("删除"), ofc);
+        del->setObjectName(QStringLiteral("N6"));
+        connect(del, &QAction::triggered, this, [this] { m_ws.prefixes().N6Click(); });
+        ofc->addAction(del);
+    }
     newView(m_pages[SipTypePage], QStringLiteral("AdvStringGrid_SIPType"));
     buildSplitPage(SipParamPage, QStringLiteral("AdvStringGrid_centCfg_Dir"),
                    QStringLiteral("AdvStringGrid_centCfg_List"), m_sipLabels);
@@ -128,15 +148,31 @@ QWidget* TMainPages::newPage(Page p, const QString& name, const QString& caption
     w->setObjectName(name);
     auto* lay = new QVBoxLayout(w);
     lay->setContentsMargins(4, 4, 4, 4);
-    m_tabs->addTab(w, caption);
+    if (p < FirstHiddenPage)
+        m_tabs->addTab(w, caption);
+    else
+        m_hiddenPages->addWidget(w);
+    w->setWindowTitle(caption);
     m_pages[p] = w;
     return w;
+}
+
+QString TMainPages::pageCaption(Page p) const {
+    const int i = m_tabs->indexOf(m_pages[p]);
+    return i >= 0 ? m_tabs->tabText(i) : m_pages[p]->windowTitle();
+}
+
+void TMainPages::setPageCaption(Page p, const QString& caption) {
+    m_pages[p]->setWindowTitle(caption);
+    const int i = m_tabs->indexOf(m_pages[p]);
+    if (i >= 0) m_tabs->setTabText(i, caption);
 }
 
 TGridView* TMainPages::newView(QWidget* page, const QString& name) {
     auto* v = new TGridView(page);
     v->setObjectName(name);
     v->setUi(&m_ui);
+    v->setSettings(m_settings);
     if (page->layout()) page->layout()->addWidget(v);
     return v;
 }
@@ -152,15 +188,19 @@ void TMainPages::showGridCursor(TGridView* v) {
 void TMainPages::buildSplitPage(Page p, const QString& left, const QString& right, QLabel** labels) {
     QWidget* page = m_pages[p];
     auto* split = new QSplitter(page);
-    page->layout()->addWidget(split);
+    // The grids take the page's height; the labels keep one line below them.
+    static_cast<QVBoxLayout*>(page->layout())->addWidget(split, 1);
     split->addWidget(newView(split, left));
     split->addWidget(newView(split, right));
     split->setStretchFactor(1, 3);
     if (labels) {
         auto* row = new QHBoxLayout;
-        for (int i = 0; i < 3; ++i)
-            row->addWidget(labels[i] = new QLabel(page), 1);
-        static_cast<QVBoxLayout*>(page->layout())->addLayout(row);
+        for (int i = 0; i < 3; ++i) {
+            labels[i] = new QLabel(page);
+            labels[i]->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            row->addWidget(labels[i], i == 2 ? 1 : 0);
+        }
+        static_cast<QVBoxLayout*>(page->layout())->addLayout(row, 0);
     }
 }
 
@@ -240,7 +280,7 @@ void TMainPages::refresh() {
 
 void TMainPages::applyLanguage() {
     for (int p = 0; p < PageCount; ++p)
-        if (kPages[p].key) m_tabs->setTabText(p, str(kPages[p].key));
+        if (kPages[p].key) setPageCaption(Page(p), str(kPages[p].key));
     m_portFilterLabel->setText(str(3));
     m_portGroup->setTitle(str(4));
     m_portOpen->setText(str(5));
@@ -274,7 +314,10 @@ void TMainPages::applyLanguage() {
     m_actPaste->setText(str(90));
     m_actPasteNum->setText(str(868));
     m_actDelete->setText(str(91));
-    if (auto* del = m_tabs->findChild<QAction*>(QStringLiteral("N5"))) del->setText(str(111));
+    for (const char* name : {"N5", "N_SrvClass_Delete"})
+        if (auto* del = m_tabs->findChild<QAction*>(QString::fromLatin1(name))) del->setText(str(111));
+    if (auto* del = m_tabs->findChild<QAction*>(QStringLiteral("N6"))) del->setText(str(115));
+    m_funRestore->setText(WindowTexts::text(WindowTexts::RestoreFunctions, m_ws.langId()));
     m_numbering->applyLanguage();
     refresh();
 }
@@ -285,6 +328,9 @@ void TMainPages::applyRights() {
     for (QPushButton* b : m_routeButtons)
         if (b != m_routeButtons[2]) b->setEnabled(config);
     m_serviceRestore->setEnabled(config);
+    m_funRestore->setEnabled(config);
+    for (const char* name : {"N5", "N_SrvClass_Delete", "N6"})
+        if (auto* del = m_tabs->findChild<QAction*>(QString::fromLatin1(name))) del->setEnabled(config);
     m_voice->setReadOnly(!config);
     m_pages[SafetyPage]->setEnabled(r.hasSafetyEditRight());
     applyRadioRouteRights();
@@ -293,6 +339,13 @@ void TMainPages::applyRights() {
 
 void TMainPages::showAllServiceEntries() {
     if (m_bound) m_ws.srvClasses().entryGrid().clearFilter();
+}
+
+void TMainPages::showAllPorts() {
+    if (!m_bound) return;
+    QScopedValueRollback<bool> guard(m_refreshing, true);
+    m_ws.ports().portType_TeSComboBoxChange(0);
+    m_portFilter->setCurrentIndex(0);
 }
 
 void TMainPages::downloadCommand(int slot) {

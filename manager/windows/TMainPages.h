@@ -17,6 +17,8 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QSettings;
+class QStackedWidget;
 class QTabWidget;
 class QWidget;
 class TGridView;
@@ -43,8 +45,10 @@ public:
         AbdPage,
         PasswordPage,
         SafetyPage,
-        // Pages that exist but are never shown: their tables are still loaded and saved.
+        // Pages that exist but are never shown (not in the tab bar): their tables are still loaded
+        // and saved.
         RadioRoutePage,
+        FirstHiddenPage = RadioRoutePage,
         VpnPage,
         PageCount
     };
@@ -59,6 +63,8 @@ public:
     void applyRights();
 
     QWidget* page(Page p) const { return m_pages[p]; }
+    // The caption of a page: its tab text, or the title a never-shown page carries.
+    QString pageCaption(Page p) const;
     TGridView* view(const QString& name) const;
     QList<QAction*> statusLineActions() const { return m_statusActions; }
     QMenu* portMenu() const { return m_portMenu; }
@@ -73,6 +79,8 @@ public:
     void setSession(TDeviceSession* session) { m_session = session; }
     // Toolbar commands that belong to the pages or to the device session.
     void showAllServiceEntries();
+    // Lifts the port-type filter (the chooser shows "all").
+    void showAllPorts();
     void downloadCommand(int slot);
     void uploadCommand(int slot);
     void rebootCommand();
@@ -86,6 +94,7 @@ public:
 
 private:
     QWidget* newPage(Page p, const QString& name, const QString& caption);
+    void setPageCaption(Page p, const QString& caption);
     TGridView* newView(QWidget* page, const QString& name);
     // Moves the view's cursor to its grid's cursor (after a table command moved it).
     static void showGridCursor(TGridView* v);
@@ -113,7 +122,9 @@ private:
     TDeviceSession* m_session = nullptr;
     QTabWidget* m_tabs;
     QWidget* m_window;
+    QSettings* m_settings = nullptr; // ini/window.ini: what the user set in the window
     QWidget* m_pages[PageCount] = {};
+    QStackedWidget* m_hiddenPages = nullptr; // the never-shown pages
     QList<QAction*> m_statusActions;
     QMenu* m_portMenu = nullptr;
     QAction* m_actCopy = nullptr;
@@ -129,6 +140,7 @@ private:
     QPushButton* m_portSaveAs = nullptr;
     QPushButton* m_funOpen = nullptr;
     QPushButton* m_funSaveAs = nullptr;
+    QPushButton* m_funRestore = nullptr; // restore the default function table
     QPushButton* m_routeButtons[4] = {}; // add, delete, show all, restore defaults
     QPushButton* m_serviceRestore = nullptr;
     QLabel* m_sipLabels[3] = {}; // data type, range, filter

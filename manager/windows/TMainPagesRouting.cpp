@@ -85,6 +85,12 @@ void TMainPages::buildServicePage() {
     del->setObjectName(QStringLiteral("N5"));
     connect(del, &QAction::triggered, this, [this] { m_ws.srvClasses().N5Click(); });
     entries->addAction(del);
+    // The class grid's menu empties the class under the cursor.
+    classes->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* delClass = new QAction(QStringLiteral("删除"), classes);
+    delClass->setObjectName(QStringLiteral("N_SrvClass_Delete"));
+    connect(delClass, &QAction::triggered, this, [this] { m_ws.srvClasses().N_SrvClass_DeleteClick(); });
+    classes->addAction(delClass);
 }
 
 void TMainPages::buildRadioRoutePage() {

@@ -4,7 +4,10 @@
 #include "TGridView.h"
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -96,13 +99,23 @@ private slots:
         g.setCell(1, 0, "Kind");
         QCOMPARE(headers.size(), 1);
         QCOMPARE(m.headerData(1, Qt::Horizontal).toString(), QString("Kind"));
-        // A batch ends in one reset.
+        // A batch that keeps the rows shown ends in one change over the whole grid, not a reset,
+        // so a view keeps its place and its open editor.
         g.beginUpdate();
         for (int r = 1; r < g.rowCount(); ++r)
             g.setCell(0, r, "x");
         g.endUpdate();
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(changed[1][0].toModelIndex(), m.index(0, 0));
+        QCOMPARE(changed[1][1].toModelIndex(), m.index(m.rowCount() - 1, m.columnCount() - 1));
+        // A batch that changes the rows shown ends in one reset.
+        g.beginUpdate();
+        g.appendRow();
+        g.setCell(0, g.rowCount() - 1, "9");
+        g.endUpdate();
         QCOMPARE(resets.size(), 1);
-        QCOMPARE(changed.size(), 1);
+        QCOMPARE(m.rowCount(), g.rowCount() - 1);
     }
 
     void masksPasswordsAndShowsColours() {
@@ -133,6 +146,43 @@ private slots:
         g.setColWidth(3, 80);
         QVERIFY(!v.isColumnHidden(3));
         QCOMPARE(v.columnWidth(3), 80);
+    }
+
+    void columnsFitTheirTextsAndKeepTheWidthTheUserGives() {
+        QTemporaryDir dir;
+        QSettings settings(dir.filePath("window.ini"), QSettings::IniFormat);
+        TStringGrid g;
+        fill(g);
+        const QString longHeader = "A header much wider than sixty-four pixels";
+        const QString longText = "a cell text wider than the default column";
+        g.setCell(1, 0, longHeader);
+        g.setCell(2, 3, longText);
+        TGridView v;
+        v.setObjectName("Kinds");
+        v.setSettings(&settings);
+        v.setGrid(&g);
+        QVERIFY(v.columnWidth(1) >= v.horizontalHeader()->sectionSizeHint(1));
+        QVERIFY(v.columnWidth(1) > v.fontMetrics().horizontalAdvance(longHeader));
+        QVERIFY(v.columnWidth(2) > v.fontMetrics().horizontalAdvance(longText));
+        // The user widens a column: it keeps that width over a reset of the grid, and another view
+        // of that name (the next run) starts with it; a view of another name does not.
+        v.horizontalHeader()->resizeSection(0, 222);
+        g.beginUpdate();
+        g.appendRow();
+        g.endUpdate();
+        QCOMPARE(v.columnWidth(0), 222);
+        settings.sync();
+        QSettings again(dir.filePath("window.ini"), QSettings::IniFormat);
+        TGridView next;
+        next.setObjectName("Kinds");
+        next.setSettings(&again);
+        next.setGrid(&g);
+        QCOMPARE(next.columnWidth(0), 222);
+        TGridView other;
+        other.setObjectName("Other");
+        other.setSettings(&again);
+        other.setGrid(&g);
+        QVERIFY(other.columnWidth(0) < 222);
     }
 
     void detachesFromTheGridWhenDestroyed() {

@@ -122,6 +122,40 @@ private slots:
         QVERIFY(!dlg->isVisible());
     }
 
+    void aFirstNumberThatIsNoNumberIsShownBeforeTheDialogCloses() {
+        WindowFixture f;
+        f.start(f.sampleLibrary());
+        TGridView* ports = f.view("AdvStringGrid1");
+        TStringGrid& g = *ports->grid();
+        const int telCol = f.ws->ports().sysCol(TPField::telNos);
+        ports->setCurrentGridCell(telCol, 1);
+        f.form->pages()->copyPortRow();
+        ports->setCurrentGridCell(telCol, 200);
+        Form_TPRecordPaste* dlg = f.form->pages()->numberingDialog();
+        bool seen = false, openAfterRefusal = false;
+        QStringList shownBeforeClosing;
+        answerDialog(
+            dlg,
+            [&] {
+                setText(dlg, "TeEdit_InitTelNos", "80a1");
+                QTest::mouseClick(child<QPushButton>(dlg, "Confirm_TeButton"), Qt::LeftButton);
+                openAfterRefusal = dlg->isVisible();
+                shownBeforeClosing = f.answers.messageTexts();
+                // Mended, it closes and numbers the port.
+                setText(dlg, "TeEdit_InitTelNos", "66001");
+                child<QCheckBox>(dlg, "TeCheckBox_TelNoAutocode")->setChecked(true);
+                QTest::mouseClick(child<QPushButton>(dlg, "Confirm_TeButton"), Qt::LeftButton);
+            },
+            &seen);
+        f.form->pages()->batchPastePorts();
+        QVERIFY(seen);
+        QVERIFY(openAfterRefusal);
+        QCOMPARE(shownBeforeClosing, QStringList{"'80a1' is not a valid integer value"});
+        QVERIFY(!dlg->isVisible());
+        QCOMPARE(f.answers.messageTexts(), shownBeforeClosing);
+        QCOMPARE(g.cell(telCol, 200), QString("66001"));
+    }
+
     void theMenuCommandNumbersThePortsOfTheDialog() {
         WindowFixture f;
         f.start(f.sampleLibrary());

@@ -56,10 +56,11 @@ private slots:
         f.start(f.sampleLibrary());
         QTabWidget* tabs = f.form->tabs();
         QVERIFY(tabs->isVisible());
-        QVERIFY(!tabs->isTabVisible(TMainPages::RadioRoutePage));
-        QVERIFY(!tabs->isTabVisible(TMainPages::VpnPage));
-        QCOMPARE(tabs->tabText(TMainPages::RadioRoutePage), f.ws->str(855));
-        QCOMPARE(tabs->tabText(TMainPages::VpnPage), QString("VPN"));
+        QCOMPARE(tabs->indexOf(f.form->pages()->page(TMainPages::RadioRoutePage)), -1);
+        QCOMPARE(tabs->indexOf(f.form->pages()->page(TMainPages::VpnPage)), -1);
+        QCOMPARE(tabs->count(), int(TMainPages::FirstHiddenPage));
+        QCOMPARE(f.form->pages()->pageCaption(TMainPages::RadioRoutePage), f.ws->str(855));
+        QCOMPARE(f.form->pages()->pageCaption(TMainPages::VpnPage), QString("VPN"));
 
         TGridView* radio = f.view("AdvStringGrid_RadioRoute");
         QCOMPARE(radio->grid(), &f.ws->radioRoutes().grid());
@@ -83,7 +84,7 @@ private slots:
         f.form->setLanguage(1);
         QCOMPARE(button(f, "tefxButton2")->text(), f.ws->str(862));
         QCOMPARE(button(f, "tefxButton6")->text(), f.ws->str(863));
-        QCOMPARE(tabs->tabText(TMainPages::RadioRoutePage), f.ws->str(855));
+        QCOMPARE(f.form->pages()->pageCaption(TMainPages::RadioRoutePage), f.ws->str(855));
         QCOMPARE(radio->model()->headerData(1, Qt::Horizontal).toString(), f.ws->str(858));
         QCOMPARE(vpn->model()->headerData(1, Qt::Horizontal).toString(), f.ws->str(761));
         // The restored snapshot keeps the classes and the heads.

@@ -102,6 +102,12 @@ TPortNumberingValues* TPortCopyBuffer::TP_RecVAutoNum_N9Click() {
     return &m_values;
 }
 
+QString TPortCopyBuffer::firstNumberProblem(const QString& vInitTelNos) {
+    bool ok = false;
+    startValue(vInitTelNos, &ok);
+    return ok ? QString() : QStringLiteral("'%1' is not a valid integer value").arg(vInitTelNos);
+}
+
 bool TPortCopyBuffer::Confirm_TeButtonClick(const TPortNumberingValues& vValues) {
     m_values = vValues;
     for (int i = 0; i < vValues.fieldChecked.size(); ++i) {
@@ -111,9 +117,7 @@ bool TPortCopyBuffer::Confirm_TeButtonClick(const TPortNumberingValues& vValues)
     bool ok = false;
     const qint64 first = startValue(vValues.InitTelNos, &ok);
     if (!ok) {
-        if (m_table.context().ui)
-            m_table.context().ui->error(
-                QStringLiteral("'%1' is not a valid integer value").arg(vValues.InitTelNos));
+        if (m_table.context().ui) m_table.context().ui->error(firstNumberProblem(vValues.InitTelNos));
         return false;
     }
     TP_Record_AutoTelNos(vValues.PortStart, vValues.PortEnd, first, vValues.AddValue, vValues.RepeatAction);

@@ -28,6 +28,9 @@ public:
     // Prepares the numbering dialog for the row under the cursor; nullptr when it may not open.
     TPortNumberingValues* TP_RecVAutoNum_N9Click();
     TPortNumberingValues& numberingValues() { return m_values; }
+    // The message for a first number that is not a whole number in range; empty when it is one.
+    // The dialog asks before it closes, so the user can mend the value.
+    static QString firstNumberProblem(const QString& vInitTelNos);
     // Takes the dialog's values and runs the numbering; false when a value is not a number.
     bool Confirm_TeButtonClick(const TPortNumberingValues& vValues);
     // Writes copies of the buffer into ports p0..p1, numbering them from vFirst in steps of vStep.

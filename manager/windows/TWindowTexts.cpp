@@ -1,0 +1,25 @@
+#include "TWindowTexts.h"
+
+namespace WindowTexts {
+
+QString text(Id id, int langId) {
+    static const char* const texts[Count][3] = {
+        {"恢复默认功能表", "Restore default feature table", "恢復默認功能表"},
+        {"查找:", "Find:", "查找:"},
+        {"下一个", "Next", "下一個"},
+        {"上一个", "Previous", "上一個"},
+        {"没有找到", "No match", "沒有找到"},
+        {"第 %1 个,共 %2 个", "%1 of %2", "第 %1 個,共 %2 個"},
+        {"(已从头开始)", "(wrapped)", "(已從頭開始)"},
+        {"其中 %1 个在被端口类型筛选隐藏的端口中", "%1 of them in ports hidden by the port-type filter",
+         "其中 %1 個在被端口類型篩選隱藏的端口中"},
+        {"该端口被端口类型筛选隐藏,已显示全部端口",
+         "That port was hidden by the port-type filter: all ports are shown",
+         "該端口被端口類型篩選隱藏,已顯示全部端口"},
+    };
+    if (id < 0 || id >= Count) return {};
+    const int lang = langId == 1 || langId == 2 ? langId : 0;
+    return QString::fromUtf8(texts[id][lang]);
+}
+
+} // namespace WindowTexts

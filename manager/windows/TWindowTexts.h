@@ -1,0 +1,24 @@
+#pragma once
+// Texts of the window program that no language pack carries (commands the packs never named, the
+// find bar), in the order of the packs: Simplified Chinese, English, Traditional Chinese.
+#include <QString>
+
+namespace WindowTexts {
+
+enum Id {
+    RestoreFunctions, // button of the function page
+    FindLabel,        // the find bar's field label
+    FindNext,
+    FindPrevious,
+    FindNoMatch,
+    FindMatch,       // "%1 of %2"
+    FindWrapped,     // appended when the search went round the end
+    FindHiddenPorts, // "%1" matches in ports the type filter hides
+    FindShownHidden, // the found port was hidden by the type filter, which was lifted
+    Count
+};
+
+// The text in pack `langId` (0, 1, 2; any other value reads as 0).
+QString text(Id id, int langId);
+
+} // namespace WindowTexts
