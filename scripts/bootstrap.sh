@@ -5,6 +5,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
+  qt6-translations-l10n # Qt's own texts (buttons, file dialogs) in the Chinese packs
   libzip-dev zip unzip libssl-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-wqy-zenhei

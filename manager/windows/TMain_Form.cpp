@@ -1,6 +1,8 @@
 #include "TMain_Form.h"
 
 #include "TDeviceSession.h"
+#include "TFindBar.h"
+#include "TGridView.h"
 #include "TLanguage_Pack.h"
 #include "TLogin_Form.h"
 #include "TMainPages.h"
@@ -11,17 +13,21 @@
 #include "TWorkspace.h"
 #include "dudor.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMenu>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,6 +57,8 @@ TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
     m_tabs->setObjectName(QStringLiteral("PageControl"));
     m_tabs->hide(); // until a library is opened
     lay->addWidget(m_tabs, 1);
+    m_findBar = new TFindBar(central);
+    lay->addWidget(m_findBar);
     lay->addStretch(0);
     setCentralWidget(central);
     m_ui.setStatusSink([this](const QString& text) { m_statusLine->setText(text); });
@@ -58,6 +66,23 @@ TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
     buildToolBar();
     buildStatus();
     m_pages = new TMainPages(m_ws, m_ui, m_tabs, this);
+    // Ctrl+F finds in the grid of the page shown; the port page also searches the ports its type
+    // filter hides.
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, &TMain_Form::openFindBar);
+    m_findBar->searchesHiddenRows = [this](const TGridView* v) {
+        return v == m_pages->view(QStringLiteral("AdvStringGrid1"));
+    };
+    m_findBar->liftFilter = [this](TGridView* v) {
+        if (v == m_pages->view(QStringLiteral("AdvStringGrid1"))) m_pages->showAllPorts();
+    };
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
+        if (m_findBar->isHidden()) return;
+        if (TGridView* v = findTarget())
+            m_findBar->openOn(v);
+        else
+            m_findBar->closeBar();
+    });
     for (QAction* a : m_pages->statusLineActions())
         m_statusLine->addAction(a);
 
@@ -86,6 +111,7 @@ TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
 }
 
 TMain_Form::~TMain_Form() {
+    if (m_qtTranslator) QCoreApplication::removeTranslator(m_qtTranslator);
     m_ws.roles().removeListener(m_roleListener);
     m_ws.onLanguageApplied = nullptr;
     m_ws.onCaptionChanged = nullptr;
@@ -229,6 +255,23 @@ void TMain_Form::firstShow() {
     refreshPages();
 }
 
+TGridView* TMain_Form::findTarget() const {
+    if (m_tabs->isHidden() || !m_tabs->currentWidget()) return nullptr;
+    QList<TGridView*> views;
+    for (TGridView* v : m_tabs->currentWidget()->findChildren<TGridView*>())
+        if (v->isVisible()) views << v;
+    if (views.isEmpty()) return nullptr;
+    // The grid the user is in, else the one last searched, else the page's first.
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (auto* v = qobject_cast<TGridView*>(w); v && views.contains(v)) return v;
+    if (views.contains(m_findBar->target())) return m_findBar->target();
+    return views.first();
+}
+
+void TMain_Form::openFindBar() {
+    if (TGridView* v = findTarget()) m_findBar->openOn(v);
+}
+
 void TMain_Form::showTables() {
     m_tabs->show();
     m_tabs->setCurrentIndex(0);
@@ -264,7 +307,27 @@ void TMain_Form::setLanguage(int n) {
     if (m_ws.setLanguage(n)) refreshPages();
 }
 
+void TMain_Form::applyQtTranslation() {
+    // Qt's own texts (message-box buttons, file dialogs) in the language of the active pack.
+    const int id = m_ws.langId();
+    const QString locale = id == 0 ? QStringLiteral("zh_CN") : id == 2 ? QStringLiteral("zh_TW") : QString();
+    if (m_qtTranslator) {
+        QCoreApplication::removeTranslator(m_qtTranslator);
+        delete m_qtTranslator;
+        m_qtTranslator = nullptr;
+    }
+    if (locale.isEmpty()) return;
+    auto* t = new QTranslator(this);
+    if (t->load(QStringLiteral("qtbase_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(t);
+        m_qtTranslator = t;
+    } else {
+        delete t;
+    }
+}
+
 void TMain_Form::applyLanguage() {
+    applyQtTranslation();
     // Toolbar: str_77 .. str_87 are exit, login, download, upload, open, save, reboot, export,
     // import, music, language.
     static const ToolDef tools[] = {{"Exit", 77},    {"Login", 78},   {"Download", 79}, {"Upload", 80},
@@ -290,6 +353,7 @@ void TMain_Form::applyLanguage() {
             acts[i]->setText(str(keys[i]));
     }
     m_pages->applyLanguage();
+    m_findBar->applyLanguage(m_ws.langId());
     m_login->applyLanguage();
     m_music->applyLanguage();
     roleChanged();

@@ -11,6 +11,9 @@ class QMenu;
 class QTabWidget;
 class QTimer;
 class QToolButton;
+class QTranslator;
+class TFindBar;
+class TGridView;
 class TMainPages;
 class TWidgetUi;
 class TWorkspace;
@@ -46,6 +49,9 @@ public:
     TMainPages* pages() const { return m_pages; }
     QTabWidget* tabs() const { return m_tabs; }
     QLabel* statusLine() const { return m_statusLine; }
+    TFindBar* findBar() const { return m_findBar; }
+    // Ctrl+F: the find bar on the grid of the page shown (the one with the focus on two-grid pages).
+    void openFindBar();
     QString statusPanelText(int panel) const;
     QToolButton* toolButton(const QString& name) const;
     TLogin_Form* loginForm() const { return m_login; }
@@ -68,6 +74,8 @@ private:
     void tick();
     void roleChanged();
     void showTables();
+    void applyQtTranslation();
+    TGridView* findTarget() const;
     QString str(int n) const;
 
     TWorkspace& m_ws;
@@ -75,6 +83,7 @@ private:
     TMainPages* m_pages = nullptr;
     QTabWidget* m_tabs = nullptr;
     QLabel* m_statusLine = nullptr;
+    TFindBar* m_findBar = nullptr;
     QLabel* m_panels[3] = {};
     QTimer* m_clock = nullptr;
     TLogin_Form* m_login = nullptr;
@@ -87,4 +96,5 @@ private:
     bool m_shown = false;
     bool m_closeConfirmed = false;
     int m_roleListener = 0;
+    QTranslator* m_qtTranslator = nullptr; // Qt's own texts for the active pack
 };

@@ -69,8 +69,7 @@ void TMusic_Form::startCommand() {
         m_ws.ui().info(m_ws.str(635));
         return;
     }
-    const QStringList files =
-        m_ws.ui().openFilesDialog(m_ws.str(750), QStringLiteral("PCM格式音乐文件(*.pcm)|*.pcm"), QString());
+    const QStringList files = m_ws.ui().openFilesDialog(m_ws.str(750), m_ws.str(114), QString());
     if (!files.isEmpty()) showFiles(files);
 }
 

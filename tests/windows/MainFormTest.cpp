@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -325,6 +326,29 @@ private slots:
         ports->grid()->setCell(telCol, 5, "7777");
         f.form->setLanguage(1);
         QCOMPARE(ports->grid()->cell(telCol, 5), QString("7777"));
+    }
+
+    void qtsOwnTextsFollowThePack() {
+        // Message-box buttons and file-dialog labels come from Qt's translations of the pack's
+        // language; English uses Qt's own texts.
+        auto yes = [] {
+            QMessageBox box;
+            return box.addButton(QMessageBox::Yes)->text();
+        };
+        auto lookIn = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+        WindowFixture f(0);
+        f.start(f.sampleLibrary());
+        QVERIFY2(yes().contains(QString::fromUtf8("是")), qPrintable(yes()));
+        QVERIFY(lookIn() != QString("Look in:"));
+        f.form->setLanguage(1);
+        QCOMPARE(yes(), QString("&Yes"));
+        QCOMPARE(lookIn(), QString("Look in:"));
+        f.form->setLanguage(2);
+        QVERIFY2(yes().contains(QString::fromUtf8("是")), qPrintable(yes()));
+        QVERIFY(lookIn() != QString("Look in:"));
+        // Closing the window leaves no translator behind.
+        f.form.reset();
+        QCOMPARE(yes(), QString("&Yes"));
     }
 
     void theProgressBoxDisablesTheWindowUntilItReachesHundred() {
