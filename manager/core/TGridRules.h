@@ -1,6 +1,8 @@
 #pragma once
 // The one way a table answers its grid's questions: the table fills in the callbacks it has; a
-// question without a callback gets the default answer of IGridRules.
+// question without a callback gets the default answer of IGridRules. Whatever the table says, a
+// text its file cannot carry back unchanged is refused, naming the character.
+#include "CellText.h"
 #include "IGridRules.h"
 
 #include <functional>
@@ -16,6 +18,8 @@ public:
     std::function<void(int col, int row, int index, const QString& text)> onComboPicked;
     std::function<void(int fromCol, int fromRow, int toCol, int toRow)> onCellChanging;
     std::function<bool(int fromRow, int toRow)> onRowChanging;
+    // How the grid's file holds a cell: an accepted text the file cannot carry is refused.
+    CellText::Format fileFormat = CellText::Format::Plain;
 
     bool canEdit(int col, int row) override {
         return onCanEdit ? onCanEdit(col, row) : IGridRules::canEdit(col, row);
@@ -27,7 +31,8 @@ public:
         return onPassword ? onPassword(col, row) : IGridRules::isPasswordCell(col, row);
     }
     ValidateResult validate(int col, int row, QString& text) override {
-        return onValidate ? onValidate(col, row, text) : IGridRules::validate(col, row, text);
+        return CellText::afterTable(
+            onValidate ? onValidate(col, row, text) : IGridRules::validate(col, row, text), text, fileFormat);
     }
     void cellEdited(int col, int row) override {
         if (onCellEdited) onCellEdited(col, row);

@@ -1,6 +1,7 @@
 #include "TStringGrid.h"
 
 #include "Csv.h"
+#include "CsvFile.h"
 #include "TextFile.h"
 
 namespace {
@@ -208,10 +209,11 @@ void TStringGrid::setCursor(int col, int row) {
     m_curRow = row;
 }
 
-bool TStringGrid::loadFromCsv(const QString& path, const QString& codePage, QString* error) {
-    QString text;
-    if (!TextFile::readText(path, codePage, text, error)) return false;
-    loadFromRows(Csv::parse(text));
+bool TStringGrid::loadFromCsv(const QString& path, const QString& codePage, QString* error, QString* notice) {
+    CsvFile file;
+    if (!file.read(path, codePage, error)) return false;
+    if (notice) *notice = file.unclosedQuoteMessage();
+    loadFromRows(file.takeRows());
     return true;
 }
 

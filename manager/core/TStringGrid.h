@@ -70,7 +70,9 @@ public:
     void setCursor(int col, int row);
 
     // Whole-grid CSV: a load sets the size to the file's rows and widest row.
-    bool loadFromCsv(const QString& path, const QString& codePage, QString* error = nullptr);
+    // Rows are file lines (see CsvFile); *notice names the lines whose opening quote never closed.
+    bool loadFromCsv(const QString& path, const QString& codePage, QString* error = nullptr,
+                     QString* notice = nullptr);
     void loadFromRows(const QList<QStringList>& rows);
     void loadFromRows(QList<QStringList>&& rows); // takes the cells over
     QStringList toCsvLines(CsvStyle style) const;

@@ -1,5 +1,6 @@
 #include "ParamText.h"
 
+#include "CellText.h"
 #include "FileNames.h"
 #include "IUserInterface.h"
 #include "TLanguage_Pack.h"
@@ -22,11 +23,12 @@ bool fail(const TTableContext& ctx, const QString& text) {
 }
 
 bool breaksCsvLine(const QString& text) {
-    for (QChar c : text)
-        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\r') ||
-            c == QLatin1Char('\n'))
-            return true;
-    return false;
+    return !CellText::carries(text, CellText::Format::Plain);
+}
+
+ValidateResult carried(const QString& text) {
+    const QString why = CellText::refusal(text, CellText::Format::Plain);
+    return ValidateResult{why.isEmpty(), why, QString()};
 }
 
 QString readPath(const QString& path) {

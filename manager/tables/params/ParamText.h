@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers the parameter tables share: language strings through the table context, the
 // failure report, and the check that keeps a typed value from breaking an unquoted CSV line.
+#include "IGridRules.h"
 #include "TTableContext.h"
 
 #include <QString>
@@ -14,9 +15,12 @@ QString str(const TTableContext& ctx, int n);
 QString format(const TTableContext& ctx, int n, const QStringList& args);
 // Shows an error box (when a user interface is set) and returns false.
 bool fail(const TTableContext& ctx, const QString& text);
-// True when the text holds a comma, a double quote or a line break: the library files are written
-// without quoting, so such a value would shift the columns of its line on the next read.
+// True when the library file, written without quoting, cannot carry the text back unchanged
+// (a comma, a double quote, a line break or a character outside the code page; see CellText).
 bool breaksCsvLine(const QString& text);
+// The verdict on a typed text its (unquoted) library file must carry: refused with the message
+// naming the character when breaksCsvLine holds.
+ValidateResult carried(const QString& text);
 // The file to read for `path`, found without regard to letter case.
 QString readPath(const QString& path);
 

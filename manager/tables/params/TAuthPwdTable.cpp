@@ -114,7 +114,7 @@ ValidateResult TAuthPwdTable::AdvStringGrid_AuthPwdCellValidate(int col, int row
     ValidateResult res;
     if (col == ColPwd) {
         if (text.isEmpty()) return res;
-        res.accept = !ParamText::breaksCsvLine(text);
+        res = ParamText::carried(text);
         for (int r = 1; res.accept && r < m_grid.rowCount(); ++r) {
             if (r != row && m_grid.cell(ColPwd, r) == text) {
                 res.accept = false;
@@ -124,7 +124,7 @@ ValidateResult TAuthPwdTable::AdvStringGrid_AuthPwdCellValidate(int col, int row
     } else if (col == ColClass) {
         res.accept = validServiceClass(text);
     } else if (col == ColName) {
-        res.accept = !ParamText::breaksCsvLine(text);
+        res = ParamText::carried(text);
     }
     return res;
 }

@@ -124,8 +124,8 @@ ValidateResult TCentCFG_Manage::AdvStringGrid_centCfg_ListCellValidate(int col, 
                                                                        QString& text) const {
     ValidateResult res;
     if (col != ColValue) return res;
-    res.accept = !ParamText::breaksCsvLine(text) &&
-                 checkValue(m_list.cell(ColDataType, row), m_list.cell(ColRange, row), text);
+    res = ParamText::carried(text);
+    if (res.accept) res.accept = checkValue(m_list.cell(ColDataType, row), m_list.cell(ColRange, row), text);
     return res;
 }
 

@@ -287,7 +287,7 @@ ValidateResult TSIPType_Manage::AdvStringGrid_SIPTypeCellValidate(int col, int /
         int v = 0;
         res.accept = toInt(text, &v) && v >= s->lo && v <= s->hi;
     } else {
-        res.accept = !ParamText::breaksCsvLine(text);
+        res = ParamText::carried(text);
     }
     return res;
 }

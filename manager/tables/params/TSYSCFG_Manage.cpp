@@ -32,6 +32,7 @@ TSYSCFG_Manage::TSYSCFG_Manage(TTableContext& ctx) : m_ctx(ctx), m_records(1) {
     };
     m_listRules.onCanEdit = [this](int c, int r) { return AdvStringGrid_SysCfgCanEditCell(c, r); };
     m_listRules.onEditor = [this](int c, int r) { return AdvStringGrid_SysCfgGetEditorType(c, r); };
+    m_listRules.fileFormat = CellText::Format::Line; // the values travel as "key=value" lines of sys.cfg
     m_listRules.onValidate = [this](int c, int r, QString& t) {
         return AdvStringGrid_SysCfgCellValidate(c, r, t);
     };

@@ -129,7 +129,7 @@ ValidateResult TTrustListTable::AdvStringGrid_TrustListCellValidate(int col, int
             res.message = ParamText::str(m_ctx, 984);
         }
     } else if (col == ColText) {
-        res.accept = !ParamText::breaksCsvLine(text);
+        res = ParamText::carried(text);
     } else if (col == ColType) {
         res.accept = text.isEmpty() || ListBox_IPTrustList_Type.contains(text);
     }

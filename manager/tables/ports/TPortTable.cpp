@@ -1,6 +1,8 @@
 #include "TPortTable.h"
 
+#include "CellText.h"
 #include "Csv.h"
+#include "CsvFile.h"
 #include "FileNames.h"
 #include "IUserInterface.h"
 #include "PasswordCodec.h"
@@ -139,13 +141,14 @@ void TPortTable::initSysTPFieldTbl() {
     }
 }
 
-bool TPortTable::initSourceTPFieldTbl(const QStringList& header, QString* badHeader) {
+bool TPortTable::initSourceTPFieldTbl(const QStringList& header, QString* badHeader, int* badCol) {
     SourceTPFieldTbl.fill(-1, TPField::Count);
     for (int id = 0; id < TPField::Count; ++id) {
         QString bad;
         SourceTPFieldTbl[id] = getCol(header, id, &bad);
         if (!bad.isNull()) {
             if (badHeader) *badHeader = bad;
+            if (badCol) *badCol = int(header.indexOf(bad));
             return false;
         }
     }
@@ -232,26 +235,28 @@ int TPortTable::rowType(int vRow) const {
 // The port file
 
 void TPortTable::showConversionError(const QString& text) {
-    if (m_ctx.ui) m_ctx.ui->error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    if (m_ctx.ui) m_ctx.ui->error(text);
 }
 
 bool TPortTable::TP_LoadCsv(const QString& vFilename) {
     const QFileInfo fi(vFilename);
     const QString found = FileNames::findNoCase(fi.path(), fi.fileName());
-    QString text;
-    if (found.isEmpty() || !TextFile::readText(found, TextFile::libraryCodePage(), text)) {
+    CsvFile file;
+    if (found.isEmpty() || !file.read(found, TextFile::libraryCodePage())) {
         if (m_ctx.ui) m_ctx.ui->error(m_vocab.fmt(436, {vFilename}));
         return false;
     }
-    QList<QStringList> rows = Csv::parse(text);
+    const QList<QStringList>& rows = file.rows();
     m_grid.clearFilter();
     m_filterIndex = 0;
     QStringList header = rows.isEmpty() ? QStringList() : rows.first();
     for (QString& h : header)
         h = h.right(3);
-    QString badHeader;
-    if (!initSourceTPFieldTbl(header, &badHeader)) {
-        showConversionError(badHeader);
+    int badCol = -1;
+    if (!initSourceTPFieldTbl(header, nullptr, &badCol)) {
+        // Messages name the place in the file and show the text found there (in hex when it is
+        // not text in the library's code page).
+        showConversionError(file.fieldMessage(1, badCol, QStringLiteral("列标题 %1 的末尾三位不是字段编号")));
         return false;
     }
 
@@ -275,7 +280,8 @@ bool TPortTable::TP_LoadCsv(const QString& vFilename) {
         bool isInt = false;
         const int port = rec.portID.trimmed().toInt(&isInt);
         if (!isInt) {
-            showConversionError(rec.portID);
+            const int col = SourceTPFieldTbl.value(TPField::portID, -1);
+            showConversionError(file.fieldMessage(line + 1, col, QStringLiteral("端口号 %1 不是整数")));
             ok = false;
             break;
         }
@@ -310,6 +316,7 @@ bool TPortTable::TP_LoadCsv(const QString& vFilename) {
         if (badPorts > badCodes.size()) msg += QStringLiteral("\n... (%1)").arg(badPorts);
         m_ctx.ui->warning(msg);
     }
+    if (m_ctx.ui && !file.unclosedQuoteLines().isEmpty()) m_ctx.ui->warning(file.unclosedQuoteMessage());
     if (m_ctx.ui && !outOfTable.isEmpty()) {
         QStringList listed = outOfTable.mid(0, kMaxListedPorts);
         QString msg = QStringLiteral("端口号超出 1-%1 的数据行已跳过（行号: 端口号）：\n").arg(kPortCount) +
@@ -428,6 +435,11 @@ TColor TPortTable::AdvStringGrid1GetCellColor(int vCol, int vRow) const {
 TPortTypeRules::Check TPortTable::checkCell(int vCol, int vRow, const QString& text, int* clashRow) const {
     const int id = fieldOfCol(vCol);
     TPortTypeRules::Check c = m_typeRules.check(id, rowType(vRow), text);
+    if (c.accept && !AdvStringGrid1IsPasswordCell(vCol, vRow)) {
+        // TP.csv is written without quoting; a password is stored encrypted, never as typed.
+        const QString why = CellText::refusal(text);
+        if (!why.isEmpty()) return {false, why};
+    }
     if (c.accept && id == TPField::telNos && !text.isEmpty()) {
         // Every other port counts, also those hidden by the type filter.
         const int other = m_numbers.firstClash(text, vRow);

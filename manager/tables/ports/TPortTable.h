@@ -63,7 +63,7 @@ public:
     static int getCol(const QStringList& header, int fieldID, QString* badHeader = nullptr);
     void initSysTPFieldTbl();
     // False (with the offending header in *badHeader) when a header cell is not a number.
-    bool initSourceTPFieldTbl(const QStringList& header, QString* badHeader = nullptr);
+    bool initSourceTPFieldTbl(const QStringList& header, QString* badHeader = nullptr, int* badCol = nullptr);
     int sysCol(int fieldID) const {
         return fieldID >= 0 && fieldID < SysTPFieldTbl.size() ? SysTPFieldTbl[fieldID] : -1;
     }

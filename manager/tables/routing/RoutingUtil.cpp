@@ -54,7 +54,8 @@ void showCommaRefused(const TTableContext& ctx) {
                            IUserInterface::Yes);
 }
 
-bool bindHeaderIds(const QStringList& header, int maxId, QVector<int>& srcCols, QString* badCell) {
+bool bindHeaderIds(const QStringList& header, int maxId, QVector<int>& srcCols, QString* badCell,
+                   int* badCol) {
     QVector<int> ids(header.size(), -1);
     for (int c = 0; c < header.size(); ++c) {
         const QString cell = header[c].trimmed();
@@ -62,6 +63,7 @@ bool bindHeaderIds(const QStringList& header, int maxId, QVector<int>& srcCols, 
         int id = -1;
         if (!toInt(cell.right(3), id)) {
             if (badCell) *badCell = header[c];
+            if (badCol) *badCol = c;
             return false;
         }
         ids[c] = id;
@@ -80,10 +82,14 @@ QString existingPath(const QString& path) {
 
 bool loadCsv(const TTableContext& ctx, const QString& path, const QString& codePage, TStringGrid& grid) {
     QString error;
+    QString notice;
     const QString found = existingPath(path);
-    if (grid.loadFromCsv(found.isEmpty() ? path : found, codePage, &error)) return true;
-    if (ctx.ui) ctx.ui->error(error);
-    return false;
+    if (!grid.loadFromCsv(found.isEmpty() ? path : found, codePage, &error, &notice)) {
+        if (ctx.ui) ctx.ui->error(error);
+        return false;
+    }
+    if (!notice.isEmpty() && ctx.ui) ctx.ui->warning(notice);
+    return true;
 }
 
 bool writeLines(const TTableContext& ctx, const QString& path, const QStringList& lines,
@@ -98,7 +104,18 @@ bool isBlankRow(const QStringList& cells) {
     return cells.join(QString()).trimmed().isEmpty();
 }
 
-void FieldFile::take(TStringGrid grid, const QString& filePath) {
+bool FieldFile::load(const TTableContext& ctx, const QString& filePath, const QString& codePage) {
+    const QString found = existingPath(filePath);
+    QString error;
+    CsvFile read;
+    if (!read.read(found.isEmpty() ? filePath : found, codePage, &error)) {
+        if (ctx.ui) ctx.ui->error(error);
+        return false;
+    }
+    if (!read.unclosedQuoteLines().isEmpty() && ctx.ui) ctx.ui->warning(read.unclosedQuoteMessage());
+    file = std::move(read);
+    TStringGrid grid;
+    grid.loadFromRows(file.rows());
     firstLine = 1;
     if (grid.cell(0, 0).startsWith(QLatin1Char('#'))) {
         grid.removeRow(0);
@@ -106,14 +123,16 @@ void FieldFile::take(TStringGrid grid, const QString& filePath) {
     }
     rows = std::move(grid);
     path = filePath;
+    return true;
 }
 
 bool FieldFile::bindFields(const TTableContext& ctx, int maxId) {
     QString bad;
-    if (!bindHeaderIds(rows.rowTexts(0), maxId, columns, &bad)) {
+    int badCol = -1;
+    if (!bindHeaderIds(rows.rowTexts(0), maxId, columns, &bad, &badCol)) {
         if (ctx.ui)
             ctx.ui->error(
-                atLine(path, firstLine, QStringLiteral("列标题 \"%1\" 的末尾三位不是字段编号").arg(bad)));
+                file.fieldMessage(firstLine, badCol, QStringLiteral("列标题 %1 的末尾三位不是字段编号")));
         return false;
     }
     return true;
@@ -128,7 +147,7 @@ void FieldFile::showBadField(const TTableContext& ctx, int textNo, int id, int r
     if (ctx.ui)
         ctx.ui->messageBox(IUserInterface::MsgKind::Error,
                            str(ctx, textNo) + QLatin1Char('\n') +
-                               atLine(path, line(row), QLatin1Char('"') + field(id, row) + QLatin1Char('"')),
+                               file.fieldMessage(line(row), columns.value(id, -1), QStringLiteral("%1")),
                            QString(), IUserInterface::Ok | IUserInterface::Cancel);
 }
 

@@ -2,6 +2,7 @@
 // Small helpers shared by the routing and service tables: language strings, whole numbers as the
 // files hold them, the field IDs at the end of header cells, installed files and the messages
 // that name a file and a line.
+#include "CsvFile.h"
 #include "TStringGrid.h"
 #include "TTableContext.h"
 
@@ -39,11 +40,13 @@ void showCommaRefused(const TTableContext& ctx);
 // Field IDs from the last three characters of each header cell: srcCols[id] is the first column
 // whose ID is `id` (0 to maxId), else -1. An empty header cell binds nothing; a cell whose last
 // three characters are not a number fails with *badCell set to it.
-bool bindHeaderIds(const QStringList& header, int maxId, QVector<int>& srcCols, QString* badCell);
+bool bindHeaderIds(const QStringList& header, int maxId, QVector<int>& srcCols, QString* badCell,
+                   int* badCol = nullptr);
 
 // The file at `path`, its name matched without regard to case; empty when there is none.
 QString existingPath(const QString& path);
-// Loads a CSV file into `grid`; on failure shows the reason and answers false.
+// Loads a CSV file into `grid`; on failure shows the reason and answers false. Lines whose opening
+// quote never closes are read as written, with a warning naming them.
 bool loadCsv(const TTableContext& ctx, const QString& path, const QString& codePage, TStringGrid& grid);
 // Writes lines; on failure shows the reason and answers false.
 bool writeLines(const TTableContext& ctx, const QString& path, const QStringList& lines,
@@ -62,11 +65,13 @@ bool isBlankRow(const QStringList& cells);
 struct FieldFile {
     TStringGrid rows;
     QString path;
+    CsvFile file; // the lines as read, for messages that quote a field
     int firstLine = 1;
     QVector<int> columns; // field ID -> column of `rows`, -1 when the file has no such field
 
-    // Takes the rows read from `filePath`.
-    void take(TStringGrid grid, const QString& filePath);
+    // Reads `filePath` (its name matched without regard to case); on failure shows the reason and
+    // answers false. Lines whose opening quote never closes are read as written, with a warning.
+    bool load(const TTableContext& ctx, const QString& filePath, const QString& codePage);
     // Binds field IDs 0 to maxId to the header's columns; on a bad header cell shows an error naming
     // it and answers false (the earlier binding stays).
     bool bindFields(const TTableContext& ctx, int maxId);
@@ -75,7 +80,8 @@ struct FieldFile {
     QString field(int id, int row) const;
     // The file line of `row`.
     int line(int row) const { return firstLine + row; }
-    // Shows an error box: language entry `textNo` and the file line of `row` with field `id` quoted.
+    // Shows an error box: language entry `textNo`, then the file, line and column of field `id` in
+    // `row` and its text (in hex when it is not text in the file's code page).
     void showBadField(const TTableContext& ctx, int textNo, int id, int row) const;
 };
 

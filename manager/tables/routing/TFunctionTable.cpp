@@ -21,6 +21,8 @@ TFunctionTable::TFunctionTable(TTableContext& ctx) : m_ctx(ctx), m_grid(3, 1), m
     m_rules.onCanEdit = [this](int c, int r) {
         return m_gridEditable && configEdit(m_ctx) && r >= 1 && r < m_grid.rowCount() && (c == 1 || c == 2);
     };
+    // The function file is written with quoting, so commas and quotes come back.
+    m_rules.fileFormat = CellText::Format::Quoted;
     m_rules.onValidate = [this](int c, int r, QString& t) { return Fun_AdvStringGridCellValidate(c, r, t); };
     m_grid.setRules(&m_rules);
     applyLanguage();

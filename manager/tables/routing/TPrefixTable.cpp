@@ -1,5 +1,6 @@
 #include "TPrefixTable.h"
 
+#include "CellText.h"
 #include "IUserInterface.h"
 #include "RoutingUtil.h"
 #include "TextFile.h"
@@ -149,7 +150,7 @@ TRoutingProblems TPrefixTable::validateAll() const {
     TRoutingProblems problems;
     for (int r = 1; r <= kEntries; ++r)
         for (int c = 1; c < kCols; ++c)
-            if (breaksPlainCsv(m_grid.cell(c, r)))
-                problems << TRoutingProblem{QStringLiteral("OFC_AdvStringGrid"), r, c, commaRefusedText()};
+            if (const QString why = CellText::refusal(m_grid.cell(c, r)); !why.isEmpty())
+                problems << TRoutingProblem{QStringLiteral("OFC_AdvStringGrid"), r, c, why};
     return problems;
 }

@@ -1,5 +1,6 @@
 #include "TRadioRouteTable.h"
 
+#include "CellText.h"
 #include "IUserInterface.h"
 #include "RoutingUtil.h"
 #include "TextFile.h"
@@ -131,8 +132,7 @@ TRoutingProblems TRadioRouteTable::validateAll() const {
     TRoutingProblems problems;
     for (int r = 1; r < m_grid.rowCount(); ++r)
         for (int c = 0; c < 3; ++c)
-            if (breaksPlainCsv(m_grid.cell(c, r)))
-                problems << TRoutingProblem{QStringLiteral("AdvStringGrid_RadioRoute"), r, c,
-                                            commaRefusedText()};
+            if (const QString why = CellText::refusal(m_grid.cell(c, r)); !why.isEmpty())
+                problems << TRoutingProblem{QStringLiteral("AdvStringGrid_RadioRoute"), r, c, why};
     return problems;
 }

@@ -1,5 +1,6 @@
 #include "TRouteTable.h"
 
+#include "CellText.h"
 #include "IUserInterface.h"
 #include "RoutingUtil.h"
 #include "TextFile.h"
@@ -85,14 +86,11 @@ QString TRouteTable::defaultsPath() const {
 
 bool TRouteTable::RTN_LoadCsv(const QString& vFilename, const QString& vCodePage) {
     const QString codePage = vCodePage.isEmpty() ? TextFile::libraryCodePage() : vCodePage;
-    TStringGrid scratch;
-    QString path = vFilename;
-    if (!loadCsv(m_ctx, path, codePage, scratch)) return false;
-    if (routeRowCount(scratch) == 0) {
-        path = defaultsPath();
-        if (!loadCsv(m_ctx, path, kInstalledCodePage, scratch)) return false;
-    }
-    m_source.take(std::move(scratch), path);
+    FieldFile source;
+    if (!source.load(m_ctx, vFilename, codePage)) return false;
+    if (routeRowCount(source.rows) == 0 && !source.load(m_ctx, defaultsPath(), kInstalledCodePage))
+        return false;
+    m_source = std::move(source);
     if (!RTN_initCsvFieldsTbl()) return false;
     return RtnLoad_ButtonClick();
 }
@@ -288,6 +286,7 @@ TRouteTable::CellCheck TRouteTable::checkRouteCell(int col, int row, const QStri
     const int codeCol = fieldCol(IdCode);
     if ((col == fieldCol(IdDirect) || col == codeCol || col == fieldCol(IdSendRule)) && breaksPlainCsv(text))
         return {false, commaRefusedText(), true};
+    if (const QString why = CellText::refusal(text); !why.isEmpty()) return {false, why, false};
     if (col == fieldCol(IdGrpID)) {
         int g = 0;
         if (!toInt(text, g) || g < 1 || g > kGroupCount)
@@ -312,6 +311,7 @@ TRouteTable::CellCheck TRouteTable::checkRouteCell(int col, int row, const QStri
 
 TRouteTable::CellCheck TRouteTable::checkGroupCell(int col, const QString& text) const {
     if (col == 1 && breaksPlainCsv(text)) return {false, commaRefusedText(), true};
+    if (const QString why = CellText::refusal(text); col == 1 && !why.isEmpty()) return {false, why, false};
     return {};
 }
 

@@ -1,5 +1,7 @@
 #include "TSrvClassTable.h"
 
+#include "CellText.h"
+
 #include "IUserInterface.h"
 #include "RoutingUtil.h"
 #include "TextFile.h"
@@ -137,10 +139,10 @@ QString TSrvClassTable::defaultsPath() const {
 }
 
 bool TSrvClassTable::SRV_LoadCsv(const QString& vFilename, const QString& vCodePage) {
-    TStringGrid scratch;
-    if (!loadCsv(m_ctx, vFilename, vCodePage.isEmpty() ? TextFile::libraryCodePage() : vCodePage, scratch))
+    FieldFile source;
+    if (!source.load(m_ctx, vFilename, vCodePage.isEmpty() ? TextFile::libraryCodePage() : vCodePage))
         return false;
-    m_source.take(std::move(scratch), vFilename);
+    m_source = std::move(source);
     if (!SRV_initCsvFieldsTbl()) return false;
     const bool ok = SrvLoad_ButtonClick();
     SRV_refreshRtnGrpName_All();
@@ -390,6 +392,7 @@ TSrvClassTable::CellCheck TSrvClassTable::checkEntryGroup(int row, const QString
 
 TSrvClassTable::CellCheck TSrvClassTable::checkClassCell(int col, const QString& text) const {
     if (col == 1 && breaksPlainCsv(text)) return {false, commaRefusedText(), true};
+    if (const QString why = CellText::refusal(text); col == 1 && !why.isEmpty()) return {false, why, false};
     return {};
 }
 

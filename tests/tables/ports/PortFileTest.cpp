@@ -367,11 +367,27 @@ TEST(PortFile, HeaderNotANumberStopsBeforeAnyRowChanges) {
     EXPECT_EQ(rig.cell(telNos, 3), "");
 }
 
+// A file of random bytes is reported where it goes wrong: the file, line and column, and the bytes
+// found there (they are no text in the library's code page).
+TEST(PortFile, RandomBytesAreReportedByFileLineColumnAndBytes) {
+    PortTableRig rig;
+    ASSERT_TRUE(rig.load(samplePorts()));
+    EXPECT_FALSE(rig.table->TP_LoadCsv(kFixtures + "tp_random_bytes.csv"));
+    ASSERT_EQ(rig.ui.messages.size(), 1);
+    const QString& text = rig.ui.messages[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("tp_random_bytes.csv 第 1 行 第 1 列: ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("D4 9B BB 94 59 8E 38 0D 7F"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QChar::ReplacementCharacter)) << text.toStdString();
+    EXPECT_EQ(rig.cell(telNos, 5), "8005"); // nothing read before is lost
+}
+
 TEST(PortFile, PortNumberNotANumberStopsAtThatLine) {
     PortTableRig rig;
     EXPECT_FALSE(rig.table->TP_LoadCsv(kFixtures + "tp_port_not_a_number.csv"));
     ASSERT_EQ(rig.ui.messages.size(), 1);
-    EXPECT_TRUE(rig.ui.messages[0].text.contains("x4"));
+    EXPECT_EQ(rig.ui.messages[0].text,
+              QStringLiteral("tp_port_not_a_number.csv 第 3 行 第 1 列: 端口号 'x4' 不是整数"));
     EXPECT_EQ(rig.cell(telNos, 3), "8003");
     EXPECT_EQ(rig.cell(telNos, 5), "");
     // Rows the file did not reach are still consistent: locked and empty.

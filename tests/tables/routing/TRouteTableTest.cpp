@@ -119,6 +119,43 @@ TEST_F(RouteFixture, RouteNumberNotANumberStopsTheReadAtThatLine) {
     EXPECT_FALSE(table.routeGrid().filterActive());
 }
 
+// A value written without quoting that starts with a double quote would be read as the start of
+// a quoted field running over the following lines.
+TEST_F(RouteFixture, CellStartingWithAQuoteIsRefusedWhenTyped) {
+    ASSERT_TRUE(load({kHeader, "1,1,Old,5,1,0"}));
+    IGridRules* rules = table.routeGrid().rules();
+    for (int id : {4, 5, 6}) {
+        SCOPED_TRACE(id);
+        QString text = QStringLiteral("\"61");
+        const ValidateResult res = rules->validate(col(id), 1, text);
+        EXPECT_FALSE(res.accept);
+        EXPECT_TRUE(res.message.contains(QStringLiteral("(U+0022)"))) << res.message.toStdString();
+    }
+    QString name = QStringLiteral("\"Sales");
+    EXPECT_FALSE(table.groupGrid().rules()->validate(1, 1, name).accept);
+    QString emoji = QStringLiteral("61😀");
+    const ValidateResult res = rules->validate(col(4), 1, emoji);
+    EXPECT_FALSE(res.accept);
+    EXPECT_TRUE(res.message.contains(QStringLiteral("U+1F600"))) << res.message.toStdString();
+    EXPECT_TRUE(table.validateAll().isEmpty());
+}
+
+TEST_F(RouteFixture, FileWithACellStartingWithAQuoteKeepsEveryRoute) {
+    ASSERT_TRUE(table.RTN_LoadCsv(env.fixture("rtn_route_code_with_leading_quote.csv")));
+    EXPECT_EQ(routesOf(2), QStringList({"61/1/0", "62/1/0", "\"63/1/0", "64/1/0"}));
+    EXPECT_EQ(routesOf(3), QStringList({"71/1/0", "72/1/0", "73/1/0", "74/1/0"}));
+    ASSERT_EQ(env.ui.messages.size(), 1);
+    EXPECT_EQ(env.ui.messages[0].kind, IUserInterface::MsgKind::Warning);
+    EXPECT_TRUE(
+        env.ui.messages[0].text.contains(QStringLiteral("rtn_route_code_with_leading_quote.csv 第 4 行")))
+        << env.ui.messages[0].text.toStdString();
+    // The library check names the cell the user has to mend.
+    const auto problems = table.validateAll();
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_EQ(problems[0].row, 3);
+    EXPECT_EQ(problems[0].col, col(4));
+}
+
 TEST_F(RouteFixture, HeaderCellWithoutFieldIdLeavesTheGridsAlone) {
     ASSERT_TRUE(load({kHeader, "1,1,Old,5,1,0"}));
     EXPECT_FALSE(table.RTN_LoadCsv(env.fixture("rtn_header_without_field_id.csv")));

@@ -1,0 +1,117 @@
+#include "CellText.h"
+
+#include "TextFile.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace CellText {
+
+namespace {
+
+bool isControl(char32_t c) {
+    return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0);
+}
+
+bool roundTrips(const QString& text, QStringEncoder& enc, QStringDecoder& dec) {
+    const QByteArray bytes = enc.encode(text);
+    if (enc.hasError()) {
+        enc.resetState();
+        return false;
+    }
+    const QString back = dec.decode(bytes);
+    if (dec.hasError()) {
+        dec.resetState();
+        return false;
+    }
+    return back == text;
+}
+
+} // namespace
+
+QString describe(char32_t c) {
+    const QString code = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+    if (isControl(c) || (c >= 0xD800 && c <= 0xDFFF)) return code;
+    return QStringLiteral("'%1' (%2)").arg(QString::fromUcs4(&c, 1), code);
+}
+
+bool inCodePage(const QString& text, const QString& codePage, char32_t* bad) {
+    const QByteArray name = codePage.toLatin1();
+    QStringEncoder enc(name.constData(), QStringConverter::Flag::Stateless);
+    QStringDecoder dec(name.constData(), QStringConverter::Flag::Stateless);
+    if (!enc.isValid() || !dec.isValid()) return false;
+    bool ascii = true;
+    for (QChar c : text)
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    // Every code page a library can use holds ASCII (the file's separators are ASCII too).
+    if (ascii || roundTrips(text, enc, dec)) return true;
+    // Find the character to name: one code point at a time.
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype len = 1;
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            len = 2;
+        }
+        if (c >= 0x80 && !roundTrips(text.mid(i, len), enc, dec)) {
+            if (bad) *bad = c;
+            return false;
+        }
+        i += len;
+    }
+    // Each character passes alone but not together (a stateful code page): name the first.
+    if (bad) *bad = text.isEmpty() ? 0 : char32_t(text[0].unicode());
+    return false;
+}
+
+QString refusal(const QString& value, Format format, const QString& codePage) {
+    for (QChar ch : value) {
+        const char32_t c = ch.unicode();
+        if (c == '\r' || c == '\n')
+            return QStringLiteral("换行 (%1) 不允许：单元格只能是一行").arg(describe(c));
+        if (format == Format::Plain && c == ',')
+            return QStringLiteral("字符 %1 不允许：文件中用它分隔字段").arg(describe(c));
+        if (format == Format::Plain && c == '"')
+            return QStringLiteral("字符 %1 不允许：文件不加引号，读回时它会改变字段").arg(describe(c));
+    }
+    // A "key=value" reader trims the value, so blanks at either end would not come back.
+    if (format == Format::Line && !value.isEmpty()) {
+        for (QChar end : {value.front(), value.back()})
+            if (end.isSpace())
+                return QStringLiteral("%1 不允许在开头或末尾：配置文件读回时会去掉它")
+                    .arg(describe(end.unicode()));
+    }
+    char32_t bad = 0;
+    if (!inCodePage(value, codePage, &bad))
+        return QStringLiteral("字符 %1 不允许：库文件的代码页 %2 无法保存它").arg(describe(bad), codePage);
+    return QString();
+}
+
+QString refusal(const QString& value, Format format) {
+    return refusal(value, format, TextFile::libraryCodePage());
+}
+
+ValidateResult afterTable(ValidateResult verdict, const QString& text, Format format) {
+    if (!verdict.accept) return verdict;
+    const QString why = refusal(text, format);
+    if (why.isEmpty()) return verdict;
+    return ValidateResult{false, why, QString()};
+}
+
+QString shown(const QByteArray& raw, const QString& codePage) {
+    QStringDecoder dec(codePage.toLatin1().constData(), QStringConverter::Flag::Stateless);
+    if (dec.isValid()) {
+        const QString text = dec.decode(raw);
+        bool readable = !dec.hasError() && !text.contains(QChar::ReplacementCharacter);
+        for (QChar c : text)
+            if (isControl(c.unicode()) && c != QLatin1Char('\t')) readable = false;
+        if (readable) return QLatin1Char('\'') + text + QLatin1Char('\'');
+    }
+    return QStringLiteral("[非 %1 文本, 字节 %2]")
+        .arg(codePage, QString::fromLatin1(raw.toHex(' ').toUpper()));
+}
+
+} // namespace CellText

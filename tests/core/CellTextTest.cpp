@@ -1,0 +1,78 @@
+#include "CellText.h"
+#include "CsvFile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using CellText::Format;
+
+TEST(CellText, RefusesWhatItsFileCannotCarryAndNamesTheCharacter) {
+    const struct {
+        const char* value;
+        Format format;
+        const char* named; // empty: accepted
+    } cases[] = {
+        {"8001", Format::Plain, ""},
+        {"  blanks kept  ", Format::Plain, ""},
+        {"张三 李四", Format::Plain, ""},
+        {"a,b", Format::Plain, "',' (U+002C)"},
+        {"\"quoted", Format::Plain, "'\"' (U+0022)"},
+        {"mid\"dle", Format::Plain, "'\"' (U+0022)"},
+        {"two\nlines", Format::Plain, "U+000A"},
+        {"cr\r", Format::Quoted, "U+000D"},
+        {"a,b", Format::Quoted, ""},
+        {"\"quoted\"", Format::Quoted, ""},
+        {"smile 😀", Format::Plain, "'😀' (U+1F600)"},
+        {"smile 😀", Format::Quoted, "'😀' (U+1F600)"},
+        {"ﬁ ligature", Format::Plain, "(U+FB01)"},
+    };
+    for (const auto& c : cases) {
+        const QString value = QString::fromUtf8(c.value);
+        SCOPED_TRACE(value.toStdString());
+        const QString refusal = CellText::refusal(value, c.format, QStringLiteral("GBK"));
+        if (!*c.named)
+            EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+        else
+            EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.named))) << refusal.toStdString();
+    }
+    // A code page that holds every character.
+    EXPECT_TRUE(
+        CellText::refusal(QStringLiteral("smile 😀"), Format::Plain, QStringLiteral("UTF-8")).isEmpty());
+    // A lone surrogate cannot be written anywhere.
+    EXPECT_FALSE(CellText::refusal(QString(QChar(0xD800)), Format::Plain, QStringLiteral("UTF-8")).isEmpty());
+}
+
+TEST(CellText, ShowsDecodedTextOrHex) {
+    EXPECT_EQ(CellText::shown(QByteArray("\xD6\xD0", 2), QStringLiteral("GBK")), QStringLiteral("'中'"));
+    const QString hex = CellText::shown(QByteArray("\xE6\x9F\x9A\xFF", 4), QStringLiteral("UTF-8"));
+    EXPECT_TRUE(hex.contains(QStringLiteral("E6 9F 9A FF"))) << hex.toStdString();
+    EXPECT_TRUE(
+        CellText::shown(QByteArray("a\x01", 2), QStringLiteral("GBK")).contains(QStringLiteral("61 01")));
+}
+
+TEST(CsvFile, ReadsLineByLineAndKeepsAnUnclosedQuoteAsText) {
+    CsvFile f;
+    const QByteArray bytes = "h1,h2\r\n1,\"a,b\",\"x\"\"y\"\r\n2,\"open,rest\r\n\r\n3,c,\r\n";
+    ASSERT_TRUE(f.parse(bytes, QStringLiteral("/some/dir/Rtn.csv"), QStringLiteral("GBK")));
+    ASSERT_EQ(f.rows().size(), 5);
+    EXPECT_EQ(f.rows()[1], (QStringList{"1", "a,b", "x\"y"}));
+    EXPECT_EQ(f.rows()[2], (QStringList{"2", "\"open", "rest"})); // the lines after it are not swallowed
+    EXPECT_EQ(f.rows()[3], QStringList{QString()});
+    EXPECT_EQ(f.rows()[4], (QStringList{"3", "c", ""}));
+    EXPECT_EQ(f.unclosedQuoteLines(), QList<int>{3});
+    EXPECT_TRUE(f.unclosedQuoteMessage().contains(QStringLiteral("Rtn.csv 第 3 行")));
+    EXPECT_EQ(f.fieldMessage(2, 1, QStringLiteral("%1 bad")),
+              QStringLiteral("Rtn.csv 第 2 行 第 2 列: 'a,b' bad"));
+}
+
+TEST(CsvFile, NamesUndecodableBytesInHex) {
+    CsvFile f;
+    ASSERT_TRUE(f.parse(QByteArray("\xEF\xBB\xBFok,\xFF\xFE\n", 9), QStringLiteral("x.csv"),
+                        QStringLiteral("UTF-8")));
+    EXPECT_EQ(f.rows().first().first(), QStringLiteral("ok"));
+    EXPECT_TRUE(f.shown(1, 1).contains(QStringLiteral("FF FE"))) << f.shown(1, 1).toStdString();
+    EXPECT_EQ(f.where(1, 1), QStringLiteral("x.csv 第 1 行 第 2 列"));
+}
+
+} // namespace
