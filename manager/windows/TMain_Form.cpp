@@ -1,5 +1,6 @@
 #include "TMain_Form.h"
 
+#include "TCompareCommands.h"
 #include "TDeviceSession.h"
 #include "TFindBar.h"
 #include "TGridView.h"
@@ -103,6 +104,12 @@ TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
     connect(m_session, &TDeviceSession::sequenceEnded, this, [this] { refreshPages(); });
     m_music = new TMusic_Form(m_ws, this);
     m_music->setSession(m_session);
+    m_compare = new TCompareCommands(m_ws, m_ui, *m_pages, *m_session, *m_mtc, this);
+    QToolButton* compareBtn =
+        addTool(QStringLiteral("Compare"), QStringLiteral("比较"), m_compare->buildMenu(this));
+    connect(compareBtn, &QToolButton::clicked, compareBtn, &QToolButton::showMenu);
+    connect(addTool(QStringLiteral("Check"), QStringLiteral("检查")), &QToolButton::clicked, m_compare,
+            &TCompareCommands::showCheck);
 
     // Role 0 while the window is created: every right until a login says otherwise.
     m_roleListener = m_ws.roles().addListener([this](const TRoleRights&) { roleChanged(); });
@@ -175,7 +182,8 @@ void TMain_Form::buildToolBar() {
     QMenu* down = slotMenu(QStringLiteral("DownloadMenu"), [this](int i) { m_pages->downloadCommand(i); });
     QToolButton* downBtn = addTool(QStringLiteral("Download"), QStringLiteral("库下载"), down);
     connect(downBtn, &QToolButton::clicked, downBtn, &QToolButton::showMenu);
-    QMenu* up = slotMenu(QStringLiteral("UploadMenu"), [this](int i) { m_pages->uploadCommand(i); });
+    // An upload shows what it changes on the switch first (see TCompareCommands).
+    QMenu* up = slotMenu(QStringLiteral("UploadMenu"), [this](int i) { m_compare->uploadWithPreview(i); });
     QToolButton* upBtn = addTool(QStringLiteral("Upload"), QStringLiteral("库上传"), up);
     connect(upBtn, &QToolButton::clicked, upBtn, &QToolButton::showMenu);
     connect(addTool(QStringLiteral("Export"), QStringLiteral("导出库")), &QToolButton::clicked, this,

@@ -20,6 +20,7 @@ class TWorkspace;
 class TLogin_Form;
 class TMusic_Form;
 class TDeviceSession;
+class TCompareCommands;
 class dudor;
 
 class TMain_Form : public QMainWindow {
@@ -58,6 +59,7 @@ public:
     TMusic_Form* musicForm() const { return m_music; }
     TDeviceSession* session() const { return m_session; }
     dudor* control() const { return m_mtc; }
+    TCompareCommands* compare() const { return m_compare; }
 
     // The close question is answered through the user interface; tests queue the answer.
     bool confirmClose();
@@ -90,6 +92,7 @@ private:
     TMusic_Form* m_music = nullptr;
     dudor* m_mtc = nullptr;
     TDeviceSession* m_session = nullptr;
+    TCompareCommands* m_compare = nullptr;
     QList<QMenu*> m_menus;
     QString m_startLink;
     QStringList m_linkLog;

@@ -1,0 +1,58 @@
+#pragma once
+// Downloads a library slot of the switch into a temporary program folder and opens it in a
+// workspace of its own, so the working library and the program's slot folders stay as they are.
+// It uses the program's control and its login (the switch keeps one maintenance connection); the
+// program's device session ignores the transfer events of calls it did not make. For comparing:
+// the window's Compare command and the preview before an upload.
+#include "TTransferList.h"
+
+#include <QObject>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+class IUserInterface;
+class TWorkspace;
+class dudor;
+
+class TSlotDownload : public QObject {
+    Q_OBJECT
+public:
+    // `like` gives the program folder, language and model of the workspace that receives the slot;
+    // `control` must be logged in and idle when start is called.
+    TSlotDownload(TWorkspace& like, IUserInterface& ui, dudor& control, QObject* parent = nullptr);
+    ~TSlotDownload() override;
+
+    // Downloads slot 0..3; finished follows (also when it cannot start).
+    void start(int slot);
+    bool isRunning() const { return m_running; }
+    // No reply within this time (restarted by every frame) ends the download.
+    void setTimeout(int ms) { m_watchdog.setInterval(ms); }
+
+    // The workspace with the slot's library, after finished(true); it lives as long as this object.
+    TWorkspace* workspace() const { return m_ws.get(); }
+
+signals:
+    void finished(bool ok, const QString& error);
+
+private:
+    void fetchCurrent();
+    void advanceOrOpen();
+    void onGot(const QString& name);
+    void onFailed(const QString& name, const QString& code, const QString& desc);
+    void finish(bool ok, const QString& error);
+
+    TWorkspace& m_like;
+    IUserInterface& m_ui;
+    dudor& m_control;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TWorkspace> m_ws;
+    TTransferList m_list;
+    QString m_slotDir;
+    QTimer m_watchdog;
+    bool m_running = false;
+    bool m_waiting = false; // a getFile of ours is outstanding
+    QList<QMetaObject::Connection> m_connections;
+};

@@ -1,0 +1,166 @@
+// The window's compare commands against the switch simulator on loopback: the upload preview is
+// shown before anything is sent, cancelling it sends nothing, confirming it uploads; without a
+// login or with the preview off the upload goes on as before. The library check's findings lead
+// to their cells.
+#include "TCompareCommands.h"
+#include "TCompare_Form.h"
+#include "TDeviceSession.h"
+#include "TPortTable.h"
+#include "TSlotDownload.h"
+#include "WindowFixture.h"
+#include "dudor.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTreeWidget>
+
+class TstCompareCommands : public QObject {
+    Q_OBJECT
+    QProcess m_sim;
+    QTemporaryDir m_root;
+    int m_port = 0;
+    QString m_simLog;
+
+    QString simLog() {
+        m_simLog += QString::fromUtf8(m_sim.readAllStandardOutput());
+        return m_simLog;
+    }
+    void login(WindowFixture& f) {
+        f.form->control()->setRemotePort(m_port);
+        QSignalSpy logged(f.form->session(), &TDeviceSession::loggedIn);
+        f.form->session()->login("127.0.0.1", "tester", "pw", false);
+        QVERIFY(logged.wait(10000));
+    }
+    static QStringList topLevelTexts(QTreeWidget* t) {
+        QStringList out;
+        for (int i = 0; i < t->topLevelItemCount(); ++i)
+            out << t->topLevelItem(i)->text(0);
+        return out;
+    }
+
+private slots:
+    void initTestCase() {
+        const QString sample = QStringLiteral(ZV_PROGRAM_DIR "/Data/local_libA");
+        QVERIFY(copyTree(sample, m_root.path() + "/lib_a"));
+        for (const char* f :
+             {"Sys.cfg", "hivr.cfg", "RADR.csv", "Skip.csv", "ABD.csv", "centcfg.csv", "IPMAC.csv"})
+            QFile::copy(sample + "/" + f, m_root.path() + "/" + f);
+        m_sim.start(
+            QStringLiteral(ZV_PROGRAM_DIR "/zvswitch-sim"),
+            {"--listen", "127.0.0.1:0", "--root", m_root.path(), "--user", "tester", "--password", "pw"});
+        QVERIFY(m_sim.waitForStarted(5000));
+        QRegularExpression re("listening 127\\.0\\.0\\.1:(\\d+)");
+        for (int i = 0; i < 100 && !re.match(m_simLog).hasMatch(); ++i) {
+            m_sim.waitForReadyRead(100);
+            simLog();
+        }
+        const auto m = re.match(m_simLog);
+        QVERIFY2(m.hasMatch(), qPrintable(m_simLog));
+        m_port = m.captured(1).toInt();
+    }
+
+    void cleanupTestCase() {
+        m_sim.kill();
+        m_sim.waitForFinished(5000);
+    }
+
+    void previewComesBeforeTheUploadAndCancelSendsNothing() {
+        WindowFixture f(1);
+        f.start(f.sampleLibrary());
+        login(f);
+        TPortTable& ports = f.ws->ports();
+        ports.grid().setCell(ports.sysCol(TPField::telNos), 1, "8101");
+        QVERIFY(f.form->compare()->previewEnabled());
+
+        QSignalSpy shown(f.form->compare(), &TCompareCommands::compareShown);
+        m_simLog.clear();
+        simLog();
+        f.form->compare()->uploadWithPreview(0);
+        QVERIFY(shown.wait(20000));
+        TCompare_Form* form = f.form->compare()->compareForm();
+        QVERIFY(form && form->isVisible());
+        QCOMPARE(form->mode(), TCompare_Form::Mode::UploadPreview);
+        QCOMPARE(topLevelTexts(form->tree()), QStringList{f.ws->str(2) + " (TP.csv)"});
+        QTreeWidgetItem* row = form->tree()->topLevelItem(0)->child(0);
+        QVERIFY(row->text(0).endsWith(" 1"));
+        QCOMPARE(row->child(0)->text(1), QString("8001"));
+        QCOMPARE(row->child(0)->text(2), QString("8101"));
+        // The preview's download went into a folder of its own: the program's slot folder is
+        // untouched and the working library still holds the edit.
+        QVERIFY(!QFile::exists(f.programDir + "Data/lib_a/TP.csv"));
+        QCOMPARE(ports.grid().cell(ports.sysCol(TPField::telNos), 1), QString("8101"));
+
+        form->cancelButton()->click();
+        QTest::qWait(500);
+        QVERIFY2(!simLog().contains("put "), qPrintable(m_simLog.right(400)));
+        QVERIFY(!f.form->session()->isBusy());
+
+        // Confirming uploads.
+        f.form->compare()->uploadWithPreview(0);
+        QVERIFY(shown.wait(20000));
+        QSignalSpy ended(f.form->session(), &TDeviceSession::sequenceEnded);
+        f.form->compare()->compareForm()->acceptButton()->click();
+        QVERIFY2(ended.count() > 0 || ended.wait(30000),
+                 qPrintable((f.answers.messageTexts() + f.answers.statusTexts).join("\n")));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            simLog().contains("put "),
+            qPrintable((f.answers.messageTexts() + f.answers.statusTexts).join("\n") + m_simLog.right(600)),
+            5000);
+    }
+
+    void withoutLoginOrWithThePreviewOffTheUploadGoesOn() {
+        WindowFixture f(1);
+        f.start(f.sampleLibrary());
+        QSignalSpy shown(f.form->compare(), &TCompareCommands::compareShown);
+        f.form->compare()->uploadWithPreview(0);
+        QVERIFY(f.answers.statusTexts.contains("Not logged in: no upload preview"));
+        QVERIFY(!f.answers.messages.isEmpty()); // the upload's own "log in first"
+        QCOMPARE(shown.count(), 0);
+
+        login(f);
+        f.form->compare()->setPreviewEnabled(false);
+        TProfile ini;
+        QVERIFY(ini.load(f.programDir + "ini/sys.ini"));
+        QCOMPARE(ini.readString("Compare", "UploadPreview"), QString("0"));
+        QSignalSpy ended(f.form->session(), &TDeviceSession::sequenceEnded);
+        f.form->compare()->uploadWithPreview(0);
+        QVERIFY(f.form->session()->isBusy());
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(shown.count(), 0);
+    }
+
+    void compareWithAFolderAndCheckLeadsToTheCell() {
+        WindowFixture f(1);
+        f.start(f.sampleLibrary());
+        TPortTable& ports = f.ws->ports();
+        ports.grid().setCell(ports.sysCol(TPField::serviceCalss), 7, "30");
+        QVERIFY(f.form->compare()->compareWith(f.sampleLibrary()));
+        TCompare_Form* form = f.form->compare()->compareForm();
+        QVERIFY(form && form->isVisible());
+        QCOMPARE(form->mode(), TCompare_Form::Mode::Compare);
+        QCOMPARE(form->tree()->topLevelItemCount(), 1);
+        QVERIFY(form->summary()->text().contains("1 changed"));
+        form->accept();
+
+        f.form->compare()->showCheck();
+        TAudit_Form* audit = f.form->compare()->auditForm();
+        QVERIFY(audit && audit->isVisible());
+        QTreeWidgetItem* finding = nullptr;
+        for (int i = 0; i < audit->list()->topLevelItemCount(); ++i)
+            if (audit->list()->topLevelItem(i)->text(3).contains("service class 30"))
+                finding = audit->list()->topLevelItem(i);
+        QVERIFY(finding);
+        f.form->tabs()->setCurrentIndex(f.form->tabs()->count() - 1);
+        emit audit->list()->itemActivated(finding, 0);
+        TGridView* view = f.view("AdvStringGrid1");
+        QVERIFY(view->isVisible());
+        QCOMPARE(view->currentGridRow(), 7);
+        QCOMPARE(view->currentGridCol(), ports.sysCol(TPField::serviceCalss));
+    }
+};
+
+QTEST_MAIN(TstCompareCommands)
+#include "CompareCommandsTest.moc"
