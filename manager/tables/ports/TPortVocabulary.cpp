@@ -5,6 +5,36 @@
 namespace {
 constexpr int kLangCount = 1001;
 const QString kNull = QStringLiteral("(Null)");
+
+// The pack string that names each field.
+struct FieldNameKey {
+    int fieldID;
+    int key;
+};
+const FieldNameKey kFieldNameKeys[] = {
+    {TPField::portID, 301},           {TPField::portType, 302},
+    {TPField::telNos, 303},           {TPField::userName, 304},
+    {TPField::devActive, 305},        {TPField::serviceCalss, 306},
+    {TPField::maxConTime, 307},       {TPField::pwd, 308},
+    {TPField::oocupyTimeCount, 309},  {TPField::outOfService, 310},
+    {TPField::callMode, 311},         {TPField::hotTelNos, 312},
+    {TPField::busyDivertTelNos, 313}, {TPField::auxDev, 314},
+    {TPField::outDirect, 315},        {TPField::insteadAnsGrp, 316},
+    {TPField::insteadAnsPermit, 317}, {TPField::trunkGrp, 318},
+    {TPField::cashMode, 319},         {TPField::busyDivertFlag, 320},
+    {TPField::noAnswerFlag, 321},     {TPField::grpRingProtectFlag, 322},
+    {TPField::CallerID, 815},         {TPField::inGain, 323},
+    {TPField::outGain, 324},          {TPField::TerminalFlag, 325},
+    {TPField::RecordFlag, 326},       {TPField::VPN_Telnos_Short, 758},
+    {TPField::VPN_Telnos_Long, 759},  {TPField::ForceInsert, 762},
+    {TPField::ForceBreak, 763},       {TPField::SMSNotice_NUMs, 819},
+    {TPField::SMSNotice_Flag, 820},   {TPField::PINCode_Flag, 822},
+    {TPField::DirectOutTrunk, 837},   {TPField::VOIPUsername, 952},
+    {TPField::VOIPPWD, 953},          {TPField::SIPType, 954},
+    {TPField::PortIDRaw, 963},        {TPField::VersionID, 986},
+    {TPField::AgentSipUsername, 991}, {TPField::AgentSipPWD, 992},
+    {TPField::SubType, 995},
+};
 } // namespace
 
 const int TPortVocabulary::kColumnFieldIDs[kColumnCount] = {
@@ -99,48 +129,21 @@ void TPortVocabulary::build(const QStringList& langStrs) {
     m_str = langStrs;
     while (m_str.size() < kLangCount)
         m_str << kNull;
+    buildFieldNames();
+    buildColumnHeaders();
+    buildTypeLists();
+    buildItemLists();
+}
 
-    // Field names by ID; IDs without a field read "null", ID 52 stays empty.
+void TPortVocabulary::buildFieldNames() {
+    // IDs without a field read "null", ID 52 stays empty.
     TPFieldNames = QVector<QString>(TPField::Count, QStringLiteral("null")).toList();
-    auto name = [this](int id, int key) { TPFieldNames[id] = s(key); };
-    name(1, 301);
-    name(4, 302);
-    name(2, 303);
-    name(3, 304);
-    name(5, 305);
-    name(6, 306);
-    name(8, 307);
-    name(9, 308);
-    name(10, 309);
-    name(11, 310);
-    name(13, 311);
-    name(14, 312);
-    name(15, 313);
-    for (int id = 17; id <= 25; ++id)
-        name(id, 314 + id - 17);
-    name(26, 815);
-    name(28, 323);
-    name(29, 324);
-    name(30, 325);
-    name(35, 326);
-    name(36, 758);
-    name(37, 759);
-    name(38, 762);
-    name(39, 763);
-    name(40, 819);
-    name(41, 820);
-    name(42, 822);
-    name(43, 837);
-    name(44, 952);
-    name(45, 953);
-    name(46, 954);
-    name(47, 963);
-    name(48, 986);
-    name(49, 991);
-    name(50, 992);
-    name(51, 995);
+    for (const FieldNameKey& f : kFieldNameKeys)
+        TPFieldNames[f.fieldID] = s(f.key);
     TPFieldNames[52] = QString();
+}
 
+void TPortVocabulary::buildColumnHeaders() {
     tpFields_ListBox = {s(139), s(140),
                         s(963), s(995),
                         s(141), s(758),
@@ -162,7 +165,9 @@ void TPortVocabulary::build(const QStringList& langStrs) {
                         s(763), s(815),
                         s(819), s(820),
                         s(837), s(986)};
+}
 
+void TPortVocabulary::buildTypeLists() {
     HostType_ListBox = {QString(),
                         QStringLiteral("ALU"),
                         QStringLiteral("AMU"),
@@ -192,7 +197,9 @@ void TPortVocabulary::build(const QStringList& langStrs) {
                     s(784), s(785), s(823), s(824),
                     s(825), s(826), s(920), s(919),
                     s(966), s(964), s(965)};
+}
 
+void TPortVocabulary::buildItemLists() {
     TP_Callmode_ListBox = {QString(), s(163), s(164), s(165), s(166), s(167),
                            s(168),    s(757), s(780), s(867), s(975), QStringLiteral("--"),
                            s(994)};

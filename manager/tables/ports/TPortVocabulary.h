@@ -86,5 +86,10 @@ public:
     QStringList portTypeFilterItems() const;
 
 private:
+    void buildFieldNames();
+    void buildColumnHeaders();
+    void buildTypeLists();
+    void buildItemLists();
+
     QStringList m_str;
 };
