@@ -50,10 +50,11 @@ long AmiConnection::receive(char* buf, std::size_t max, ReadWait wait) {
     return -1;
 }
 
-AmiConnection::ReadStatus AmiConnection::nextMessage(std::string& message, int maxReads, ReadWait wait,
+AmiConnection::ReadStatus AmiConnection::nextMessage(std::string& message, std::size_t maxBytes,
+                                                     ReadWait wait,
                                                      const std::function<bool(std::string_view)>& keep) {
-    char buf[4096];
-    int reads = 0;
+    char buf[kReadSize];
+    std::size_t received = 0;
     for (;;) {
         std::size_t pos = skipLineEnds(pending_, 0);
         for (;;) {
@@ -69,11 +70,11 @@ AmiConnection::ReadStatus AmiConnection::nextMessage(std::string& message, int m
             pos = skipLineEnds(pending_, end);
         }
         pending_.erase(0, pos);
-        if (reads >= maxReads || pending_.size() > kMaxPending) return ReadStatus::TimedOut;
+        if (received >= maxBytes || pending_.size() > kMaxPending) return ReadStatus::TimedOut;
         long n = receive(buf, sizeof buf, wait);
-        ++reads;
         if (n == 0) return ReadStatus::Closed;
         if (n < 0) return ReadStatus::TimedOut;
+        received += static_cast<std::size_t>(n);
         pending_.append(buf, static_cast<std::size_t>(n));
     }
 }
@@ -85,11 +86,12 @@ LoginResult AmiConnection::login(const LoginParams& params, const std::atomic<bo
     if (s == net::kInvalid) return LoginResult::NoConnection;
     auto conn = std::make_unique<AmiConnection>(s, cancel);
 
-    // The greeting is one line ("Asterisk Call Manager/x.y").
+    // The greeting is one line ("Asterisk Call Manager/x.y"), in however many reads it comes.
     char buf[1024];
-    for (int reads = 0;; ++reads) {
+    for (;;) {
+        if (conn->pending_.size() >= kMaxReplyBytes) return LoginResult::NoConnection;
         long n = conn->receive(buf, 1023, kLoginWait);
-        if (n < 1 || reads >= 8) return LoginResult::NoConnection;
+        if (n < 1) return LoginResult::NoConnection;
         conn->pending_.append(buf, static_cast<std::size_t>(n));
         std::size_t eol = conn->pending_.find('\n');
         if (eol != std::string::npos) {
@@ -106,7 +108,7 @@ LoginResult AmiConnection::login(const LoginParams& params, const std::atomic<bo
     if (conn->sendText(action) != 0) return LoginResult::NoConnection;
 
     std::string reply;
-    if (conn->nextMessage(reply, 8, kLoginWait) != ReadStatus::Message ||
+    if (conn->nextMessage(reply, kMaxReplyBytes, kLoginWait) != ReadStatus::Message ||
         !contains(reply, "Response: Success"))
         return LoginResult::Refused;
     out = std::move(conn);
@@ -119,7 +121,7 @@ int AmiConnection::logoff() {
         // Replies to earlier actions of this connection may still be in front of it.
         auto goodbye = [](std::string_view m) { return contains(m, "Response: Goodbye"); };
         std::string reply;
-        if (nextMessage(reply, 8, kLoginWait, goodbye) == ReadStatus::Message) result = 0;
+        if (nextMessage(reply, kMaxReplyBytes, kLoginWait, goodbye) == ReadStatus::Message) result = 0;
     }
     net::close(socket_);
     socket_ = net::kInvalid;

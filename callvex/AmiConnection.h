@@ -58,9 +58,11 @@ public:
 
     enum class ReadStatus { Message, TimedOut, Closed };
     // The next complete message that keep() accepts (by default every message that is
-    // not an event); messages it refuses are dropped. At most maxReads reads are made,
-    // each within wait.
-    ReadStatus nextMessage(std::string& message, int maxReads, ReadWait wait,
+    // not an event); messages it refuses are dropped. Reading stops once maxBytes have been
+    // read without such a message, or when a read gets nothing within wait. The limit is
+    // one of bytes, not of reads: the switch's replies come in as many pieces as TCP cuts
+    // them into, and the result must not depend on where the cuts fall.
+    ReadStatus nextMessage(std::string& message, std::size_t maxBytes, ReadWait wait,
                            const std::function<bool(std::string_view)>& keep = {});
 
     // Sends Logoff and reads the reply: 0 on "Response: Goodbye", else -1. The socket
@@ -82,6 +84,11 @@ public:
 
     // A reply larger than this is not read further.
     static constexpr std::size_t kMaxPending = 4u << 20;
+    // Bytes taken by one read.
+    static constexpr std::size_t kReadSize = 4096;
+    // How much the greeting, the login reply and the goodbye may take, with the events
+    // in front of them.
+    static constexpr std::size_t kMaxReplyBytes = 8 * kReadSize;
 
 private:
     net::Socket socket_;

@@ -12,9 +12,12 @@ namespace callvex {
 
 namespace {
 
-constexpr int kListingReads = 256; // a listing longer than this many reads is cut
-constexpr int kQueryReads = 128;
-constexpr int kRecordReads = 8;
+// How much a reply may take, with the events in front of it, counted in full reads; a
+// listing longer than that is cut.
+constexpr std::size_t kListingBytes = 256 * AmiConnection::kReadSize;
+constexpr std::size_t kQueryBytes = 128 * AmiConnection::kReadSize;
+constexpr std::size_t kRecordBytes = 8 * AmiConnection::kReadSize;
+constexpr int kQueryMessages = 128; // messages passed over while a database value is awaited
 constexpr std::string_view kHintsHeader = "-= Registered Asterisk Dial Plan Hints =-";
 
 bool empty(const char* text) {
@@ -27,9 +30,9 @@ void consoleAction(char (&action)[256], const char* command) {
 }
 
 // Reads the reply to a console command; false when none came or it was not console text.
-bool readConsoleReply(AmiConnection& conn, int maxReads, std::string& text) {
+bool readConsoleReply(AmiConnection& conn, std::size_t maxBytes, std::string& text) {
     std::string message;
-    if (conn.nextMessage(message, maxReads, kReplyWait) != AmiConnection::ReadStatus::Message) return false;
+    if (conn.nextMessage(message, maxBytes, kReplyWait) != AmiConnection::ReadStatus::Message) return false;
     return consoleText(message, text) == CommandReplyKind::Output;
 }
 
@@ -41,7 +44,7 @@ bool Engine::peerCheck(AmiConnection& conn, const std::string& exten, std::strin
     char action[256];
     consoleAction(action, command);
     std::string text;
-    if (conn.sendText(action) != 0 || !readConsoleReply(conn, kQueryReads, text)) return false;
+    if (conn.sendText(action) != 0 || !readConsoleReply(conn, kQueryBytes, text)) return false;
     constexpr std::string_view kStatus = "Status       :";
     std::size_t at = text.find(kStatus);
     if (at == std::string::npos) return false;
@@ -63,9 +66,9 @@ bool Engine::dbLookup(AmiConnection& conn, const std::string& family, const std:
     auto wanted = [](std::string_view m) {
         return !AmiConnection::isEvent(m) || startsWith(m, "Event: DBGetResponse");
     };
-    for (int reads = 0; reads < kQueryReads; ++reads) {
+    for (int messages = 0; messages < kQueryMessages; ++messages) {
         std::string message;
-        if (conn.nextMessage(message, kQueryReads, kReplyWait, wanted) != AmiConnection::ReadStatus::Message)
+        if (conn.nextMessage(message, kQueryBytes, kReplyWait, wanted) != AmiConnection::ReadStatus::Message)
             return false;
         if (startsWith(message, "Response: Error")) return false;
         if (startsWith(message, "Event: DBGetResponse")) {
@@ -85,7 +88,7 @@ std::optional<Engine::Device> Engine::deviceLookup(AmiConnection& conn, const st
     if (conn.sendText(action) != 0) return std::nullopt;
     sleepFor(timing_.listingPauseMs);
     std::string text;
-    if (!readConsoleReply(conn, kListingReads, text)) return std::nullopt;
+    if (!readConsoleReply(conn, kListingBytes, text)) return std::nullopt;
     std::optional<Device> found;
     parseHintLines(text, [&](const HintLine& line) {
         if (line.exten != exten) return true;
@@ -126,7 +129,7 @@ int Engine::getExtensionsStatus(ExtensionStatusRecord** list, int32_t* count) {
     sleepFor(timing_.listingPauseMs);
 
     std::string text;
-    if (!readConsoleReply(*conn, kListingReads, text)) {
+    if (!readConsoleReply(*conn, kListingBytes, text)) {
         // A listing cut off by a silent switch still delivers the lines that came.
         const std::string& partial = conn->pending();
         if (!startsWith(partial, "Response: Follows") || !contains(partial, kHintsHeader)) {
@@ -273,7 +276,7 @@ int Engine::hangupCall(const char* exten) {
 int Engine::recordReply(AmiConnection& conn) {
     sleepFor(timing_.recordPauseMs);
     std::string reply;
-    if (conn.nextMessage(reply, kRecordReads, kReplyWait) != AmiConnection::ReadStatus::Message) return -3;
+    if (conn.nextMessage(reply, kRecordBytes, kReplyWait) != AmiConnection::ReadStatus::Message) return -3;
     std::string_view head = std::string_view(reply).substr(0, 511);
     if (contains(head, "No such channel")) return -4;
     if (!contains(head, "Response: Success")) return -5;

@@ -4,26 +4,15 @@
 // flow must give the records written out below, and the same ones on both generations.
 #include "AmiText.h"
 #include "EngineRig.h"
+#include "Recordings.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 using namespace rig;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string readFixture(const std::string& generation, const std::string& flow) {
-    const std::string path =
-        std::string(ZV_FIXTURE_DIR) + "/ami-traces-" + generation + "/" + flow + "-" + generation + ".txt";
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // The recording without its greeting line and login reply: what the switch sent once the
 // session was logged in.
@@ -31,10 +20,6 @@ std::string afterLogin(const std::string& recording) {
     std::size_t pos = recording.find('\n') + 1;
     std::size_t end = callvex::messageEnd(recording, pos);
     return end == std::string::npos ? std::string() : recording.substr(end);
-}
-
-std::string greetingOf(const std::string& recording) {
-    return recording.substr(0, recording.find('\n') + 1);
 }
 
 // Channel names end in "-" and a sequence number that differs from run to run.
@@ -205,13 +190,13 @@ std::string flowName(const ::testing::TestParamInfo<std::tuple<Flow, const char*
 
 TEST_P(Replay, ParserCutAtEveryByteGivesTheFlowsRecords) {
     const auto& [flow, generation] = GetParam();
-    const std::string recording = readFixture(generation, flow.name);
+    const std::string recording = recordings::read(generation, flow.name);
     ASSERT_FALSE(recording.empty());
     TableLookups lookups;
 
     callvex::EventQueue whole;
     callvex::EventParser wholeParser(whole, &lookups);
-    wholeParser.setGeneration(callvex::generationOfGreeting(greetingOf(recording)));
+    wholeParser.setGeneration(callvex::generationOfGreeting(recordings::greetingOf(recording)));
     wholeParser.feed(afterLogin(recording));
     const std::vector<std::string> records = summarize(drain(whole));
     EXPECT_EQ(records, expectedFor(flow, generation));
@@ -219,7 +204,7 @@ TEST_P(Replay, ParserCutAtEveryByteGivesTheFlowsRecords) {
     // Every byte a chunk of its own: every place a read can end.
     callvex::EventQueue bytes;
     callvex::EventParser byteParser(bytes, &lookups);
-    byteParser.setGeneration(callvex::generationOfGreeting(greetingOf(recording)));
+    byteParser.setGeneration(callvex::generationOfGreeting(recordings::greetingOf(recording)));
     for (char c : afterLogin(recording))
         byteParser.feed(std::string_view(&c, 1));
     EXPECT_EQ(summarize(drain(bytes)), records);
@@ -229,9 +214,9 @@ TEST_P(Replay, ParserCutAtEveryByteGivesTheFlowsRecords) {
 
 TEST_P(Replay, SessionOnTheFakeSwitchGivesTheFlowsRecords) {
     const auto& [flow, generation] = GetParam();
-    const std::string recording = readFixture(generation, flow.name);
+    const std::string recording = recordings::read(generation, flow.name);
     Rig r;
-    r.server.greeting = greetingOf(recording);
+    r.server.greeting = recordings::greetingOf(recording);
     r.server.database["FXSEXTEN/1@DAHDI"] = "804";
     ASSERT_EQ(r.start(), 0);
     ASSERT_TRUE(r.server.waitForAction("CoreShowChannels"));
