@@ -4,7 +4,7 @@ GENERATOR ?= Ninja
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build bootstrap configure test run bench screenshots windows clean format
+.PHONY: all build bootstrap configure package test run bench screenshots windows clean format
 
 all: build
 
@@ -22,6 +22,11 @@ build: configure
 test: bootstrap
 	$(MAKE) build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The Debian packages zirar-manager and zirar-manager-dev in $(BUILD_DIR)/package/.
+package: bootstrap
+	$(MAKE) build
+	cmake --build $(BUILD_DIR) --target package
 
 run: bootstrap
 	$(MAKE) build

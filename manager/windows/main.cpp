@@ -8,6 +8,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QTimer>
+
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -15,8 +18,14 @@ int main(int argc, char* argv[]) {
     parser.addHelpOption();
     const QCommandLineOption programDir(
         QStringLiteral("program-dir"),
-        QStringLiteral("Program folder (default: the folder of the executable)."), QStringLiteral("DIR"));
+        QStringLiteral("Program folder (default: the folder of the executable, or the per-user folder "
+                       "~/.local/share/zirar when the program is installed)."),
+        QStringLiteral("DIR"));
     parser.addOption(programDir);
+    // Checks of an installation: start, show the main window, end.
+    const QCommandLineOption quitAfterShow(QStringLiteral("quit-after-show"),
+                                           QStringLiteral("Quit as soon as the main window is shown."));
+    parser.addOption(quitAfterShow);
     parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("Library folder to open."));
     parser.process(app);
     if (parser.isSet(programDir)) ProgramFolder::setOverride(parser.value(programDir));
@@ -41,5 +50,12 @@ int main(int argc, char* argv[]) {
     form.setStartLink(link.trimmed());
     QObject::connect(&instance, &TSingleInstance::linkReceived, &form, &TMain_Form::receiveLink);
     form.show();
+    if (parser.isSet(quitAfterShow)) {
+        QTimer::singleShot(0, &app, [&form] {
+            if (form.isVisible()) std::printf("shown: %s\n", qPrintable(form.windowTitle()));
+            std::fflush(stdout);
+            QCoreApplication::exit(form.isVisible() ? 0 : 1);
+        });
+    }
     return app.exec();
 }

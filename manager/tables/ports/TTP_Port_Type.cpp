@@ -1,96 +1,77 @@
 #include "TTP_Port_Type.h"
 
+#include <array>
+
+namespace {
+using Member = QString TTP_Port_Type::*;
+
+// The member that holds each field (the stored value for the passwords).
+struct FieldMember {
+    int fieldID;
+    Member member;
+};
+const FieldMember kFieldMembers[] = {
+    {TPField::portID, &TTP_Port_Type::portID},
+    {TPField::telNos, &TTP_Port_Type::telNos},
+    {TPField::userName, &TTP_Port_Type::userName},
+    {TPField::portType, &TTP_Port_Type::portType},
+    {TPField::devActive, &TTP_Port_Type::devActive},
+    {TPField::serviceCalss, &TTP_Port_Type::serviceCalss},
+    {TPField::maxConTime, &TTP_Port_Type::maxConTime},
+    {TPField::pwd, &TTP_Port_Type::pwd},
+    {TPField::oocupyTimeCount, &TTP_Port_Type::oocupyTimeCount},
+    {TPField::outOfService, &TTP_Port_Type::outOfService},
+    {TPField::callMode, &TTP_Port_Type::callMode},
+    {TPField::hotTelNos, &TTP_Port_Type::hotTelNos},
+    {TPField::busyDivertTelNos, &TTP_Port_Type::busyDivertTelNos},
+    {TPField::auxDev, &TTP_Port_Type::auxDev},
+    {TPField::outDirect, &TTP_Port_Type::outDirect},
+    {TPField::insteadAnsGrp, &TTP_Port_Type::insteadAnsGrp},
+    {TPField::insteadAnsPermit, &TTP_Port_Type::insteadAnsPermit},
+    {TPField::trunkGrp, &TTP_Port_Type::trunkGrp},
+    {TPField::cashMode, &TTP_Port_Type::cashMode},
+    {TPField::busyDivertFlag, &TTP_Port_Type::busyDivertFlag},
+    {TPField::noAnswerFlag, &TTP_Port_Type::noAnswerFlag},
+    {TPField::grpRingProtectFlag, &TTP_Port_Type::grpRingProtectFlag},
+    {TPField::CallerID, &TTP_Port_Type::CallerID},
+    {TPField::inGain, &TTP_Port_Type::inGain},
+    {TPField::outGain, &TTP_Port_Type::outGain},
+    {TPField::TerminalFlag, &TTP_Port_Type::TerminalFlag},
+    {TPField::RecordFlag, &TTP_Port_Type::RecordFlag},
+    {TPField::VPN_Telnos_Short, &TTP_Port_Type::VPN_Telnos_Short},
+    {TPField::VPN_Telnos_Long, &TTP_Port_Type::VPN_Telnos_Long},
+    {TPField::ForceInsert, &TTP_Port_Type::ForceInsert},
+    {TPField::ForceBreak, &TTP_Port_Type::ForceBreak},
+    {TPField::SMSNotice_NUMs, &TTP_Port_Type::SMSNotice_NUMs},
+    {TPField::SMSNotice_Flag, &TTP_Port_Type::SMSNotice_Flag},
+    {TPField::PINCode_Flag, &TTP_Port_Type::PINCode_Flag},
+    {TPField::DirectOutTrunk, &TTP_Port_Type::DirectOutTrunk},
+    {TPField::VOIPUsername, &TTP_Port_Type::VOIPUsername},
+    {TPField::VOIPPWD, &TTP_Port_Type::VOIPPWD},
+    {TPField::SIPType, &TTP_Port_Type::SIPType},
+    {TPField::PortIDRaw, &TTP_Port_Type::PortIDRaw},
+    {TPField::VersionID, &TTP_Port_Type::VersionID},
+    {TPField::AgentSipUsername, &TTP_Port_Type::AgentSipUsername},
+    {TPField::AgentSipPWD, &TTP_Port_Type::AgentSipPWD},
+    {TPField::SubType, &TTP_Port_Type::SubType},
+};
+
+// The members indexed by field ID; IDs without a field hold a null member pointer.
+const std::array<Member, TPField::Count>& membersByID() {
+    static const std::array<Member, TPField::Count> byID = [] {
+        std::array<Member, TPField::Count> table{};
+        for (const FieldMember& f : kFieldMembers)
+            table[f.fieldID] = f.member;
+        return table;
+    }();
+    return byID;
+}
+} // namespace
+
 QString* TTP_Port_Type::byID(int id) {
-    switch (id) {
-    case TPField::portID:
-        return &portID;
-    case TPField::telNos:
-        return &telNos;
-    case TPField::userName:
-        return &userName;
-    case TPField::portType:
-        return &portType;
-    case TPField::devActive:
-        return &devActive;
-    case TPField::serviceCalss:
-        return &serviceCalss;
-    case TPField::maxConTime:
-        return &maxConTime;
-    case TPField::pwd:
-        return &pwd;
-    case TPField::oocupyTimeCount:
-        return &oocupyTimeCount;
-    case TPField::outOfService:
-        return &outOfService;
-    case TPField::callMode:
-        return &callMode;
-    case TPField::hotTelNos:
-        return &hotTelNos;
-    case TPField::busyDivertTelNos:
-        return &busyDivertTelNos;
-    case TPField::auxDev:
-        return &auxDev;
-    case TPField::outDirect:
-        return &outDirect;
-    case TPField::insteadAnsGrp:
-        return &insteadAnsGrp;
-    case TPField::insteadAnsPermit:
-        return &insteadAnsPermit;
-    case TPField::trunkGrp:
-        return &trunkGrp;
-    case TPField::cashMode:
-        return &cashMode;
-    case TPField::busyDivertFlag:
-        return &busyDivertFlag;
-    case TPField::noAnswerFlag:
-        return &noAnswerFlag;
-    case TPField::grpRingProtectFlag:
-        return &grpRingProtectFlag;
-    case TPField::CallerID:
-        return &CallerID;
-    case TPField::inGain:
-        return &inGain;
-    case TPField::outGain:
-        return &outGain;
-    case TPField::TerminalFlag:
-        return &TerminalFlag;
-    case TPField::RecordFlag:
-        return &RecordFlag;
-    case TPField::VPN_Telnos_Short:
-        return &VPN_Telnos_Short;
-    case TPField::VPN_Telnos_Long:
-        return &VPN_Telnos_Long;
-    case TPField::ForceInsert:
-        return &ForceInsert;
-    case TPField::ForceBreak:
-        return &ForceBreak;
-    case TPField::SMSNotice_NUMs:
-        return &SMSNotice_NUMs;
-    case TPField::SMSNotice_Flag:
-        return &SMSNotice_Flag;
-    case TPField::PINCode_Flag:
-        return &PINCode_Flag;
-    case TPField::DirectOutTrunk:
-        return &DirectOutTrunk;
-    case TPField::VOIPUsername:
-        return &VOIPUsername;
-    case TPField::VOIPPWD:
-        return &VOIPPWD;
-    case TPField::SIPType:
-        return &SIPType;
-    case TPField::PortIDRaw:
-        return &PortIDRaw;
-    case TPField::VersionID:
-        return &VersionID;
-    case TPField::AgentSipUsername:
-        return &AgentSipUsername;
-    case TPField::AgentSipPWD:
-        return &AgentSipPWD;
-    case TPField::SubType:
-        return &SubType;
-    default:
-        return nullptr;
-    }
+    if (id < 0 || id >= TPField::Count) return nullptr;
+    const Member m = membersByID()[std::size_t(id)];
+    return m ? &(this->*m) : nullptr;
 }
 
 QString* TTP_Port_Type::shownByID(int id) {
