@@ -42,6 +42,87 @@ EditorSpec spin(int lo, int hi) {
     e.spinMax = hi;
     return e;
 }
+
+// Item lists that are the same pack strings whatever the port's type.
+struct PackItems {
+    int fieldID;
+    QVector<int> keys;
+};
+const PackItems kPackItemFields[] = {
+    {outOfService, {411, 412, 865}},  {auxDev, {413, 414}},
+    {insteadAnsPermit, {415, 416}},   {noAnswerFlag, {915, 916, 917, 918}},
+    {grpRingProtectFlag, {422, 423}}, {TerminalFlag, {424, 425, 426}},
+    {RecordFlag, {427, 428}},         {SMSNotice_Flag, {427, 428}},
+    {PINCode_Flag, {427, 428}},       {CallerID, {813, 814}},
+    {DirectOutTrunk, {411, 412}},
+};
+
+QStringList packTexts(const TPortVocabulary& v, const QVector<int>& keys) {
+    QStringList out;
+    for (int k : keys)
+        out << v.s(k);
+    return out;
+}
+
+// A pack text for a field of a record.
+struct FieldText {
+    int fieldID;
+    int key;
+};
+
+void setTexts(TTP_Port_Type& r, const TPortVocabulary& v, std::initializer_list<FieldText> texts) {
+    for (const FieldText& t : texts)
+        *r.byID(t.fieldID) = v.s(t.key);
+}
+
+// The numbers every extension starts with.
+void setExtensionNumbers(TTP_Port_Type& r) {
+    const QString one = QStringLiteral("1");
+    const QString zero = QStringLiteral("0");
+    r.serviceCalss = one;
+    r.maxConTime = zero;
+    r.insteadAnsGrp = one;
+    r.trunkGrp = one;
+    r.inGain = zero;
+    r.outGain = zero;
+}
+
+// The trunk group and outgoing direction a trunk-like port starts with.
+void setTrunkNumbers(TTP_Port_Type& r) {
+    r.trunkGrp = QStringLiteral("1");
+    r.outDirect = QStringLiteral("1");
+}
+
+EditorSpec serviceClassEditor(const TPortVocabulary& v, int type) {
+    if (type == TPType::RADIOM) return combo(from(v.ListBox_TP_RADIOM_ServiceType, 1));
+    QStringList classes;
+    for (int i = 1; i <= 32; ++i)
+        classes << QString::number(i);
+    return combo(classes);
+}
+
+// The call-mode column means something else on trunks, digital lines, radio and clocked lines.
+EditorSpec callModeEditor(const TPortVocabulary& v, int type) {
+    switch (type) {
+    case TPType::LSTRUNK:
+        return combo(from(v.TP_TrunkDirect_ListBox, 1, 6));
+    case TPType::PRIB:
+    case TPType::BRIL:
+    case TPType::SS1B:
+    case TPType::SIPT:
+        return combo(from(v.TP_TrunkDirect_ListBox, 1));
+    case TPType::PRID:
+        return combo(from(v.TP_DSLTYPE_ListBox, 1));
+    case TPType::RADIOB:
+        return combo(from(v.ListBox_TP_RADIOB_SendMode, 1));
+    case TPType::RADIOM:
+        return combo(from(v.ListBox_TP_RADIOM_SendMode, 1));
+    case TPType::SS1S:
+        return combo(from(v.ListBox_SS1S_ClockMode, 1));
+    default:
+        return combo(from(v.TP_Callmode_ListBox, 1));
+    }
+}
 } // namespace
 
 QVector<int> TPortTypeRules::alwaysReadOnly() {
@@ -101,79 +182,61 @@ TPortTypeRules::ReadOnlyRule TPortTypeRules::readOnlyRule(int type) {
 TTP_Port_Type TPortTypeRules::defaultRecord(int type) const {
     TTP_Port_Type r;
     r.portType = m_v.Type_ListBox.value(type);
-    auto str = [&](int key) { return m_v.s(key); };
-    const QString one = QStringLiteral("1");
-    const QString zero = QStringLiteral("0");
     switch (type) {
     case TPType::ALU:
     case TPType::SIPU:
-        r.serviceCalss = one;
-        r.maxConTime = zero;
-        r.callMode = str(527);
-        r.insteadAnsGrp = one;
-        r.insteadAnsPermit = str(528);
-        r.busyDivertFlag = str(910);
-        r.noAnswerFlag = str(915);
-        r.outOfService = str(531);
-        r.trunkGrp = one;
-        r.grpRingProtectFlag = str(532);
-        r.inGain = zero;
-        r.outGain = zero;
+        setExtensionNumbers(r);
+        setTexts(r, m_v,
+                 {{callMode, 527},
+                  {insteadAnsPermit, 528},
+                  {busyDivertFlag, 910},
+                  {noAnswerFlag, 915},
+                  {outOfService, 531},
+                  {grpRingProtectFlag, 532}});
         break;
     case TPType::DTEL_1:
-        r.serviceCalss = one;
-        r.maxConTime = zero;
-        r.callMode = str(533);
-        r.insteadAnsGrp = one;
-        r.insteadAnsPermit = str(534);
-        r.busyDivertFlag = str(535);
-        r.noAnswerFlag = str(536);
-        r.outOfService = str(537);
-        r.auxDev = str(538);
-        r.trunkGrp = one;
-        r.grpRingProtectFlag = str(539);
-        r.inGain = zero;
-        r.outGain = zero;
+        setExtensionNumbers(r);
+        setTexts(r, m_v,
+                 {{callMode, 533},
+                  {insteadAnsPermit, 534},
+                  {busyDivertFlag, 535},
+                  {noAnswerFlag, 536},
+                  {outOfService, 537},
+                  {auxDev, 538},
+                  {grpRingProtectFlag, 539}});
         break;
     case TPType::LSTRUNK:
     case TPType::SIPT:
-        r.callMode = str(540);
-        r.cashMode = str(541);
-        r.trunkGrp = one;
-        r.outDirect = one;
-        r.outOfService = str(542);
+        setTrunkNumbers(r);
+        setTexts(r, m_v, {{callMode, 540}, {cashMode, 541}, {outOfService, 542}});
         break;
     case TPType::PRIB:
     case TPType::SS1B:
     case TPType::BRIL:
-        r.callMode = type == TPType::BRIL ? QStringLiteral("VPN") : str(543);
-        r.cashMode = str(544);
-        r.trunkGrp = one;
-        r.outDirect = one;
-        r.outOfService = str(545);
-        if (type != TPType::SS1B) r.SIPType = one;
+        setTrunkNumbers(r);
+        setTexts(r, m_v, {{callMode, 543}, {cashMode, 544}, {outOfService, 545}});
+        if (type == TPType::BRIL) r.callMode = QStringLiteral("VPN");
+        if (type != TPType::SS1B) r.SIPType = QStringLiteral("1");
         break;
     case TPType::RADIOB:
+        setTrunkNumbers(r);
+        setTexts(r, m_v, {{outOfService, 545}, {RecordFlag, 178}});
         r.callMode = m_v.ListBox_TP_RADIOB_SendMode.value(2);
-        r.trunkGrp = one;
-        r.outDirect = one;
-        r.outOfService = str(545);
-        r.inGain = zero;
-        r.outGain = zero;
-        r.RecordFlag = str(178);
+        r.inGain = QStringLiteral("0");
+        r.outGain = QStringLiteral("0");
         break;
     case TPType::RADIOM:
         r.callMode = m_v.ListBox_TP_RADIOM_SendMode.value(2);
         r.serviceCalss = m_v.ListBox_TP_RADIOM_ServiceType.value(1);
         break;
     case TPType::IVRA:
-        r.outOfService = str(546);
+        setTexts(r, m_v, {{outOfService, 546}});
         break;
     case TPType::PRID:
-        r.outOfService = str(547);
+        setTexts(r, m_v, {{outOfService, 547}});
         break;
     case TPType::SS1S:
-        r.callMode = str(828);
+        setTexts(r, m_v, {{callMode, 828}});
         break;
     default:
         break;
@@ -182,12 +245,8 @@ TTP_Port_Type TPortTypeRules::defaultRecord(int type) const {
 }
 
 EditorSpec TPortTypeRules::editor(int id, int type) const {
-    auto strs = [&](std::initializer_list<int> keys) {
-        QStringList out;
-        for (int k : keys)
-            out << m_v.s(k);
-        return out;
-    };
+    for (const PackItems& f : kPackItemFields)
+        if (f.fieldID == id) return combo(packTexts(m_v, f.keys));
     switch (id) {
     case portID:
         return EditorSpec{EditorKind::None, {}, 0, 0, 0};
@@ -195,39 +254,10 @@ EditorSpec TPortTypeRules::editor(int id, int type) const {
         return combo(m_v.Type_ListBox);
     case SubType:
         return combo(m_v.ListBox_SubType);
-    case serviceCalss: {
-        if (type == TPType::RADIOM) return combo(from(m_v.ListBox_TP_RADIOM_ServiceType, 1));
-        QStringList classes;
-        for (int i = 1; i <= 32; ++i)
-            classes << QString::number(i);
-        return combo(classes);
-    }
-    case outOfService:
-        return combo(strs({411, 412, 865}));
-    case auxDev:
-        return combo(strs({413, 414}));
+    case serviceCalss:
+        return serviceClassEditor(m_v, type);
     case callMode:
-        switch (type) {
-        case TPType::LSTRUNK:
-            return combo(from(m_v.TP_TrunkDirect_ListBox, 1, 6));
-        case TPType::PRIB:
-        case TPType::BRIL:
-        case TPType::SS1B:
-        case TPType::SIPT:
-            return combo(from(m_v.TP_TrunkDirect_ListBox, 1));
-        case TPType::PRID:
-            return combo(from(m_v.TP_DSLTYPE_ListBox, 1));
-        case TPType::RADIOB:
-            return combo(from(m_v.ListBox_TP_RADIOB_SendMode, 1));
-        case TPType::RADIOM:
-            return combo(from(m_v.ListBox_TP_RADIOM_SendMode, 1));
-        case TPType::SS1S:
-            return combo(from(m_v.ListBox_SS1S_ClockMode, 1));
-        default:
-            return combo(from(m_v.TP_Callmode_ListBox, 1));
-        }
-    case insteadAnsPermit:
-        return combo(strs({415, 416}));
+        return callModeEditor(m_v, type);
     case insteadAnsGrp:
     case trunkGrp:
         return spin(1, 256);
@@ -237,29 +267,15 @@ EditorSpec TPortTypeRules::editor(int id, int type) const {
     case cashMode:
         return combo(from(m_v.TP_CashMode_ListBox, 1));
     case busyDivertFlag:
-        return type == TPType::RADIOM ? combo(strs({832, 833, 834, 835}))
-                                      : combo(strs({910, 911, 912, 913, 914}));
-    case noAnswerFlag:
-        return combo(strs({915, 916, 917, 918}));
-    case grpRingProtectFlag:
-        return combo(strs({422, 423}));
+        return type == TPType::RADIOM ? combo(packTexts(m_v, {832, 833, 834, 835}))
+                                      : combo(packTexts(m_v, {910, 911, 912, 913, 914}));
     case inGain:
     case outGain:
         return combo(m_v.TP_PORTGAIN_ListBox);
-    case TerminalFlag:
-        return combo(strs({424, 425, 426}));
-    case RecordFlag:
-    case SMSNotice_Flag:
-    case PINCode_Flag:
-        return combo(strs({427, 428}));
     case ForceInsert:
         return combo(m_v.TP_ForceInsert_ListBox);
     case ForceBreak:
         return combo(m_v.TP_ForceBreak_ListBox);
-    case CallerID:
-        return combo(strs({813, 814}));
-    case DirectOutTrunk:
-        return combo(strs({411, 412}));
     case pwd:
     case VOIPPWD:
     case AgentSipPWD:
