@@ -259,6 +259,23 @@ void TStringGrid::changed(int col, int row) {
         return;
     }
     if (m_observer.cellChanged) m_observer.cellChanged(col, row);
+    for (const auto& l : m_listeners)
+        if (l.second.cellChanged) l.second.cellChanged(col, row);
+}
+
+void TStringGrid::notifyReset() {
+    if (m_observer.reset) m_observer.reset();
+    for (const auto& l : m_listeners)
+        if (l.second.reset) l.second.reset();
+}
+
+int TStringGrid::addListener(Observer listener) {
+    m_listeners.append({m_nextListener, std::move(listener)});
+    return m_nextListener++;
+}
+
+void TStringGrid::removeListener(int id) {
+    m_listeners.removeIf([id](const QPair<int, Observer>& l) { return l.first == id; });
 }
 
 void TStringGrid::structureChanged() {
@@ -266,12 +283,12 @@ void TStringGrid::structureChanged() {
         m_dirtyWhileUpdating = true;
         return;
     }
-    if (m_observer.reset) m_observer.reset();
+    notifyReset();
 }
 
 void TStringGrid::endUpdate() {
     if (m_updateDepth > 0 && --m_updateDepth == 0 && m_dirtyWhileUpdating) {
         m_dirtyWhileUpdating = false;
-        if (m_observer.reset) m_observer.reset();
+        notifyReset();
     }
 }

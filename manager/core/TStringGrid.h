@@ -6,6 +6,7 @@
 #include "TCells.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -89,6 +90,9 @@ public:
         std::function<void()> reset;
     };
     void setObserver(Observer observer) { m_observer = std::move(observer); }
+    // Further observers beside the view's (a change tracker); each gets every notification.
+    int addListener(Observer listener);
+    void removeListener(int id);
     void beginUpdate() { ++m_updateDepth; }
     void endUpdate();
 
@@ -96,6 +100,7 @@ private:
     int index(int col, int row) const { return row * m_cols + col; }
     bool valid(int col, int row) const { return col >= 0 && row >= 0 && col < m_cols && row < m_rows; }
     void changed(int col, int row);
+    void notifyReset();
     void structureChanged();
     void resize(int cols, int rows);
 
@@ -111,6 +116,8 @@ private:
     int m_curRow = 1;
     IGridRules* m_rules = nullptr;
     Observer m_observer;
+    QList<QPair<int, Observer>> m_listeners;
+    int m_nextListener = 1;
     int m_updateDepth = 0;
     bool m_dirtyWhileUpdating = false;
 };

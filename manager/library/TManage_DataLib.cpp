@@ -93,6 +93,7 @@ bool TManage_DataLib::openFrom(const QString& dir, Mode mode) {
         }
         if (missing == Missing::Init) table.initTable();
     }
+    m_ws.changes().libraryOpened();
     m_ws.showTables();
     return true;
 }
@@ -163,6 +164,7 @@ bool TManage_DataLib::saveLibtoDir(const QString& vDirName) {
         return false;
     }
     if (!saveTo(vDirName)) return false;
+    m_ws.changes().librarySaved();
     m_ws.setCaption(mainCaption(582, vDirName, false));
     ui().info(m_ws.str(584));
     return true;

@@ -64,6 +64,11 @@ TWorkspace::TWorkspace(IUserInterface& ui, const Options& options)
     m_caption = startCaption();
     createTables();
     m_dataLib = std::make_unique<TManage_DataLib>(*this);
+    m_changes = std::make_unique<TLibraryChangeTracker>();
+    QList<TStringGrid*> grids;
+    for (ITable* t : m_tables)
+        grids << t->tableGrids();
+    m_changes->watch(grids);
 }
 
 TWorkspace::~TWorkspace() {
@@ -136,14 +141,17 @@ void TWorkspace::start() {
     if (onLanguageApplied) onLanguageApplied();
     for (ITable* t : m_initAtStart)
         t->initTable();
+    m_changes->libraryOpened(); // the empty tables of the start hold nothing to lose
 }
 
 bool TWorkspace::setLanguage(int n) {
     if (n == m_langId) return false;
+    m_changes->beginReload();
     const bool snapshot = m_dataLib->takeLangSnapshot();
     loadLanguagePack(n);
     if (onLanguageApplied) onLanguageApplied();
     if (snapshot) m_dataLib->restoreLangSnapshot();
+    m_changes->endReload();
     return true;
 }
 

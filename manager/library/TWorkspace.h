@@ -10,6 +10,7 @@
 #include "ITable.h"
 #include "TForwardingUi.h"
 #include "TLibraryCatalogue.h"
+#include "TLibraryChangeTracker.h"
 #include "TLibraryProblem.h"
 #include "TProfile.h"
 #include "TTableContext.h"
@@ -108,6 +109,9 @@ public:
     QString iniPath(const QString& name) const;
 
     TManage_DataLib& dataLib() { return *m_dataLib; }
+    // Whether the working library holds edits that are not saved (the library manager reports
+    // opens and saves; the language switch is no edit).
+    TLibraryChangeTracker& changes() { return *m_changes; }
 
     // Every cell of every table through its own rule, and the clashes between tables
     // (port numbers, function codes, abbreviated-dialling codes). Nothing is shown.
@@ -183,4 +187,5 @@ private:
     std::vector<std::pair<TTableId, ITable*>> m_byId;
     std::vector<ITable*> m_initAtStart;
     std::unique_ptr<TManage_DataLib> m_dataLib;
+    std::unique_ptr<TLibraryChangeTracker> m_changes; // destroyed first: it listens to the grids
 };

@@ -209,7 +209,9 @@ void TMainPages::buildVoicePage() {
     m_voice->setObjectName(QStringLiteral("Memo_HIVR"));
     m_pages[VoicePage]->layout()->addWidget(m_voice);
     connect(m_voice, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_refreshing) m_ws.sysCfg().setHivrText(m_voice->toPlainText());
+        if (m_refreshing) return;
+        m_ws.sysCfg().setHivrText(m_voice->toPlainText());
+        m_ws.changes().markModified();
     });
 }
 
@@ -229,10 +231,14 @@ void TMainPages::buildSafetyPage() {
         form->addRow(m_safetyNameLabels[i], m_safetyNames[i]);
         form->addRow(m_safetyPwdLabels[i], m_safetyPwds[i]);
         grid->addWidget(g);
-        connect(m_safetyNames[i], &QLineEdit::textEdited, this,
-                [this, i](const QString& t) { m_ws.sysCfg().setUserName(i, t); });
-        connect(m_safetyPwds[i], &QLineEdit::textEdited, this,
-                [this, i](const QString& t) { m_ws.sysCfg().setPasswordField(i, t); });
+        connect(m_safetyNames[i], &QLineEdit::textEdited, this, [this, i](const QString& t) {
+            m_ws.sysCfg().setUserName(i, t);
+            m_ws.changes().markModified();
+        });
+        connect(m_safetyPwds[i], &QLineEdit::textEdited, this, [this, i](const QString& t) {
+            m_ws.sysCfg().setPasswordField(i, t);
+            m_ws.changes().markModified();
+        });
     }
     static_cast<QVBoxLayout*>(page->layout())->addLayout(grid);
     static_cast<QVBoxLayout*>(page->layout())->addStretch(1);

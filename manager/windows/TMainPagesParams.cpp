@@ -56,8 +56,10 @@ void TMainPages::buildVpnPage() {
         row->addWidget(m_vpnButtons[i]);
     }
     static_cast<QVBoxLayout*>(page->layout())->addLayout(row);
-    connect(m_vpnText, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_ws.vpnHeads().Edit_VPNCaps = text; });
+    connect(m_vpnText, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_ws.vpnHeads().Edit_VPNCaps = text;
+        m_ws.changes().markModified();
+    });
     connect(m_vpnButtons[0], &QPushButton::clicked, this,
             [this] { m_ws.vpnHeads().Button_VPNCaps_TextToGridClick(); });
     connect(m_vpnButtons[1], &QPushButton::clicked, this, [this] {

@@ -135,6 +135,8 @@ void TMainPages::buildRadioRoutePage() {
             // shows what the table holds.
             if (!m_ws.radioRoutes().setRadioRouteClass(i, text))
                 m_radioClasses[i]->setText(m_ws.radioRoutes().radioRouteClass(i));
+            else
+                m_ws.changes().markModified();
             m_radioClassValue->setText(m_ws.radioRoutes().RADR_GetRadioRouteClassFromEdits());
         });
     }

@@ -11,6 +11,7 @@
 #include "TMusic_Form.h"
 #include "TRoleRights.h"
 #include "TWidgetUi.h"
+#include "TWindowTexts.h"
 #include "TWorkspace.h"
 #include "dudor.h"
 
@@ -122,6 +123,7 @@ TMain_Form::~TMain_Form() {
     m_ws.roles().removeListener(m_roleListener);
     m_ws.onLanguageApplied = nullptr;
     m_ws.onCaptionChanged = nullptr;
+    m_ws.changes().onModifiedChanged = nullptr;
     m_ws.onTablesShown = nullptr;
     m_ui.setStatusSink(nullptr);
     m_ui.setMainWindow(nullptr);
@@ -170,6 +172,7 @@ void TMain_Form::buildToolBar() {
             [this] { m_pages->rebootCommand(); });
     bar->addSeparator();
     QMenu* open = slotMenu(QStringLiteral("OpenMenu"), [this, &lib](int i) {
+        if (!mayReplaceLibrary()) return;
         lib.openLocalLib(i);
         refreshPages();
     });
@@ -179,7 +182,10 @@ void TMain_Form::buildToolBar() {
     // The button itself only lifts the service grid's filter; the slots are in its menu.
     connect(addTool(QStringLiteral("SaveLib"), QStringLiteral("保存库"), save), &QToolButton::clicked, this,
             [this] { m_pages->showAllServiceEntries(); });
-    QMenu* down = slotMenu(QStringLiteral("DownloadMenu"), [this](int i) { m_pages->downloadCommand(i); });
+    // A download ends by opening the slot library: the question comes before the transfer.
+    QMenu* down = slotMenu(QStringLiteral("DownloadMenu"), [this](int i) {
+        if (mayReplaceLibrary()) m_pages->downloadCommand(i);
+    });
     QToolButton* downBtn = addTool(QStringLiteral("Download"), QStringLiteral("库下载"), down);
     connect(downBtn, &QToolButton::clicked, downBtn, &QToolButton::showMenu);
     // An upload shows what it changes on the switch first (see TCompareCommands).
@@ -190,6 +196,7 @@ void TMain_Form::buildToolBar() {
             [&lib] { lib.exportLib(); });
     connect(addTool(QStringLiteral("Import"), QStringLiteral("导入库")), &QToolButton::clicked, this,
             [this, &lib] {
+                if (!mayReplaceLibrary()) return;
                 lib.importLib();
                 refreshPages();
             });
@@ -255,7 +262,8 @@ void TMain_Form::firstShow() {
     if (m_shown) return;
     m_shown = true;
     m_ws.onLanguageApplied = [this] { applyLanguage(); };
-    m_ws.onCaptionChanged = [this](const QString& caption) { setWindowTitle(caption); };
+    m_ws.onCaptionChanged = [this](const QString&) { updateTitle(); };
+    m_ws.changes().onModifiedChanged = [this](bool) { updateTitle(); };
     m_ws.onTablesShown = [this] { showTables(); };
     m_ws.start();
     m_pages->bind();
@@ -296,6 +304,7 @@ void TMain_Form::openLink(const QString& link) {
     // The library manager reads "<folder>tp.csv": a folder named without its final separator
     // would send it next to the folder instead of into it.
     if (!path.endsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('\\'))) path += QLatin1Char('/');
+    if (!mayReplaceLibrary()) return;
     m_ws.dataLib().openLibFromDir(path);
     refreshPages();
 }
@@ -305,8 +314,17 @@ void TMain_Form::receiveLink(const QString& link) {
     openLink(link);
 }
 
+void TMain_Form::updateTitle() {
+    // A leading "*" while the working library holds edits that are not saved.
+    setWindowTitle((m_ws.changes().isModified() ? QStringLiteral("*") : QString()) + m_ws.caption());
+}
+
+bool TMain_Form::mayReplaceLibrary() {
+    return m_ws.changes().mayReplace(m_ui, WindowTexts::text(WindowTexts::ReplaceUnsaved, m_ws.langId()));
+}
+
 void TMain_Form::refreshPages() {
-    setWindowTitle(m_ws.caption());
+    updateTitle();
     if (m_ws.tablesVisible() && m_tabs->isHidden()) showTables();
     m_pages->refresh();
 }

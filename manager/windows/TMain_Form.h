@@ -77,6 +77,9 @@ private:
     void roleChanged();
     void showTables();
     void applyQtTranslation();
+    void updateTitle();
+    // Before a library replaces the working one: asks when that would lose unsaved edits.
+    bool mayReplaceLibrary();
     TGridView* findTarget() const;
     QString str(int n) const;
 

@@ -16,6 +16,10 @@ QString text(Id id, int langId) {
         {"该端口被端口类型筛选隐藏,已显示全部端口",
          "That port was hidden by the port-type filter: all ports are shown",
          "該端口被端口類型篩選隱藏,已顯示全部端口"},
+        {"当前库有未保存的修改,打开另一个库将丢失这些修改。是否继续?",
+         "The working library has changes that are not saved; they will be lost. Open the other library "
+         "anyway?",
+         "當前庫有未保存的修改,打開另一個庫將丟失這些修改。是否繼續?"},
     };
     if (id < 0 || id >= Count) return {};
     const int lang = langId == 1 || langId == 2 ? langId : 0;

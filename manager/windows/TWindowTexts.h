@@ -15,6 +15,7 @@ enum Id {
     FindWrapped,     // appended when the search went round the end
     FindHiddenPorts, // "%1" matches in ports the type filter hides
     FindShownHidden, // the found port was hidden by the type filter, which was lifted
+    ReplaceUnsaved,  // question before a library replaces unsaved edits
     Count
 };
 

@@ -1,5 +1,7 @@
 // The main window over the workspace: start-up with a folder, rights after a login, a refused port
 // number, the language switch, the progress box over the window, and closing.
+#include "TLibraryChangeTracker.h"
+#include "TManage_DataLib.h"
 #include "TMessage_Form.h"
 #include "TRoleRights.h"
 #include "WindowFixture.h"
@@ -349,6 +351,96 @@ private slots:
         // Closing the window leaves no translator behind.
         f.form.reset();
         QCOMPARE(yes(), QString("&Yes"));
+    }
+
+    void unsavedEditsShowInTheCaptionAndAreReplacedOnlyWhenTheUserSaysYes_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("link") << "link";
+        QTest::newRow("open") << "open";
+        QTest::newRow("import") << "import";
+        QTest::newRow("download") << "download";
+    }
+    void unsavedEditsShowInTheCaptionAndAreReplacedOnlyWhenTheUserSaysYes() {
+        QFETCH(QString, command);
+        WindowFixture f(1);
+        f.start(f.sampleLibrary());
+        const QString archive = f.dir.path() + "/sample.ipzip";
+        QVERIFY(f.ws->dataLib().exportLib(archive));
+        TGridView* ports = f.view("AdvStringGrid1");
+        TStringGrid& g = *ports->grid();
+        const int telCol = WindowFixture::columnOf(g, 1, "8001");
+        QVERIFY(!f.form->windowTitle().startsWith('*'));
+        // Filters, cursor moves and another language are no edits.
+        f.form->pages()->showAllPorts();
+        ports->setCurrentGridCell(telCol, 9);
+        f.form->setLanguage(0);
+        f.form->setLanguage(1);
+        const QString caption = f.form->windowTitle();
+        QVERIFY(!caption.startsWith('*'));
+
+        ports->editGridCell(telCol, 7);
+        auto* editor = qobject_cast<QLineEdit*>(ports->activeEditor());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, "64007");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the view commits the editor from its event queue
+        QCOMPARE(g.cell(telCol, 7), QString("64007"));
+        QCOMPARE(f.form->windowTitle(), "*" + caption);
+        // A language change keeps the edit and the mark.
+        f.form->setLanguage(2);
+        QVERIFY(f.form->windowTitle().startsWith('*'));
+        f.form->setLanguage(1);
+
+        auto run = [&] {
+            if (command == "link")
+                f.form->receiveLink(f.sampleLibrary());
+            else if (command == "open")
+                f.form->findChild<QMenu*>("OpenMenu")->actions()[0]->trigger();
+            else if (command == "import")
+                f.form->toolButton("Import")->click();
+            else
+                f.form->findChild<QMenu*>("DownloadMenu")->actions()[0]->trigger();
+        };
+        QVERIFY(f.ws->changes().isModified());
+        f.answers.reset();
+        f.answers.nextButtons.enqueue(IUserInterface::No);
+        run();
+        QCOMPARE(f.answers.messages.size(), 1);
+        QCOMPARE(f.answers.messages[0].kind, IUserInterface::MsgKind::Question);
+        QCOMPARE(f.answers.messages[0].buttons, IUserInterface::Yes | IUserInterface::No);
+        QVERIFY(f.answers.dialogs.isEmpty());
+        QCOMPARE(g.cell(telCol, 7), QString("64007"));
+        QVERIFY(f.form->windowTitle().startsWith('*'));
+
+        f.answers.reset();
+        f.answers.nextButtons.enqueue(IUserInterface::Yes);
+        f.answers.nextFiles.enqueue(archive);
+        run();
+        QCOMPARE(f.answers.messages[0].kind, IUserInterface::MsgKind::Question);
+        if (command == "download") {
+            // Not logged in: the session says so; the edit stays until a download replaces it.
+            QVERIFY(f.answers.hasMessage(f.ws->str(590)));
+            return;
+        }
+        QVERIFY(g.cell(telCol, 7) != QString("64007"));
+        QVERIFY(!f.form->windowTitle().startsWith('*'));
+        // Nothing unsaved now: the next replacement asks nothing.
+        f.answers.reset();
+        f.answers.nextFiles.enqueue(archive);
+        run();
+        for (const auto& m : f.answers.messages)
+            QVERIFY(m.kind != IUserInterface::MsgKind::Question);
+    }
+
+    void aSaveClearsTheUnsavedMark() {
+        WindowFixture f;
+        f.start(f.sampleLibrary());
+        f.form->pages()->voiceText()->setPlainText("edited");
+        QVERIFY(f.form->windowTitle().startsWith('*'));
+        f.form->findChild<QMenu*>("SaveMenu")->actions()[1]->trigger();
+        QVERIFY(!f.form->windowTitle().startsWith('*'));
+        QVERIFY(f.form->windowTitle().contains("local_libB"));
     }
 
     void theProgressBoxDisablesTheWindowUntilItReachesHundred() {

@@ -1,0 +1,82 @@
+#include "TLibraryChangeTracker.h"
+
+#include "IUserInterface.h"
+#include "TStringGrid.h"
+
+#include <QHashFunctions>
+
+TLibraryChangeTracker::~TLibraryChangeTracker() {
+    detach();
+}
+
+void TLibraryChangeTracker::detach() {
+    for (const Watched& w : m_grids)
+        w.grid->removeListener(w.listener);
+    m_grids.clear();
+}
+
+void TLibraryChangeTracker::watch(const QList<TStringGrid*>& grids) {
+    detach();
+    m_grids.reserve(grids.size());
+    for (TStringGrid* g : grids) {
+        if (!g) continue;
+        m_grids.append({g, 0, contentHash(*g)});
+        const int i = int(m_grids.size()) - 1;
+        TStringGrid::Observer o;
+        // Row 0 is the header: tables relabel it as the cursor moves.
+        o.cellChanged = [this](int, int row) {
+            if (row > 0 && m_reloadDepth == 0) setModified(true);
+        };
+        o.reset = [this, i] { gridReset(m_grids[i]); };
+        m_grids[i].listener = g->addListener(std::move(o));
+    }
+}
+
+size_t TLibraryChangeTracker::contentHash(const TStringGrid& g) {
+    size_t h = qHash(g.rowCount()) ^ (qHash(g.colCount()) << 1);
+    for (int r = 1; r < g.rowCount(); ++r)
+        for (int c = 0; c < g.colCount(); ++c)
+            h = qHashMulti(h, g.cell(c, r));
+    return h;
+}
+
+void TLibraryChangeTracker::gridReset(Watched& w) {
+    // Already modified, or a reload: no need to look at the texts.
+    if (m_modified || m_reloadDepth > 0) return;
+    if (contentHash(*w.grid) != w.cleanHash) setModified(true);
+}
+
+void TLibraryChangeTracker::setClean() {
+    for (Watched& w : m_grids)
+        w.cleanHash = contentHash(*w.grid);
+    if (m_reloadDepth > 0) return; // the state before the reload comes back at its end
+    setModified(false);
+}
+
+void TLibraryChangeTracker::markModified() {
+    if (m_reloadDepth == 0) setModified(true);
+}
+
+void TLibraryChangeTracker::setModified(bool modified) {
+    if (m_modified == modified) return;
+    m_modified = modified;
+    if (onModifiedChanged) onModifiedChanged(modified);
+}
+
+void TLibraryChangeTracker::beginReload() {
+    if (m_reloadDepth++ == 0) m_modifiedBeforeReload = m_modified;
+}
+
+void TLibraryChangeTracker::endReload() {
+    if (m_reloadDepth == 0 || --m_reloadDepth > 0) return;
+    // The reloaded texts (now in another language) are the new reference for later comparisons.
+    for (Watched& w : m_grids)
+        w.cleanHash = contentHash(*w.grid);
+    setModified(m_modifiedBeforeReload);
+}
+
+bool TLibraryChangeTracker::mayReplace(IUserInterface& ui, const QString& question) const {
+    if (!m_modified) return true;
+    return ui.messageBox(IUserInterface::MsgKind::Question, question, QString(),
+                         IUserInterface::Yes | IUserInterface::No) == IUserInterface::Yes;
+}
