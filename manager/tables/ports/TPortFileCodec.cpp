@@ -10,8 +10,21 @@ int TPortFileCodec::number(const QString& text) {
     return ok ? n : 0;
 }
 
+using namespace TPField;
+
 namespace {
 const QString kMasked = QStringLiteral("******");
+const QString kZero = QStringLiteral("0");
+const QString kOne = QStringLiteral("1");
+
+// One line of the port file, each field found through the column its header names.
+struct FileLine {
+    const QStringList& row;
+    const QVector<int>& src; // file column by field ID, -1 when missing
+    bool has(int id) const { return id < src.size() && src[id] >= 0; }
+    QString val(int id) const { return has(id) && src[id] < row.size() ? row[src[id]] : QString(); }
+    int num(int id) const { return TPortFileCodec::number(val(id)); }
+};
 
 // The item at `index`, or nothing (and the field marked bad) when the code is outside the list.
 struct ItemPicker {
@@ -22,235 +35,252 @@ struct ItemPicker {
         return QString();
     }
 };
-} // namespace
 
-QVector<int> TPortFileCodec::decode(const QStringList& row, const QVector<int>& src, TTP_Port_Type& r) const {
-    QVector<int> bad;
+// Fields the file keeps as they are shown.
+const int kPlainFields[] = {portID,           telNos,         userName,        pwd,
+                            serviceCalss,     maxConTime,     oocupyTimeCount, hotTelNos,
+                            busyDivertTelNos, outDirect,      insteadAnsGrp,   VPN_Telnos_Short,
+                            VPN_Telnos_Long,  SMSNotice_NUMs, VOIPUsername,    VOIPPWD,
+                            AgentSipUsername, AgentSipPWD,    SIPType,         PortIDRaw};
+
+// Fields stored as the index of their text in one of the vocabulary's lists.
+struct ListField {
+    int fieldID;
+    QStringList TPortVocabulary::*list;
+};
+const ListField kListFields[] = {{SubType, &TPortVocabulary::ListBox_SubType},
+                                 {ForceInsert, &TPortVocabulary::TP_ForceInsert_ListBox},
+                                 {ForceBreak, &TPortVocabulary::TP_ForceBreak_ListBox}};
+
+// Switches stored as "1" or "0" (some also "2") and shown as these pack texts; any other code shows
+// nothing.
+struct SwitchField {
+    int fieldID;
+    int onKey;
+    int offKey;
+    int twoKey; // -1 when "2" is not a code of the switch
+};
+const SwitchField kSwitchFields[] = {{outOfService, 450, 451, 865},
+                                     {insteadAnsPermit, 455, 456, -1},
+                                     {CallerID, 814, 813, -1},
+                                     {DirectOutTrunk, 450, 451, -1}};
+
+// The pack text a written switch reads as "1"; any other text is stored as "0".
+struct OnText {
+    int fieldID;
+    int key;
+};
+const OnText kOnTexts[] = {{insteadAnsPermit, 438}, {grpRingProtectFlag, 446}, {RecordFlag, 448},
+                           {CallerID, 814},         {SMSNotice_Flag, 449},     {PINCode_Flag, 449},
+                           {DirectOutTrunk, 440}};
+
+// Fields stored as an offset into a run of pack strings: code N shows pack string firstKey + N.
+struct OffsetField {
+    int fieldID;
+    int firstKey;
+    int count;
+};
+QVector<OffsetField> offsetFields(int type) {
+    const bool radiom = type == TPType::RADIOM;
+    return {{busyDivertFlag, radiom ? 832 : 910, radiom ? 4 : 5}, {noAnswerFlag, 915, 4}};
+}
+
+// The list the call-mode column indexes: it means something else on trunks, digital lines,
+// radio and clocked lines.
+const QStringList& callModeList(const TPortVocabulary& v, int type) {
+    switch (type) {
+    case TPType::LSTRUNK:
+    case TPType::PRIB:
+    case TPType::SS1B:
+    case TPType::BRIL:
+    case TPType::SIPT:
+        return v.TP_TrunkDirect_ListBox;
+    case TPType::PRID:
+        return v.TP_DSLTYPE_ListBox;
+    case TPType::RADIOB:
+        return v.ListBox_TP_RADIOB_SendMode;
+    case TPType::RADIOM:
+        return v.ListBox_TP_RADIOM_SendMode;
+    case TPType::SS1S:
+        return v.ListBox_SS1S_ClockMode;
+    default:
+        return v.TP_Callmode_ListBox;
+    }
+}
+
+bool isTrunk(int type) {
+    return type == TPType::LSTRUNK || type == TPType::SIPT || type == TPType::PRIB || type == TPType::BRIL ||
+           type == TPType::SS1B;
+}
+
+// The fields stored as an item index. The picks keep this order: it is the order in which the
+// fields with a bad code are reported.
+void decodeListItems(const TPortVocabulary& v, const FileLine& line, int type, TTP_Port_Type& r,
+                     QVector<int>& bad) {
     ItemPicker items{bad};
-    auto has = [&](int id) { return id < src.size() && src[id] >= 0; };
-    auto val = [&](int id) { return has(id) && src[id] < row.size() ? row[src[id]] : QString(); };
-    auto num = [&](int id) { return number(val(id)); };
-    auto str = [&](int key) { return m_v.s(key); };
-    auto mapped = [&](int id, int firstKey, int lastCode) {
-        const int n = num(id);
-        return n >= 0 && n <= lastCode ? str(firstKey + n) : QString();
-    };
-
-    r.portID = val(TPField::portID);
-    const int host = TPortVocabulary::indexOf(m_v.HostType_ListBox, val(TPField::portType));
-    r.portType = host > 0 ? m_v.Type_ListBox.value(host) : QString();
-    const int type = m_v.typeCode(r.portType);
-    r.telNos = val(TPField::telNos);
-    r.userName = val(TPField::userName);
-    r.pwd = val(TPField::pwd);
-    r.pwd_UI = r.pwd.isEmpty() ? QString() : kMasked;
-
-    r.serviceCalss = val(TPField::serviceCalss);
     if (type == TPType::RADIOM && !r.serviceCalss.isEmpty())
         r.serviceCalss =
-            items.pick(m_v.ListBox_TP_RADIOM_ServiceType, number(r.serviceCalss), TPField::serviceCalss);
-    r.maxConTime = val(TPField::maxConTime);
-    r.oocupyTimeCount = val(TPField::oocupyTimeCount);
+            items.pick(v.ListBox_TP_RADIOM_ServiceType, TPortFileCodec::number(r.serviceCalss), serviceCalss);
+    if (line.has(SubType)) r.SubType = items.pick(v.ListBox_SubType, line.num(SubType), SubType);
 
-    const QString oos = val(TPField::outOfService);
-    r.outOfService = oos == QLatin1String("1")   ? str(450)
-                     : oos == QLatin1String("0") ? str(451)
-                     : oos == QLatin1String("2") ? str(865)
-                                                 : QString();
-    if (has(TPField::SubType))
-        r.SubType = items.pick(m_v.ListBox_SubType, num(TPField::SubType), TPField::SubType);
-
-    QString cm = val(TPField::callMode);
+    QString cm = line.val(callMode);
     if (!cm.isEmpty()) {
-        const QStringList* list = &m_v.TP_Callmode_ListBox;
-        switch (type) {
-        case TPType::LSTRUNK:
-        case TPType::PRIB:
-        case TPType::SS1B:
-        case TPType::BRIL:
-        case TPType::SIPT:
-            list = &m_v.TP_TrunkDirect_ListBox;
-            break;
-        case TPType::PRID:
-            list = &m_v.TP_DSLTYPE_ListBox;
-            break;
-        case TPType::RADIOB:
-            // Send modes 7 and 8 are stored as the codes 8 and 10.
+        // Send modes 7 and 8 of the radio trunk are stored as the codes 8 and 10.
+        if (type == TPType::RADIOB) {
             if (cm == QLatin1String("10"))
                 cm = QStringLiteral("8");
             else if (cm == QLatin1String("8"))
                 cm = QStringLiteral("7");
-            list = &m_v.ListBox_TP_RADIOB_SendMode;
-            break;
-        case TPType::RADIOM:
-            list = &m_v.ListBox_TP_RADIOM_SendMode;
-            break;
-        case TPType::SS1S:
-            list = &m_v.ListBox_SS1S_ClockMode;
-            break;
-        default:
-            break;
         }
-        r.callMode = items.pick(*list, number(cm), TPField::callMode);
+        r.callMode = items.pick(callModeList(v, type), TPortFileCodec::number(cm), callMode);
     }
+    r.cashMode =
+        line.has(cashMode) ? items.pick(v.TP_CashMode_ListBox, line.num(cashMode), cashMode) : v.s(457);
+    if (line.has(ForceInsert))
+        r.ForceInsert = items.pick(v.TP_ForceInsert_ListBox, line.num(ForceInsert), ForceInsert);
+    if (line.has(ForceBreak))
+        r.ForceBreak = items.pick(v.TP_ForceBreak_ListBox, line.num(ForceBreak), ForceBreak);
+}
 
-    r.hotTelNos = val(TPField::hotTelNos);
-    r.busyDivertTelNos = val(TPField::busyDivertTelNos);
-    if (has(TPField::auxDev)) {
-        const QString aux = val(TPField::auxDev);
-        r.auxDev = aux == QLatin1String("1") ? str(452) : aux == QLatin1String("0") ? str(453) : str(454);
+// The switches and the fields that show a run of pack strings.
+void decodeSwitches(const TPortVocabulary& v, const FileLine& line, int type, TTP_Port_Type& r) {
+    for (const SwitchField& f : kSwitchFields) {
+        const QString code = line.val(f.fieldID);
+        *r.byID(f.fieldID) = code == QLatin1String("1")                    ? v.s(f.onKey)
+                             : code == QLatin1String("0")                  ? v.s(f.offKey)
+                             : code == QLatin1String("2") && f.twoKey >= 0 ? v.s(f.twoKey)
+                                                                           : QString();
     }
-    r.outDirect = val(TPField::outDirect);
-    r.insteadAnsGrp = val(TPField::insteadAnsGrp);
-    const QString permit = val(TPField::insteadAnsPermit);
-    r.insteadAnsPermit = permit == QLatin1String("1")   ? str(455)
-                         : permit == QLatin1String("0") ? str(456)
-                                                        : QString();
-    if (has(TPField::trunkGrp))
-        r.trunkGrp = QString::number(num(TPField::trunkGrp) + 1); // stored from 0, shown from 1
-    r.cashMode = has(TPField::cashMode)
-                     ? items.pick(m_v.TP_CashMode_ListBox, num(TPField::cashMode), TPField::cashMode)
-                     : str(457);
-    if (has(TPField::busyDivertFlag))
-        r.busyDivertFlag = type == TPType::RADIOM ? mapped(TPField::busyDivertFlag, 832, 3)
-                                                  : mapped(TPField::busyDivertFlag, 910, 4);
-    if (has(TPField::noAnswerFlag)) r.noAnswerFlag = mapped(TPField::noAnswerFlag, 915, 3);
-    if (has(TPField::grpRingProtectFlag)) {
-        const QString g = val(TPField::grpRingProtectFlag);
-        r.grpRingProtectFlag = g == QLatin1String("1")   ? str(460)
-                               : g == QLatin1String("0") ? str(461)
+    if (line.has(auxDev)) {
+        const QString aux = line.val(auxDev);
+        r.auxDev = aux == QLatin1String("1") ? v.s(452) : aux == QLatin1String("0") ? v.s(453) : v.s(454);
+    }
+    if (line.has(grpRingProtectFlag)) {
+        const QString g = line.val(grpRingProtectFlag);
+        r.grpRingProtectFlag = g == QLatin1String("1")   ? v.s(460)
+                               : g == QLatin1String("0") ? v.s(461)
                                                          : QString();
     } else {
-        r.grpRingProtectFlag = str(462);
+        r.grpRingProtectFlag = v.s(462);
     }
-    if (has(TPField::inGain)) {
-        r.inGain = val(TPField::inGain);
-        if (r.inGain.trimmed().isEmpty()) r.inGain = QStringLiteral("0");
+
+    QVector<OffsetField> offsets = offsetFields(type);
+    offsets += {{TerminalFlag, 522, 3}, {RecordFlag, 525, 2}};
+    for (const OffsetField& f : offsets) {
+        if (!line.has(f.fieldID)) continue;
+        const int n = line.num(f.fieldID);
+        *r.byID(f.fieldID) = n >= 0 && n < f.count ? v.s(f.firstKey + n) : QString();
     }
-    if (has(TPField::outGain)) {
-        r.outGain = val(TPField::outGain);
-        if (r.outGain.trimmed().isEmpty()) r.outGain = QStringLiteral("0");
-    }
-    if (has(TPField::TerminalFlag)) r.TerminalFlag = mapped(TPField::TerminalFlag, 522, 2);
-    if (has(TPField::RecordFlag)) r.RecordFlag = mapped(TPField::RecordFlag, 525, 1);
-    r.VPN_Telnos_Short = val(TPField::VPN_Telnos_Short);
-    r.VPN_Telnos_Long = val(TPField::VPN_Telnos_Long);
-    if (has(TPField::ForceInsert))
-        r.ForceInsert =
-            items.pick(m_v.TP_ForceInsert_ListBox, num(TPField::ForceInsert), TPField::ForceInsert);
-    if (has(TPField::ForceBreak))
-        r.ForceBreak = items.pick(m_v.TP_ForceBreak_ListBox, num(TPField::ForceBreak), TPField::ForceBreak);
-    const QString caller = val(TPField::CallerID);
-    r.CallerID = caller == QLatin1String("1")   ? str(814)
-                 : caller == QLatin1String("0") ? str(813)
-                                                : QString();
-    r.SMSNotice_NUMs = val(TPField::SMSNotice_NUMs);
     // These two switches read 0 as "off" and 1 as "on".
-    auto onOff = [&](int id) {
-        const int n = num(id);
-        return n == 0 ? str(526) : n == 1 ? str(525) : QString();
-    };
-    if (has(TPField::SMSNotice_Flag)) r.SMSNotice_Flag = onOff(TPField::SMSNotice_Flag);
-    if (has(TPField::PINCode_Flag)) r.PINCode_Flag = onOff(TPField::PINCode_Flag);
-    const QString direct = val(TPField::DirectOutTrunk);
-    r.DirectOutTrunk = direct == QLatin1String("1")   ? str(450)
-                       : direct == QLatin1String("0") ? str(451)
-                                                      : QString();
-    r.VOIPUsername = val(TPField::VOIPUsername);
-    r.VOIPPWD = val(TPField::VOIPPWD);
+    for (int id : {SMSNotice_Flag, PINCode_Flag}) {
+        if (!line.has(id)) continue;
+        const int n = line.num(id);
+        *r.byID(id) = n == 0 ? v.s(526) : n == 1 ? v.s(525) : QString();
+    }
+}
+
+// Numbers the file stores otherwise than they are shown.
+void decodeNumbers(const FileLine& line, TTP_Port_Type& r) {
+    if (line.has(trunkGrp))
+        r.trunkGrp = QString::number(line.num(trunkGrp) + 1); // stored from 0, shown from 1
+    // A gain column that is there but empty reads as 0.
+    for (int id : {inGain, outGain}) {
+        if (!line.has(id)) continue;
+        QString& gain = *r.byID(id);
+        gain = line.val(id);
+        if (gain.trimmed().isEmpty()) gain = kZero;
+    }
+}
+
+QString encodeCallMode(const TPortVocabulary& v, int type, const QString& text) {
+    const int i = TPortVocabulary::indexOf(callModeList(v, type), text);
+    if (i >= 0) {
+        // Send modes 7 and 8 of the radio trunk are stored as the codes 8 and 10.
+        if (type == TPType::RADIOB && i == 7) return QStringLiteral("8");
+        if (type == TPType::RADIOB && i == 8) return QStringLiteral("10");
+        return QString::number(i);
+    }
+    if (isTrunk(type)) return QStringLiteral("2");
+    if (type == TPType::SS1S) return kOne;
+    if (type == TPType::PRID || type == TPType::RADIOB || type == TPType::RADIOM) return kZero;
+    return QString();
+}
+
+// The first key of `first..first+count-1` equal to the text gives its offset; else 0.
+QString offsetOf(const TPortVocabulary& v, const QString& text, int first, int count) {
+    for (int i = 0; i < count; ++i)
+        if (text == v.s(first + i)) return QString::number(i);
+    return kZero;
+}
+
+void encodeSwitches(const TPortVocabulary& v, int type, const TTP_Port_Type& in, TTP_Port_Type& r) {
+    for (const OnText& f : kOnTexts)
+        *r.byID(f.fieldID) = *in.byID(f.fieldID) == v.s(f.key) ? kOne : kZero;
+    r.outOfService = in.outOfService == v.s(440)   ? kOne
+                     : in.outOfService == v.s(441) ? kZero
+                     : in.outOfService == v.s(865) ? QStringLiteral("2")
+                                                   : kZero;
+    r.auxDev = type == TPType::DTEL_1 && in.auxDev == v.s(442) ? kOne : kZero;
+
+    QVector<OffsetField> offsets = offsetFields(type);
+    offsets += {{TerminalFlag, 519, 3}};
+    for (const OffsetField& f : offsets)
+        *r.byID(f.fieldID) = offsetOf(v, *in.byID(f.fieldID), f.firstKey, f.count);
+}
+
+// The counters and groups: stored from 0 where they are shown from 1, and filled in when empty.
+void encodeNumbers(const TPortVocabulary& v, int type, const TTP_Port_Type& in, TTP_Port_Type& r) {
+    r.oocupyTimeCount = kZero;
+    if (isTrunk(type)) {
+        const int c = TPortVocabulary::indexOf(v.TP_CashMode_ListBox, in.cashMode);
+        r.cashMode = c == 1 || c == 2 ? QString::number(c) : kZero;
+    } else {
+        r.cashMode = kZero;
+    }
+    bool ok = false;
+    const int grp = in.trunkGrp.toInt(&ok);
+    r.trunkGrp = ok ? QString::number(grp - 1) : kZero;
+    if (type == TPType::RADIOM) {
+        // An empty service type (item 0) is stored as type 1, like an unknown one.
+        const int i = TPortVocabulary::indexOf(v.ListBox_TP_RADIOM_ServiceType, in.serviceCalss);
+        r.serviceCalss = i > 0 ? QString::number(i) : kOne;
+    } else if (in.serviceCalss.trimmed().isEmpty()) {
+        r.serviceCalss = kOne;
+    }
+}
+} // namespace
+
+QVector<int> TPortFileCodec::decode(const QStringList& row, const QVector<int>& src, TTP_Port_Type& r) const {
+    const FileLine line{row, src};
+    for (int id : kPlainFields)
+        *r.byID(id) = line.val(id);
+    r.pwd_UI = r.pwd.isEmpty() ? QString() : kMasked;
     r.VOIPPWD_UI = r.VOIPPWD.isEmpty() ? QString() : kMasked;
-    r.AgentSipUsername = val(TPField::AgentSipUsername);
-    r.AgentSipPWD = val(TPField::AgentSipPWD);
     r.AgentSipPWD_UI = r.AgentSipPWD.isEmpty() ? QString() : kMasked;
-    r.SIPType = val(TPField::SIPType);
-    r.PortIDRaw = val(TPField::PortIDRaw);
     r.VersionID.clear(); // the version column of a file is never read back
+
+    const int host = TPortVocabulary::indexOf(m_v.HostType_ListBox, line.val(portType));
+    r.portType = host > 0 ? m_v.Type_ListBox.value(host) : QString();
+    const int type = m_v.typeCode(r.portType);
+
+    QVector<int> bad;
+    decodeListItems(m_v, line, type, r, bad);
+    decodeSwitches(m_v, line, type, r);
+    decodeNumbers(line, r);
     return bad;
 }
 
 TTP_Port_Type TPortFileCodec::encode(const TTP_Port_Type& in) const {
     TTP_Port_Type r = in;
-    auto str = [&](int key) { return m_v.s(key); };
-    auto idx = [](const QStringList& list, const QString& text) {
-        return TPortVocabulary::indexOf(list, text);
-    };
-    auto code = [](bool cond) { return cond ? QStringLiteral("1") : QStringLiteral("0"); };
-    // The first key of `first..first+count-1` equal to the text gives its offset; else 0.
-    auto offsetOf = [&](const QString& text, int first, int count) {
-        for (int i = 0; i < count; ++i)
-            if (text == str(first + i)) return QString::number(i);
-        return QStringLiteral("0");
-    };
-
     const int type = m_v.typeCode(in.portType);
-    const QString mnemonic = m_v.HostType_ListBox.value(type);
-    r.portType = mnemonic;
-    const bool trunk = mnemonic == QLatin1String("LSTRUNK") || mnemonic == QLatin1String("SIPT") ||
-                       mnemonic == QLatin1String("PRIB") || mnemonic == QLatin1String("BRIL") ||
-                       mnemonic == QLatin1String("SS1B");
-
-    r.insteadAnsPermit = code(in.insteadAnsPermit == str(438));
-    r.outOfService = in.outOfService == str(440)   ? QStringLiteral("1")
-                     : in.outOfService == str(441) ? QStringLiteral("0")
-                     : in.outOfService == str(865) ? QStringLiteral("2")
-                                                   : QStringLiteral("0");
-    const int sub = idx(m_v.ListBox_SubType, in.SubType);
-    r.SubType = sub >= 0 ? QString::number(sub) : QString();
-
-    auto listCode = [&](const QStringList& list, const QString& notFound) {
-        const int i = idx(list, in.callMode);
-        return i >= 0 ? QString::number(i) : notFound;
-    };
-    if (trunk) {
-        r.callMode = listCode(m_v.TP_TrunkDirect_ListBox, QStringLiteral("2"));
-    } else if (mnemonic == QLatin1String("PRID")) {
-        r.callMode = listCode(m_v.TP_DSLTYPE_ListBox, QStringLiteral("0"));
-    } else if (mnemonic == QLatin1String("RADIOB")) {
-        r.callMode = listCode(m_v.ListBox_TP_RADIOB_SendMode, QStringLiteral("0"));
-        if (r.callMode == QLatin1String("7"))
-            r.callMode = QStringLiteral("8");
-        else if (r.callMode == QLatin1String("8"))
-            r.callMode = QStringLiteral("10");
-    } else if (mnemonic == QLatin1String("RADIOM")) {
-        r.callMode = listCode(m_v.ListBox_TP_RADIOM_SendMode, QStringLiteral("0"));
-    } else if (mnemonic == QLatin1String("SS1S")) {
-        r.callMode = listCode(m_v.ListBox_SS1S_ClockMode, QStringLiteral("1"));
-    } else {
-        r.callMode = listCode(m_v.TP_Callmode_ListBox, QString());
+    r.portType = m_v.HostType_ListBox.value(type);
+    r.callMode = encodeCallMode(m_v, type, in.callMode);
+    encodeSwitches(m_v, type, in, r);
+    encodeNumbers(m_v, type, in, r);
+    for (const ListField& f : kListFields) {
+        const int i = TPortVocabulary::indexOf(m_v.*f.list, *in.byID(f.fieldID));
+        *r.byID(f.fieldID) = i >= 0 ? QString::number(i) : QString();
     }
-
-    r.auxDev = code(mnemonic == QLatin1String("DTEL_1") && in.auxDev == str(442));
-    r.oocupyTimeCount = QStringLiteral("0");
-    if (trunk) {
-        const int c = idx(m_v.TP_CashMode_ListBox, in.cashMode);
-        r.cashMode = c == 1 || c == 2 ? QString::number(c) : QStringLiteral("0");
-    } else {
-        r.cashMode = QStringLiteral("0");
-    }
-    bool ok = false;
-    const int grp = in.trunkGrp.toInt(&ok);
-    r.trunkGrp = ok ? QString::number(grp - 1) : QStringLiteral("0");
-    r.busyDivertFlag = mnemonic == QLatin1String("RADIOM") ? offsetOf(in.busyDivertFlag, 832, 4)
-                                                           : offsetOf(in.busyDivertFlag, 910, 5);
-    r.noAnswerFlag = offsetOf(in.noAnswerFlag, 915, 4);
-    r.grpRingProtectFlag = code(in.grpRingProtectFlag == str(446));
-    if (mnemonic == QLatin1String("RADIOM")) {
-        // An empty service type (item 0) is stored as type 1, like an unknown one.
-        const int i = idx(m_v.ListBox_TP_RADIOM_ServiceType, in.serviceCalss);
-        r.serviceCalss = i > 0 ? QString::number(i) : QStringLiteral("1");
-    } else if (in.serviceCalss.trimmed().isEmpty()) {
-        r.serviceCalss = QStringLiteral("1");
-    }
-    r.TerminalFlag = offsetOf(in.TerminalFlag, 519, 3);
-    r.RecordFlag = code(in.RecordFlag == str(448));
-    const int fi = idx(m_v.TP_ForceInsert_ListBox, in.ForceInsert);
-    r.ForceInsert = fi >= 0 ? QString::number(fi) : QString();
-    const int fb = idx(m_v.TP_ForceBreak_ListBox, in.ForceBreak);
-    r.ForceBreak = fb >= 0 ? QString::number(fb) : QString();
-    r.CallerID = code(in.CallerID == str(814));
-    r.SMSNotice_Flag = code(in.SMSNotice_Flag == str(449));
-    r.PINCode_Flag = code(in.PINCode_Flag == str(449));
-    r.DirectOutTrunk = code(in.DirectOutTrunk == str(440));
     return r;
 }
 
