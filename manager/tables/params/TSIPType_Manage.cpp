@@ -33,6 +33,7 @@ constexpr char kMaxCode[13] = {0, 0, '1', '5', '2', '2', '5', '2', '3', '1', '1'
 struct SpinRange {
     int col, lo, hi;
 };
+constexpr int kOutDirectCol = 14;
 constexpr SpinRange kSpins[] = {{5, 0, 2}, {6, 0, 5}, {8, 0, 3}, {13, 60, 3600}};
 
 const SpinRange* spinOfCol(int col) {
@@ -286,6 +287,15 @@ ValidateResult TSIPType_Manage::AdvStringGrid_SIPTypeCellValidate(int col, int /
     } else if (const SpinRange* s = spinOfCol(col)) {
         int v = 0;
         res.accept = toInt(text, &v) && v >= s->lo && v <= s->hi;
+    } else if (col == kOutDirectCol) {
+        // The file holds the office direction as a whole number; a typed text that is not one would
+        // come back as 1, so it is refused, and a number is shown as the file will hold it.
+        int v = 0;
+        res.accept = toInt(text, &v);
+        if (res.accept)
+            text = QString::number(v);
+        else
+            res.message = QStringLiteral("\"%1\" 不是整数").arg(text);
     } else {
         res = ParamText::carried(text);
     }

@@ -1,0 +1,357 @@
+// Every table keeps what the user typed: random edits made through the same rules the window's grid
+// editor asks (may the cell be edited, which editor, is the text accepted), then a save and an open
+// of the library, and every cell compared. Texts a file cannot carry are refused when typed.
+// A failing run names its seed; ZV_SEED=<n> replays that seed alone.
+#include "CellText.h"
+#include "ITable.h"
+#include "LibraryFixture.h"
+#include "TCentCFG_Manage.h"
+#include "TGridRules.h"
+#include "TPortTable.h"
+#include "TRouteTable.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include <iostream>
+#include <map>
+
+namespace {
+
+using Format = CellText::Format;
+
+struct GridRef {
+    QString table;
+    int index; // among the table's grids
+    QString name;
+    TStringGrid* grid;
+    Format format; // how its file holds a cell
+};
+
+// Every grid of every registered table that the user edits.
+QList<GridRef> editableGrids(TWorkspace& ws) {
+    QList<GridRef> out;
+    for (ITable* table : ws.tables()) {
+        const QList<TStringGrid*> grids = table->tableGrids();
+        for (int i = 0; i < grids.size(); ++i) {
+            if (!grids[i]->rules()) continue;
+            const auto* rules = dynamic_cast<const TGridRules*>(grids[i]->rules());
+            out << GridRef{table->tableName(), i, QStringLiteral("%1 grid %2").arg(table->tableName()).arg(i),
+                           grids[i], rules ? rules->fileFormat : Format::Plain};
+        }
+    }
+    return out;
+}
+
+// One edit as the window's grid delegate makes it: the rules are asked whether the cell may be
+// edited, a picked list item is announced, the text is validated (and may be changed), then it
+// is written into the cell and the rules hear of it. False when the edit did not happen.
+bool editCell(TStringGrid& grid, int col, int row, QString text, int pickedIndex = -1) {
+    IGridRules* rules = grid.rules();
+    if (!rules || !rules->canEdit(col, row)) return false;
+    if (pickedIndex >= 0) rules->comboPicked(col, row, pickedIndex, text);
+    if (!rules->validate(col, row, text).accept) return false;
+    grid.setCell(col, row, text);
+    rules->cellEdited(col, row);
+    return true;
+}
+
+class RandomEdits {
+public:
+    explicit RandomEdits(quint32 seed) : m_rng(seed) {}
+
+    int below(int n) { return n <= 0 ? 0 : int(m_rng.bounded(quint32(n))); }
+
+    QString digits(int n) {
+        QString s;
+        for (int i = 0; i < n; ++i)
+            s += QChar(u'0' + (i == 0 ? 1 + below(9) : below(10)));
+        return s;
+    }
+    QString chinese(int n) {
+        static const QString pool =
+            QStringLiteral("张王李赵刘陈销售部财务中继总机前台会议室一二三四五六七八九十号楼层");
+        QString s;
+        for (int i = 0; i < n; ++i)
+            s += pool[below(int(pool.size()))];
+        return s;
+    }
+    QString ascii(int n) {
+        static const QString pool = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCXYZ0123456789-_.:*#");
+        QString s;
+        for (int i = 0; i < n; ++i)
+            s += pool[below(int(pool.size()))];
+        return s;
+    }
+
+    // A text a user might type into a cell with this editor.
+    QString text(const EditorSpec& spec) {
+        const int longest = spec.maxLength > 0 ? spec.maxLength : 64;
+        const int n = 1 + below(qMin(longest, 12));
+        switch (below(9)) {
+        case 0:
+            return digits(n);
+        case 1:
+            return chinese(n);
+        case 2:
+            return ascii(n / 2 + 1) + chinese(n / 2 + 1);
+        case 3:
+            return QString();
+        case 4:
+            return QStringLiteral(" ") + chinese(2) + QStringLiteral(" ");
+        case 5: { // the longest the editor takes, or longer
+            QString s = below(2) ? digits(longest) : chinese(longest);
+            return s.left(longest + below(2));
+        }
+        case 6:
+            return QStringLiteral("%1.%2.%3.%4")
+                .arg(1 + below(223))
+                .arg(below(256))
+                .arg(below(256))
+                .arg(1 + below(254));
+        case 7:
+            return QString::number(below(2) ? below(100) : below(70000));
+        default:
+            return spec.items.isEmpty() ? digits(n) + QStringLiteral("#")
+                                        : spec.items[below(int(spec.items.size()))];
+        }
+    }
+
+private:
+    QRandomGenerator m_rng;
+};
+
+// Cells whose typed value the library files do not bring back yet: each is named with what happens,
+// so that it is compared again once its table keeps it. Anything else that differs fails.
+struct KnownLoss {
+    const char* table;
+    int grid;
+    int col; // -1: every column
+    const char* what;
+};
+const KnownLoss kKnownLosses[] = {
+    {"TP.csv", 0, 41, "the version column is written but never read"},
+    {"TP.csv", 0, 34, "the recording switch of some port types comes back empty"},
+    {"TP.csv", 0, 39, "the short-message notice switch of some port types comes back empty"},
+    {"VPN_CAPS", 0, -1,
+     "the heads are not written back into sys.cfg, which keeps the value it was read with"},
+    {"Srv.csv", 0, -1, "service-class entries: names and control texts of some classes come back empty"},
+    {"Srv.csv", 1, -1,
+     "route-group names shown in the class grid and the default-route mask come back changed"},
+    {"OFC.csv", 0, -1, "cells of prefix rows whose prefix is empty are not written"},
+    {"ABD.csv", 0, -1, "a short code of a row without a number is not written"},
+    {"Skip.csv", 0, -1, "a row whose class cell is empty is dropped and the rows after it move up"},
+    {"Pwd.csv", 0, -1, "a row without a password is not written"},
+};
+
+const KnownLoss* knownLoss(const QString& table, int grid, int col) {
+    for (const KnownLoss& k : kKnownLosses)
+        if (table == QLatin1String(k.table) && grid == k.grid && (k.col < 0 || k.col == col)) return &k;
+    return nullptr;
+}
+
+// Texts a file of each kind cannot carry back, around a typed text ("%1"); each is refused when typed.
+QStringList uncarried(Format format) {
+    QStringList bad{QStringLiteral("%1\nb"), QStringLiteral("%1😀"), QStringLiteral("𠀀%1")};
+    if (format == Format::Plain)
+        bad << QStringLiteral("%1,") << QStringLiteral("\"%1") << QStringLiteral("%1\"y");
+    if (format == Format::Line) bad << QStringLiteral(" %1") << QStringLiteral("%1 ");
+    return bad;
+}
+
+QList<QStringList> snapshot(const TStringGrid& grid) {
+    QList<QStringList> rows;
+    for (int r = 1; r < grid.rowCount(); ++r)
+        rows << grid.rowTexts(r);
+    return rows;
+}
+
+// What the route file carries of the route and group grids: the routes that have a code, group by
+// group and in grid order within a group (without the running number and the group name, which the
+// file recomputes), and a group's name while the group has such a route.
+void routeFileView(TWorkspace& ws, QList<QStringList>& groups, QList<QStringList>& routes) {
+    TRouteTable& t = ws.routes();
+    const TStringGrid& g = t.routeGrid();
+    const int grp = t.fieldCol(2), code = t.fieldCol(4), dir = t.fieldCol(5), rule = t.fieldCol(6);
+    routes.clear();
+    groups.clear();
+    for (int n = 1; n <= 64; ++n) {
+        bool any = false;
+        for (int r = 1; r < g.rowCount(); ++r)
+            if (g.cell(grp, r) == QString::number(n) && !g.cell(code, r).isEmpty()) {
+                routes << QStringList{g.cell(grp, r), g.cell(code, r), g.cell(dir, r), g.cell(rule, r)};
+                any = true;
+            }
+        groups << QStringList{QString::number(n), any ? t.groupName(n) : QString()};
+    }
+}
+
+// The port rows the port file carries: a port without a type, or of a type that needs a number
+// and has none, is not written.
+QSet<int> writtenPorts(TWorkspace& ws) {
+    QSet<int> ports;
+    const QStringList lines = ws.ports().TPExport_ButtonClick();
+    for (int i = 1; i < lines.size(); ++i)
+        ports << lines[i].section(QLatin1Char(','), 0, 0).toInt();
+    return ports;
+}
+
+class TableRoundTrip : public LibraryFixture {
+protected:
+    // Runs `edits` random edits with `seed` on the sample library, saves, opens and compares.
+    void run(quint32 seed, int edits);
+};
+
+void TableRoundTrip::run(quint32 seed, int edits) {
+    SCOPED_TRACE(QStringLiteral("seed %1 (replay with ZV_SEED=%1)").arg(seed).toStdString());
+    startWorkspace(0);
+    ASSERT_TRUE(lib().openLibFromDir(sampleCopy(QStringLiteral("start%1").arg(seed))));
+    // Start from the library as the manager writes it, so that only the edits can make a difference.
+    const QString first = tmp(QStringLiteral("first%1/").arg(seed));
+    ASSERT_TRUE(QDir().mkpath(first));
+    ASSERT_TRUE(lib().saveLibtoDir(first));
+    ASSERT_TRUE(lib().openLibFromDir(first));
+    RandomEdits rnd(seed);
+    QList<GridRef> grids = editableGrids(*ws);
+    std::map<std::pair<int, int>, int> nextItem; // (grid, col) -> next list item to pick
+    int accepted = 0, refused = 0, listItems = 0;
+    for (int i = 0; i < edits; ++i) {
+        const int gi = rnd.below(int(grids.size()));
+        const GridRef& ref = grids[gi];
+        TStringGrid& g = *ref.grid;
+        if (g.rowCount() < 2) continue;
+        const int row = 1 + rnd.below(g.rowCount() - 1);
+        const int col = rnd.below(g.colCount());
+        IGridRules* rules = g.rules();
+        if (!rules || !rules->canEdit(col, row)) continue;
+        const EditorSpec spec = rules->editor(col, row);
+        const QString before = g.cell(col, row);
+        switch (spec.kind) {
+        case EditorKind::None:
+            continue;
+        case EditorKind::Combo: {
+            if (spec.items.isEmpty()) continue;
+            // Every item of every list in turn.
+            int& k = nextItem[{gi, col}];
+            const int index = k++ % int(spec.items.size());
+            if (editCell(g, col, row, spec.items[index], index)) ++listItems;
+            break;
+        }
+        case EditorKind::Spin: {
+            const int lo = spec.spinMin, hi = qMax(spec.spinMin, spec.spinMax);
+            const int v = rnd.below(3) == 0 ? (rnd.below(2) ? lo : hi) : lo + rnd.below(hi - lo + 1);
+            accepted += editCell(g, col, row, QString::number(v));
+            break;
+        }
+        case EditorKind::Text:
+        case EditorKind::ComboEdit:
+        case EditorKind::Password: {
+            const QString text = rnd.text(spec);
+            if (editCell(g, col, row, text)) ++accepted;
+            if (spec.kind == EditorKind::Password || rules->isPasswordCell(col, row)) break;
+            // What the file cannot carry is refused at edit time and leaves the cell as it was.
+            const QString kept = g.cell(col, row);
+            const QStringList bad = uncarried(ref.format);
+            const QString wrong = bad[rnd.below(int(bad.size()))].arg(text.left(3));
+            EXPECT_FALSE(editCell(g, col, row, wrong))
+                << ref.name.toStdString() << " row " << row << " col " << col << ": " << wrong.toStdString();
+            EXPECT_EQ(g.cell(col, row), kept);
+            ++refused;
+            break;
+        }
+        }
+        (void)before;
+    }
+    EXPECT_GT(accepted + listItems, edits / 4) << "too few edits were accepted to mean anything";
+
+    // A library whose SIP WAN and LAN share a segment is not saved; move the LAN apart.
+    TStringGrid& sip = ws->centCfg().AdvStringGrid_centCfg_List();
+    for (int r = 1; r < sip.rowCount() && ws->centCfg().isValidWanLanIP(); ++r)
+        if (sip.cell(0, r) == QLatin1String("18")) sip.setCell(7, r, QStringLiteral("10.250.250.250"));
+
+    // What the files carry, as the grids show it.
+    const auto carried = [this](const QList<GridRef>& all) {
+        QList<QList<QStringList>> out;
+        QList<QStringList> groups, routes;
+        routeFileView(*ws, groups, routes);
+        const QSet<int> ports = writtenPorts(*ws);
+        for (const GridRef& ref : all) {
+            if (ref.grid == &ws->routes().groupGrid())
+                out << groups;
+            else if (ref.grid == &ws->routes().routeGrid())
+                out << routes;
+            else if (ref.grid == &ws->ports().grid()) {
+                QList<QStringList> rows = snapshot(*ref.grid);
+                for (int r = 0; r < rows.size(); ++r)
+                    if (!ports.contains(r + 1)) rows[r] = QStringList{rows[r].value(0)};
+                out << rows;
+            } else
+                out << snapshot(*ref.grid);
+        }
+        return out;
+    };
+    // A port is left out of the file only when it has no type, or its type needs a number it lacks.
+    const QSet<int> ports = writtenPorts(*ws);
+    const TStringGrid& pg = ws->ports().grid();
+    const int telCol = ws->ports().sysCol(2);
+    for (int r = 1; r < pg.rowCount(); ++r)
+        if (!ports.contains(r) && !pg.cell(1, r).isEmpty())
+            EXPECT_TRUE(pg.cell(telCol, r).isEmpty())
+                << "port " << r << " of type " << pg.cell(1, r).toStdString() << " is not written";
+    const QList<QList<QStringList>> before = carried(grids);
+    const QString saved = tmp(QStringLiteral("saved%1/").arg(seed));
+    ASSERT_TRUE(QDir().mkpath(saved));
+    ui.reset();
+    ASSERT_TRUE(lib().saveLibtoDir(saved)) << ui.messageTexts().join(QLatin1Char('\n')).toStdString();
+
+    ws.reset();
+    startWorkspace(0);
+    ui.reset();
+    ASSERT_TRUE(lib().openLibFromDir(saved)) << ui.messageTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messageTexts().join(QLatin1Char('\n')).toStdString();
+    grids = editableGrids(*ws);
+    const QList<QList<QStringList>> afterAll = carried(grids);
+    QSet<const KnownLoss*> knownHit;
+    for (int k = 0; k < grids.size(); ++k) {
+        const QList<QStringList>& after = afterAll[k];
+        ASSERT_EQ(after.size(), before[k].size()) << grids[k].name.toStdString();
+        int shown = 0;
+        for (int r = 0; r < after.size() && shown < 10; ++r)
+            for (int c = 0; c < after[r].size() && c < before[k][r].size() && shown < 10; ++c)
+                if (after[r][c] != before[k][r][c]) {
+                    // An empty cell holds nothing typed; its file may give it the reader's default.
+                    if (before[k][r][c].isEmpty()) continue;
+                    // A password typed into a cell is shown masked once it is stored.
+                    IGridRules* rules = grids[k].grid->rules();
+                    if (rules && rules->isPasswordCell(c, r + 1) && after[r][c] == QLatin1String("******"))
+                        continue;
+                    if (const KnownLoss* known = knownLoss(grids[k].table, grids[k].index, c)) {
+                        knownHit.insert(known);
+                        continue;
+                    }
+                    ++shown;
+                    ADD_FAILURE() << grids[k].name.toStdString() << " row " << r + 1 << " col " << c << " ("
+                                  << grids[k].grid->cell(c, 0).toStdString() << ")"
+                                  << ": typed \"" << before[k][r][c].toStdString() << "\", read back \""
+                                  << after[r][c].toStdString() << "\"";
+                }
+    }
+    for (const KnownLoss* k : knownHit)
+        std::cout << "known loss, " << k->table << " grid " << k->grid << ": " << k->what << "\n";
+    std::cout << "seed " << seed << ": " << accepted << " typed and " << listItems
+              << " picked edits accepted, " << refused << " uncarried texts refused\n";
+}
+
+TEST_F(TableRoundTrip, RandomAcceptedEditsSurviveSaveAndOpen) {
+    const QByteArray replay = qgetenv("ZV_SEED");
+    if (!replay.isEmpty()) {
+        run(replay.toUInt(), 3000);
+        return;
+    }
+    for (quint32 seed : {1u, 2u, 3u}) {
+        run(seed, 3000);
+    }
+}
+
+} // namespace
