@@ -159,26 +159,23 @@ bool checkEntries(const QString& archive, QString* error) {
     return extractAll(archive, QString(), error, nullptr);
 }
 
-bool extractAll(const QString& archive, const QString& targetDir, QString* error, QStringList* written) {
-    int code = 0;
-    zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!za) {
-        setError(error, QStringLiteral("Cannot open archive %1: %2").arg(archive, openError(code)));
-        return false;
-    }
-    struct Entry {
-        zip_uint64_t index;
-        QString name;
-        zip_uint64_t size;
-    };
-    QList<Entry> entries;
+namespace {
+
+struct Entry {
+    zip_uint64_t index;
+    QString name;
+    zip_uint64_t size;
+};
+
+// Lists the file entries, refusing the archive when any entry could land outside the target
+// folder, is encrypted or is far too large for a library file.
+bool listEntries(zip_t* za, const QString& archive, QList<Entry>& entries, QString* error) {
     const zip_int64_t count = zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0) {
             setError(error, QStringLiteral("Cannot read archive %1: %2").arg(archive, zipError(za)));
-            zip_discard(za);
             return false;
         }
         const QString name = QString::fromUtf8(st.name);
@@ -186,7 +183,6 @@ bool extractAll(const QString& archive, const QString& targetDir, QString* error
             if (!isSafeEntryName(name)) {
                 setError(error,
                          QStringLiteral("Refused archive entry outside the target folder: %1").arg(name));
-                zip_discard(za);
                 return false;
             }
             continue; // folders are not part of a library
@@ -197,29 +193,28 @@ bool extractAll(const QString& archive, const QString& targetDir, QString* error
         const bool isLink = opsys == ZIP_OPSYS_UNIX && S_ISLNK(attributes >> 16);
         if (!isSafeEntryName(name) || isLink) {
             setError(error, QStringLiteral("Refused archive entry outside the target folder: %1").arg(name));
-            zip_discard(za);
             return false;
         }
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
             setError(error, QStringLiteral("Refused encrypted archive entry: %1").arg(name));
-            zip_discard(za);
             return false;
         }
         if ((st.valid & ZIP_STAT_SIZE) && st.size > kMaxEntrySize) {
             setError(error, QStringLiteral("Refused oversized archive entry: %1").arg(name));
-            zip_discard(za);
             return false;
         }
         entries.append({zip_uint64_t(i), name, (st.valid & ZIP_STAT_SIZE) ? st.size : 0});
     }
+    return true;
+}
 
-    // Read everything before writing anything, so a damaged archive leaves the folder as it was.
-    QList<QByteArray> contents;
+// Reads each entry whole; an entry shorter or longer than its stated size is damaged.
+bool readEntries(zip_t* za, const QString& archive, const QList<Entry>& entries, QList<QByteArray>& contents,
+                 QString* error) {
     for (const Entry& e : entries) {
         zip_file_t* zf = zip_fopen_index(za, e.index, 0);
         if (!zf) {
             setError(error, QStringLiteral("Cannot read %1 from %2: %3").arg(e.name, archive, zipError(za)));
-            zip_discard(za);
             return false;
         }
         QByteArray data;
@@ -230,14 +225,16 @@ bool extractAll(const QString& archive, const QString& targetDir, QString* error
         zip_fclose(zf);
         if (got < 0 || zip_uint64_t(got) != e.size || longer) {
             setError(error, QStringLiteral("Cannot read %1 from %2: damaged entry").arg(e.name, archive));
-            zip_discard(za);
             return false;
         }
         contents.append(data);
     }
-    zip_discard(za);
+    return true;
+}
 
-    if (targetDir.isEmpty()) return true;
+// Writes the entries under `targetDir`, creating the folders they name.
+bool writeEntries(const QString& targetDir, const QList<Entry>& entries, const QList<QByteArray>& contents,
+                  QString* error, QStringList* written) {
     if (written) written->clear();
     const QString base = FileNames::withSlash(targetDir);
     for (int i = 0; i < entries.size(); ++i) {
@@ -257,6 +254,26 @@ bool extractAll(const QString& archive, const QString& targetDir, QString* error
         if (written) written->append(path);
     }
     return true;
+}
+
+} // namespace
+
+bool extractAll(const QString& archive, const QString& targetDir, QString* error, QStringList* written) {
+    int code = 0;
+    zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!za) {
+        setError(error, QStringLiteral("Cannot open archive %1: %2").arg(archive, openError(code)));
+        return false;
+    }
+    // Read everything before writing anything, so a damaged archive leaves the folder as it was.
+    QList<Entry> entries;
+    QList<QByteArray> contents;
+    const bool read =
+        listEntries(za, archive, entries, error) && readEntries(za, archive, entries, contents, error);
+    zip_discard(za);
+    if (!read) return false;
+    if (targetDir.isEmpty()) return true;
+    return writeEntries(targetDir, entries, contents, error, written);
 }
 
 } // namespace TLibArchive
