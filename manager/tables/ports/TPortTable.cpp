@@ -28,6 +28,42 @@ const PasswordField kPasswords[] = {
     {TPField::AgentSipPWD, &TTP_Port_Type::AgentSipPWD, &TTP_Port_Type::AgentSipPWD_UI,
      TPortPasswordStore::AgentSipPwd},
 };
+
+// What loading the port file skipped or emptied, told to the user once the table is filled.
+struct PortLoadReport {
+    QStringList outOfTable; // "line n: port"
+    QStringList badCodes;   // "port n: fields"
+    int badPorts = 0;
+
+    void addBadCodes(const TPortVocabulary& vocab, int port, const QVector<int>& bad) {
+        if (bad.isEmpty()) return;
+        ++badPorts;
+        if (badCodes.size() >= kMaxListedPorts) return;
+        QStringList names;
+        for (int id : bad)
+            names << vocab.TPFieldNames.value(id);
+        badCodes
+            << QStringLiteral("%1 %2: %3").arg(vocab.s(139)).arg(port).arg(names.join(QLatin1String(", ")));
+    }
+
+    void warn(IUserInterface& ui, const CsvFile& file, int portCount) const {
+        if (badPorts > 0) {
+            QString msg = QStringLiteral("端口文件中以下字段的代码超出取值范围，已置空：\n") +
+                          badCodes.join(QLatin1Char('\n'));
+            if (badPorts > badCodes.size()) msg += QStringLiteral("\n... (%1)").arg(badPorts);
+            ui.warning(msg);
+        }
+        if (!file.unclosedQuoteLines().isEmpty()) ui.warning(file.unclosedQuoteMessage());
+        if (!outOfTable.isEmpty()) {
+            QStringList listed = outOfTable.mid(0, kMaxListedPorts);
+            QString msg =
+                QStringLiteral("端口号超出 1-%1 的数据行已跳过（行号: 端口号）：\n").arg(portCount) +
+                listed.join(QLatin1Char('\n'));
+            if (outOfTable.size() > listed.size()) msg += QStringLiteral("\n... (%1)").arg(outOfTable.size());
+            ui.warning(msg);
+        }
+    }
+};
 } // namespace
 
 TPortTable::TPortTable(TTableContext& ctx)
@@ -266,9 +302,7 @@ bool TPortTable::TP_LoadCsv(const QString& vFilename) {
     for (int row = 1; row <= kPortCount; ++row)
         m_grid.setCell(0, row, QString::number(row));
 
-    QStringList outOfTable; // "line n: port"
-    QStringList badCodes;   // "port n: fields"
-    int badPorts = 0;
+    PortLoadReport report;
     bool ok = true;
     for (int line = 1; line < rows.size(); ++line) {
         TTP_Port_Type rec;
@@ -286,44 +320,20 @@ bool TPortTable::TP_LoadCsv(const QString& vFilename) {
             break;
         }
         if (port < 1 || port > kPortCount) {
-            outOfTable << QStringLiteral("%1: %2").arg(line + 1).arg(rec.portID);
+            report.outOfTable << QStringLiteral("%1: %2").arg(line + 1).arg(rec.portID);
             continue;
         }
         for (const PasswordField& p : kPasswords)
             m_pwdStore.set(port, p.kind, rec.*p.stored);
         TP_varRecord2Grid(rec, port);
         TP_Refresh_userTypeChange(port, m_grid.cell(1, port));
-        if (!bad.isEmpty()) {
-            ++badPorts;
-            if (badCodes.size() < kMaxListedPorts) {
-                QStringList names;
-                for (int id : bad)
-                    names << m_vocab.TPFieldNames.value(id);
-                badCodes << QStringLiteral("%1 %2: %3")
-                                .arg(m_vocab.s(139))
-                                .arg(port)
-                                .arg(names.join(QLatin1String(", ")));
-            }
-        }
+        report.addBadCodes(m_vocab, port, bad);
     }
     for (int row = 1; row <= kPortCount; ++row)
         TP_Refresh_userTypeChange(row, m_grid.cell(1, row));
     m_grid.endUpdate();
 
-    if (m_ctx.ui && badPorts > 0) {
-        QString msg = QStringLiteral("端口文件中以下字段的代码超出取值范围，已置空：\n") +
-                      badCodes.join(QLatin1Char('\n'));
-        if (badPorts > badCodes.size()) msg += QStringLiteral("\n... (%1)").arg(badPorts);
-        m_ctx.ui->warning(msg);
-    }
-    if (m_ctx.ui && !file.unclosedQuoteLines().isEmpty()) m_ctx.ui->warning(file.unclosedQuoteMessage());
-    if (m_ctx.ui && !outOfTable.isEmpty()) {
-        QStringList listed = outOfTable.mid(0, kMaxListedPorts);
-        QString msg = QStringLiteral("端口号超出 1-%1 的数据行已跳过（行号: 端口号）：\n").arg(kPortCount) +
-                      listed.join(QLatin1Char('\n'));
-        if (outOfTable.size() > listed.size()) msg += QStringLiteral("\n... (%1)").arg(outOfTable.size());
-        m_ctx.ui->warning(msg);
-    }
+    if (m_ctx.ui) report.warn(*m_ctx.ui, file, kPortCount);
     return ok;
 }
 
