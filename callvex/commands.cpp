@@ -130,13 +130,12 @@ int Engine::getExtensionsStatus(ExtensionStatusRecord** list, int32_t* count) {
 
     std::string text;
     if (!readConsoleReply(*conn, kListingBytes, text)) {
-        // A listing cut off by a silent switch still delivers the lines that came.
-        const std::string& partial = conn->pending();
-        if (!startsWith(partial, "Response: Follows") || !contains(partial, kHintsHeader)) {
+        // A listing cut off by a silent switch still delivers the lines that came, in
+        // either generation's form.
+        if (consoleText(conn->pending(), text) != CommandReplyKind::Output || !contains(text, kHintsHeader)) {
             conn->logoff();
             return 0;
         }
-        text = partial;
     }
     if (!contains(text, kHintsHeader)) {
         conn->logoff();

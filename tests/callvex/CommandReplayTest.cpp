@@ -6,7 +6,9 @@
 #include "EngineRig.h"
 #include "Recordings.h"
 
+#include <cstdlib>
 #include <ctime>
+#include <future>
 #include <iterator>
 #include <mutex>
 
@@ -53,8 +55,11 @@ public:
     void answer(const std::string& key, const std::string& flow, std::size_t index = 1) {
         const std::vector<std::string> p = pieces(flow);
         ASSERT_LT(index + 1, p.size()) << flow;
+        answerWith(key, p[index]);
+    }
+    void answerWith(const std::string& key, const std::string& bytes) {
         std::lock_guard<std::mutex> lock(mutex_);
-        replies_[key] = p[index];
+        replies_[key] = bytes;
     }
     std::vector<std::string> pieces(const std::string& flow) const {
         return recordings::replies(recordings::read(generation_, flow));
@@ -169,7 +174,7 @@ TEST(CommandReplay, StatusQueryFromTheHintListingAndPeerChecks) {
                 "809 IAX IAX2/809b " + std::to_string(c.state809),
             };
             EXPECT_EQ(describe(list, count), expected);
-            Callvex_Free(reinterpret_cast<void**>(&list));
+            std::free(list);
         }
         const std::vector<std::string> once = {"core show hints", "iax2 show peer 803", "iax2 show peer 807",
                                                "iax2 show peer 805", "iax2 show peer 809"};
@@ -179,6 +184,41 @@ TEST(CommandReplay, StatusQueryFromTheHintListingAndPeerChecks) {
         EXPECT_EQ(s.consoleCommands(), expectedCommands);
         EXPECT_TRUE(s.unanswered().empty());
     }
+}
+
+// A switch that falls silent in the middle of the hint listing: the lines that came are
+// delivered (and their peers checked) in either generation's form, once the reply's wait
+// has run out. Both generations wait at the same time.
+TEST(CommandReplay, StatusQueryCutOffBySilentSwitchDeliversTheLinesThatCame) {
+    RecordedSwitch classic("11"), modern("20");
+    for (RecordedSwitch* s : {&classic, &modern}) {
+        s->session("cmd-core-show-hints", "cmd-core-show-hints");
+        const std::string listing = s->pieces("cmd-core-show-hints")[1];
+        // Everything up to the line of 803; then nothing more.
+        s->answerWith("core show hints",
+                      listing.substr(0, listing.rfind('\n', listing.find("803@default")) + 1));
+        s->answer("iax2 show peer 805", "cmd-iax2-show-peer-805-unmonitored");
+        s->answer("iax2 show peer 807", "cmd-iax2-show-peer-807-ok");
+        s->answer("iax2 show peer 809", "cmd-iax2-show-peer-899-notfound");
+    }
+    auto query = [](RecordedSwitch& s) {
+        ExtensionStatusRecord* list = nullptr;
+        int32_t count = -1;
+        s.r.engine->getExtensionsStatus(&list, &count);
+        std::vector<std::string> got = describe(list, count);
+        std::free(list);
+        return got;
+    };
+    auto newer = std::async(std::launch::async, query, std::ref(modern));
+    const std::vector<std::string> expected = {
+        "801 SIP SIP/801 0",   "806 Local Local/806@phones 0",   "807 IAX IAX2/807 0",
+        "804 FXS DAHDI/1 0",   "805 SIP/IAX SIP/805&IAX2/805 4", "808 SIP SIP/808 4",
+        "809 IAX IAX2/809b 4",
+    };
+    EXPECT_EQ(query(classic), expected);
+    EXPECT_EQ(newer.get(), expected);
+    EXPECT_TRUE(classic.unanswered().empty());
+    EXPECT_TRUE(modern.unanswered().empty());
 }
 
 // An unavailable extension reported by the switch is checked with the IAX peer check: each

@@ -213,7 +213,8 @@ bool FakeAmiServer::pushPiecesToMain(const std::vector<std::string>& pieces) {
     for (const std::string& p : pieces) {
         std::size_t off = 0;
         while (off < p.size()) {
-            ssize_t n = ::send(conn->fd, p.data() + off, p.size() - off, MSG_NOSIGNAL);
+            const std::size_t len = bytewise ? 1 : p.size() - off;
+            ssize_t n = ::send(conn->fd, p.data() + off, len, MSG_NOSIGNAL);
             if (n <= 0) return false;
             off += static_cast<std::size_t>(n);
         }

@@ -37,7 +37,8 @@ public:
     std::string secret = "secret";
     bool sendGreeting = true;
     std::string greeting = "Asterisk Call Manager/1.1\r\n"; // "/9.0.0" for the newer switches
-    // Every write goes out one byte per send, so the client may see a cut at every byte.
+    // Every write (replies and pushes to the main connection alike) goes out one byte per
+    // send, so the client may see a cut at every byte.
     std::atomic<bool> bytewise{false};
     // Login reply written as these pieces (joined they are the reply); default one write.
     std::vector<std::string> loginReplyPieces;
