@@ -42,105 +42,137 @@ DeviceCommandResult DeviceCommandRunner::run(const QString& command, const QStri
     return r;
 }
 
-DeviceCommandResult DeviceCommandRunner::execute(Kind kind, const QString& a, const QString& b) {
-    DeviceCommandResult result;
-    dudor control;
-    control.setRemoteHostIP(m_options.host);
-    control.setRemotePort(m_options.port);
-    control.setFirstLoginMode(m_options.mode);
-
+struct DeviceCommandRunner::Run {
     QEventLoop loop;
+    DeviceCommandResult result;
+    bool done = false;
+    bool lost = false;
+};
+
+void DeviceCommandRunner::finish(int status, const QString& code, const QString& description) {
+    if (!m_run || m_run->done) return;
+    m_run->done = true;
+    m_run->result.exitStatus = status;
+    m_run->result.code = code;
+    m_run->result.description = description;
+    m_run->loop.quit();
+}
+
+void DeviceCommandRunner::connectionLost() {
+    if (m_run) m_run->lost = true;
+}
+
+DeviceCommandResult DeviceCommandRunner::execute(dudor& control, const Steps& steps) {
+    Run run;
+    Run* const outer = m_run;
+    m_run = &run;
+    QEventLoop& loop = run.loop;
     QTimer watchdog;
     watchdog.setSingleShot(true);
     watchdog.setInterval(m_options.timeoutMs);
-    bool done = false;
-    bool timedOut = false;
-    const auto finish = [&](int status, const QString& code, const QString& desc) {
-        if (done) return;
-        done = true;
-        result.exitStatus = status;
-        result.code = code;
-        result.description = desc;
-        loop.quit();
-    };
     QObject::connect(&watchdog, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
+        if (run.done || (steps.waitingElsewhere && steps.waitingElsewhere())) return;
+        connectionLost();
+        run.result.timedOut = true;
         finish(3, QString(),
                QStringLiteral("no reply from %1:%2 within %3 ms")
                    .arg(m_options.host)
                    .arg(m_options.port)
                    .arg(m_options.timeoutMs));
     });
+    // Any frame shows the switch is alive: a long file is not cut while its blocks keep coming.
     QObject::connect(&control, &dudor::frameReceived, &loop, [&] { watchdog.start(); });
     if (m_block) QObject::connect(&control, &dudor::blockTransferred, &loop, m_block);
-
-    bool socketFailure = false;
-    control.setWarningHandler([&](const QString& text, const QString& title) {
-        if (m_warning) m_warning(text, title);
-        finish(1, QString(), text);
-    });
-    QObject::connect(&control, &dudor::connectionFailed, &loop, [&] { socketFailure = true; });
+    QObject::connect(&control, &dudor::connectionFailed, &loop, [&] { connectionLost(); });
     QObject::connect(&control, &dudor::connectionClosedByPeer, &loop, [&] {
+        connectionLost();
         finish(3, QStringLiteral("10053"), QStringLiteral("the switch closed the connection"));
     });
-    QObject::connect(&control, &dudor::loginErr, &loop, [&](const QString& code, const QString& desc) {
-        finish(socketFailure ? 3 : 1, code, desc);
-    });
+    // Also a connection lost after the login: the control reports it as a login error.
+    QObject::connect(&control, &dudor::loginErr, &loop,
+                     [&](const QString& code, const QString& desc) { finish(1, code, desc); });
     bool loggedIn = false;
     QObject::connect(&control, &dudor::loginOK, &loop, [&] {
         loggedIn = true;
-        result.roleCode = QStringLiteral("-");
+        run.result.roleCode = QStringLiteral("-");
         loop.quit();
     });
-    QObject::connect(&control, &dudor::loginOK2, &loop, [&](const QString& code) { result.roleCode = code; });
-    QObject::connect(&control, &dudor::getFileOK, &loop,
-                     [&](const QString&) { finish(0, QString(), QString()); });
-    QObject::connect(&control, &dudor::putFileOK, &loop,
-                     [&](const QString&) { finish(0, QString(), QString()); });
-    const auto transferErr = [&](const QString&, const QString& code, const QString& desc) {
-        finish(socketFailure || code == QLatin1String("10053") ? 3 : 1, code, desc);
-    };
-    QObject::connect(&control, &dudor::getFileErr, &loop, transferErr);
-    QObject::connect(&control, &dudor::putFileErr, &loop, transferErr);
+    QObject::connect(&control, &dudor::loginOK2, &loop,
+                     [&](const QString& code) { run.result.roleCode = code; });
 
     // Phase 1: connect and log in.
     watchdog.start();
-    control.login(m_options.user, m_options.password);
-    if (!done && !loggedIn) loop.exec();
-    result.loginMode = control.loginMode();
-    if (done || !loggedIn) {
-        control.logout();
-        if (!done) finish(3, QString(), QStringLiteral("login did not complete"));
-        Q_UNUSED(timedOut);
-        return result;
-    }
+    if (steps.login)
+        steps.login();
+    else
+        control.login(m_options.user, m_options.password);
+    if (!run.done && !loggedIn) loop.exec();
+    run.result.loginMode = control.loginMode();
+    if (!run.done && !loggedIn) finish(3, QString(), QStringLiteral("login did not complete"));
 
     // Phase 2: the command.
-    switch (kind) {
-    case Kind::Login:
-        finish(0, result.roleCode, QString());
-        break;
-    case Kind::Get:
+    if (!run.done) {
         watchdog.start();
-        if (!control.getFile(a, b) && !done)
-            finish(1, QString::number(control.lastErrorNumber()), control.lastError());
-        break;
-    case Kind::Put:
-        watchdog.start();
-        control.putFile(a, b);
-        break;
-    case Kind::Reboot:
-    case Kind::Activate: {
-        const bool sent = kind == Kind::Reboot ? control.reboot() : control.activeDataBase();
-        if (sent)
-            finish(0, QString(), QString());
-        else if (!done)
-            finish(1, QString::number(control.lastErrorNumber()), control.lastError());
-        break;
+        if (steps.start) steps.start();
+        if (!run.done) loop.exec();
     }
-    }
-    if (!done) loop.exec();
     watchdog.stop();
     control.logout();
-    return result;
+    // A socket error reaches the control after the failure it caused.
+    if (run.result.exitStatus != 0 && run.lost) run.result.exitStatus = 3;
+    m_run = outer;
+    return run.result;
+}
+
+DeviceCommandResult DeviceCommandRunner::execute(Kind kind, const QString& a, const QString& b) {
+    dudor control;
+    control.setRemoteHostIP(m_options.host);
+    control.setRemotePort(m_options.port);
+    control.setFirstLoginMode(m_options.mode);
+    control.setWarningHandler([this](const QString& text, const QString& title) {
+        if (m_warning) m_warning(text, title);
+        finish(1, QString(), text);
+    });
+    const auto ok = [this](const QString&) { finish(0); };
+    QObject::connect(&control, &dudor::getFileOK, &control, ok);
+    QObject::connect(&control, &dudor::putFileOK, &control, ok);
+    const auto transferErr = [this](const QString&, const QString& code, const QString& desc) {
+        if (code == QLatin1String("10053")) connectionLost();
+        finish(1, code, desc);
+    };
+    QObject::connect(&control, &dudor::getFileErr, &control, transferErr);
+    QObject::connect(&control, &dudor::putFileErr, &control, transferErr);
+    const auto refused = [this, &control] {
+        finish(1, QString::number(control.lastErrorNumber()), control.lastError());
+    };
+
+    Steps steps;
+    steps.start = [&] {
+        switch (kind) {
+        case Kind::Login:
+            finish(0, m_run->result.roleCode);
+            break;
+        case Kind::Get:
+            if (!control.getFile(a, b)) refused();
+            break;
+        case Kind::Put:
+            control.putFile(a, b);
+            break;
+        case Kind::Reboot:
+            if (control.reboot())
+                finish(0);
+            else
+                refused();
+            break;
+        case Kind::Activate:
+            if (control.activeDataBase())
+                finish(0);
+            else
+                refused();
+            break;
+        }
+    };
+    const DeviceCommandResult r = execute(control, steps);
+    control.setWarningHandler({});
+    return r;
 }

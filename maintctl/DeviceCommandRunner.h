@@ -28,10 +28,16 @@
 //
 // Warning boxes of the control become exit status 1 with the box's text as description (code
 // empty); they are also passed to the warning handler when one is installed.
+//
+// Commands of a caller's own (zvctl's library transfers through the device session) run on the
+// same loop, watchdog and exit statuses with execute(control, steps): the caller starts the login
+// and the command on its control and ends the run with finish().
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+
+class dudor;
 
 struct DeviceCommandOptions {
     QString host = QStringLiteral("127.0.0.1");
@@ -46,8 +52,9 @@ struct DeviceCommandResult {
     int exitStatus = 0; // 0, 1, 2 or 3
     QString code;
     QString description;
-    QString roleCode;  // login: the role code, or "-" for a mode-04 login
-    int loginMode = 0; // 14 or 4 after a login
+    QString roleCode;      // login: the role code, or "-" for a mode-04 login
+    int loginMode = 0;     // 14 or 4 after a login
+    bool timedOut = false; // the watchdog ended the run
 };
 
 class DeviceCommandRunner {
@@ -67,11 +74,31 @@ public:
     DeviceCommandResult activate();
     DeviceCommandResult run(const QString& command, const QStringList& args);
 
+    // The steps of a command of the caller's own.
+    struct Steps {
+        // Starts the login on the control (default: its login with the options' user and password;
+        // the control's host, port and login flavour are the caller's to set).
+        std::function<void()> login;
+        // Once logged in: starts the command, which ends with finish() (at once or from an event).
+        std::function<void()> start;
+        // While this holds, a wait the watchdog would end is left to a watchdog of the caller's.
+        std::function<bool()> waitingElsewhere;
+    };
+    // Logs in on `control`, runs the steps in a local event loop until finish(), the watchdog or a
+    // closed connection ends them, logs out and answers the outcome.
+    DeviceCommandResult execute(dudor& control, const Steps& steps);
+    // Ends the running command; only the first call counts.
+    void finish(int status, const QString& code = {}, const QString& description = {});
+    // The connection was lost: a run that fails is then exit status 3.
+    void connectionLost();
+
 private:
     enum class Kind { Login, Get, Put, Reboot, Activate };
     DeviceCommandResult execute(Kind kind, const QString& a, const QString& b);
+    struct Run;
 
     DeviceCommandOptions m_options;
     WarningHandler m_warning;
     std::function<void(int, int)> m_block;
+    Run* m_run = nullptr; // the state of the run in progress
 };

@@ -235,3 +235,32 @@ TEST_F(ZvctlDeviceTest, ProgressOnATerminalIsOneRewrittenLine) {
     EXPECT_FALSE(text.contains(QLatin1Char('\n'))) << "one line, rewritten";
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r\x1b[K"))) << "cleared at the end";
 }
+
+// A switch that stops answering: the single commands and the library transfers end alike, with
+// exit status 3 after the timeout, whichever runs.
+TEST_F(ZvctlDeviceTest, ASilentSwitchEndsEveryCommandWithNoConnection) {
+    ASSERT_EQ(zvctl(QStringList{"upload", "A", sampleCopy(QStringLiteral("site"))} + to()).exitCode, 0);
+    QProcess silent;
+    silent.setProgram(QStringLiteral(ZV_PROGRAM_DIR) + "/zvswitch-sim");
+    silent.setArguments({"--listen", "127.0.0.1:0", "--root", switchRoot(), "--user", "admin", "--password",
+                         "pw", "--fail", "silent@6000"});
+    silent.start();
+    ASSERT_TRUE(silent.waitForStarted(10000));
+    QString first;
+    ASSERT_TRUE(DeviceTest::waitFor([&] {
+        first += QString::fromUtf8(silent.readAllStandardOutput());
+        return first.contains('\n');
+    }));
+    const QString silentPort = first.section('\n', 0, 0).section(':', -1).trimmed();
+    const QStringList options{"--host", "127.0.0.1",  "--port", silentPort,  "--user",
+                              "admin",  "--password", "pw",     "--timeout", "1"};
+    for (const QStringList& command :
+         {QStringList{"get", "lib_a\\TP.csv", tmp("got.csv")}, QStringList{"download", "A"}}) {
+        SCOPED_TRACE(command.join(' ').toStdString());
+        const ZvctlRun r = zvctl(command + options);
+        EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
+        EXPECT_FALSE(r.err.isEmpty());
+    }
+    silent.kill();
+    silent.waitForFinished(5000);
+}
