@@ -11,6 +11,7 @@
 #include "dudor.h"
 
 #include <QDir>
+#include <QTime>
 
 namespace {
 const QString kAppTitle = QStringLiteral("ZIRAR Manager");
@@ -22,6 +23,14 @@ TDeviceSession::TDeviceSession(TWorkspace& ws, dudor& mtc1, QObject* parent)
     : QObject(parent), m_ws(ws), m_mtc(mtc1) {
     m_waitTimer.setInterval(LoginWaitStepMs);
     connect(&m_waitTimer, &QTimer::timeout, this, &TDeviceSession::onWaitTick);
+    m_replyTimer.setSingleShot(true);
+    m_replyTimer.setInterval(m_replyTimeoutMs);
+    connect(&m_replyTimer, &QTimer::timeout, this, &TDeviceSession::onReplyTimeout);
+    // Any frame shows the switch is alive: a long file is not cut while its blocks keep coming.
+    connect(&m_mtc, &dudor::frameReceived, this, [this] {
+        if (m_replyTimer.isActive()) m_replyTimer.start();
+    });
+    connect(&m_mtc, &dudor::connectionClosedByPeer, this, &TDeviceSession::onClosedByPeer);
     connect(&m_mtc, &dudor::loginOK, this, &TDeviceSession::onLoginOK);
     connect(&m_mtc, &dudor::loginOK2, this, &TDeviceSession::onLoginOK2);
     connect(&m_mtc, &dudor::loginErr, this, &TDeviceSession::onLoginErr);
@@ -51,6 +60,11 @@ int TDeviceSession::taskID() const {
     return m_ws.dataLib().taskID;
 }
 
+void TDeviceSession::setReplyTimeout(int ms) {
+    m_replyTimeoutMs = qMax(1, ms);
+    m_replyTimer.setInterval(m_replyTimeoutMs);
+}
+
 void TDeviceSession::setTaskID(int task) {
     m_ws.dataLib().taskID = task;
 }
@@ -70,10 +84,15 @@ void TDeviceSession::login(const QString& host, const QString& user, const QStri
     m_mtc.setRemoteHostIP(host);
     m_mtc.setUserName(user);
     m_mtc.setPassword(password);
+    m_loginPending = true;
+    m_lossReported = false;
     if (showWait) {
         m_waitPosition = 10;
         m_waitTimer.start();
         emit loginWaitChanged(true, m_waitPosition);
+    } else {
+        // Without the waiting panel nothing else would end a login the switch never answers.
+        m_replyTimer.start();
     }
     m_mtc.login(m_mtc.userName(), m_mtc.password());
 }
@@ -81,7 +100,38 @@ void TDeviceSession::login(const QString& host, const QString& user, const QStri
 void TDeviceSession::logout() {
     abandon();
     stopLoginWait();
+    m_loginPending = false;
+    m_replyTimer.stop();
     m_mtc.logout();
+}
+
+void TDeviceSession::onClosedByPeer() {
+    // A transfer cut here gets its own Err event; a login would otherwise wait for nothing.
+    if (!m_loginPending || m_running) return;
+    onLoginErr(QStringLiteral("10053"), QStringLiteral("远程主机关闭了连接"));
+}
+
+void TDeviceSession::onReplyTimeout() {
+    const QString what =
+        QStringLiteral("交换机 %1 秒内没有应答，连接已断开").arg(QString::number(m_replyTimeoutMs / 1000.0));
+    if (m_running && m_call != Call::None) {
+        const QString file = currentFileName();
+        // The control's transfer ends without an event; its local file is closed.
+        m_mtc.logout();
+        emit replyTimedOut();
+        const int task = taskID();
+        if (task == Music) addMusicLog(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + str(617));
+        failCall(failureLead(), file, what, task >= DownloadA && task < Music);
+        return;
+    }
+    if (m_loginPending) {
+        m_mtc.logout();
+        m_loginPending = false;
+        stopLoginWait();
+        emit replyTimedOut();
+        ui().info(str(706));
+        emit loginFailed(QString(), what);
+    }
 }
 
 void TDeviceSession::onWaitTick() {
@@ -111,6 +161,8 @@ void TDeviceSession::onLoginOK() {
                        .arg(QDir::toNativeSeparators(m_ws.iniPath(QStringLiteral("sys.ini")))));
     ui().statusText(str(548));
     stopLoginWait();
+    m_loginPending = false;
+    if (!m_running) m_replyTimer.stop();
     m_loggedIn = true;
     emit loggedIn();
 }
@@ -122,6 +174,17 @@ void TDeviceSession::onLoginOK2(const QString& retCode) {
 void TDeviceSession::onLoginErr(const QString& errCode, const QString& errDesc) {
     // Also a connection lost later: the logged-in flag stays as it is.
     stopLoginWait();
+    const bool reported = m_lossReported && !m_loginPending;
+    m_lossReported = false;
+    m_loginPending = false;
+    if (!m_running) m_replyTimer.stop();
+    if (reported) {
+        // The sequence cut by this loss has already named the file and the cause.
+        ui().statusText(
+            TLanguage_Pack::formatText(QStringLiteral("errCode:%s;errDesc:%s"), {errCode, errDesc}));
+        emit loginFailed(errCode, errDesc);
+        return;
+    }
     ui().info(TLanguage_Pack::formatText(QStringLiteral("errCode:%s;errDesc:%s"), {errCode, errDesc}));
     emit loginFailed(errCode, errDesc);
 }

@@ -21,6 +21,14 @@
 // - A call the control refuses on the spot (its warning box, or a send that failed) ends the
 //   sequence instead of leaving it waiting for an event that never comes.
 // - An activation that cannot be sent is reported as an error, not as success.
+// - A switch that stops answering: while a call (or a login without the waiting panel) waits for
+//   its reply, a watchdog restarted by every frame received ends it after replyTimeout(): the
+//   connection is dropped, the progress box closes and one message names the file.
+// - A connection lost during a sequence ends it with one message naming the file and the cause;
+//   an optional file is skipped only when the switch itself answered that it cannot serve it.
+// - A download writes each file under a temporary name ("<name>.part") in the slot folder and
+//   puts the new files in place only when the whole sequence succeeded; a failed download leaves
+//   the slot folder as it was.
 #include "TMusicList.h"
 #include "TTransferList.h"
 
@@ -28,6 +36,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QVector>
 
 class TWorkspace;
 class IUserInterface;
@@ -55,6 +64,13 @@ public:
     const QStringList& musicLog() const { return m_musicLog; }
     bool isLoginWaitShown() const { return m_waitTimer.isActive(); }
     int loginWaitPosition() const { return m_waitPosition; }
+    // How long a call may wait for the switch's next frame (default 10 s).
+    int replyTimeout() const { return m_replyTimeoutMs; }
+    void setReplyTimeout(int ms);
+    // The reply watchdog runs: a call or a login waits for the switch.
+    bool isWaitingForReply() const { return m_replyTimer.isActive(); }
+    // The temporary name a download writes a file under until the sequence completes.
+    static QString partName(const QString& fileName) { return fileName + QStringLiteral(".part"); }
 
     // --- Login dialog ---
     // The login button: logout, the control's properties from the three fields, login. With
@@ -96,6 +112,8 @@ signals:
     void musicLogAdded(const QString& line);
     void musicUploadStarted();
     void musicUploadCompleted();
+    // The switch did not answer within replyTimeout(); the connection was dropped.
+    void replyTimedOut();
 
 private:
     enum class Call { None, Get, Put };
@@ -110,6 +128,9 @@ private:
     void onPutFileErr(const QString& sFileName, const QString& errCode, const QString& errDesc);
     void onWaitTick();
     void stopLoginWait();
+    void onClosedByPeer();
+    void onReplyTimeout();
+    void watchReply();
 
     // Sequences.
     void downloadNext(const QString& fileText);
@@ -121,6 +142,15 @@ private:
     void musicNext();
     void sendMusic(bool first);
     void addMusicLog(const QString& line);
+    // Ends the running sequence after a failure of the call in progress: closes the progress box
+    // and shows one message: `lead`, then the file and what happened.
+    void failCall(const QString& lead, const QString& file, const QString& what, bool warning = false);
+    QString failureLead() const;
+    QString currentFileName() const;
+    static QString errorText(const QString& errCode, const QString& errDesc);
+    // Download staging: the part files of the entries fetched so far are put in place or dropped.
+    bool commitDownload();
+    void discardDownload();
 
     // One call to the control; false (and the sequence ended) when the control refused it at once.
     bool fetch(const QString& remoteName, const QString& localPath, int position);
@@ -160,4 +190,11 @@ private:
     QString m_fieldUser;
     QTimer m_waitTimer;
     int m_waitPosition = 0;
+    bool m_loginPending = false;
+    bool m_lossReported = false; // a sequence named a lost connection; its loginErr adds no box
+    QTimer m_replyTimer;
+    int m_replyTimeoutMs = 10000;
+    // Download staging: per list position, fetched into its part file (true) or absent on the
+    // switch (false); empty when no download is staged.
+    QVector<int> m_staged;
 };

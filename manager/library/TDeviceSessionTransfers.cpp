@@ -10,11 +10,18 @@
 #include "dudor.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTime>
+
+#include <filesystem>
 
 namespace {
 
 const QString kCheckTitle = QStringLiteral("Checking File Download..");
+// Leads of the failure messages that no language string covers.
+const QString kReadBackFailed = QStringLiteral("上传后的读回校验中断，数据库未激活!");
+const QString kMusicFailed = QStringLiteral("音乐文件上传失败!");
 
 QString fmt(const QString& pattern, const QStringList& args) {
     return TLanguage_Pack::formatText(pattern, args);
@@ -55,7 +62,10 @@ bool TDeviceSession::fetch(const QString& remoteName, const QString& localPath, 
     m_call = Call::Get;
     m_warned = false;
     emit transferStarted(remoteName, localPath, position, m_list.size(), false);
-    if (m_mtc.getFile(remoteName, localPath)) return true;
+    if (m_mtc.getFile(remoteName, localPath)) {
+        watchReply();
+        return true;
+    }
     if (m_call == Call::Get) refusedCall();
     return false;
 }
@@ -71,7 +81,13 @@ bool TDeviceSession::send(const QString& localPath, const QString& remoteName, i
         refusedCall();
         return false;
     }
-    return m_call == Call::Put;
+    if (m_call != Call::Put) return false;
+    watchReply();
+    return true;
+}
+
+void TDeviceSession::watchReply() {
+    m_replyTimer.start();
 }
 
 void TDeviceSession::refusedCall() {
@@ -91,7 +107,46 @@ void TDeviceSession::refusedCall() {
 bool TDeviceSession::takeCall(Call kind) {
     if (m_call != kind) return false;
     m_call = Call::None;
+    m_replyTimer.stop();
     return true;
+}
+
+QString TDeviceSession::errorText(const QString& errCode, const QString& errDesc) {
+    if (errCode.isEmpty()) return errDesc;
+    if (errDesc.isEmpty()) return errCode;
+    return errDesc + QStringLiteral(" (") + errCode + QStringLiteral(")");
+}
+
+QString TDeviceSession::failureLead() const {
+    const int task = taskID();
+    if (isDownload(task)) {
+        const int slot = task - DownloadA;
+        return str(slot == 0 ? 596 : 597 + slot);
+    }
+    if (isUpload(task)) return str(618 + task - UploadA);
+    if (task == ReadBack) return kReadBackFailed;
+    if (task == Music) return kMusicFailed;
+    return QString();
+}
+
+QString TDeviceSession::currentFileName() const {
+    if (taskID() == Music)
+        return m_music.cursor >= 0 && m_music.cursor < m_music.entries.size()
+                   ? shown(m_music.entries.at(m_music.cursor).path)
+                   : QString();
+    return m_list.size() > 0 ? m_list.current().remoteName : QString();
+}
+
+void TDeviceSession::failCall(const QString& lead, const QString& file, const QString& what, bool warning) {
+    m_call = Call::None;
+    m_replyTimer.stop();
+    ui().progressClose();
+    const QString text = lead + QLatin1Char('\n') + file + QStringLiteral(": ") + what;
+    if (warning)
+        ui().warning(text);
+    else
+        ui().error(text);
+    end(false);
 }
 
 void TDeviceSession::begin() {
@@ -101,6 +156,8 @@ void TDeviceSession::begin() {
 void TDeviceSession::end(bool ok) {
     m_running = false;
     m_call = Call::None;
+    m_replyTimer.stop();
+    discardDownload();
     emit sequenceEnded(taskID(), ok);
 }
 
@@ -116,8 +173,11 @@ void TDeviceSession::downloadLib(const QString& vLibName) {
     m_ws.dataLib().downLoadName = vLibName;
     m_list.build(vLibName, TTransferList::Use::Download);
     begin();
+    // Every file comes under its part name; the slot folder changes only when all have come.
+    discardDownload();
+    m_staged = QVector<int>(m_list.size(), -1);
     const TTransferEntry& e = m_list.current();
-    fetch(e.remoteName, fetchTarget(slotDir(vLibName), e.fileName, false), 0);
+    fetch(e.remoteName, FileNames::join(slotDir(vLibName), partName(e.fileName)), 0);
 }
 
 bool TDeviceSession::uploadLib(const QString& vLibName) {
@@ -164,9 +224,10 @@ void TDeviceSession::Start_uploadMusic(const TMusicList& vTeListBox, int voiceIn
 void TDeviceSession::onGetFileOK(const QString& sFileName) {
     if (!takeCall(Call::Get)) return;
     const int task = taskID();
-    if (isDownload(task))
+    if (isDownload(task)) {
+        if (m_list.cursor() < m_staged.size()) m_staged[m_list.cursor()] = 1;
         downloadNext(sFileName);
-    else if (task == ReadBack)
+    } else if (task == ReadBack)
         checkNext();
     else
         end(false); // the task changed under the sequence: nothing more to do
@@ -177,19 +238,26 @@ void TDeviceSession::onGetFileErr(const QString& sFileName, const QString& errCo
                         {errCode, errDesc, sFileName}));
     if (!takeCall(Call::Get)) return;
     const int task = taskID();
+    const QString file = m_list.size() > 0 ? m_list.current().remoteName : sFileName;
+    if (!m_mtc.isConnected()) {
+        // The connection is gone: nothing after this file can come.
+        m_lossReported = true;
+        failCall(failureLead(), file, errorText(errCode, errDesc), isDownload(task));
+        return;
+    }
     if (!isDownload(task)) {
-        end(false); // the read-back check stops here without a message
+        // The read-back check stops here (status line only); its progress box closes.
+        ui().progressClose();
+        end(false);
         return;
     }
     const int pos = m_list.cursor();
     if (!m_list.current().needed) {
+        if (pos < m_staged.size()) m_staged[pos] = 0;
         downloadNext(missingText(pos));
         return;
     }
-    const int slot = task - DownloadA;
-    ui().progressClose();
-    ui().warning(str(slot == 0 ? 596 : 597 + slot));
-    end(false);
+    failCall(failureLead(), file, errorText(errCode, errDesc), true);
 }
 
 void TDeviceSession::onPutFileOK(const QString& sFileName) {
@@ -206,12 +274,20 @@ void TDeviceSession::onPutFileOK(const QString& sFileName) {
 
 void TDeviceSession::onPutFileErr(const QString&, const QString& errCode, const QString& errDesc) {
     ui().statusText(fmt(QStringLiteral("putFile Error! errcode:%s;errDesc:%s"), {errCode, errDesc}));
-    const bool mine = takeCall(Call::Put);
+    if (!takeCall(Call::Put)) {
+        ui().progressClose();
+        return;
+    }
     const int task = taskID();
-    if (mine && isUpload(task)) ui().warning(str(618 + task - UploadA));
-    if (mine && task == Music) addMusicLog(timeOfDay() + str(617));
+    const bool lost = !m_mtc.isConnected();
+    if (lost) m_lossReported = true;
+    if (task == Music) addMusicLog(timeOfDay() + str(617));
+    if (isUpload(task) || lost) {
+        failCall(failureLead(), currentFileName(), errorText(errCode, errDesc), isUpload(task));
+        return;
+    }
     ui().progressClose();
-    if (mine) end(false);
+    end(false);
 }
 
 // ---------------------------------------------------------------- download of a slot
@@ -236,14 +312,60 @@ void TDeviceSession::downloadNext(const QString& fileText) {
     const TTransferEntry& e = m_list.current();
     ui().progressShow(str(551 + 3 * slot), str(552 + 3 * slot) + e.remoteName);
     ui().progressSet(25 * m_list.cursor());
-    const QString local = fetchTarget(slotDir(m_list.slot()), e.fileName, true);
+    const QString dir = slotDir(m_list.slot());
     if (slot == 0)
-        ui().statusText(status + QStringLiteral(">") +
-                        fmt(QStringLiteral("GetFile:%s to %s"), {e.remoteName, shown(local)}));
-    fetch(e.remoteName, local, m_list.cursor());
+        ui().statusText(
+            status + QStringLiteral(">") +
+            fmt(QStringLiteral("GetFile:%s to %s"), {e.remoteName, shown(FileNames::join(dir, e.fileName))}));
+    fetch(e.remoteName, FileNames::join(dir, partName(e.fileName)), m_list.cursor());
+}
+
+bool TDeviceSession::commitDownload() {
+    const QString dir = slotDir(m_list.slot());
+    for (int pos = 0; pos < m_staged.size(); ++pos) {
+        const QString name = m_list.at(pos).fileName;
+        if (m_staged.at(pos) == 0) {
+            // Not on the switch: the slot keeps no stale copy of it.
+            FileNames::removeNoCase(dir, {name});
+            continue;
+        }
+        if (m_staged.at(pos) != 1) continue;
+        // The port file keeps the letter case of the copy it replaces; the others take the list's.
+        const QString target =
+            pos == 0 ? FileNames::writePath(FileNames::join(dir, name)) : FileNames::join(dir, name);
+        const QString targetName = QFileInfo(target).fileName();
+        for (const QString& other : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+            if (other.compare(name, Qt::CaseInsensitive) == 0 && other != targetName)
+                QFile::remove(FileNames::join(dir, other));
+        // A rename over the old file: it is replaced whole or not at all.
+        std::error_code ec;
+        std::filesystem::rename(QFile::encodeName(FileNames::join(dir, partName(name))).toStdString(),
+                                QFile::encodeName(target).toStdString(), ec);
+        if (ec) {
+            ui().progressClose();
+            ui().error(QStringLiteral("Cannot write file \"%1\": %2")
+                           .arg(shown(target), QString::fromLocal8Bit(ec.message())));
+            return false;
+        }
+        m_staged[pos] = -1;
+    }
+    m_staged.clear();
+    return true;
+}
+
+void TDeviceSession::discardDownload() {
+    if (m_staged.isEmpty()) return;
+    const QString dir = slotDir(m_list.slot());
+    for (int pos = 0; pos < m_list.size(); ++pos)
+        QFile::remove(FileNames::join(dir, partName(m_list.at(pos).fileName)));
+    m_staged.clear();
 }
 
 void TDeviceSession::completeDownload() {
+    if (!commitDownload()) {
+        end(false);
+        return;
+    }
     TManage_DataLib& lib = m_ws.dataLib();
     lib.LibName = lib.downLoadName;
     lib.downLoadName.clear();

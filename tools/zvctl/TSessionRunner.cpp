@@ -32,8 +32,11 @@ int TSessionRunner::run(const std::function<bool(TDeviceSession&)>& start) {
     control.setRemotePort(m_options.port);
     control.setFirstLoginMode(m_options.mode);
     TDeviceSession session(m_ws, control);
+    // The session's own watchdog ends a call or login the switch leaves unanswered, naming the file.
+    session.setReplyTimeout(m_options.timeoutMs);
     // The control's runner: its event loop, watchdog and exit statuses, with the session's steps.
     DeviceCommandRunner runner(m_options);
+    QObject::connect(&session, &TDeviceSession::replyTimedOut, &control, [&] { runner.connectionLost(); });
     QObject::connect(&session, &TDeviceSession::loginFailed, &control,
                      [&](const QString& code, const QString& desc) { runner.finish(1, code, desc); });
     QObject::connect(&session, &TDeviceSession::sequenceEnded, &control, [&](int task, bool ok) {
@@ -70,6 +73,7 @@ int TSessionRunner::run(const std::function<bool(TDeviceSession&)>& start) {
         else if (!session.isBusy())
             runner.finish(0);
     };
+    steps.waitingElsewhere = [&] { return session.isWaitingForReply(); };
     const DeviceCommandResult r = runner.execute(control, steps);
     session.logout();
     m_failure = r.code.isEmpty() ? r.description : r.code + QLatin1Char(' ') + r.description;

@@ -70,7 +70,8 @@ TEST_F(DeviceFixture, DownloadWithOptionalFilesMissingCompletesAndOpensTheSlot) 
 }
 
 // Slot A's status line names each fetch; a missing sys.cfg ends the download with the slot's
-// warning, without a reload, and the files after it stay as they were.
+// warning naming it, without a reload, and the slot folder stays as it was: the files fetched
+// before it were never put in place.
 TEST_F(DeviceFixture, DownloadWithNeededFileMissingStopsWithTheSlotWarning) {
     sampleOnSwitch(QStringLiteral("lib_a"));
     QFile::remove(switchFile(QStringLiteral("Sys.cfg")));
@@ -84,7 +85,7 @@ TEST_F(DeviceFixture, DownloadWithNeededFileMissingStopsWithTheSlotWarning) {
 
     ASSERT_TRUE(session->downloadSlot(0));
     EXPECT_FALSE(waitForEnd());
-    EXPECT_EQ(ui.messageTexts(), QStringList{english(596)});
+    EXPECT_EQ(ui.messageTexts(), QStringList{english(596) + "\nsys.cfg: 文件不存在 (6001)"});
     EXPECT_EQ(ui.messages.first().kind, IUserInterface::MsgKind::Warning);
     EXPECT_FALSE(ui.progressVisible);
     EXPECT_EQ(switchLines(QStringLiteral("get ")).size(), 6); // five blocks and the missing sys.cfg
@@ -94,10 +95,8 @@ TEST_F(DeviceFixture, DownloadWithNeededFileMissingStopsWithTheSlotWarning) {
                                 QDir::toNativeSeparators(data("lib_a/fun.csv"));
     EXPECT_TRUE(ui.statusTexts.contains(fetchStatus)) << ui.statusTexts.join("\n").toStdString();
 
-    // Fetched before the failure: kept. The failed entry's old copy was deleted before the fetch;
-    // the entries after it were never touched.
-    EXPECT_EQ(readFile(data(QStringLiteral("lib_a/ofc.csv"))), readFile(sample() + "OFC.csv"));
-    EXPECT_FALSE(QFile::exists(data(QStringLiteral("lib_a/sys.cfg"))));
+    EXPECT_EQ(names(data(QStringLiteral("lib_a"))), (QStringList{"hivr.cfg", "sys.cfg"}));
+    EXPECT_EQ(readFile(data(QStringLiteral("lib_a/sys.cfg"))), QByteArray("old settings"));
     EXPECT_EQ(readFile(data(QStringLiteral("lib_a/hivr.cfg"))), QByteArray("old voice text"));
     // No reload.
     EXPECT_EQ(ws->caption(), caption);

@@ -99,7 +99,8 @@ TEST_F(UploadTest, UploadToSlotAWithAChangedSizeIsNotActivated) {
     EXPECT_TRUE(simLines.filter(QStringLiteral("activate")).isEmpty());
 }
 
-// A read-back fetch that fails stops the check where it is: status line only, no activation.
+// A read-back fetch the switch refuses stops the check where it is: status line only, the box
+// closes, no activation.
 TEST_F(UploadTest, ReadBackFailureStopsTheCheckWithoutActivation) {
     startSwitch({QStringLiteral("6001@6000:Skip.csv")});
     startSession();
@@ -115,6 +116,7 @@ TEST_F(UploadTest, ReadBackFailureStopsTheCheckWithoutActivation) {
     DeviceTest::waitFor([] { return false; }, 300);
     EXPECT_EQ(sim->activateCount(), 0);
     EXPECT_FALSE(session->isBusy());
+    EXPECT_FALSE(ui.progressVisible);
 }
 
 // Slot B takes slot files into lib_b and shared ones at the root; no read-back, an information box.
@@ -202,7 +204,10 @@ TEST_F(UploadTest, RefusedFileEndsTheUploadWithTheSlotWarning) {
 
     ASSERT_TRUE(session->uploadSlot(1));
     EXPECT_FALSE(waitForEnd());
-    EXPECT_EQ(ui.messageTexts(), QStringList{english(619)});
+    // The slot's warning names the refused file and the switch's answer.
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().text, english(619) + "\nlib_b\\rtn.csv: 主机创建文件错误 (4011)");
+    EXPECT_EQ(ui.messages.first().kind, IUserInterface::MsgKind::Warning);
     EXPECT_TRUE(ui.statusTexts.last().startsWith(QLatin1String("putFile Error! errcode:4011;errDesc:")));
     EXPECT_FALSE(ui.progressVisible);
     EXPECT_EQ(putNames(switchLines(QStringLiteral("put "))), (QStringList{"lib_b/TP.csv", "lib_b/fun.csv"}));
