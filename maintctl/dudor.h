@@ -177,6 +177,10 @@ private:
 
     // Upload.
     void uploadReply(const QString& code, const QString& subcode, bool mode14);
+    // The replies to an upload's open (4000), block (4100) and close (4200) requests.
+    void uploadOpenReply(const QString& subcode, bool mode14);
+    void uploadBlockReply(const QString& subcode, bool mode14);
+    void uploadCloseReply(const QString& subcode, bool mode14);
     bool sendBlock(int index);
     bool sendNamedRequest(const QString& code, const QString& name);
     void endUpload();

@@ -131,80 +131,93 @@ void dudor::uploadReply(const QString& code, const QString& subcode, bool mode14
                             QLatin1Char('/') + subcode);
         return;
     }
+    if (code == QLatin1String("4000"))
+        uploadOpenReply(subcode, mode14);
+    else if (code == QLatin1String("4100"))
+        uploadBlockReply(subcode, mode14);
+    else if (code == QLatin1String("4200"))
+        uploadCloseReply(subcode, mode14);
+}
+
+void dudor::uploadOpenReply(const QString& subcode, bool mode14) {
     const QString p = mode14 ? QStringLiteral("14") : QStringLiteral("04");
     const QString& local = m_putlocalFile;
-    if (code == QLatin1String("4000")) {
-        if (subcode == QLatin1String("4010")) {
-            m_blockNo = 0;
-            const SplitResult split = splitFile(local);
-            if (!split.ok) {
-                warn(QStringLiteral("错误：[") + QString::number(split.errorNumber) + QStringLiteral("]") +
-                         split.errorText + QStringLiteral("\r\n文件：") + local,
-                     QStringLiteral("文件分割错误"));
-            }
-            m_blocks = split.blocks;
-            if (m_blocks.isEmpty()) {
-                const QString text =
-                    QStringLiteral("源文件不存在或文件长度为0 (") + local + QStringLiteral(")");
-                warn(text, QString());
-                endUpload();
-                emit putFileErr(local, QStringLiteral("4010"), text);
-                return;
-            }
-            if (mode14)
-                MtcLog::log(4010, QStringLiteral("14开始传输数据[") + QString::number(m_blockNo) +
-                                      QLatin1Char('/') + QString::number(m_blocks.size() - 1) +
-                                      QLatin1Char(']'));
-            sendBlock(0);
-        } else if (subcode == QLatin1String("4011")) {
-            if (mode14)
-                sendFrame(buildCommand14(ClassData, QStringLiteral("4300")));
-            else
-                sendFrame(buildRequest04(QStringLiteral("4300")));
-            MtcLog::log(4011, p + QStringLiteral("远程主机创建文件失败") + local);
-            endUpload();
-            emit putFileErr(local, QStringLiteral("4011"), QStringLiteral("主机创建文件错误"));
-        } else {
-            const QString text = QStringLiteral("4000错误，未知状态码:") + subcode;
-            if (mode14) {
-                MtcLog::log(-1, QStringLiteral("14上传文件收到未知状态码") + local);
-                warn(text, QString());
-            } else {
-                MtcLog::log(subcode.toInt(), QStringLiteral("04上传文件收到未知状态码") + local);
-            }
-            endUpload();
-            emit putFileErr(local, subcode, text);
+    if (subcode == QLatin1String("4010")) {
+        m_blockNo = 0;
+        const SplitResult split = splitFile(local);
+        if (!split.ok) {
+            warn(QStringLiteral("错误：[") + QString::number(split.errorNumber) + QStringLiteral("]") +
+                     split.errorText + QStringLiteral("\r\n文件：") + local,
+                 QStringLiteral("文件分割错误"));
         }
-    } else if (code == QLatin1String("4100")) {
-        if (subcode == QLatin1String("4110")) {
-            ++m_blockNo;
-            emit blockTransferred(m_blockNo, int(m_blocks.size()));
-            if (m_blockNo < m_blocks.size())
-                sendBlock(m_blockNo);
-            else
-                sendNamedRequest(QStringLiteral("4200"), m_putRemoteFile);
-        } else if (subcode == QLatin1String("4111")) {
-            MtcLog::log(mode14 ? 4111 : 0, p + QStringLiteral("升级时远程主机写数据出错") + m_putRemoteFile);
+        m_blocks = split.blocks;
+        if (m_blocks.isEmpty()) {
+            const QString text = QStringLiteral("源文件不存在或文件长度为0 (") + local + QStringLiteral(")");
+            warn(text, QString());
             endUpload();
-            emit putFileErr(local, QStringLiteral("4111"), QStringLiteral("主机写数据错误"));
-        } else {
-            MtcLog::log(mode14 ? -1 : 0, (mode14 ? QString() : p) + QStringLiteral("主机写数据出现未知错误") +
-                                             m_putRemoteFile);
-            endUpload();
-            emit putFileErr(local, QString(), QStringLiteral("4100:主机写数据出现未知错误"));
+            emit putFileErr(local, QStringLiteral("4010"), text);
+            return;
         }
-    } else if (code == QLatin1String("4200")) {
         if (mode14)
-            MtcLog::log(subcode.toInt(), QStringLiteral("文件传输完成") + m_putRemoteFile);
+            MtcLog::log(4010, QStringLiteral("14开始传输数据[") + QString::number(m_blockNo) +
+                                  QLatin1Char('/') + QString::number(m_blocks.size() - 1) + QLatin1Char(']'));
+        sendBlock(0);
+    } else if (subcode == QLatin1String("4011")) {
+        if (mode14)
+            sendFrame(buildCommand14(ClassData, QStringLiteral("4300")));
         else
-            MtcLog::log(0, QStringLiteral("04文件传输完成") + m_putRemoteFile);
+            sendFrame(buildRequest04(QStringLiteral("4300")));
+        MtcLog::log(4011, p + QStringLiteral("远程主机创建文件失败") + local);
         endUpload();
-        if (subcode == QLatin1String("4210")) {
-            emit putFileOK(local);
+        emit putFileErr(local, QStringLiteral("4011"), QStringLiteral("主机创建文件错误"));
+    } else {
+        const QString text = QStringLiteral("4000错误，未知状态码:") + subcode;
+        if (mode14) {
+            MtcLog::log(-1, QStringLiteral("14上传文件收到未知状态码") + local);
+            warn(text, QString());
         } else {
-            MtcLog::log(mode14 ? -1 : 0, p + QStringLiteral("文件传输完成") + m_putRemoteFile);
-            emit putFileErr(local, QString(), QStringLiteral("4200:主机写数据出现未知错误"));
+            MtcLog::log(subcode.toInt(), QStringLiteral("04上传文件收到未知状态码") + local);
         }
+        endUpload();
+        emit putFileErr(local, subcode, text);
+    }
+}
+
+void dudor::uploadBlockReply(const QString& subcode, bool mode14) {
+    const QString p = mode14 ? QStringLiteral("14") : QStringLiteral("04");
+    const QString& local = m_putlocalFile;
+    if (subcode == QLatin1String("4110")) {
+        ++m_blockNo;
+        emit blockTransferred(m_blockNo, int(m_blocks.size()));
+        if (m_blockNo < m_blocks.size())
+            sendBlock(m_blockNo);
+        else
+            sendNamedRequest(QStringLiteral("4200"), m_putRemoteFile);
+    } else if (subcode == QLatin1String("4111")) {
+        MtcLog::log(mode14 ? 4111 : 0, p + QStringLiteral("升级时远程主机写数据出错") + m_putRemoteFile);
+        endUpload();
+        emit putFileErr(local, QStringLiteral("4111"), QStringLiteral("主机写数据错误"));
+    } else {
+        MtcLog::log(mode14 ? -1 : 0,
+                    (mode14 ? QString() : p) + QStringLiteral("主机写数据出现未知错误") + m_putRemoteFile);
+        endUpload();
+        emit putFileErr(local, QString(), QStringLiteral("4100:主机写数据出现未知错误"));
+    }
+}
+
+void dudor::uploadCloseReply(const QString& subcode, bool mode14) {
+    const QString p = mode14 ? QStringLiteral("14") : QStringLiteral("04");
+    const QString& local = m_putlocalFile;
+    if (mode14)
+        MtcLog::log(subcode.toInt(), QStringLiteral("文件传输完成") + m_putRemoteFile);
+    else
+        MtcLog::log(0, QStringLiteral("04文件传输完成") + m_putRemoteFile);
+    endUpload();
+    if (subcode == QLatin1String("4210")) {
+        emit putFileOK(local);
+    } else {
+        MtcLog::log(mode14 ? -1 : 0, p + QStringLiteral("文件传输完成") + m_putRemoteFile);
+        emit putFileErr(local, QString(), QStringLiteral("4200:主机写数据出现未知错误"));
     }
 }
 
