@@ -31,7 +31,16 @@ Form_TPRecordPaste::Form_TPRecordPaste(TWorkspace& ws, QWidget* parent) : QDialo
     auto* lay = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
     lay->addWidget(m_tabs);
+    m_tabs->addTab(buildNumberingPage(), QString());
+    m_tabs->addTab(buildFieldsPage(), QString());
+    lay->addLayout(buildButtons());
+    nameWidgets();
+    connect(Confirm_TeButton, &QPushButton::clicked, this, &Form_TPRecordPaste::confirm);
+    connect(Cancel_TeButton, &QPushButton::clicked, this, &QDialog::reject);
+    applyLanguage();
+}
 
+QWidget* Form_TPRecordPaste::buildNumberingPage() {
     auto* numbering = new QWidget(m_tabs);
     auto* nl = new QVBoxLayout(numbering);
     auto* form = new QFormLayout;
@@ -69,8 +78,10 @@ Form_TPRecordPaste::Form_TPRecordPaste(TWorkspace& ws, QWidget* parent) : QDialo
     };
     series(QStringLiteral("VPN长号"), TeSpinEdit_StartNum_VPNLong, TeSpinEdit_VPNLong_StepValue);
     series(QStringLiteral("SIP认证名"), TeSpinEdit_SIPNAME_StartNum, TeSpinEdit_SIPName_StepValue);
-    m_tabs->addTab(numbering, QString());
+    return numbering;
+}
 
+QWidget* Form_TPRecordPaste::buildFieldsPage() {
     auto* fields = new QWidget(m_tabs);
     auto* fl = new QVBoxLayout(fields);
     TeListView_Fields = new QListWidget(fields);
@@ -84,7 +95,6 @@ Form_TPRecordPaste::Form_TPRecordPaste(TWorkspace& ws, QWidget* parent) : QDialo
     lb->addWidget(TeButton_DivertSelect);
     lb->addStretch(1);
     fl->addLayout(lb);
-    m_tabs->addTab(fields, QString());
     connect(TeButton_Allselect, &QPushButton::clicked, this, [this] {
         for (int i = 0; i < TeListView_Fields->count(); ++i)
             TeListView_Fields->item(i)->setCheckState(Qt::Checked);
@@ -95,7 +105,10 @@ Form_TPRecordPaste::Form_TPRecordPaste(TWorkspace& ws, QWidget* parent) : QDialo
             it->setCheckState(it->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
         }
     });
+    return fields;
+}
 
+QHBoxLayout* Form_TPRecordPaste::buildButtons() {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     Confirm_TeButton = new QPushButton(this);
@@ -103,8 +116,10 @@ Form_TPRecordPaste::Form_TPRecordPaste(TWorkspace& ws, QWidget* parent) : QDialo
     Confirm_TeButton->setDefault(true);
     buttons->addWidget(Confirm_TeButton);
     buttons->addWidget(Cancel_TeButton);
-    lay->addLayout(buttons);
-    // Named as the fields of the numbering values, so tests and scripts can find them.
+    return buttons;
+}
+
+void Form_TPRecordPaste::nameWidgets() {
     const std::pair<QWidget*, const char*> names[] = {
         {TeSpinEdit_PortStart, "TeSpinEdit_PortStart"},
         {TeSpinEdit_PortEnd, "TeSpinEdit_PortEnd"},
@@ -125,20 +140,19 @@ Form_TPRecordPaste::Form_TPRecordPaste(TWorkspace& ws, QWidget* parent) : QDialo
         {Cancel_TeButton, "Cancel_TeButton"}};
     for (const auto& [w, name] : names)
         w->setObjectName(QString::fromLatin1(name));
-    connect(Confirm_TeButton, &QPushButton::clicked, this, [this] {
-        // A first number that is no number is shown while the dialog is still open to mend it.
-        const QString problem = TPortCopyBuffer::firstNumberProblem(TeEdit_InitTelNos->text());
-        if (!problem.isEmpty()) {
-            m_ws.ui().error(problem);
-            m_tabs->setCurrentIndex(0);
-            TeEdit_InitTelNos->setFocus();
-            TeEdit_InitTelNos->selectAll();
-            return;
-        }
-        accept();
-    });
-    connect(Cancel_TeButton, &QPushButton::clicked, this, &QDialog::reject);
-    applyLanguage();
+}
+
+void Form_TPRecordPaste::confirm() {
+    // A first number that is no number is shown while the dialog is still open to mend it.
+    const QString problem = TPortCopyBuffer::firstNumberProblem(TeEdit_InitTelNos->text());
+    if (!problem.isEmpty()) {
+        m_ws.ui().error(problem);
+        m_tabs->setCurrentIndex(0);
+        TeEdit_InitTelNos->setFocus();
+        TeEdit_InitTelNos->selectAll();
+        return;
+    }
+    accept();
 }
 
 void Form_TPRecordPaste::applyLanguage() {

@@ -9,6 +9,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -30,6 +31,14 @@ public:
     void readValues(TPortNumberingValues& values) const;
 
 private:
+    QWidget* buildNumberingPage();
+    QWidget* buildFieldsPage();
+    QHBoxLayout* buildButtons();
+    // Named as the fields of the numbering values, so tests and scripts can find them.
+    void nameWidgets();
+    // Takes the values unless the first number is no number.
+    void confirm();
+
     TWorkspace& m_ws;
     QTabWidget* m_tabs;
     QLabel* m_labels[4];
