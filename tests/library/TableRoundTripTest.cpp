@@ -141,7 +141,8 @@ const KnownLoss kKnownLosses[] = {
      "route-group names shown in the class grid and the default-route mask come back changed"},
     {"OFC.csv", 0, -1, "cells of prefix rows whose prefix is empty are not written"},
     {"ABD.csv", 0, -1, "a short code of a row without a number is not written"},
-    {"Skip.csv", 0, -1, "a row whose class cell is empty is dropped and the rows after it move up"},
+    {"Skip.csv", 0, -1,
+     "a row whose class cell is empty is not written, so the rows after it come back one row higher"},
     {"Pwd.csv", 0, -1, "a row without a password is not written"},
 };
 

@@ -1,6 +1,7 @@
 #include "TCentCFG_Manage.h"
 
 #include "Csv.h"
+#include "CsvFile.h"
 #include "DictPages.h"
 #include "DictValueCheck.h"
 #include "FileNames.h"
@@ -60,11 +61,13 @@ bool TCentCFG_Manage::Init() {
 }
 
 bool TCentCFG_Manage::LoadFromCsv(const QString& vFilename, const QString& codePage) {
-    QString text;
-    if (!TextFile::readText(ParamText::readPath(vFilename),
-                            codePage.isEmpty() ? TextFile::libraryCodePage() : codePage, text))
+    CsvFile file;
+    if (!file.read(ParamText::readPath(vFilename),
+                   codePage.isEmpty() ? TextFile::libraryCodePage() : codePage))
         return ParamText::fail(m_ctx, ParamText::format(m_ctx, 436, {vFilename}));
-    const QList<QStringList> rows = Csv::parse(text);
+    // A line whose quote never closes is read as written, and said so; the lines after it stay.
+    if (!file.unclosedQuoteLines().isEmpty() && m_ctx.ui) m_ctx.ui->warning(file.unclosedQuoteMessage());
+    const QList<QStringList>& rows = file.rows();
     HeadRowStr = rows.isEmpty() ? QString() : rows.first().join(QLatin1Char(','));
 
     DictPages::load(m_list, m_dir, rows, ColValue + 1);
