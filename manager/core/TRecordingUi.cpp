@@ -25,18 +25,25 @@ void TRecordingUi::statusText(const QString& text) {
     statusTexts << text;
 }
 
-QString TRecordingUi::openFileDialog(const QString& title, const QString&, const QString&) {
+QString TRecordingUi::openFileDialog(const QString& title, const QString& filter, const QString& dir) {
     dialogs << title;
+    dialogFilters << filter;
+    dialogDirs << dir;
     return nextFiles.isEmpty() ? QString() : nextFiles.dequeue();
 }
 
-QStringList TRecordingUi::openFilesDialog(const QString& title, const QString&, const QString&) {
+QStringList TRecordingUi::openFilesDialog(const QString& title, const QString& filter, const QString& dir) {
     dialogs << title;
+    dialogFilters << filter;
+    dialogDirs << dir;
     return nextFileLists.isEmpty() ? QStringList() : nextFileLists.dequeue();
 }
 
-QString TRecordingUi::saveFileDialog(const QString& title, const QString&, const QString&, const QString&) {
+QString TRecordingUi::saveFileDialog(const QString& title, const QString& filter, const QString&,
+                                     const QString& dir) {
     dialogs << title;
+    dialogFilters << filter;
+    dialogDirs << dir;
     return nextFiles.isEmpty() ? QString() : nextFiles.dequeue();
 }
 
@@ -58,4 +65,6 @@ void TRecordingUi::reset() {
     progressTitles.clear();
     progressVisible = false;
     dialogs.clear();
+    dialogFilters.clear();
+    dialogDirs.clear();
 }

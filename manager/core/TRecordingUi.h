@@ -34,7 +34,9 @@ public:
     QList<int> progressPositions;
     QStringList progressTitles;
     bool progressVisible = false;
-    QStringList dialogs; // titles of the file dialogs asked
+    QStringList dialogs;       // titles of the file dialogs asked
+    QStringList dialogFilters; // their filters ("Caption(*.ext)|*.ext")
+    QStringList dialogDirs;    // and the folder or file each starts at
 
     QStringList messageTexts() const;
     bool hasMessage(const QString& text) const;

@@ -9,13 +9,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QThread>
 
 namespace {
 
 const QString kMainCaption = QStringLiteral("ZIRAR MIS ver:9.3B 2020/03/05 For [3072端口]");
 const QString kK2400Caption = QStringLiteral("K2400 ver:9.3B 2020/03/05");
-const QString kArchiveFilter = QStringLiteral("ZIRAR库文件(*.ipzip)|*.ipzip");
 
 // A file the save could not create: the platform's file-creation error names it.
 QString cannotCreate(const QString& path) {
@@ -203,6 +203,19 @@ bool TManage_DataLib::archiveStaging(const QString& archive, const QStringList& 
     return true;
 }
 
+QString TManage_DataLib::exportSuggestion() const {
+    // Beside the working library's folder, named after it; an imported library (in the staging
+    // folder) goes to the user's documents.
+    const QString lib = QDir::cleanPath(!LocalLibName.isEmpty() ? LocalLibName : slotDir(LibName));
+    if (lib == QDir::cleanPath(stagingDir()) || !QFileInfo(lib).isDir())
+        return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+            .filePath(QStringLiteral("library.ipzip"));
+    QDir dir(lib);
+    const QString name = dir.dirName() + QStringLiteral(".ipzip");
+    dir.cdUp();
+    return dir.filePath(name);
+}
+
 bool TManage_DataLib::exportLib(const QString& archive) {
     if (m_ws.wanLanInOneSegment()) {
         ui().error(m_ws.str(996));
@@ -215,7 +228,7 @@ bool TManage_DataLib::exportLib(const QString& archive) {
     QString target = archive;
     if (target.isEmpty())
         target =
-            ui().saveFileDialog(m_ws.str(84), kArchiveFilter, QStringLiteral(".IPzip"), QStringLiteral("c:"));
+            ui().saveFileDialog(m_ws.str(84), m_ws.str(113), QStringLiteral(".IPzip"), exportSuggestion());
     if (target.isEmpty()) return false;
     ui().progressShow(m_ws.str(636), m_ws.str(637));
     QDir().mkpath(stagingDir());
@@ -230,7 +243,7 @@ bool TManage_DataLib::exportLib(const QString& archive) {
 
 bool TManage_DataLib::importLib(const QString& archive) {
     QString source = archive;
-    if (source.isEmpty()) source = ui().openFileDialog(m_ws.str(85), kArchiveFilter, QString());
+    if (source.isEmpty()) source = ui().openFileDialog(m_ws.str(85), m_ws.str(112), QString());
     if (source.isEmpty()) return false;
     ui().progressShow(m_ws.str(639), m_ws.str(640));
     // Check the archive before the staging folder is touched: a bad one changes nothing.

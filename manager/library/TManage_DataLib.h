@@ -76,6 +76,8 @@ private:
 
     bool archiveStaging(const QString& archive, const QStringList& names, bool showProgress);
     QString mainCaption(int key, const QString& name, bool k2400Variant) const;
+    // Where the export dialog starts: the archive name it offers, with its folder.
+    QString exportSuggestion() const;
     IUserInterface& ui();
 
     TWorkspace& m_ws;

@@ -443,6 +443,20 @@ private slots:
         QVERIFY(f.form->windowTitle().contains("local_libB"));
     }
 
+    void theArchiveDialogsUseThePackFiltersAndStartBesideTheLibrary() {
+        WindowFixture f(1);
+        f.start(f.sampleLibrary());
+        f.answers.reset();
+        f.form->toolButton("Export")->click(); // cancelled: nothing written
+        f.form->toolButton("Import")->click();
+        QCOMPARE(f.answers.dialogs, (QStringList{f.ws->str(84), f.ws->str(85)}));
+        QCOMPARE(f.answers.dialogFilters, (QStringList{f.ws->str(113), f.ws->str(112)}));
+        QVERIFY(f.answers.dialogFilters[0].contains("library archives"));
+        // The export offers an archive named after the library, beside its folder.
+        QCOMPARE(QDir::cleanPath(f.answers.dialogDirs[0]),
+                 QDir::cleanPath(f.programDir + "Data/local_libA.ipzip"));
+    }
+
     void theProgressBoxDisablesTheWindowUntilItReachesHundred() {
         WindowFixture f;
         f.start();
