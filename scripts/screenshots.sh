@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# PNGs of the main window's pages in Chinese and English, with the sample library opened,
+# PNGs of every page of the main window in Simplified Chinese, English and Traditional Chinese,
+# with the sample library opened,
 # into docs/screenshots/. The window runs on a virtual X display with the CJK font installed
 # by the bootstrap (fonts-wqy-zenhei).
 #   scripts/screenshots.sh [BUILD_DIR]

@@ -1,7 +1,9 @@
-// Writes PNGs of the main window's pages in each language: zv_screenshots PROGRAM_DIR LIBRARY OUT_DIR.
+// Writes PNGs of every page of the main window in the three languages at the window's default size,
+// and of the find bar: zv_screenshots PROGRAM_DIR LIBRARY OUT_DIR.
 // The window is the real one, with the library opened as the command line would open it; every
 // message box is answered by the recording interface so nothing waits.
 #include "ProgramFolder.h"
+#include "TFindBar.h"
 #include "TLanguage_Pack.h"
 #include "TMainPages.h"
 #include "TMain_Form.h"
@@ -11,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 
@@ -35,29 +38,36 @@ int main(int argc, char* argv[]) {
     TWorkspace ws(ui, options);
     TMain_Form form(ws, ui);
     form.setStartLink(args[2]);
-    form.resize(1280, 800);
+    // The window's default size, as a user first sees it.
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) return 1;
     form.firstShow();
-    struct Shot {
-        int page;
-        const char* name;
+    const char* const pages[TMainPages::FirstHiddenPage] = {
+        "ports",      "functions",  "routes", "service", "skip", "prefix",    "sip-types",
+        "sip-params", "trust-list", "voice",  "host",    "abd",  "passwords", "safety"};
+    const char* const langs[] = {"zh", "en", "tw"};
+    auto save = [&](const QString& name, int lang) {
+        const QString file =
+            QStringLiteral("%1/%2-%3.png").arg(args[3], name, QString::fromLatin1(langs[lang]));
+        // Highest compression: the pictures live in the repository.
+        return form.grab().toImage().convertToFormat(QImage::Format_RGB888).save(file, "PNG", 0);
     };
-    const Shot shots[] = {{TMainPages::PortPage, "ports"},        {TMainPages::RoutePage, "routes"},
-                          {TMainPages::ServicePage, "service"},   {TMainPages::SipParamPage, "sip-params"},
-                          {TMainPages::HostPage, "host"},         {TMainPages::SafetyPage, "safety"},
-                          {TMainPages::FunctionPage, "functions"}};
-    const char* langs[] = {"zh", "en"};
-    for (int lang : {0, 1}) {
+    for (int lang : {0, 1, 2}) {
         form.setLanguage(lang);
-        for (const Shot& s : shots) {
-            form.tabs()->setCurrentIndex(s.page);
-            QTest::qWait(200);
-            const QString file =
-                QStringLiteral("%1/%2-%3.png")
-                    .arg(args[3], QString::fromLatin1(s.name), QString::fromLatin1(langs[lang]));
-            if (!form.grab().save(file)) return 1;
+        for (int p = 0; p < TMainPages::FirstHiddenPage; ++p) {
+            form.tabs()->setCurrentIndex(p);
+            QTest::qWait(150);
+            if (!save(QString::fromLatin1(pages[p]), lang)) return 1;
         }
+        // The find bar on the port page, finding a number.
+        form.tabs()->setCurrentIndex(TMainPages::PortPage);
+        form.openFindBar();
+        QTest::keyClicks(form.findBar()->field(), QStringLiteral("801"));
+        form.findBar()->findNext();
+        form.findBar()->findNext();
+        QTest::qWait(150);
+        if (!save(QStringLiteral("find"), lang)) return 1;
+        form.findBar()->closeBar();
     }
     for (const QString& m : answers.messageTexts())
         fprintf(stderr, "message: %s\n", qPrintable(m));
