@@ -4,7 +4,7 @@ GENERATOR ?= Ninja
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build bootstrap configure package test run bench screenshots windows clean format
+.PHONY: all build bootstrap configure package test fuzz run bench screenshots windows clean format
 
 all: build
 
@@ -22,6 +22,12 @@ build: configure
 test: bootstrap
 	$(MAKE) build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# Every reader fuzz target for FUZZ_SECONDS each (default 600), from the corpus of earlier runs.
+FUZZ_SECONDS ?= 600
+fuzz: bootstrap
+	$(MAKE) build
+	bash tests/fuzz/readers/run.sh $(BUILD_DIR)/fuzz-readers $(FUZZ_SECONDS)
 
 # The Debian packages zirar-manager and zirar-manager-dev in $(BUILD_DIR)/package/.
 package: bootstrap

@@ -123,6 +123,20 @@ QStringList TProfile::keys(const QString& section) const {
     return out;
 }
 
+QHash<QString, QString> TProfile::sectionValues(const QString& section) const {
+    QHash<QString, QString> out;
+    const Span s = findSection(section);
+    if (s.header < 0) return out;
+    for (int i = s.header + 1; i < s.end; ++i) {
+        QString k, v;
+        // The first of duplicate keys counts, as in readString.
+        if (!splitKeyLine(m_lines[i], &k, &v)) continue;
+        k = k.toCaseFolded();
+        if (!out.contains(k)) out.insert(k, v);
+    }
+    return out;
+}
+
 void TProfile::writeString(const QString& section, const QString& key, const QString& value) {
     Span s = findSection(section);
     if (s.header < 0) {

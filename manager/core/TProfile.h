@@ -1,6 +1,7 @@
 #pragma once
 // Windows profile ("ini") files that keep every line they do not write byte for byte:
 // comments, blank lines, unknown keys, odd spacing and duplicate keys all survive a save.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,9 @@ public:
     bool valueExists(const QString& section, const QString& key) const;
     QStringList sections() const;
     QStringList keys(const QString& section) const;
+    // Every key of a section with its value as readString gives it, read in one pass (keys case
+    // folded): for callers that read many keys, where a readString each would rescan the file.
+    QHash<QString, QString> sectionValues(const QString& section) const;
 
     // Replaces the value in place, or appends the key at the end of its section
     // (creating the section at the end of the file when it is missing).

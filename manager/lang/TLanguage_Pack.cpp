@@ -8,6 +8,11 @@ namespace {
 
 const QString kSection = QStringLiteral("Public");
 
+// A value longer than two characters that begins with "|" loses that character.
+QString withoutBar(const QString& value) {
+    return value.size() > 2 && value.startsWith(QLatin1Char('|')) ? value.mid(1) : value;
+}
+
 QString keyOf(int n) {
     return QStringLiteral("str_%1").arg(n);
 }
@@ -29,16 +34,16 @@ bool TLanguage_Pack::load_LangFile(const QString& vLangFile) {
         m_pack = TProfile();
         if (m_ui) m_ui->messageBox(IUserInterface::MsgKind::Information, QStringLiteral("Lang File Error!"));
     }
+    // One pass over the file: a key lookup each would rescan it a thousand times.
+    const QHash<QString, QString> values = m_pack.sectionValues(kSection);
     for (int i = 0; i < StrCount; ++i)
-        langStrs[i] = ReadStr_Space(kSection, keyOf(i), nullStr());
+        langStrs[i] = withoutBar(values.value(keyOf(i).toCaseFolded(), nullStr()));
     return readable;
 }
 
 QString TLanguage_Pack::ReadStr_Space(const QString& Section, const QString& Ident,
                                       const QString& Default) const {
-    const QString value = m_pack.readString(Section, Ident, Default);
-    if (value.size() > 2 && value.startsWith(QLatin1Char('|'))) return value.mid(1);
-    return value;
+    return withoutBar(m_pack.readString(Section, Ident, Default));
 }
 
 QString TLanguage_Pack::str(int n) const {

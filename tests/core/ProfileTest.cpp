@@ -29,6 +29,18 @@ TEST(Profile, ReadsIgnoringCaseWithDefaults) {
     EXPECT_FALSE(p.readBool("sys", "isK2400", true));
 }
 
+// A whole section read in one pass (as a language pack is) gives what readString gives key by key.
+TEST(Profile, SectionValuesMatchTheKeyByKeyRead) {
+    const TProfile p =
+        TProfile::fromText(QString::fromLatin1(kIni) + "[LOGINPARAM]\r\nhostIP=later section\r\n");
+    const QHash<QString, QString> v = p.sectionValues("loginparam");
+    EXPECT_EQ(v.size(), 2);
+    for (const QString& key : {QString("hostip"), QString("odd   spacing")})
+        EXPECT_EQ(v.value(key), p.readString("loginParam", key)) << key.toStdString();
+    EXPECT_EQ(v.value("hostip"), "10.0.0.5");
+    EXPECT_TRUE(p.sectionValues("nosection").isEmpty());
+}
+
 TEST(Profile, WritingKeepsEveryOtherLine) {
     TProfile p = TProfile::fromText(QString::fromLatin1(kIni));
     p.writeString("LOGINPARAM", "hostip", "127.0.0.1"); // in place, the key's spelling kept

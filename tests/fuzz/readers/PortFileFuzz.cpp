@@ -1,0 +1,14 @@
+// Fuzz target of the port file reader: the input is read as TP.csv through the port table's load
+// (header binding, the port file codec for every line, the grid fill).
+#include "FuzzSupport.h"
+#include "TPortTable.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Fuzz::TableEnv env;
+    static TPortTable table(env.ctx);
+    env.reset();
+    const QString path = Fuzz::writeInput(QStringLiteral("TP.csv"), data, size);
+    table.TP_LoadCsv(path);
+    Fuzz::check(table.grid().rowCount() == TPortTable::kPortCount + 1, "the port grid lost rows");
+    return 0;
+}
