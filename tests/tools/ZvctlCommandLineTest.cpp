@@ -2,6 +2,7 @@
 // version, and what wrong input says.
 #include <QDir>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include "TestFiles.h"
@@ -57,6 +58,25 @@ TEST_F(ZvctlCommandLine, OptionsWorkBeforeAndAfterTheCommandWord) {
     }
 }
 
+// The options of a command that compares libraries and downloads slots reach it from either side.
+TEST_F(ZvctlCommandLine, DiffTakesItsOptionsAndTheDeviceOptionsBeforeTheCommandWord) {
+    const Outcome after = zvctl({"diff", sample(), sample(), "--stat"});
+    EXPECT_EQ(after.exit, 0) << after.err.toStdString();
+    const Outcome before = zvctl({"--stat", "diff", sample(), sample()});
+    EXPECT_EQ(before.exit, 0) << before.err.toStdString();
+    EXPECT_EQ(before.out, after.out);
+
+    // A port nobody listens on: the connection is refused at once, so the run ends with status 3
+    // only when --host and --port reached the download of the slot.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QString port = QString::number(closed.serverPort());
+    closed.close();
+    const Outcome slot =
+        zvctl({"--host", "127.0.0.1", "--port", port, "--timeout", "5", "diff", "slot:A", sample()});
+    EXPECT_EQ(slot.exit, 3) << slot.err.toStdString();
+}
+
 TEST_F(ZvctlCommandLine, HelpShowsTheCommandsAndTheDeviceOptions) {
     const Outcome r = zvctl({"--help"});
     EXPECT_EQ(r.exit, 0);
@@ -102,6 +122,7 @@ TEST_F(ZvctlCommandLine, WrongInputSaysWhatIsWrong) {
         {{"upload", "A", "--host", "127.0.0.1"}, "SRC is required"},
         {{"music", "--host", "127.0.0.1", "no-such.pcm"}, "no such music file"},
         {{"music", "--voice", "fr", "x.pcm"}, "--voice"},
+        {{"--stat", "check", sample()}, "--stat is not an option of check"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());

@@ -55,6 +55,13 @@ public:
         m_restricted.push_back({o, std::vector<CLI::App*>(commands)});
         return o;
     }
+    // A flag taken by the given commands only.
+    CLI::Option* flag(const std::string& names, bool& value, const std::string& help,
+                      const std::string& group, std::initializer_list<CLI::App*> commands) {
+        CLI::Option* o = m_cli.add_flag(names, value, help)->group(group);
+        m_restricted.push_back({o, std::vector<CLI::App*>(commands)});
+        return o;
+    }
     // Lets `command` take the options already limited to the commands of `like`.
     void allowSameOptions(CLI::App* command, CLI::App* like);
 

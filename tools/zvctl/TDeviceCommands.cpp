@@ -35,7 +35,45 @@ void printError(const QString& text) {
 
 } // namespace
 
-void TDeviceCommands::addTo(TCommandTable& table) {
+void TDeviceOptions::addTo(TCommandTable& table, std::initializer_list<CLI::App*> commands) {
+    m_taker = *commands.begin();
+    const std::string group = "Device options (commands that talk to the switch)";
+    m_hostOpt =
+        table.option("--host", m_host, "switch address (default: \"loginParam\"/\"hostIP\" of ini/sys.ini)",
+                     group, commands);
+    table.option("--port", m_port, "maintenance port (default 5003)", group, commands)
+        ->check(CLI::Range(1, 65535));
+    m_userOpt =
+        table.option("--user", m_user, "user name (default: \"loginParam\"/\"loginName\")", group, commands);
+    m_passwordOpt = table.option("--password", m_password, "password (default: \"loginParam\"/\"passWord\")",
+                                 group, commands);
+    table.option("--mode", m_mode, "first login flavour, 14 or 04 (default 14)", group, commands)
+        ->check(CLI::IsMember({"14", "04", "4"}));
+    table
+        .option("--timeout", m_timeout, "connect and reply timeout in seconds (default 10)", group, commands)
+        ->check(CLI::PositiveNumber);
+}
+
+void TDeviceOptions::allow(TCommandTable& table, CLI::App* command) const {
+    table.allowSameOptions(command, m_taker);
+}
+
+bool TDeviceOptions::resolve(TWorkspace& ws, DeviceCommandOptions& o) const {
+    const TloginParam& p = ws.loginParam();
+    o.host = m_hostOpt->count() ? q(m_host) : p.hostIP;
+    o.user = m_userOpt->count() ? q(m_user) : p.longinName;
+    o.password = m_passwordOpt->count() ? q(m_password) : p.passWord;
+    o.port = quint16(m_port);
+    o.timeoutMs = int(m_timeout * 1000);
+    o.mode = m_mode == "14" ? 14 : 4;
+    if (o.host.trimmed().isEmpty()) {
+        printError(QStringLiteral("no switch address: give --host (or log in once with it)"));
+        return false;
+    }
+    return true;
+}
+
+const TDeviceOptions& TDeviceCommands::addTo(TCommandTable& table) {
     auto d = std::make_shared<TDeviceCommands>();
     const auto single = [d](const char* name) {
         return [d, name](TCommandContext& c) { return d->single(c, QString::fromLatin1(name)); };
@@ -68,45 +106,17 @@ void TDeviceCommands::addTo(TCommandTable& table) {
         table.add("music", "upload music files", [d](TCommandContext& c) { return d->music(c); });
     music->add_option("FILE", d->m_files, "music files (*.pcm)")->required();
 
-    const std::initializer_list<CLI::App*> all{login, get, put, reboot, activate, download, upload, music};
-    const std::string group = "Device options (login get put reboot activate download upload music)";
-    d->m_hostOpt =
-        table.option("--host", d->m_host,
-                     "switch address (default: \"loginParam\"/\"hostIP\" of ini/sys.ini)", group, all);
-    table.option("--port", d->m_port, "maintenance port (default 5003)", group, all)
-        ->check(CLI::Range(1, 65535));
-    d->m_userOpt =
-        table.option("--user", d->m_user, "user name (default: \"loginParam\"/\"loginName\")", group, all);
-    d->m_passwordOpt = table.option("--password", d->m_password,
-                                    "password (default: \"loginParam\"/\"passWord\")", group, all);
-    table.option("--mode", d->m_mode, "first login flavour, 14 or 04 (default 14)", group, all)
-        ->check(CLI::IsMember({"14", "04", "4"}));
-    table.option("--timeout", d->m_timeout, "connect and reply timeout in seconds (default 10)", group, all)
-        ->check(CLI::PositiveNumber);
+    d->m_connection.addTo(table, {login, get, put, reboot, activate, download, upload, music});
     table
         .option("--voice", d->m_voice, "voice library cn, en or cust (default cn)", "Music options", {music})
         ->check(CLI::IsMember({"cn", "en", "cust"}));
+    return d->m_connection;
 }
 
 int TDeviceCommands::slotArg(const QString& text) {
     if (text.size() != 1) return -1;
     const int slot = text.at(0).toUpper().unicode() - 'A';
     return slot >= 0 && slot < 4 ? slot : -1;
-}
-
-bool TDeviceCommands::options(TWorkspace& ws, DeviceCommandOptions& o) const {
-    const TloginParam& p = ws.loginParam();
-    o.host = m_hostOpt->count() ? q(m_host) : p.hostIP;
-    o.user = m_userOpt->count() ? q(m_user) : p.longinName;
-    o.password = m_passwordOpt->count() ? q(m_password) : p.passWord;
-    o.port = quint16(m_port);
-    o.timeoutMs = int(m_timeout * 1000);
-    o.mode = m_mode == "14" ? 14 : 4;
-    if (o.host.trimmed().isEmpty()) {
-        printError(QStringLiteral("no switch address: give --host (or log in once with it)"));
-        return false;
-    }
-    return true;
 }
 
 int TDeviceCommands::result(TCommandContext& ctx, const QString& command, int status, const QString& text) {

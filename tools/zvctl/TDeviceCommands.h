@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -14,17 +15,39 @@ struct TCommandContext;
 struct DeviceCommandOptions;
 class TWorkspace;
 
+// The device options of the whole command line (--host --port --user --password --mode --timeout),
+// one set for every command that talks to the switch.
+class TDeviceOptions {
+public:
+    // Adds the options, taken by `commands` only.
+    void addTo(TCommandTable& table, std::initializer_list<CLI::App*> commands);
+    // Lets `command` take them too.
+    void allow(TCommandTable& table, CLI::App* command) const;
+    // The options given over the "loginParam" defaults of `ws`; false (and a message) without an
+    // address.
+    bool resolve(TWorkspace& ws, DeviceCommandOptions& o) const;
+
+private:
+    CLI::App* m_taker = nullptr; // a command that takes them
+    CLI::Option* m_hostOpt = nullptr;
+    CLI::Option* m_userOpt = nullptr;
+    CLI::Option* m_passwordOpt = nullptr;
+    std::string m_host, m_user, m_password, m_mode = "14";
+    int m_port = 5003;
+    double m_timeout = 10;
+};
+
 class TDeviceCommands {
 public:
-    // Adds the device commands and their options (accepted before and after the command word).
-    static void addTo(TCommandTable& table);
+    // Adds the device commands and the device options (accepted before and after the command
+    // word); answers the options for other commands that talk to the switch.
+    static const TDeviceOptions& addTo(TCommandTable& table);
 
     // "A".."D" (any case) to 0..3; -1 otherwise.
     static int slotArg(const QString& text);
 
 private:
-    // The connection options over the "loginParam" defaults of `ws`; false on a bad value.
-    bool options(TWorkspace& ws, DeviceCommandOptions& o) const;
+    bool options(TWorkspace& ws, DeviceCommandOptions& o) const { return m_connection.resolve(ws, o); }
     static int result(TCommandContext& ctx, const QString& command, int status, const QString& text);
 
     int single(TCommandContext& ctx, const QString& command);
@@ -32,12 +55,7 @@ private:
     int upload(TCommandContext& ctx);
     int music(TCommandContext& ctx);
 
-    CLI::Option* m_hostOpt = nullptr;
-    CLI::Option* m_userOpt = nullptr;
-    CLI::Option* m_passwordOpt = nullptr;
-    std::string m_host, m_user, m_password, m_mode = "14";
-    int m_port = 5003;
-    double m_timeout = 10;
+    TDeviceOptions m_connection;
     std::string m_a1, m_a2, m_voice = "cn";
     std::vector<std::string> m_files;
 };

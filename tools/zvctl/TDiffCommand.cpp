@@ -1,6 +1,8 @@
 #include "TDiffCommand.h"
 
 #include "DeviceCommandRunner.h"
+#include "TCommandTable.h"
+#include "TDeviceCommands.h"
 #include "TDeviceSession.h"
 #include "TJsonOut.h"
 #include "TLibraryCommands.h"
@@ -40,21 +42,15 @@ QString quoted(const QString& v) {
 
 } // namespace
 
-TDiffCommand::TDiffCommand(CLI::App& cli) {
-    m_cmd = cli.add_subcommand("diff",
-                               "list what changes from library A to library B (exit 0 equal, 1 different)");
+TDiffCommand::TDiffCommand(TCommandTable& table, const TDeviceOptions& device) : m_device(device) {
+    m_cmd = table.add("diff", "list what changes from library A to library B (exit 0 equal, 1 different)",
+                      [this](TCommandContext& c) { return run(c.ws, c.ui, c.out); });
     m_cmd->add_option("A", m_a, "library folder, .ipzip archive or slot:A..slot:D")->required();
     m_cmd->add_option("B", m_b, "library folder, .ipzip archive or slot:A..slot:D")->required();
-    m_cmd->add_flag("--stat", m_stat, "only the counts of added, removed and changed rows per table");
-    m_hostOpt = m_cmd->add_option(
-        "--host", m_host, "switch address for a slot (default: \"loginParam\"/\"hostIP\" of ini/sys.ini)");
-    m_cmd->add_option("--port", m_port, "maintenance port (default 5003)")->check(CLI::Range(1, 65535));
-    m_userOpt = m_cmd->add_option("--user", m_user, "user name (default: \"loginParam\"/\"loginName\")");
-    m_passwordOpt =
-        m_cmd->add_option("--password", m_password, "password (default: \"loginParam\"/\"passWord\")");
-    m_cmd->add_option("--mode", m_mode, "first login flavour, 14 or 04 (default 14)");
-    m_cmd->add_option("--timeout", m_timeout, "connect and reply timeout in seconds (default 10)")
-        ->check(CLI::PositiveNumber);
+    table.flag("--stat", m_stat, "only the counts of added, removed and changed rows per table",
+               "Diff options", {m_cmd});
+    // A slot is downloaded with the device options.
+    device.allow(table, m_cmd);
 }
 
 TDiffCommand::~TDiffCommand() = default;
@@ -84,18 +80,7 @@ std::unique_ptr<TWorkspace> TDiffCommand::open(TWorkspace& like, TStderrUi& ui, 
 
     // A slot goes into a program folder of its own, so the slot folders of the program stay.
     DeviceCommandOptions o;
-    const TloginParam& p = like.loginParam();
-    o.host = m_hostOpt->count() ? q(m_host) : p.hostIP;
-    o.user = m_userOpt->count() ? q(m_user) : p.longinName;
-    o.password = m_passwordOpt->count() ? q(m_password) : p.passWord;
-    o.port = quint16(m_port);
-    o.timeoutMs = int(m_timeout * 1000);
-    if (m_mode == "14") {
-        o.mode = 14;
-    } else if (m_mode == "04" || m_mode == "4") {
-        o.mode = 4;
-    } else {
-        printError(QStringLiteral("--mode must be 14 or 04"));
+    if (!m_device.resolve(like, o)) {
         *status = Trouble;
         return nullptr;
     }

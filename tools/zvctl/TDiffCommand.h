@@ -13,6 +13,8 @@
 class TWorkspace;
 class TStderrUi;
 class TJsonOut;
+class TCommandTable;
+class TDeviceOptions;
 class QTemporaryDir;
 namespace TLibraryDiff {
 struct Result;
@@ -20,7 +22,8 @@ struct Result;
 
 class TDiffCommand {
 public:
-    explicit TDiffCommand(CLI::App& cli);
+    // Adds the command to the table; a slot is downloaded with the device options.
+    TDiffCommand(TCommandTable& table, const TDeviceOptions& device);
     ~TDiffCommand();
 
     bool selected() const { return m_cmd && m_cmd->parsed(); }
@@ -34,14 +37,9 @@ private:
     std::unique_ptr<TWorkspace> open(TWorkspace& like, TStderrUi& ui, const QString& arg, int* status);
 
     CLI::App* m_cmd = nullptr;
-    CLI::Option* m_hostOpt = nullptr;
-    CLI::Option* m_userOpt = nullptr;
-    CLI::Option* m_passwordOpt = nullptr;
+    const TDeviceOptions& m_device;
     std::string m_a, m_b;
     bool m_stat = false;
-    std::string m_host, m_user, m_password, m_mode = "14";
-    int m_port = 5003;
-    double m_timeout = 10;
     std::unique_ptr<QTemporaryDir> m_temp;
     int m_tempCount = 0;
 };

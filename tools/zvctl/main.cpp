@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
 
     // The commands, one registration each.
     TLibraryCommands::addTo(commands);
-    TDeviceCommands::addTo(commands);
-    TDiffCommand diff(cli);
+    const TDeviceOptions& device = TDeviceCommands::addTo(commands);
+    TDiffCommand diff(commands, device);
 
     if (const int status = commands.parse(argc, argv); status >= 0) return status;
 
@@ -67,6 +67,5 @@ int main(int argc, char** argv) {
 
     TCommandContext context{ws, ui, out};
     if (commands.chosen()) return commands.run(context);
-    if (diff.selected()) return diff.run(ws, ui, out);
     return TCommandTable::Usage;
 }
