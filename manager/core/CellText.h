@@ -4,6 +4,9 @@
 // separator, a double quote or a line break would change the fields on the next read, and quoted
 // lines (the function file), where only a line break cannot be carried. In both, every character
 // must exist in the library's code page; one that does not would come back as "?".
+// Blanks at either end are kept exactly in the CSV files (their readers do not trim text cells) and
+// refused in "key=value" lines, whose reader trims them. Length stays each table's own rule: a text
+// over a column's limit is refused with that table's message, never cut short behind the user's back.
 #include "IGridRules.h"
 
 #include <QByteArray>

@@ -31,8 +31,14 @@ public:
         return onPassword ? onPassword(col, row) : IGridRules::isPasswordCell(col, row);
     }
     ValidateResult validate(int col, int row, QString& text) override {
-        return CellText::afterTable(
-            onValidate ? onValidate(col, row, text) : IGridRules::validate(col, row, text), text, fileFormat);
+        const ValidateResult verdict =
+            onValidate ? onValidate(col, row, text) : IGridRules::validate(col, row, text);
+        // An item of the cell's own list is the table's vocabulary (most files store its code).
+        if (verdict.accept && onEditor) {
+            const EditorSpec e = onEditor(col, row);
+            if (e.kind == EditorKind::Combo && e.items.contains(text)) return verdict;
+        }
+        return CellText::afterTable(verdict, text, fileFormat);
     }
     void cellEdited(int col, int row) override {
         if (onCellEdited) onCellEdited(col, row);

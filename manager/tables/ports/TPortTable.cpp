@@ -446,9 +446,11 @@ TPortTypeRules::Check TPortTable::checkCell(int vCol, int vRow, const QString& t
     const int id = fieldOfCol(vCol);
     TPortTypeRules::Check c = m_typeRules.check(id, rowType(vRow), text);
     if (c.accept && !AdvStringGrid1IsPasswordCell(vCol, vRow)) {
-        // TP.csv is written without quoting; a password is stored encrypted, never as typed.
+        // TP.csv is written without quoting; a password is stored encrypted and a list item as its
+        // code, the other texts as typed.
+        const EditorSpec e = m_typeRules.editor(id, rowType(vRow));
         const QString why = CellText::refusal(text);
-        if (!why.isEmpty()) return {false, why};
+        if (!why.isEmpty() && !(e.kind == EditorKind::Combo && e.items.contains(text))) return {false, why};
     }
     if (c.accept && id == TPField::telNos && !text.isEmpty()) {
         // Every other port counts, also those hidden by the type filter.
