@@ -3,12 +3,22 @@
 #include "FuzzSupport.h"
 #include "TPortTable.h"
 
+namespace {
+Fuzz::TableEnv* env = nullptr;
+TPortTable* table = nullptr;
+} // namespace
+
+// The table is set up once before the first input, outside the time an input may take.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    env = new Fuzz::TableEnv;
+    table = new TPortTable(env->ctx);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Fuzz::TableEnv env;
-    static TPortTable table(env.ctx);
-    env.reset();
+    env->reset();
     const QString path = Fuzz::writeInput(QStringLiteral("TP.csv"), data, size);
-    table.TP_LoadCsv(path);
-    Fuzz::check(table.grid().rowCount() == TPortTable::kPortCount + 1, "the port grid lost rows");
+    table->TP_LoadCsv(path);
+    Fuzz::check(table->grid().rowCount() == TPortTable::kPortCount + 1, "the port grid lost rows");
     return 0;
 }

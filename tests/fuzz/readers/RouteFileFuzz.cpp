@@ -3,10 +3,19 @@
 #include "FuzzSupport.h"
 #include "TRouteTable.h"
 
+namespace {
+Fuzz::TableEnv* env = nullptr;
+TRouteTable* table = nullptr;
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    env = new Fuzz::TableEnv;
+    table = new TRouteTable(env->ctx);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Fuzz::TableEnv env;
-    static TRouteTable table(env.ctx);
-    env.reset();
-    table.RTN_LoadCsv(Fuzz::writeInput(QStringLiteral("Rtn.csv"), data, size));
+    env->reset();
+    table->RTN_LoadCsv(Fuzz::writeInput(QStringLiteral("Rtn.csv"), data, size));
     return 0;
 }

@@ -4,11 +4,19 @@
 #include "TRouteTable.h"
 #include "TSrvClassTable.h"
 
+namespace {
+Fuzz::TableEnv* env = nullptr;
+TSrvClassTable* table = nullptr;
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    env = new Fuzz::TableEnv;
+    table = new TSrvClassTable(env->ctx, new TRouteTable(env->ctx));
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Fuzz::TableEnv env;
-    static TRouteTable routes(env.ctx);
-    static TSrvClassTable table(env.ctx, &routes);
-    env.reset();
-    table.SRV_LoadCsv(Fuzz::writeInput(QStringLiteral("Srv.csv"), data, size));
+    env->reset();
+    table->SRV_LoadCsv(Fuzz::writeInput(QStringLiteral("Srv.csv"), data, size));
     return 0;
 }
