@@ -34,8 +34,8 @@ void makeZip(const QString& path, const QList<Entry>& entries) {
     zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     ASSERT_NE(za, nullptr);
     for (const Entry& e : entries) {
-        QByteArray* copy = new QByteArray(e.data);
-        zip_source_t* src = zip_source_buffer(za, copy->constData(), zip_uint64_t(copy->size()), 0);
+        // The entry's bytes are read at zip_close; the entry list outlives it.
+        zip_source_t* src = zip_source_buffer(za, e.data.constData(), zip_uint64_t(e.data.size()), 0);
         const zip_int64_t idx = zip_file_add(za, e.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
         ASSERT_GE(idx, 0) << e.name.toStdString();
         if (e.link)
