@@ -1,6 +1,7 @@
 #include "TMain_Form.h"
 
 #include "TCompareCommands.h"
+#include "TCompare_Form.h"
 #include "TDeviceSession.h"
 #include "TFindBar.h"
 #include "TGridView.h"
@@ -361,6 +362,11 @@ void TMain_Form::applyLanguage() {
                                     {"Import", 85},  {"Music", 86},   {"Language", 87}};
     for (const ToolDef& t : tools)
         if (QToolButton* b = toolButton(QString::fromLatin1(t.name))) b->setText(str(t.key));
+    // The compare and check commands have no pack strings of their own.
+    if (QToolButton* b = toolButton(QStringLiteral("Compare")))
+        b->setText(compareText(m_ws.langId(), "比较", "Compare", "比較"));
+    if (QToolButton* b = toolButton(QStringLiteral("Check")))
+        b->setText(compareText(m_ws.langId(), "检查", "Check", "檢查"));
     auto relabel = [this](const QString& menu, int first) {
         if (auto* m = findChild<QMenu*>(menu)) {
             const QList<QAction*> acts = m->actions();

@@ -319,6 +319,8 @@ private slots:
         QCOMPARE(enHeader, ports->grid()->cell(telCol, 0));
         QVERIFY(f.form->tabs()->tabText(TMainPages::PortPage) != zhTab);
         QCOMPARE(f.form->toolButton("Login")->text(), f.ws->str(78));
+        QCOMPARE(f.form->toolButton("Compare")->text(), QString("Compare"));
+        QCOMPARE(f.form->toolButton("Check")->text(), QString("Check"));
         QCOMPARE(ports->grid()->cell(telCol, 1), QString("8001"));
         QCOMPARE(ports->gridModel()->rowCount(), 3072);
         QVERIFY(f.form->tabs()->isVisible());
