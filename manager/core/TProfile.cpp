@@ -25,8 +25,9 @@ bool TProfile::load(const QString& path, const QString& codePage, QString* error
     m_path = path;
     m_codePage = codePage;
     m_lines.clear();
+    m_undecoded.clear();
     if (!TextFile::exists(path)) return true;
-    return TextFile::readLines(path, codePage, m_lines, error);
+    return TextFile::readLines(path, codePage, m_lines, m_undecoded, error);
 }
 
 TProfile TProfile::fromText(const QString& text) {
@@ -35,12 +36,19 @@ TProfile TProfile::fromText(const QString& text) {
     return p;
 }
 
+TProfile TProfile::fromLines(const QStringList& lines, const TextFile::UndecodedLines& undecoded) {
+    TProfile p;
+    p.m_lines = lines;
+    p.m_undecoded = undecoded;
+    return p;
+}
+
 QString TProfile::text() const {
     return TextFile::joinLines(m_lines);
 }
 
 bool TProfile::save(QString* error) const {
-    return TextFile::writeLines(m_path, m_lines, m_codePage, error);
+    return TextFile::writeLines(m_path, m_lines, m_codePage, m_undecoded, error);
 }
 
 bool TProfile::saveAs(const QString& path, QString* error) {

@@ -1,6 +1,9 @@
 #pragma once
 // Windows profile ("ini") files that keep every line they do not write byte for byte:
-// comments, blank lines, unknown keys, odd spacing and duplicate keys all survive a save.
+// comments, blank lines, unknown keys, odd spacing, duplicate keys and bytes the code page
+// cannot decode all survive a save.
+#include "TextFile.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -14,6 +17,8 @@ public:
     bool load(const QString& path, const QString& codePage = QStringLiteral("UTF-8"),
               QString* error = nullptr);
     static TProfile fromText(const QString& text);
+    // A profile of lines read from a file, with the lines that file's code page could not decode.
+    static TProfile fromLines(const QStringList& lines, const TextFile::UndecodedLines& undecoded);
 
     // Writes every line back (CR LF), atomically, in the code page it was loaded with.
     bool save(QString* error = nullptr) const;
@@ -59,4 +64,5 @@ private:
     QString m_path;
     QString m_codePage = QStringLiteral("UTF-8");
     QStringList m_lines;
+    TextFile::UndecodedLines m_undecoded;
 };

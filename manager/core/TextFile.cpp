@@ -8,6 +8,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace TextFile {
 
 namespace {
@@ -119,6 +121,37 @@ bool readLines(const QString& path, const QString& codePage, QStringList& out, Q
     return true;
 }
 
+bool readLines(const QString& path, const QString& codePage, QStringList& out, UndecodedLines& undecoded,
+               QString* error) {
+    undecoded.clear();
+    if (!isKnownCodePage(codePage)) {
+        if (error) *error = unknownCodePageMessage(codePage);
+        return false;
+    }
+    QByteArray bytes;
+    if (!readBytes(path, bytes, error)) return false;
+    QByteArrayView rest(bytes);
+    if (rest.startsWith("\xEF\xBB\xBF")) rest = rest.sliced(3);
+    QStringDecoder dec(codePage.toLatin1().constData(), QStringConverter::Flag::Stateless);
+    QStringEncoder enc(codePage.toLatin1().constData(), QStringConverter::Flag::Stateless);
+    // Line by line, as splitLines cuts a decoded text: LF ends a line, a CR before it goes with it.
+    out.clear();
+    while (!rest.isEmpty()) {
+        const qsizetype lf = rest.indexOf('\n');
+        QByteArrayView line = lf < 0 ? rest : rest.first(lf);
+        rest = lf < 0 ? QByteArrayView() : rest.sliced(lf + 1);
+        if (line.endsWith('\r')) line.chop(1);
+        const QString text = dec.decode(line);
+        // A line of ASCII decodes as it is; another may hold bytes the decoder replaced or, cut
+        // in the middle of a character at its end, dropped.
+        const bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return uchar(c) < 0x80; });
+        if (!ascii && QByteArray(enc.encode(text)) != line.toByteArray())
+            undecoded[text].append(line.toByteArray());
+        out << text;
+    }
+    return true;
+}
+
 bool writeBytes(const QString& path, const QByteArray& bytes, QString* error) {
     const QString target = FileNames::writePath(path);
     QSaveFile f(target);
@@ -141,6 +174,28 @@ bool writeText(const QString& path, const QString& text, const QString& codePage
 
 bool writeLines(const QString& path, const QStringList& lines, const QString& codePage, QString* error) {
     return writeText(path, joinLines(lines), codePage, error);
+}
+
+bool writeLines(const QString& path, const QStringList& lines, const QString& codePage,
+                const UndecodedLines& undecoded, QString* error) {
+    if (undecoded.isEmpty()) return writeLines(path, lines, codePage, error);
+    QStringEncoder enc(codePage.toLatin1().constData(), QStringConverter::Flag::Stateless);
+    if (!enc.isValid()) {
+        if (error) *error = unknownCodePageMessage(codePage);
+        return false;
+    }
+    QHash<QString, qsizetype> used;
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        const auto kept = undecoded.constFind(line);
+        qsizetype& n = used[line];
+        if (kept != undecoded.cend() && n < kept->size())
+            bytes += kept->at(n++);
+        else
+            bytes += QByteArray(enc.encode(line));
+        bytes += "\r\n";
+    }
+    return writeBytes(path, bytes, error);
 }
 
 } // namespace TextFile

@@ -3,6 +3,8 @@
 // ini/sys.ini says otherwise); the files we install are UTF-8. Lines are written ended by CR LF
 // and without a byte-order mark; reading accepts CR LF or LF and skips a UTF-8 byte-order mark.
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -28,10 +30,22 @@ bool readBytes(const QString& path, QByteArray& out, QString* error = nullptr);
 bool readText(const QString& path, const QString& codePage, QString& out, QString* error = nullptr);
 bool readLines(const QString& path, const QString& codePage, QStringList& out, QString* error = nullptr);
 
+// Lines the code page could not decode, by the text they were read as (with replacement
+// characters), each with its bytes in file order. A line written back unchanged gets its own
+// bytes again instead of the code page's stand-ins for the replacement characters.
+using UndecodedLines = QHash<QString, QList<QByteArray>>;
+// As readLines, each line decoded on its own; *undecoded gets the lines that did not decode.
+bool readLines(const QString& path, const QString& codePage, QStringList& out, UndecodedLines& undecoded,
+               QString* error = nullptr);
+
 // Atomic writes: a temporary file beside the target, then a rename; a failure leaves the old file.
 bool writeBytes(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 bool writeText(const QString& path, const QString& text, const QString& codePage, QString* error = nullptr);
 bool writeLines(const QString& path, const QStringList& lines, const QString& codePage,
                 QString* error = nullptr);
+// As writeLines; a line whose text is one of `undecoded` is written as the bytes it was read from
+// (the first such line as the first bytes of that text, and so on).
+bool writeLines(const QString& path, const QStringList& lines, const QString& codePage,
+                const UndecodedLines& undecoded, QString* error = nullptr);
 
 } // namespace TextFile

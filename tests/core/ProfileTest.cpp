@@ -94,3 +94,39 @@ TEST(Profile, UnknownCodePageIsReportedByName) {
 }
 
 } // namespace
+
+// Bytes GBK cannot decode are read as replacement characters; a line written back unchanged keeps
+// its own bytes (not the code page's stand-in '?'), while a line the profile writes is new text.
+TEST(Profile, BytesTheCodePageCannotDecodeSurviveASave) {
+    const QByteArray in("[a]\r\n"
+                        "x=\x80\r\n"        // a byte some GBK tables read as the euro sign, others cannot
+                        "y=\xFF\r\n"        // another one, read as the same text as the line above
+                        "x=\x80\r\n"        // a duplicate of the first
+                        "; \xB9\xDC \xB9\r\n" // a valid character, then a lead byte cut by the line end
+                        "z=1\r\n"
+                        "\xFE\xFE\xFE\n"   // bare LF ending
+                        "w=\x81\r\n");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sys.cfg");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(in);
+    }
+    TProfile p;
+    ASSERT_TRUE(p.load(path, "GBK"));
+    EXPECT_EQ(p.readString("a", "z"), "1");
+    p.writeString("a", "z", "2");
+    p.writeString("a", "w", "new");
+    ASSERT_TRUE(p.save());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("[a]\r\n"
+                                      "x=\x80\r\n"
+                                      "y=\xFF\r\n"
+                                      "x=\x80\r\n"
+                                      "; \xB9\xDC \xB9\r\n"
+                                      "z=2\r\n"
+                                      "\xFE\xFE\xFE\r\n"
+                                      "w=new\r\n"));
+}

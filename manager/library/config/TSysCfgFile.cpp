@@ -31,12 +31,14 @@ TSysCfgFile::TSysCfgFile(TTableContext& ctx) : m_ctx(ctx) {
 
 bool TSysCfgFile::openCfgFile(const QString& vCfgFileName) {
     QStringList lines;
+    TextFile::UndecodedLines undecoded;
     QString error;
-    if (!TextFile::readLines(readPath(vCfgFileName), TextFile::libraryCodePage(), lines, &error)) {
+    if (!TextFile::readLines(readPath(vCfgFileName), TextFile::libraryCodePage(), lines, undecoded, &error)) {
         if (m_ctx.ui) m_ctx.ui->error(error);
         return false;
     }
     m_kept = lines;
+    m_keptUndecoded = undecoded;
     m_hasKept = true;
     const TProfile cfg = TProfile::fromText(TextFile::joinLines(lines));
     for (int i = 0; i < AccountCount; ++i) {
@@ -63,7 +65,7 @@ bool TSysCfgFile::openCfgFile(const QString& vCfgFileName) {
 
 bool TSysCfgFile::saveCfgFile(const QString& vCfgFileName) {
     if (beforeSave) beforeSave();
-    TProfile cfg = TProfile::fromText(TextFile::joinLines(m_kept));
+    TProfile cfg = TProfile::fromLines(m_kept, m_keptUndecoded);
     cfg.setCodePage(TextFile::libraryCodePage());
     std::array<QString, AccountCount> held = heldPasswords;
     for (int i = 0; i < AccountCount; ++i) {
@@ -92,12 +94,14 @@ bool TSysCfgFile::saveCfgFile(const QString& vCfgFileName) {
 
 bool TSysCfgFile::openHIVRFile(const QString& vCfgFileName) {
     QStringList lines;
+    TextFile::UndecodedLines undecoded;
     QString error;
-    if (!TextFile::readLines(readPath(vCfgFileName), TextFile::libraryCodePage(), lines, &error)) {
+    if (!TextFile::readLines(readPath(vCfgFileName), TextFile::libraryCodePage(), lines, undecoded, &error)) {
         if (m_ctx.ui) m_ctx.ui->error(error);
         return false;
     }
     hivrLines = lines;
+    m_hivrUndecoded = undecoded;
     return true;
 }
 
@@ -107,7 +111,7 @@ bool TSysCfgFile::saveHIVRFile(const QString& vCfgFileName) {
                                   : hivrLines;
     QString error;
     if (!TextFile::writeLines(FileNames::writePath(vCfgFileName), lines, TextFile::libraryCodePage(),
-                              &error)) {
+                              m_hivrUndecoded, &error)) {
         if (m_ctx.ui) m_ctx.ui->error(error);
         return false;
     }

@@ -6,6 +6,7 @@
 // voice-navigation file "hivr.cfg" as free text.
 #include "ITable.h"
 #include "TTableContext.h"
+#include "TextFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -78,6 +79,8 @@ public:
 private:
     TTableContext& m_ctx;
     QStringList m_kept;
+    TextFile::UndecodedLines m_keptUndecoded; // lines of m_kept whose bytes the code page cannot decode
+    TextFile::UndecodedLines m_hivrUndecoded;
     bool m_hasKept = false;
     QString m_vpnCaps;
     QString m_radioSrvCls;

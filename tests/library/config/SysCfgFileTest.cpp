@@ -151,3 +151,30 @@ TEST_F(SysCfgFileTest, VoiceNavigationTextRoundTripsAndEmptyIsEightBlanks) {
 }
 
 } // namespace
+
+// A sys.cfg or hivr.cfg line holding bytes the library code page cannot decode (written by another
+// tool, or damaged) is written back with those bytes, not with '?' in their place.
+TEST_F(SysCfgFileTest, BytesTheCodePageCannotDecodeSurviveASave) {
+    const QByteArray odd("; \x80\xFF note\r\n");
+    const QString in = env.path("in.cfg");
+    {
+        QFile f(in);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[USERINFO]\r\nUSERNAME=adm\xFFn\r\n" + odd + "[SYSDB]\r\nVERSION=3\r\n");
+    }
+    ASSERT_TRUE(cfg.openCfgFile(in));
+    const QString out = env.path("sys.cfg");
+    ASSERT_TRUE(cfg.saveCfgFile(out));
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.contains("USERNAME=adm\xFFn\r\n")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains(odd)) << bytes.toStdString();
+
+    ASSERT_TRUE(cfg.openHIVRFile(in));
+    const QString hivr = env.path("hivr.cfg");
+    ASSERT_TRUE(cfg.saveHIVRFile(hivr));
+    QFile h(hivr);
+    ASSERT_TRUE(h.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(h.readAll().contains(odd));
+}
