@@ -108,6 +108,7 @@ DeviceCommandResult DeviceCommandRunner::execute(dudor& control, const Steps& st
         control.login(m_options.user, m_options.password);
     if (!run.done && !loggedIn) loop.exec();
     run.result.loginMode = control.loginMode();
+    run.result.loggedIn = loggedIn;
     if (!run.done && !loggedIn) finish(3, QString(), QStringLiteral("login did not complete"));
 
     // Phase 2: the command.

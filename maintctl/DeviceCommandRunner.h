@@ -55,6 +55,7 @@ struct DeviceCommandResult {
     QString roleCode;      // login: the role code, or "-" for a mode-04 login
     int loginMode = 0;     // 14 or 4 after a login
     bool timedOut = false; // the watchdog ended the run
+    bool loggedIn = false; // the login completed (a failure after it came from the command)
 };
 
 class DeviceCommandRunner {

@@ -19,6 +19,37 @@ class TstSession : public QObject {
     QTemporaryDir m_root;
     int m_port = 0;
 
+    // The simulator over m_root with the given extra arguments; its port, or 0.
+    int startSwitch(QProcess& sim, const QStringList& extra) {
+        sim.start(QStringLiteral(ZV_PROGRAM_DIR "/zvswitch-sim"),
+                  QStringList{"--listen", "127.0.0.1:0", "--root", m_root.path(), "--user", "tester",
+                              "--password", "pw"} +
+                      extra);
+        if (!sim.waitForStarted(5000)) return 0;
+        QRegularExpression re("listening 127\\.0\\.0\\.1:(\\d+)");
+        QString out;
+        for (int i = 0; i < 100 && !re.match(out).hasMatch(); ++i) {
+            sim.waitForReadyRead(100);
+            out += QString::fromUtf8(sim.readAllStandardOutput());
+        }
+        const auto m = re.match(out);
+        if (!m.hasMatch()) qWarning("%s", qPrintable(out));
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    }
+
+    // Logs in through the login dialog to the simulator on `port`.
+    static bool logIn(WindowFixture& f, int port) {
+        f.form->control()->setRemotePort(port);
+        TLogin_Form* login = f.form->loginForm();
+        login->showLogin();
+        login->hostEdit()->setText("127.0.0.1");
+        login->userEdit()->setText("tester");
+        login->passwordEdit()->setText("pw");
+        QSignalSpy logged(f.form->session(), &TDeviceSession::loggedIn);
+        login->clickLogin();
+        return logged.wait(10000) && f.form->session()->isLoggedIn();
+    }
+
 private slots:
     void initTestCase() {
         // Slot A of the simulated switch holds the sample library; shared files sit at its root.
@@ -27,19 +58,8 @@ private slots:
         for (const char* f :
              {"Sys.cfg", "hivr.cfg", "RADR.csv", "Skip.csv", "ABD.csv", "centcfg.csv", "IPMAC.csv"})
             QFile::copy(sample + "/" + f, m_root.path() + "/" + f);
-        m_sim.start(
-            QStringLiteral(ZV_PROGRAM_DIR "/zvswitch-sim"),
-            {"--listen", "127.0.0.1:0", "--root", m_root.path(), "--user", "tester", "--password", "pw"});
-        QVERIFY(m_sim.waitForStarted(5000));
-        QRegularExpression re("listening 127\\.0\\.0\\.1:(\\d+)");
-        QString out;
-        for (int i = 0; i < 100 && !re.match(out).hasMatch(); ++i) {
-            m_sim.waitForReadyRead(100);
-            out += QString::fromUtf8(m_sim.readAllStandardOutput());
-        }
-        const auto m = re.match(out);
-        QVERIFY2(m.hasMatch(), qPrintable(out));
-        m_port = m.captured(1).toInt();
+        m_port = startSwitch(m_sim, {});
+        QVERIFY(m_port > 0);
     }
 
     void cleanupTestCase() {
@@ -111,6 +131,32 @@ private slots:
         QVERIFY(!f.form->session()->isLoggedIn());
         QCOMPARE(f.answers.messages.size(), 1);
         QVERIFY(f.answers.messages[0].text.startsWith("errCode:"));
+    }
+
+    // A switch that stops answering in the middle of a slot download: after the reply timeout the
+    // progress box is gone, the window takes input again, one message names the file, and nothing
+    // of the slot was opened in the pages.
+    void aSwitchThatStopsAnsweringMidDownloadFreesTheWindow() {
+        QProcess sim;
+        const int port = startSwitch(sim, {"--fail", "silent@6010#3"});
+        QVERIFY(port > 0);
+        WindowFixture f;
+        f.start();
+        QVERIFY(logIn(f, port));
+        f.form->session()->setReplyTimeout(1000);
+        f.answers.reset();
+        QSignalSpy ended(f.form->session(), &TDeviceSession::sequenceEnded);
+        f.form->pages()->downloadCommand(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 15000);
+        QCOMPARE(ended[0][1].toBool(), false);
+        QTRY_VERIFY(!f.ui.progressBox()->isVisible());
+        QVERIFY(f.form->isEnabled());
+        QVERIFY(f.form->tabs()->isHidden());
+        QCOMPARE(f.answers.messages.size(), 1);
+        QVERIFY2(f.answers.messages[0].text.contains("TP.csv: "), qPrintable(f.answers.messages[0].text));
+        QVERIFY(!f.form->session()->isBusy());
+        sim.kill();
+        sim.waitForFinished(5000);
     }
 };
 

@@ -157,8 +157,11 @@ int TDeviceCommands::single(TCommandContext& ctx, const QString& command) {
         r = runner.activate();
     }
     progress.finish();
-    // Warnings were printed by the interface; other outcomes name their code and text here.
-    if (r.exitStatus != 0 && !(r.code.isEmpty() && ui.messages().size() > 0))
+    // Warnings were printed by the interface; other outcomes name their code and text here. A
+    // switch that never answered the login gets the window's words for it, then the detail.
+    if (r.exitStatus != 0 && r.timedOut && !r.loggedIn)
+        printError(ctx.ws.str(706) + QLatin1Char('\n') + r.description);
+    else if (r.exitStatus != 0 && !(r.code.isEmpty() && ui.messages().size() > 0))
         printError(r.code.isEmpty() ? r.description : r.code + QLatin1Char(' ') + r.description);
     if (r.exitStatus == 0 && command == QLatin1String("login")) {
         // A successful login keeps host and user as the next defaults, like the window program.

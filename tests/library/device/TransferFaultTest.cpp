@@ -228,7 +228,7 @@ namespace {
 struct ZvctlFaultCase {
     const char* name;
     const char* rule;
-    const char* command;  // "download", "upload" or "music"
+    const char* command;  // "login", "download", "upload" or "music"
     QStringList expected; // parts of the message on stderr (a number: that language string)
 };
 
@@ -243,6 +243,7 @@ const ZvctlFaultCase kZvctlCases[] = {
     {"ReadBackStallJustBeforeActivation","silent@6000:IPMAC.csv", "upload",   {"\nIPMAC.csv: 交换机 1 秒内没有应答"}},
     {"MusicDrop",                        "close@4000#1",          "music",    {"talk3.pcm: 远程主机关闭了连接 (10053)"}},
     {"LoginStall",                       "silent@login",          "download", {"706"}},
+    {"LoginCommandStall",                "silent@login",          "login",    {"706"}},
     {"TaskDrop",                         "close@task",            "download", {"errCode:10053;errDesc:远程主机关闭了连接"}},
 };
 // clang-format on
