@@ -9,6 +9,7 @@
 #include "TStderrUi.h"
 #include "TWorkspace.h"
 
+#include "TCliText.h"
 #include "TCommandTable.h"
 #include "TSessionRunner.h"
 #include "TTransferProgress.h"
@@ -20,20 +21,6 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-
-namespace {
-
-QString q(const std::string& s) {
-    return QString::fromLocal8Bit(s.c_str());
-}
-
-void printError(const QString& text) {
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fprintf(stderr, "zvctl: %s\n", bytes.constData());
-    std::fflush(stderr);
-}
-
-} // namespace
 
 void TDeviceOptions::addTo(TCommandTable& table, std::initializer_list<CLI::App*> commands) {
     m_taker = *commands.begin();
@@ -60,14 +47,14 @@ void TDeviceOptions::allow(TCommandTable& table, CLI::App* command) const {
 
 bool TDeviceOptions::resolve(TWorkspace& ws, DeviceCommandOptions& o) const {
     const TloginParam& p = ws.loginParam();
-    o.host = m_hostOpt->count() ? q(m_host) : p.hostIP;
-    o.user = m_userOpt->count() ? q(m_user) : p.longinName;
-    o.password = m_passwordOpt->count() ? q(m_password) : p.passWord;
+    o.host = m_hostOpt->count() ? CliText::arg(m_host) : p.hostIP;
+    o.user = m_userOpt->count() ? CliText::arg(m_user) : p.longinName;
+    o.password = m_passwordOpt->count() ? CliText::arg(m_password) : p.passWord;
     o.port = quint16(m_port);
     o.timeoutMs = int(m_timeout * 1000);
     o.mode = m_mode == "14" ? 14 : 4;
     if (o.host.trimmed().isEmpty()) {
-        printError(QStringLiteral("no switch address: give --host (or log in once with it)"));
+        CliText::printError(QStringLiteral("no switch address: give --host (or log in once with it)"));
         return false;
     }
     return true;
@@ -114,9 +101,10 @@ const TDeviceOptions& TDeviceCommands::addTo(TCommandTable& table) {
 }
 
 int TDeviceCommands::slotArg(const QString& text) {
-    if (text.size() != 1) return -1;
-    const int slot = text.at(0).toUpper().unicode() - 'A';
-    return slot >= 0 && slot < 4 ? slot : -1;
+    const int slot = text.size() == 1 ? text.at(0).toUpper().unicode() - 'A' : -1;
+    if (slot >= 0 && slot < 4) return slot;
+    CliText::printError(QStringLiteral("SLOT must be A, B, C or D, not \"%1\"").arg(text));
+    return -1;
 }
 
 int TDeviceCommands::result(TCommandContext& ctx, const QString& command, int status, const QString& text) {
@@ -146,11 +134,11 @@ int TDeviceCommands::single(TCommandContext& ctx, const QString& command) {
     if (command == QLatin1String("login")) {
         r = runner.login();
     } else if (command == QLatin1String("get")) {
-        progress.fileStarted(q(m_a1), QFileInfo(q(m_a2)).absoluteFilePath(), 0, 1, false);
-        r = runner.get(q(m_a1), q(m_a2));
+        progress.fileStarted(CliText::arg(m_a1), QFileInfo(CliText::arg(m_a2)).absoluteFilePath(), 0, 1, false);
+        r = runner.get(CliText::arg(m_a1), CliText::arg(m_a2));
     } else if (command == QLatin1String("put")) {
-        progress.fileStarted(q(m_a2), QFileInfo(q(m_a1)).absoluteFilePath(), 0, 1, true);
-        r = runner.put(q(m_a1), q(m_a2));
+        progress.fileStarted(CliText::arg(m_a2), QFileInfo(CliText::arg(m_a1)).absoluteFilePath(), 0, 1, true);
+        r = runner.put(CliText::arg(m_a1), CliText::arg(m_a2));
     } else if (command == QLatin1String("reboot")) {
         r = runner.reboot();
     } else {
@@ -160,9 +148,9 @@ int TDeviceCommands::single(TCommandContext& ctx, const QString& command) {
     // Warnings were printed by the interface; other outcomes name their code and text here. A
     // switch that never answered the login gets the window's words for it, then the detail.
     if (r.exitStatus != 0 && r.timedOut && !r.loggedIn)
-        printError(ctx.ws.str(706) + QLatin1Char('\n') + r.description);
+        CliText::printError(ctx.ws.str(706) + QLatin1Char('\n') + r.description);
     else if (r.exitStatus != 0 && !(r.code.isEmpty() && ui.messages().size() > 0))
-        printError(r.code.isEmpty() ? r.description : r.code + QLatin1Char(' ') + r.description);
+        CliText::printError(r.code.isEmpty() ? r.description : r.code + QLatin1Char(' ') + r.description);
     if (r.exitStatus == 0 && command == QLatin1String("login")) {
         // A successful login keeps host and user as the next defaults, like the window program.
         ctx.ws.loginParam().hostIP = o.host;
@@ -191,11 +179,8 @@ int runSession(TCommandContext& ctx, const DeviceCommandOptions& o, const QStrin
 } // namespace
 
 int TDeviceCommands::download(TCommandContext& ctx) {
-    const int slot = slotArg(q(m_a1));
-    if (slot < 0) {
-        printError(QStringLiteral("SLOT must be A, B, C or D, not \"%1\"").arg(q(m_a1)));
-        return TCommandTable::Usage;
-    }
+    const int slot = slotArg(CliText::arg(m_a1));
+    if (slot < 0) return TCommandTable::Usage;
     DeviceCommandOptions o;
     if (!options(ctx.ws, o)) return TCommandTable::Usage;
     QString failure;
@@ -208,20 +193,17 @@ int TDeviceCommands::download(TCommandContext& ctx) {
 }
 
 int TDeviceCommands::upload(TCommandContext& ctx) {
-    const int slot = slotArg(q(m_a1));
-    if (slot < 0) {
-        printError(QStringLiteral("SLOT must be A, B, C or D, not \"%1\"").arg(q(m_a1)));
-        return TCommandTable::Usage;
-    }
+    const int slot = slotArg(CliText::arg(m_a1));
+    if (slot < 0) return TCommandTable::Usage;
     DeviceCommandOptions o;
     if (!options(ctx.ws, o)) return TCommandTable::Usage;
-    const QString src = q(m_a2);
+    const QString src = CliText::arg(m_a2);
     TManage_DataLib& lib = ctx.ws.dataLib();
     if (TTransferList::slotIndex(src) >= 0) {
         const QString folder = src.toLower();
         // An empty slot folder would open as empty tables and go up as an empty library.
         if (!FileNames::existsNoCase(lib.slotDir(folder), QStringLiteral("TP.csv"))) {
-            printError(QStringLiteral("no library in %1").arg(QDir::toNativeSeparators(lib.slotDir(folder))));
+            CliText::printError(QStringLiteral("no library in %1").arg(QDir::toNativeSeparators(lib.slotDir(folder))));
             return result(ctx, QStringLiteral("upload"), TCommandTable::Failed, QString());
         }
         lib.openLib(folder);
@@ -248,9 +230,9 @@ int TDeviceCommands::music(TCommandContext& ctx) {
     TMusicList list;
     QStringList files;
     for (const std::string& f : m_files) {
-        const QFileInfo info(q(f));
+        const QFileInfo info(CliText::arg(f));
         if (!info.isFile()) {
-            printError(QStringLiteral("no such music file: %1").arg(q(f)));
+            CliText::printError(QStringLiteral("no such music file: %1").arg(CliText::arg(f)));
             return TCommandTable::Usage;
         }
         files << info.absoluteFilePath();

@@ -43,7 +43,7 @@ public:
     // word); answers the options for other commands that talk to the switch.
     static const TDeviceOptions& addTo(TCommandTable& table);
 
-    // "A".."D" (any case) to 0..3; -1 otherwise.
+    // "A".."D" (any case) to 0..3; -1 (after saying so on stderr) otherwise.
     static int slotArg(const QString& text);
 
 private:

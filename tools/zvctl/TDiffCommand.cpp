@@ -1,6 +1,7 @@
 #include "TDiffCommand.h"
 
 #include "DeviceCommandRunner.h"
+#include "TCliText.h"
 #include "TCommandTable.h"
 #include "TDeviceCommands.h"
 #include "TDeviceSession.h"
@@ -26,16 +27,6 @@ namespace {
 
 enum Exit { Equal = 0, Different = 1, Trouble = 2, NoConnection = 3 };
 
-QString q(const std::string& s) {
-    return QString::fromLocal8Bit(s.c_str());
-}
-
-void printError(const QString& text) {
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fprintf(stderr, "zvctl: %s\n", bytes.constData());
-    std::fflush(stderr);
-}
-
 QString quoted(const QString& v) {
     return QLatin1Char('"') + v + QLatin1Char('"');
 }
@@ -60,7 +51,7 @@ std::unique_ptr<TWorkspace> TDiffCommand::open(TWorkspace& like, TStderrUi& ui, 
     int slot = -1;
     const TLibraryLoader::Kind kind = TLibraryLoader::kindOf(arg, &slot);
     if (kind == TLibraryLoader::Kind::Invalid) {
-        printError(QStringLiteral("%1: a library folder, an .ipzip archive or slot:A..slot:D").arg(arg));
+        CliText::printError(QStringLiteral("%1: a library folder, an .ipzip archive or slot:A..slot:D").arg(arg));
         *status = Trouble;
         return nullptr;
     }
@@ -73,7 +64,7 @@ std::unique_ptr<TWorkspace> TDiffCommand::open(TWorkspace& like, TStderrUi& ui, 
                             ? TLibraryLoader::openArchive(*ws, arg, scratch, &error)
                             : TLibraryLoader::openFolder(*ws, arg, &error);
         if (ok) return ws;
-        printError(error);
+        CliText::printError(error);
         *status = Trouble;
         return nullptr;
     }
@@ -85,7 +76,7 @@ std::unique_ptr<TWorkspace> TDiffCommand::open(TWorkspace& like, TStderrUi& ui, 
         return nullptr;
     }
     if (!TLibraryLoader::makeProgramCopy(like.programDir(), scratch, &error)) {
-        printError(error);
+        CliText::printError(error);
         *status = Trouble;
         return nullptr;
     }
@@ -94,7 +85,7 @@ std::unique_ptr<TWorkspace> TDiffCommand::open(TWorkspace& like, TStderrUi& ui, 
     runner.setProgressLines(isatty(STDERR_FILENO) != 0);
     const int result = runner.run([slot](TDeviceSession& s) { return s.downloadSlot(slot); });
     if (result != 0) {
-        printError(QStringLiteral("download of slot %1 failed: %2")
+        CliText::printError(QStringLiteral("download of slot %1 failed: %2")
                        .arg(QChar('A' + slot))
                        .arg(runner.failure().isEmpty() ? QStringLiteral("refused") : runner.failure()));
         *status = result == 3 ? NoConnection : Trouble;
@@ -172,9 +163,9 @@ void TDiffCommand::print(const TLibraryDiff::Result& r, int langId, bool stat, c
 
 int TDiffCommand::run(TWorkspace& ws, TStderrUi& ui, const TJsonOut& out) {
     int status = Trouble;
-    auto a = open(ws, ui, q(m_a), &status);
+    auto a = open(ws, ui, CliText::arg(m_a), &status);
     if (!a) return status;
-    auto b = open(ws, ui, q(m_b), &status);
+    auto b = open(ws, ui, CliText::arg(m_b), &status);
     if (!b) return status;
     const TLibraryDiff::Result r = TLibraryDiff::compare(*a, *b);
     print(r, ws.langId(), m_stat, out);

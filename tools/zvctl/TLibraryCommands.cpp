@@ -1,6 +1,7 @@
 #include "TLibraryCommands.h"
 
 #include "FileNames.h"
+#include "TCliText.h"
 #include "TCommandTable.h"
 #include "TJsonOut.h"
 #include "TLibraryAudit.h"
@@ -20,23 +21,17 @@ QString TLibraryCommands::folderArg(const QString& dir) {
     return FileNames::withSlash(QDir(dir).absolutePath());
 }
 
-namespace {
-QString q(const std::string& s) {
-    return QString::fromLocal8Bit(s.c_str());
-}
-} // namespace
-
 void TLibraryCommands::addTo(TCommandTable& table) {
     // The two arguments of whichever command runs.
     auto a = std::make_shared<std::pair<std::string, std::string>>();
     const auto command = [a](int (TLibraryCommands::*f)(const QString&, const QString&)) {
         return [a, f](TCommandContext& c) {
-            return (TLibraryCommands(c.ws, c.ui, c.out).*f)(q(a->first), q(a->second));
+            return (TLibraryCommands(c.ws, c.ui, c.out).*f)(CliText::arg(a->first), CliText::arg(a->second));
         };
     };
     CLI::App* check =
         table.add("check", "open DIR as a folder library; print every problem found",
-                  [a](TCommandContext& c) { return TLibraryCommands(c.ws, c.ui, c.out).check(q(a->first)); });
+                  [a](TCommandContext& c) { return TLibraryCommands(c.ws, c.ui, c.out).check(CliText::arg(a->first)); });
     check->add_option("DIR", a->first, "library folder")->required();
     CLI::App* convert = table.add("convert", "open SRC as a folder library, then save it into DST",
                                   command(&TLibraryCommands::convert));
