@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTreeWidget>
 
@@ -43,23 +42,8 @@ class TstCompareCommands : public QObject {
 
 private slots:
     void initTestCase() {
-        const QString sample = QStringLiteral(ZV_PROGRAM_DIR "/Data/local_libA");
-        QVERIFY(copyTree(sample, m_root.path() + "/lib_a"));
-        for (const char* f :
-             {"Sys.cfg", "hivr.cfg", "RADR.csv", "Skip.csv", "ABD.csv", "centcfg.csv", "IPMAC.csv"})
-            QFile::copy(sample + "/" + f, m_root.path() + "/" + f);
-        m_sim.start(
-            QStringLiteral(ZV_PROGRAM_DIR "/zvswitch-sim"),
-            {"--listen", "127.0.0.1:0", "--root", m_root.path(), "--user", "tester", "--password", "pw"});
-        QVERIFY(m_sim.waitForStarted(5000));
-        QRegularExpression re("listening 127\\.0\\.0\\.1:(\\d+)");
-        for (int i = 0; i < 100 && !re.match(m_simLog).hasMatch(); ++i) {
-            m_sim.waitForReadyRead(100);
-            simLog();
-        }
-        const auto m = re.match(m_simLog);
-        QVERIFY2(m.hasMatch(), qPrintable(m_simLog));
-        m_port = m.captured(1).toInt();
+        m_port = startSwitchSimulator(m_sim, m_root.path(), {}, &m_simLog);
+        QVERIFY2(m_port > 0, qPrintable(m_simLog));
     }
 
     void cleanupTestCase() {

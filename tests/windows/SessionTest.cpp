@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
 
@@ -18,24 +17,6 @@ class TstSession : public QObject {
     QProcess m_sim;
     QTemporaryDir m_root;
     int m_port = 0;
-
-    // The simulator over m_root with the given extra arguments; its port, or 0.
-    int startSwitch(QProcess& sim, const QStringList& extra) {
-        sim.start(QStringLiteral(ZV_PROGRAM_DIR "/zvswitch-sim"),
-                  QStringList{"--listen", "127.0.0.1:0", "--root", m_root.path(), "--user", "tester",
-                              "--password", "pw"} +
-                      extra);
-        if (!sim.waitForStarted(5000)) return 0;
-        QRegularExpression re("listening 127\\.0\\.0\\.1:(\\d+)");
-        QString out;
-        for (int i = 0; i < 100 && !re.match(out).hasMatch(); ++i) {
-            sim.waitForReadyRead(100);
-            out += QString::fromUtf8(sim.readAllStandardOutput());
-        }
-        const auto m = re.match(out);
-        if (!m.hasMatch()) qWarning("%s", qPrintable(out));
-        return m.hasMatch() ? m.captured(1).toInt() : 0;
-    }
 
     // Logs in through the login dialog to the simulator on `port`.
     static bool logIn(WindowFixture& f, int port) {
@@ -52,13 +33,7 @@ class TstSession : public QObject {
 
 private slots:
     void initTestCase() {
-        // Slot A of the simulated switch holds the sample library; shared files sit at its root.
-        const QString sample = QStringLiteral(ZV_PROGRAM_DIR "/Data/local_libA");
-        QVERIFY(copyTree(sample, m_root.path() + "/lib_a"));
-        for (const char* f :
-             {"Sys.cfg", "hivr.cfg", "RADR.csv", "Skip.csv", "ABD.csv", "centcfg.csv", "IPMAC.csv"})
-            QFile::copy(sample + "/" + f, m_root.path() + "/" + f);
-        m_port = startSwitch(m_sim, {});
+        m_port = startSwitchSimulator(m_sim, m_root.path());
         QVERIFY(m_port > 0);
     }
 
@@ -138,7 +113,7 @@ private slots:
     // of the slot was opened in the pages.
     void aSwitchThatStopsAnsweringMidDownloadFreesTheWindow() {
         QProcess sim;
-        const int port = startSwitch(sim, {"--fail", "silent@6010#3"});
+        const int port = startSwitchSimulator(sim, m_root.path(), {"--fail", "silent@6010#3"});
         QVERIFY(port > 0);
         WindowFixture f;
         f.start();

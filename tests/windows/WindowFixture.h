@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +35,32 @@ inline bool copyTree(const QString& from, const QString& to) {
             QFile::copy(src, dst);
     }
     return true;
+}
+
+// The switch simulator on loopback over `root`, which gets the sample library in slot A and the
+// shared files at its top unless it has them; user "tester", password "pw", and `extra` arguments.
+// Answers its port, or 0; what it printed while starting is added to *log.
+inline int startSwitchSimulator(QProcess& sim, const QString& root, const QStringList& extra = {},
+                                QString* log = nullptr) {
+    const QString sample = QStringLiteral(ZV_PROGRAM_DIR "/Data/local_libA");
+    if (!QDir(root + "/lib_a").exists()) {
+        copyTree(sample, root + "/lib_a");
+        for (const char* f : {"Sys.cfg", "hivr.cfg", "RADR.csv", "Skip.csv", "ABD.csv", "centcfg.csv", "IPMAC.csv"})
+            QFile::copy(sample + "/" + f, root + "/" + f);
+    }
+    sim.start(QStringLiteral(ZV_PROGRAM_DIR "/zvswitch-sim"),
+              QStringList{"--listen", "127.0.0.1:0", "--root", root, "--user", "tester", "--password", "pw"} + extra);
+    if (!sim.waitForStarted(5000)) return 0;
+    const QRegularExpression re("listening 127\\.0\\.0\\.1:(\\d+)");
+    QString out;
+    for (int i = 0; i < 100 && !re.match(out).hasMatch(); ++i) {
+        sim.waitForReadyRead(100);
+        out += QString::fromUtf8(sim.readAllStandardOutput());
+    }
+    if (log) *log += out;
+    const auto m = re.match(out);
+    if (!m.hasMatch()) qWarning("%s", qPrintable(out));
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
 struct WindowFixture {
