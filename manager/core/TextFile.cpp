@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -136,6 +137,8 @@ bool readLines(const QString& path, const QString& codePage, QStringList& out, U
     QStringEncoder enc(codePage.toLatin1().constData(), QStringConverter::Flag::Stateless);
     // Line by line, as splitLines cuts a decoded text: LF ends a line, a CR before it goes with it.
     out.clear();
+    QList<QByteArrayView> lineBytes;
+    QSet<QString> damaged;
     while (!rest.isEmpty()) {
         const qsizetype lf = rest.indexOf('\n');
         QByteArrayView line = lf < 0 ? rest : rest.first(lf);
@@ -145,10 +148,15 @@ bool readLines(const QString& path, const QString& codePage, QStringList& out, U
         // A line of ASCII decodes as it is; another may hold bytes the decoder replaced or, cut
         // in the middle of a character at its end, dropped.
         const bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return uchar(c) < 0x80; });
-        if (!ascii && QByteArray(enc.encode(text)) != line.toByteArray())
-            undecoded[text].append(line.toByteArray());
+        if (!ascii && QByteArray(enc.encode(text)) != line.toByteArray()) damaged.insert(text);
         out << text;
+        lineBytes << line;
     }
+    // Every line read as the text of a damaged line keeps its bytes, the sound ones too: the
+    // writer hands them out in file order.
+    if (!damaged.isEmpty())
+        for (qsizetype i = 0; i < out.size(); ++i)
+            if (damaged.contains(out[i])) undecoded[out[i]].append(lineBytes[i].toByteArray());
     return true;
 }
 

@@ -105,7 +105,9 @@ TEST(Profile, BytesTheCodePageCannotDecodeSurviveASave) {
                         "; \xB9\xDC \xB9\r\n" // a valid character, then a lead byte cut by the line end
                         "z=1\r\n"
                         "\xFE\xFE\xFE\n"   // bare LF ending
-                        "w=\x81\r\n");
+                        "w=\x81\r\n"
+                        "[PRI]\r\n"       // sound, but read as the same text as the line below
+                        "[PRI]\xA9\r\n");
     QTemporaryDir dir;
     const QString path = dir.filePath("sys.cfg");
     {
@@ -128,5 +130,7 @@ TEST(Profile, BytesTheCodePageCannotDecodeSurviveASave) {
                                       "; \xB9\xDC \xB9\r\n"
                                       "z=2\r\n"
                                       "\xFE\xFE\xFE\r\n"
-                                      "w=new\r\n"));
+                                      "w=new\r\n"
+                                      "[PRI]\r\n"
+                                      "[PRI]\xA9\r\n"));
 }
