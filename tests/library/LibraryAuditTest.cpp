@@ -161,3 +161,37 @@ TEST_F(LibraryAuditTest, DirectRouteClassNotDefined) {
     EXPECT_TRUE(problems[0].message.startsWith("error: "));
     EXPECT_EQ(problems[0].table, QStringLiteral("Sys.cfg"));
 }
+
+// The service-class file keeps a class only with its entries: a name typed on a class without any
+// is gone after a save and an open, and the check says so beforehand.
+TEST_F(LibraryAuditTest, NamedClassWithoutEntriesIsLostOnSaveAndSaidSo) {
+    ASSERT_TRUE(lib().openLibFromDir(sample()));
+    TSrvClassTable& srv = ws->srvClasses();
+    const TStringGrid& entries = srv.entryGrid();
+    QSet<int> used;
+    for (int r = 1; r < entries.rowCount(); ++r)
+        if (!entries.cell(srv.fieldCol(3), r).trimmed().isEmpty())
+            used.insert(entries.cell(srv.fieldCol(1), r).trimmed().toInt());
+    int row = 1;
+    while (row < srv.classGrid().rowCount() && used.contains(srv.classGrid().cell(0, row).toInt()))
+        ++row;
+    ASSERT_LT(row, srv.classGrid().rowCount()) << "every class of the sample has entries";
+    const QString cls = srv.classGrid().cell(0, row);
+    srv.classGrid().setCell(1, row, QStringLiteral("Night"));
+
+    const auto findings = TLibraryAudit::run(*ws);
+    ASSERT_EQ(findings.size(), 1) << listing(findings);
+    EXPECT_EQ(findings[0].table, QStringLiteral("Srv.csv:classes"));
+    EXPECT_EQ(findings[0].row, row);
+    EXPECT_EQ(findings[0].col, 1);
+    EXPECT_EQ(findings[0].severity, TAuditFinding::Warning);
+    EXPECT_TRUE(findings[0].message.contains(cls) && findings[0].message.contains("Night"))
+        << findings[0].message.toStdString();
+
+    // What the warning says is what happens.
+    const QString dir = sampleCopy(QStringLiteral("saved"));
+    ASSERT_TRUE(lib().saveLibtoDir(dir));
+    ASSERT_TRUE(lib().openLibFromDir(dir));
+    EXPECT_TRUE(ws->srvClasses().classGrid().cell(1, row).isEmpty());
+    EXPECT_TRUE(TLibraryAudit::run(*ws).isEmpty());
+}
