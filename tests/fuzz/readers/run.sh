@@ -32,13 +32,13 @@ for t in "${targets[@]}"; do
   "$bin/$t" -max_total_time="$secs" -timeout=1 -rss_limit_mb=512 -max_len=20000 -print_final_stats=1 \
     -artifact_prefix="$bin/artifacts/$t-" "$corpus" $(seeds_of "$t") >"$bin/$t.log" 2>&1
   rc=$?
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$bin/$t.log" | grep -o '[0-9]*$')
-  speed=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$bin/$t.log" | grep -o '[0-9]*$')
+  runs=$(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$bin/$t.log" | grep -o '[0-9]*$')
+  speed=$(grep -ao 'stat::average_exec_per_sec: *[0-9]*' "$bin/$t.log" | grep -o '[0-9]*$')
   if [ $rc -eq 0 ]; then
     echo "$t: ${secs} s, ${runs:-?} runs, ${speed:-?} execs/s, no finding"
   else
     echo "$t: FAILED (exit $rc) after ${runs:-?} runs; log $bin/$t.log"
-    grep -m 20 -E 'ERROR|SUMMARY|fuzz check failed|Test unit written|runtime error' "$bin/$t.log"
+    grep -a -m 20 -E 'ERROR|SUMMARY|fuzz check failed|Test unit written|runtime error' "$bin/$t.log"
     status=1
   fi
 done
