@@ -23,6 +23,11 @@ seeds_of() {
   fi
 }
 
+# AddressSanitizer keeps freed memory in a quarantine (256 MB by default) to catch late uses; that
+# is its memory, not the reader's, so it is kept small enough for the 512 MB limit to measure the
+# reader.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64}
+
 status=0
 mkdir -p "$bin/artifacts"
 for t in "${targets[@]}"; do
