@@ -214,6 +214,33 @@ void featureCodesAgainstRoutes(const Context& c) {
 
 // SIP user names register at the switch: a SIP user's name and an agent's SIP name belong to
 // one port. A SIP trunk's user name is its account at another host and may repeat.
+// A port number and a feature code where one begins with the other: the switch takes the shorter
+// as soon as it is dialled, so the longer can never be reached.
+void featureCodesAgainstPorts(const Context& c) {
+    TPortTable& ports = c.ws.ports();
+    const TStringGrid& g = ports.grid();
+    const int numberCol = ports.sysCol(TPField::telNos);
+    QList<int> numbered;
+    for (int r = 1; r < g.rowCount(); ++r) {
+        int type = 0;
+        if (portWritten(ports, r, type) && !g.cell(numberCol, r).trimmed().isEmpty()) numbered.append(r);
+    }
+    for (const TFunctionTable::FunctionCode& f : c.ws.functions().functionCodes()) {
+        if (f.row == TFunctionTable::kDigitFirstRow) continue; // the outside-line code, see above
+        const QString feature = f.code.trimmed();
+        if (feature.isEmpty()) continue;
+        for (int r : numbered) {
+            const QString number = g.cell(numberCol, r).trimmed();
+            if (!codesCollide(feature, number)) continue;
+            c.add(TAuditFinding::Error, "Fun.csv", f.row, 1, "TP.csv",
+                  c.tr("Feature %1 (%2) collides with number %3 of port %4",
+                       "功能 %1（%2）与端口 %4 的号码 %3 冲突")
+                      .arg(f.name, feature, number, g.cell(0, r)));
+            break;
+        }
+    }
+}
+
 void sipUserNames(const Context& c) {
     TPortTable& ports = c.ws.ports();
     const TStringGrid& g = ports.grid();
@@ -253,6 +280,7 @@ QList<TAuditFinding> run(TWorkspace& ws) {
     prefixGroups(c, groups);
     radioClasses(c, classes);
     featureCodesAgainstRoutes(c);
+    featureCodesAgainstPorts(c);
     sipUserNames(c);
     return out;
 }

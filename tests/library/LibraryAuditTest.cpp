@@ -195,3 +195,47 @@ TEST_F(LibraryAuditTest, NamedClassWithoutEntriesIsLostOnSaveAndSaidSo) {
     EXPECT_TRUE(ws->srvClasses().classGrid().cell(1, row).isEmpty());
     EXPECT_TRUE(TLibraryAudit::run(*ws).isEmpty());
 }
+
+// A feature code and a port number where one begins with the other: whichever is shorter is
+// dialled first, so the other cannot be reached. Both directions, and the outside-line code stays
+// quiet (it is meant to lead on).
+TEST_F(LibraryAuditTest, FeatureCodeCollidingWithAPortNumber) {
+    ASSERT_TRUE(lib().openLibFromDir(sample()));
+    TFunctionTable::FunctionCode feature;
+    for (const TFunctionTable::FunctionCode& f : ws->functions().functionCodes())
+        if (f.row != TFunctionTable::kDigitFirstRow && f.code.trimmed().size() >= 2 && feature.row == 0)
+            feature = f;
+    ASSERT_GT(feature.row, 0);
+    const QString code = feature.code.trimmed();
+    TPortTable& ports = ws->ports();
+    const int numberCol = ports.sysCol(TPField::telNos);
+    int port = 1;
+    while (port <= TPortTable::kPortCount && ports.grid().cell(numberCol, port).isEmpty())
+        ++port;
+    ASSERT_LE(port, TPortTable::kPortCount);
+
+    // A number that begins with the code: that feature alone.
+    ports.grid().setCell(numberCol, port, code + QStringLiteral("7"));
+    auto findings = TLibraryAudit::run(*ws);
+    ASSERT_EQ(findings.size(), 1) << listing(findings);
+    EXPECT_EQ(findings[0].table, QStringLiteral("Fun.csv"));
+    EXPECT_EQ(findings[0].row, feature.row);
+    EXPECT_EQ(findings[0].refTable, QStringLiteral("TP.csv"));
+    EXPECT_EQ(findings[0].severity, TAuditFinding::Error);
+    EXPECT_TRUE(findings[0].message.contains(code + "7") && findings[0].message.contains(code))
+        << findings[0].message.toStdString();
+
+    // A number the code begins with: every feature that begins with it, this one among them.
+    const QString shorter = code.left(code.size() - 1);
+    ports.grid().setCell(numberCol, port, shorter);
+    findings = TLibraryAudit::run(*ws);
+    ASSERT_FALSE(findings.isEmpty());
+    bool found = false;
+    for (const TAuditFinding& f : findings) {
+        EXPECT_EQ(f.refTable, QStringLiteral("TP.csv")) << f.message.toStdString();
+        const QString other = ws->functions().grid().cell(1, f.row).trimmed();
+        EXPECT_TRUE(other.startsWith(shorter)) << f.message.toStdString();
+        found = found || f.row == feature.row;
+    }
+    EXPECT_TRUE(found) << listing(findings);
+}
