@@ -57,7 +57,7 @@ using GridOf = TStringGrid* (*)(TWorkspace&, TStringGrid& scratch);
 // One table of the comparison. A row is present when one of `presence` is not blank (every row
 // when the list is empty); the key columns match rows; `fields` are compared (every column that is
 // neither key nor skipped when the list is empty); `label` columns are added to the shown key.
-struct Spec {
+struct ComparedTable {
     const char* id;
     int titleKey;        // language string of the caption, 0: titleEn/titleZh
     const char* titleEn; // caption (English) or the suffix after the caption of titleKey
@@ -106,9 +106,9 @@ TStringGrid* hivrGrid(TWorkspace& ws, TStringGrid& g) {
     return &g;
 }
 
-const std::vector<Spec>& specs() {
+const std::vector<ComparedTable>& comparedTables() {
     using namespace TPField;
-    static const std::vector<Spec> all = {
+    static const std::vector<ComparedTable> all = {
         {"TP.csv",
          2,
          "",
@@ -276,7 +276,7 @@ const std::vector<Spec>& specs() {
     return all;
 }
 
-// A spec's columns resolved against one workspace.
+// A compared table's columns resolved against one workspace.
 struct Layout {
     QVector<int> key, presence, fields, label;
     QVector<bool> secret; // per column
@@ -305,7 +305,7 @@ QVector<int> resolveAll(TWorkspace& ws, const std::vector<Col>& cols, int colCou
     return out;
 }
 
-Layout layoutOf(TWorkspace& ws, const Spec& s, const TStringGrid& g) {
+Layout layoutOf(TWorkspace& ws, const ComparedTable& s, const TStringGrid& g) {
     Layout l;
     const int n = g.colCount();
     l.key = resolveAll(ws, s.key, n);
@@ -371,8 +371,8 @@ QString portSecret(TWorkspace& ws, int col, int row, const QString& cell, bool& 
     return ws.ports().passwordStore().get(port, kind);
 }
 
-bool sameSecret(TWorkspace& wa, TWorkspace& wb, const Spec& s, int colA, int rowA, int colB, int rowB,
-                const QString& a, const QString& b) {
+bool sameSecret(TWorkspace& wa, TWorkspace& wb, const ComparedTable& s, int colA, int rowA, int colB,
+                int rowB, const QString& a, const QString& b) {
     if (s.secretKind != Secret::PortStore) return a == b;
     bool storedA = false, storedB = false;
     const QString va = portSecret(wa, colA, rowA, a, storedA);
@@ -393,7 +393,7 @@ QString shownKey(const TStringGrid& g, const Layout& l, int row) {
     return k;
 }
 
-QString titleOf(TWorkspace& ws, const Spec& s) {
+QString titleOf(TWorkspace& ws, const ComparedTable& s) {
     const bool zh = ws.langId() != 1;
     const QString suffix = QString::fromUtf8(zh ? s.titleZh : s.titleEn);
     return s.titleKey ? ws.str(s.titleKey) + suffix : suffix;
@@ -409,7 +409,7 @@ void addRowFields(const TStringGrid& g, const Layout& l, int row, bool before, R
     }
 }
 
-TableDiff compareTable(TWorkspace& wa, TWorkspace& wb, const Spec& s) {
+TableDiff compareTable(TWorkspace& wa, TWorkspace& wb, const ComparedTable& s) {
     TStringGrid scratchA, scratchB;
     TableDiff d;
     d.id = QString::fromLatin1(s.id);
@@ -477,7 +477,7 @@ int Result::rowCount() const {
 
 Result compare(TWorkspace& before, TWorkspace& after) {
     Result r;
-    for (const Spec& s : specs()) {
+    for (const ComparedTable& s : comparedTables()) {
         TableDiff d = compareTable(before, after, s);
         if (!d.rows.isEmpty()) r.tables.append(std::move(d));
     }
@@ -486,13 +486,13 @@ Result compare(TWorkspace& before, TWorkspace& after) {
 
 QStringList tableIds() {
     QStringList ids;
-    for (const Spec& s : specs())
+    for (const ComparedTable& s : comparedTables())
         ids << QString::fromLatin1(s.id);
     return ids;
 }
 
 TStringGrid* gridOf(TWorkspace& ws, const QString& id) {
-    for (const Spec& s : specs()) {
+    for (const ComparedTable& s : comparedTables()) {
         if (id != QLatin1String(s.id)) continue;
         TStringGrid scratch;
         TStringGrid* g = s.grid(ws, scratch);

@@ -86,8 +86,8 @@ public:
     }
 
     // A text a user might type into a cell with this editor.
-    QString text(const EditorSpec& spec) {
-        const int longest = spec.maxLength > 0 ? spec.maxLength : 64;
+    QString text(const EditorSpec& editor) {
+        const int longest = editor.maxLength > 0 ? editor.maxLength : 64;
         const int n = 1 + below(qMin(longest, 12));
         switch (below(9)) {
         case 0:
@@ -113,8 +113,8 @@ public:
         case 7:
             return QString::number(below(2) ? below(100) : below(70000));
         default:
-            return spec.items.isEmpty() ? digits(n) + QStringLiteral("#")
-                                        : spec.items[below(int(spec.items.size()))];
+            return editor.items.isEmpty() ? digits(n) + QStringLiteral("#")
+                                          : editor.items[below(int(editor.items.size()))];
         }
     }
 
@@ -226,21 +226,21 @@ void TableRoundTrip::run(quint32 seed, int edits) {
         const int col = rnd.below(g.colCount());
         IGridRules* rules = g.rules();
         if (!rules || !rules->canEdit(col, row)) continue;
-        const EditorSpec spec = rules->editor(col, row);
+        const EditorSpec editor = rules->editor(col, row);
         const QString before = g.cell(col, row);
-        switch (spec.kind) {
+        switch (editor.kind) {
         case EditorKind::None:
             continue;
         case EditorKind::Combo: {
-            if (spec.items.isEmpty()) continue;
+            if (editor.items.isEmpty()) continue;
             // Every item of every list in turn.
             int& k = nextItem[{gi, col}];
-            const int index = k++ % int(spec.items.size());
-            if (editCell(g, col, row, spec.items[index], index)) ++listItems;
+            const int index = k++ % int(editor.items.size());
+            if (editCell(g, col, row, editor.items[index], index)) ++listItems;
             break;
         }
         case EditorKind::Spin: {
-            const int lo = spec.spinMin, hi = qMax(spec.spinMin, spec.spinMax);
+            const int lo = editor.spinMin, hi = qMax(editor.spinMin, editor.spinMax);
             const int v = rnd.below(3) == 0 ? (rnd.below(2) ? lo : hi) : lo + rnd.below(hi - lo + 1);
             accepted += editCell(g, col, row, QString::number(v));
             break;
@@ -248,9 +248,9 @@ void TableRoundTrip::run(quint32 seed, int edits) {
         case EditorKind::Text:
         case EditorKind::ComboEdit:
         case EditorKind::Password: {
-            const QString text = rnd.text(spec);
+            const QString text = rnd.text(editor);
             if (editCell(g, col, row, text)) ++accepted;
-            if (spec.kind == EditorKind::Password || rules->isPasswordCell(col, row)) break;
+            if (editor.kind == EditorKind::Password || rules->isPasswordCell(col, row)) break;
             // What the file cannot carry is refused at edit time and leaves the cell as it was.
             const QString kept = g.cell(col, row);
             const QStringList bad = uncarried(ref.format);
