@@ -186,6 +186,17 @@ bool codesCollide(const QString& feature, const QString& route) {
     return true;
 }
 
+// The feature codes that must stand on their own, trimmed: every code set in the function table
+// but the outside-line code, which is meant to lead into the routes.
+QList<TFunctionTable::FunctionCode> dialledFeatures(TWorkspace& ws) {
+    QList<TFunctionTable::FunctionCode> out;
+    for (TFunctionTable::FunctionCode f : ws.functions().functionCodes()) {
+        f.code = f.code.trimmed();
+        if (f.row != TFunctionTable::kDigitFirstRow && !f.code.isEmpty()) out.append(f);
+    }
+    return out;
+}
+
 void featureCodesAgainstRoutes(const Context& c) {
     TRouteTable& rt = c.ws.routes();
     const TStringGrid& routes = rt.routeGrid();
@@ -196,11 +207,8 @@ void featureCodesAgainstRoutes(const Context& c) {
         const QString code = routes.cell(codeCol, r).trimmed();
         if (!code.isEmpty()) codes.append({r, code});
     }
-    for (const TFunctionTable::FunctionCode& f : c.ws.functions().functionCodes()) {
-        // The outside-line code is meant to lead into the routes.
-        if (f.row == TFunctionTable::kDigitFirstRow) continue;
-        const QString feature = f.code.trimmed();
-        if (feature.isEmpty()) continue;
+    for (const TFunctionTable::FunctionCode& f : dialledFeatures(c.ws)) {
+        const QString& feature = f.code;
         for (const auto& [row, code] : codes) {
             if (!codesCollide(feature, code)) continue;
             c.add(TAuditFinding::Error, "Fun.csv", f.row, 1, "Rtn.csv",
@@ -212,8 +220,6 @@ void featureCodesAgainstRoutes(const Context& c) {
     }
 }
 
-// SIP user names register at the switch: a SIP user's name and an agent's SIP name belong to
-// one port. A SIP trunk's user name is its account at another host and may repeat.
 // A port number and a feature code where one begins with the other: the switch takes the shorter
 // as soon as it is dialled, so the longer can never be reached.
 void featureCodesAgainstPorts(const Context& c) {
@@ -225,10 +231,8 @@ void featureCodesAgainstPorts(const Context& c) {
         int type = 0;
         if (portWritten(ports, r, type) && !g.cell(numberCol, r).trimmed().isEmpty()) numbered.append(r);
     }
-    for (const TFunctionTable::FunctionCode& f : c.ws.functions().functionCodes()) {
-        if (f.row == TFunctionTable::kDigitFirstRow) continue; // the outside-line code, see above
-        const QString feature = f.code.trimmed();
-        if (feature.isEmpty()) continue;
+    for (const TFunctionTable::FunctionCode& f : dialledFeatures(c.ws)) {
+        const QString& feature = f.code;
         for (int r : numbered) {
             const QString number = g.cell(numberCol, r).trimmed();
             if (!codesCollide(feature, number)) continue;
@@ -241,6 +245,8 @@ void featureCodesAgainstPorts(const Context& c) {
     }
 }
 
+// SIP user names register at the switch: a SIP user's name and an agent's SIP name belong to
+// one port. A SIP trunk's user name is its account at another host and may repeat.
 void sipUserNames(const Context& c) {
     TPortTable& ports = c.ws.ports();
     const TStringGrid& g = ports.grid();

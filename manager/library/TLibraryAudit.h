@@ -1,8 +1,9 @@
 #pragma once
 // The checks across tables of a working library: what one table refers to in another must be
 // there (service classes, route groups with routes, SIP user types), feature codes must not be
-// taken by a route code or a port number, and a SIP user name belongs to one port. A table's own checks (its cells,
-// number clashes, abbreviated-dialling codes against port numbers) are the table's, not these.
+// taken by a route code or a port number, and a SIP user name belongs to one port. A table's own
+// checks (its cells, number clashes, abbreviated-dialling codes against port numbers) are the
+// table's, not these.
 #include "TLibraryProblem.h"
 
 #include <QList>

@@ -99,14 +99,14 @@ TEST(Profile, UnknownCodePageIsReportedByName) {
 // its own bytes (not the code page's stand-in '?'), while a line the profile writes is new text.
 TEST(Profile, BytesTheCodePageCannotDecodeSurviveASave) {
     const QByteArray in("[a]\r\n"
-                        "x=\x80\r\n"        // a byte some GBK tables read as the euro sign, others cannot
-                        "y=\xFF\r\n"        // another one, read as the same text as the line above
-                        "x=\x80\r\n"        // a duplicate of the first
+                        "x=\x80\r\n"          // a byte some GBK tables read as the euro sign, others cannot
+                        "y=\xFF\r\n"          // another one, read as the same text as the line above
+                        "x=\x80\r\n"          // a duplicate of the first
                         "; \xB9\xDC \xB9\r\n" // a valid character, then a lead byte cut by the line end
                         "z=1\r\n"
-                        "\xFE\xFE\xFE\n"   // bare LF ending
+                        "\xFE\xFE\xFE\n" // bare LF ending
                         "w=\x81\r\n"
-                        "[PRI]\r\n"       // sound, but read as the same text as the line below
+                        "[PRI]\r\n" // sound, but read as the same text as the line below
                         "[PRI]\xA9\r\n");
     QTemporaryDir dir;
     const QString path = dir.filePath("sys.cfg");

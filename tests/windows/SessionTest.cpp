@@ -18,16 +18,21 @@ class TstSession : public QObject {
     QTemporaryDir m_root;
     int m_port = 0;
 
-    // Logs in through the login dialog to the simulator on `port`.
-    static bool logIn(WindowFixture& f, int port) {
+    // Opens the login dialog, fills it in for the simulator on `port` and presses its button.
+    static TLogin_Form* clickLogin(WindowFixture& f, int port, const QString& password) {
         f.form->control()->setRemotePort(port);
         TLogin_Form* login = f.form->loginForm();
         login->showLogin();
         login->hostEdit()->setText("127.0.0.1");
         login->userEdit()->setText("tester");
-        login->passwordEdit()->setText("pw");
-        QSignalSpy logged(f.form->session(), &TDeviceSession::loggedIn);
+        login->passwordEdit()->setText(password);
         login->clickLogin();
+        return login;
+    }
+    // Logs in through the login dialog to the simulator on `port`.
+    static bool logIn(WindowFixture& f, int port) {
+        QSignalSpy logged(f.form->session(), &TDeviceSession::loggedIn);
+        clickLogin(f, port, "pw");
         return logged.wait(10000) && f.form->session()->isLoggedIn();
     }
 
@@ -92,14 +97,8 @@ private slots:
     void aRefusedLoginLeavesTheDialogOpenWithTheMessage() {
         WindowFixture f;
         f.start();
-        f.form->control()->setRemotePort(m_port);
-        TLogin_Form* login = f.form->loginForm();
-        login->showLogin();
-        login->hostEdit()->setText("127.0.0.1");
-        login->userEdit()->setText("tester");
-        login->passwordEdit()->setText("wrong");
         QSignalSpy failed(f.form->session(), &TDeviceSession::loginFailed);
-        login->clickLogin();
+        TLogin_Form* login = clickLogin(f, m_port, "wrong");
         QVERIFY(failed.wait(10000));
         QVERIFY(login->isVisible());
         QVERIFY(!login->waitingPanel()->isVisibleTo(login));

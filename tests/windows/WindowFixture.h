@@ -45,11 +45,13 @@ inline int startSwitchSimulator(QProcess& sim, const QString& root, const QStrin
     const QString sample = QStringLiteral(ZV_PROGRAM_DIR "/Data/local_libA");
     if (!QDir(root + "/lib_a").exists()) {
         copyTree(sample, root + "/lib_a");
-        for (const char* f : {"Sys.cfg", "hivr.cfg", "RADR.csv", "Skip.csv", "ABD.csv", "centcfg.csv", "IPMAC.csv"})
+        for (const char* f :
+             {"Sys.cfg", "hivr.cfg", "RADR.csv", "Skip.csv", "ABD.csv", "centcfg.csv", "IPMAC.csv"})
             QFile::copy(sample + "/" + f, root + "/" + f);
     }
     sim.start(QStringLiteral(ZV_PROGRAM_DIR "/zvswitch-sim"),
-              QStringList{"--listen", "127.0.0.1:0", "--root", root, "--user", "tester", "--password", "pw"} + extra);
+              QStringList{"--listen", "127.0.0.1:0", "--root", root, "--user", "tester", "--password", "pw"} +
+                  extra);
     if (!sim.waitForStarted(5000)) return 0;
     const QRegularExpression re("listening 127\\.0\\.0\\.1:(\\d+)");
     QString out;

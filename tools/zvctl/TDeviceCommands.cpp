@@ -134,10 +134,12 @@ int TDeviceCommands::single(TCommandContext& ctx, const QString& command) {
     if (command == QLatin1String("login")) {
         r = runner.login();
     } else if (command == QLatin1String("get")) {
-        progress.fileStarted(CliText::arg(m_a1), QFileInfo(CliText::arg(m_a2)).absoluteFilePath(), 0, 1, false);
+        progress.fileStarted(CliText::arg(m_a1), QFileInfo(CliText::arg(m_a2)).absoluteFilePath(), 0, 1,
+                             false);
         r = runner.get(CliText::arg(m_a1), CliText::arg(m_a2));
     } else if (command == QLatin1String("put")) {
-        progress.fileStarted(CliText::arg(m_a2), QFileInfo(CliText::arg(m_a1)).absoluteFilePath(), 0, 1, true);
+        progress.fileStarted(CliText::arg(m_a2), QFileInfo(CliText::arg(m_a1)).absoluteFilePath(), 0, 1,
+                             true);
         r = runner.put(CliText::arg(m_a1), CliText::arg(m_a2));
     } else if (command == QLatin1String("reboot")) {
         r = runner.reboot();
@@ -203,7 +205,8 @@ int TDeviceCommands::upload(TCommandContext& ctx) {
         const QString folder = src.toLower();
         // An empty slot folder would open as empty tables and go up as an empty library.
         if (!FileNames::existsNoCase(lib.slotDir(folder), QStringLiteral("TP.csv"))) {
-            CliText::printError(QStringLiteral("no library in %1").arg(QDir::toNativeSeparators(lib.slotDir(folder))));
+            CliText::printError(
+                QStringLiteral("no library in %1").arg(QDir::toNativeSeparators(lib.slotDir(folder))));
             return result(ctx, QStringLiteral("upload"), TCommandTable::Failed, QString());
         }
         lib.openLib(folder);

@@ -51,7 +51,8 @@ std::unique_ptr<TWorkspace> TDiffCommand::open(TWorkspace& like, TStderrUi& ui, 
     int slot = -1;
     const TLibraryLoader::Kind kind = TLibraryLoader::kindOf(arg, &slot);
     if (kind == TLibraryLoader::Kind::Invalid) {
-        CliText::printError(QStringLiteral("%1: a library folder, an .ipzip archive or slot:A..slot:D").arg(arg));
+        CliText::printError(
+            QStringLiteral("%1: a library folder, an .ipzip archive or slot:A..slot:D").arg(arg));
         *status = Trouble;
         return nullptr;
     }
@@ -85,9 +86,10 @@ std::unique_ptr<TWorkspace> TDiffCommand::open(TWorkspace& like, TStderrUi& ui, 
     runner.setProgressLines(isatty(STDERR_FILENO) != 0);
     const int result = runner.run([slot](TDeviceSession& s) { return s.downloadSlot(slot); });
     if (result != 0) {
-        CliText::printError(QStringLiteral("download of slot %1 failed: %2")
-                       .arg(QChar('A' + slot))
-                       .arg(runner.failure().isEmpty() ? QStringLiteral("refused") : runner.failure()));
+        CliText::printError(
+            QStringLiteral("download of slot %1 failed: %2")
+                .arg(QChar('A' + slot))
+                .arg(runner.failure().isEmpty() ? QStringLiteral("refused") : runner.failure()));
         *status = result == 3 ? NoConnection : Trouble;
         return nullptr;
     }

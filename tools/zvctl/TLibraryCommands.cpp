@@ -29,9 +29,10 @@ void TLibraryCommands::addTo(TCommandTable& table) {
             return (TLibraryCommands(c.ws, c.ui, c.out).*f)(CliText::arg(a->first), CliText::arg(a->second));
         };
     };
-    CLI::App* check =
-        table.add("check", "open DIR as a folder library; print every problem found",
-                  [a](TCommandContext& c) { return TLibraryCommands(c.ws, c.ui, c.out).check(CliText::arg(a->first)); });
+    CLI::App* check = table.add("check", "open DIR as a folder library; print every problem found",
+                                [a](TCommandContext& c) {
+                                    return TLibraryCommands(c.ws, c.ui, c.out).check(CliText::arg(a->first));
+                                });
     check->add_option("DIR", a->first, "library folder")->required();
     CLI::App* convert = table.add("convert", "open SRC as a folder library, then save it into DST",
                                   command(&TLibraryCommands::convert));
