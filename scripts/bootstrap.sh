@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-wqy-zenhei
   dpkg-dev # make package: dpkg-shlibdeps finds the packages' dependencies
+  file # CPack asks it which installed files are programs before dpkg-shlibdeps reads them
   binutils clang libclang-rt-14-dev
   # the call-control library is also cross-built for Windows and tested under Wine
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
