@@ -1,14 +1,18 @@
 // A full library: 3072 ports, 6000 abbreviated-dialling codes, 6000 portable passwords,
 // 3072 routes in 64 groups and 32 service classes with 64 entries each; the other files are
 // those of the sample library. Opened and saved through the workspace, and converted by zvctl.
+#include "ITable.h"
 #include "TManage_DataLib.h"
 #include "TRecordingUi.h"
+#include "TStringGrid.h"
 #include "TWorkspace.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHashFunctions>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -51,6 +55,38 @@ void BM_SaveFullLibrary(benchmark::State& state) {
     state.counters["peak_rss_MB"] = peakRssMb();
 }
 BENCHMARK(BM_SaveFullLibrary)->Unit(benchmark::kMillisecond);
+
+// The whole-library check that runs before every save, export and upload: every cell through its
+// rule, what a save would leave out (the port rows through the file's codes and back), the checks
+// across tables. The floor is one plain pass reading every cell of the same grids, measured in
+// the same run.
+void BM_CheckFullLibrary(benchmark::State& state) {
+    TRecordingUi ui;
+    auto ws = openWorkspace(ui);
+    ws->dataLib().openLibFromDir(full().library);
+    QElapsedTimer floor;
+    floor.start();
+    size_t h = 0;
+    for (ITable* t : ws->tables())
+        for (TStringGrid* g : t->tableGrids())
+            for (int r = 0; r < g->rowCount(); ++r)
+                for (int c = 0; c < g->colCount(); ++c)
+                    h = qHashMulti(h, g->cell(c, r));
+    benchmark::DoNotOptimize(h);
+    const double floorMs = floor.nsecsElapsed() / 1e6;
+    int findings = 0, runs = 0;
+    QElapsedTimer total;
+    total.start();
+    for (auto _ : state) {
+        findings = int(ws->dataLib().checkErrors().size());
+        ++runs;
+    }
+    const double checkMs = total.nsecsElapsed() / 1e6 / std::max(runs, 1);
+    state.counters["findings"] = findings;
+    state.counters["floor_ms"] = floorMs;
+    state.counters["ratio_to_floor"] = floorMs > 0 ? checkMs / floorMs : 0;
+}
+BENCHMARK(BM_CheckFullLibrary)->Unit(benchmark::kMillisecond);
 
 void BM_ZvctlConvertProcess(benchmark::State& state) {
     const QString zvctl = QStringLiteral(ZV_PROGRAM_DIR "/zvctl");

@@ -36,18 +36,32 @@ QString describe(char32_t c) {
 }
 
 bool inCodePage(const QString& text, const QString& codePage, char32_t* bad) {
-    const QByteArray name = codePage.toLatin1();
-    QStringEncoder enc(name.constData(), QStringConverter::Flag::Stateless);
-    QStringDecoder dec(name.constData(), QStringConverter::Flag::Stateless);
+    // Making a converter looks its code page up by name, and the whole-library check asks for
+    // every cell before every save: keep the last one.
+    struct Converters {
+        QString codePage;
+        QStringEncoder enc;
+        QStringDecoder dec;
+    };
+    thread_local Converters last;
+    if (last.codePage != codePage || last.codePage.isNull()) {
+        const QByteArray name = codePage.toLatin1();
+        last.codePage = codePage.isNull() ? QStringLiteral("") : codePage;
+        last.enc = QStringEncoder(name.constData(), QStringConverter::Flag::Stateless);
+        last.dec = QStringDecoder(name.constData(), QStringConverter::Flag::Stateless);
+    }
+    QStringEncoder& enc = last.enc;
+    QStringDecoder& dec = last.dec;
     if (!enc.isValid() || !dec.isValid()) return false;
+    // Every code page a library can use holds ASCII (the file's separators are ASCII too).
     bool ascii = true;
     for (QChar c : text)
         if (c.unicode() >= 0x80) {
             ascii = false;
             break;
         }
-    // Every code page a library can use holds ASCII (the file's separators are ASCII too).
-    if (ascii || roundTrips(text, enc, dec)) return true;
+    if (ascii) return true;
+    if (roundTrips(text, enc, dec)) return true;
     // Find the character to name: one code point at a time.
     for (qsizetype i = 0; i < text.size();) {
         qsizetype len = 1;

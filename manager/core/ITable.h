@@ -25,6 +25,10 @@ public:
     virtual void applyTableLanguage() = 0;
     // Every cell through its own rule; nothing is shown.
     virtual TGridProblems tableFindings() const = 0;
+    // What the user has typed that the table's file cannot hold as it stands, so that a save would
+    // leave it out (a port of a numbered type without a number, a route without a code, ...): one
+    // finding per row, naming it and why. Nothing is shown.
+    virtual TGridProblems unsavedRows() const { return {}; }
     // Cursor back where a freshly opened library puts it.
     virtual void resetTablePositions() {}
     // The grids that hold the table's data (not the scratch grids of its commands).

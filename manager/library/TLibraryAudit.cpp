@@ -128,23 +128,6 @@ void entryGroups(const Context& c, const QSet<QString>& groups) {
     }
 }
 
-// A class is written only with its entries: a name typed on a class without any is not saved.
-void namedClassesWithoutEntries(const Context& c, const QSet<int>& classes) {
-    const TStringGrid& g = c.ws.srvClasses().classGrid();
-    constexpr int nameCol = 1;
-    for (int r = 1; r < g.rowCount(); ++r) {
-        const QString name = g.cell(nameCol, r).trimmed();
-        const int cls = g.cell(0, r).trimmed().toInt();
-        if (name.isEmpty() || cls <= 0 || classes.contains(cls)) continue;
-        c.add(TAuditFinding::Warning, "Srv.csv:classes", r, nameCol, "Srv.csv",
-              c.tr("Service class %1 (%2) has no route-group entry: the file keeps a class only with "
-                   "its entries, so its name is not saved",
-                   "服务等级 %1（%2）没有路由组项：文件只随路由组项保存服务等级，它的名称不会被保存")
-                  .arg(cls)
-                  .arg(name));
-    }
-}
-
 void prefixGroups(const Context& c, const QSet<QString>& groups) {
     const TStringGrid& g = c.ws.prefixes().grid();
     constexpr int prefixCol = 1, groupCol = 5;
@@ -282,7 +265,6 @@ QList<TAuditFinding> run(TWorkspace& ws) {
     const QSet<QString> groups = groupsWithRoutes(ws);
     portClassesAndSipTypes(c, classes);
     entryGroups(c, groups);
-    namedClassesWithoutEntries(c, classes);
     prefixGroups(c, groups);
     radioClasses(c, classes);
     featureCodesAgainstRoutes(c);

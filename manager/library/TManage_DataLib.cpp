@@ -2,13 +2,17 @@
 
 #include "FileNames.h"
 #include "IUserInterface.h"
+#include "TLanguage_Pack.h"
 #include "TLibArchive.h"
+#include "TLibraryAudit.h"
 #include "TLibraryCatalogue.h"
 #include "TSYSCFG_Manage.h"
+#include "TStringGrid.h"
 #include "TWorkspace.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPoint>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -36,9 +40,6 @@ QString TManage_DataLib::slotDir(const QString& vLibName) const {
 QString TManage_DataLib::stagingDir() const {
     return slotDir(QStringLiteral("lib_ZipTemp"));
 }
-QString TManage_DataLib::snapshotPath() const {
-    return m_ws.dataPath(QStringLiteral("tempLib.wzip"));
-}
 
 QString TManage_DataLib::localLibFolder(int index) {
     return QStringLiteral("local_lib") + QChar(QLatin1Char('A' + qBound(0, index, 3)));
@@ -52,10 +53,6 @@ QStringList TManage_DataLib::exportFileNames() {
     return TLibraryCatalogue::archiveList();
 }
 
-QStringList TManage_DataLib::snapshotFileNames() {
-    return TLibraryCatalogue::snapshotList();
-}
-
 void TManage_DataLib::refreshPos() {
     for (ITable* t : m_ws.tables())
         t->resetTablePositions();
@@ -64,6 +61,16 @@ void TManage_DataLib::refreshPos() {
 QString TManage_DataLib::mainCaption(int key, const QString& name, bool k2400Variant) const {
     const QString head = k2400Variant && m_ws.isK2400() ? kK2400Caption : kMainCaption;
     return head + m_ws.str(key) + name;
+}
+
+void TManage_DataLib::setLibCaption(int key, const QString& name, bool k2400Variant) {
+    m_caption = {key, name, k2400Variant};
+    m_ws.setCaption(mainCaption(key, name, k2400Variant));
+}
+
+void TManage_DataLib::refreshCaption() {
+    if (isLibOpen() && m_caption.key != 0)
+        m_ws.setCaption(mainCaption(m_caption.key, m_caption.name, m_caption.k2400));
 }
 
 bool TManage_DataLib::openFrom(const QString& dir, Mode mode) {
@@ -101,14 +108,14 @@ bool TManage_DataLib::openFrom(const QString& dir, Mode mode) {
 bool TManage_DataLib::openLib(const QString& vLibName) {
     openFrom(slotDir(vLibName), Mode::Slot);
     LibName = vLibName;
-    m_ws.setCaption(mainCaption(576, vLibName, true));
+    setLibCaption(576, vLibName, true);
     return true;
 }
 
 bool TManage_DataLib::openLibFromDir(const QString& vDirName) {
     if (!openFrom(vDirName, Mode::Folder)) return false;
     LocalLibName = vDirName;
-    m_ws.setCaption(mainCaption(582, vDirName, false));
+    setLibCaption(582, vDirName, false);
     return true;
 }
 
@@ -163,11 +170,60 @@ bool TManage_DataLib::saveLibtoDir(const QString& vDirName) {
         ui().warning(m_ws.str(583));
         return false;
     }
+    if (m_ws.wanLanInOneSegment()) {
+        ui().error(m_ws.str(996));
+        return false;
+    }
+    if (!confirmDespiteCheck(1012)) return false;
+    int leftOut = 0;
+    for (const ITable* t : m_ws.tables())
+        leftOut += int(t->unsavedRows().size());
     if (!saveTo(vDirName)) return false;
+    reloadSaved(vDirName);
     m_ws.changes().librarySaved();
-    m_ws.setCaption(mainCaption(582, vDirName, false));
-    ui().info(m_ws.str(584));
+    setLibCaption(582, vDirName, false);
+    if (leftOut > 0)
+        ui().warning(m_ws.lang()->format(1015, {QString::number(leftOut)}));
+    else
+        ui().info(m_ws.str(584));
     return true;
+}
+
+void TManage_DataLib::reloadSaved(const QString& dir) {
+    // The cursor of every grid stays where the user left it.
+    QList<std::pair<TStringGrid*, QPoint>> cursors;
+    for (ITable* t : m_ws.tables())
+        for (TStringGrid* g : t->tableGrids())
+            cursors.append({g, QPoint(g->curCol(), g->curRow())});
+    if (!openFrom(dir, Mode::Folder)) return;
+    for (const auto& [grid, at] : cursors)
+        if (at.y() < grid->rowCount() && at.x() < grid->colCount()) grid->setCursor(at.x(), at.y());
+}
+
+QStringList TManage_DataLib::checkErrors() {
+    QStringList out;
+    const auto line = [this](const QString& table, int row, const QString& message) {
+        return m_ws.lang()->format(1016, {table, QString::number(row), message});
+    };
+    for (const TLibraryProblem& p : m_ws.validateLibrary())
+        out << line(p.table, p.row, p.message);
+    for (const TAuditFinding& f : TLibraryAudit::run(m_ws))
+        if (f.severity == TAuditFinding::Error)
+            out << line(f.table.section(QLatin1Char(':'), 0, 0), f.row, f.message);
+    return out;
+}
+
+bool TManage_DataLib::confirmDespiteCheck(int questionKey) {
+    const QStringList errors = checkErrors();
+    if (errors.isEmpty()) return true;
+    constexpr int kListed = 12;
+    QStringList text{m_ws.lang()->format(1010, {QString::number(errors.size())})};
+    text << errors.mid(0, kListed);
+    if (errors.size() > kListed)
+        text << m_ws.lang()->format(1011, {QString::number(errors.size() - kListed)});
+    text << QString() << m_ws.str(questionKey);
+    return ui().messageBox(IUserInterface::MsgKind::Warning, text.join(QLatin1Char('\n')), QString(),
+                           IUserInterface::Yes | IUserInterface::No) == IUserInterface::Yes;
 }
 
 bool TManage_DataLib::openLocalLib(int index) {
@@ -225,6 +281,7 @@ bool TManage_DataLib::exportLib(const QString& archive) {
         ui().warning(m_ws.str(638));
         return false;
     }
+    if (!confirmDespiteCheck(1013)) return false;
     QString target = archive;
     if (target.isEmpty())
         target =
@@ -266,28 +323,4 @@ bool TManage_DataLib::importLib(const QString& archive) {
     const bool ok = openLibFromDir(dir);
     ui().progressClose();
     return ok;
-}
-
-bool TManage_DataLib::takeLangSnapshot() {
-    m_snapshotTaken = false;
-    if (!isLibOpen()) return false;
-    QDir().mkpath(stagingDir());
-    // Without a save of the working library the staging folder holds another library: no snapshot.
-    if (!saveLib(QStringLiteral("lib_ZipTemp"))) return false;
-    const QString path = snapshotPath();
-    QFile::remove(path);
-    if (!archiveStaging(path, snapshotFileNames(), false)) return false;
-    m_snapshotTaken = true;
-    return true;
-}
-
-bool TManage_DataLib::restoreLangSnapshot() {
-    if (!isLibOpen() || !m_snapshotTaken) return false;
-    m_snapshotTaken = false;
-    QString error;
-    if (!TLibArchive::extractAll(snapshotPath(), stagingDir(), &error)) {
-        ui().error(error);
-        return false;
-    }
-    return openLibFromDir(stagingDir());
 }

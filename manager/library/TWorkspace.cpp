@@ -1,5 +1,7 @@
 #include "TWorkspace.h"
 
+#include "TListWording.h"
+
 #include "Checks.h"
 #include "FileNames.h"
 #include "IUserInterface.h"
@@ -146,11 +148,14 @@ void TWorkspace::start() {
 
 bool TWorkspace::setLanguage(int n) {
     if (n == m_langId) return false;
+    // The tables are reworded where they are, not saved and read back: what the files cannot hold
+    // (a port still without its number, say) stays, and so do the library's folder and the cursor.
     m_changes->beginReload();
-    const bool snapshot = m_dataLib->takeLangSnapshot();
+    const TListWording lists = TListWording::capture(QList<ITable*>(m_tables.begin(), m_tables.end()));
     loadLanguagePack(n);
     if (onLanguageApplied) onLanguageApplied();
-    if (snapshot) m_dataLib->restoreLangSnapshot();
+    lists.reword();
+    if (m_dataLib) m_dataLib->refreshCaption();
     m_changes->endReload();
     return true;
 }
@@ -179,8 +184,10 @@ bool TWorkspace::saveLanguageChoice() {
 
 QList<TLibraryProblem> TWorkspace::validateLibrary() const {
     QList<TLibraryProblem> out;
-    for (const ITable* t : m_tables)
+    for (const ITable* t : m_tables) {
         appendProblems(out, t->tableName(), t->tableFindings());
+        appendProblems(out, t->tableName(), t->unsavedRows());
+    }
     validateClashes(out);
     return out;
 }

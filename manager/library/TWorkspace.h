@@ -113,8 +113,9 @@ public:
     // opens and saves; the language switch is no edit).
     TLibraryChangeTracker& changes() { return *m_changes; }
 
-    // Every cell of every table through its own rule, and the clashes between tables
-    // (port numbers, function codes, abbreviated-dialling codes). Nothing is shown.
+    // Every cell of every table through its own rule, what a save of each table would leave out,
+    // and the clashes between tables (port numbers, function codes, abbreviated-dialling codes).
+    // Nothing is shown.
     QList<TLibraryProblem> validateLibrary() const;
 
     // The registered tables, in the order they are initialised, checked and given the language.

@@ -74,7 +74,7 @@ TEST(TLanguage_Pack, MissingKeysReadAsNullAndKeysIgnoreCase) {
     EXPECT_EQ(pack.str(8), QStringLiteral("(Null)")); // only section Public counts
     EXPECT_EQ(pack.str(0), QStringLiteral("(Null)"));
     EXPECT_EQ(pack.str(-1), QStringLiteral("(Null)"));
-    EXPECT_EQ(pack.str(1001), QStringLiteral("(Null)"));
+    EXPECT_EQ(pack.str(TLanguage_Pack::StrCount), QStringLiteral("(Null)"));
 }
 
 TEST(TLanguage_Pack, MissingPackFileGivesNullEverywhereWithoutMessage) {

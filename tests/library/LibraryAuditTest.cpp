@@ -179,21 +179,23 @@ TEST_F(LibraryAuditTest, NamedClassWithoutEntriesIsLostOnSaveAndSaidSo) {
     const QString cls = srv.classGrid().cell(0, row);
     srv.classGrid().setCell(1, row, QStringLiteral("Night"));
 
-    const auto findings = TLibraryAudit::run(*ws);
-    ASSERT_EQ(findings.size(), 1) << listing(findings);
-    EXPECT_EQ(findings[0].table, QStringLiteral("Srv.csv:classes"));
-    EXPECT_EQ(findings[0].row, row);
-    EXPECT_EQ(findings[0].col, 1);
-    EXPECT_EQ(findings[0].severity, TAuditFinding::Warning);
-    EXPECT_TRUE(findings[0].message.contains(cls) && findings[0].message.contains("Night"))
-        << findings[0].message.toStdString();
+    // The library check reports it once, as an error of the class grid (the audit across tables
+    // does not repeat it).
+    EXPECT_TRUE(TLibraryAudit::run(*ws).isEmpty()) << listing(TLibraryAudit::run(*ws));
+    const QList<TLibraryProblem> problems = ws->validateLibrary();
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_EQ(problems[0].table, QStringLiteral("Srv.csv"));
+    EXPECT_EQ(problems[0].row, row);
+    EXPECT_EQ(problems[0].col, 1);
+    EXPECT_TRUE(problems[0].message.contains(cls) && problems[0].message.contains("Night"))
+        << problems[0].message.toStdString();
 
-    // What the warning says is what happens.
+    // What the check says is what happens.
     const QString dir = sampleCopy(QStringLiteral("saved"));
     ASSERT_TRUE(lib().saveLibtoDir(dir));
     ASSERT_TRUE(lib().openLibFromDir(dir));
     EXPECT_TRUE(ws->srvClasses().classGrid().cell(1, row).isEmpty());
-    EXPECT_TRUE(TLibraryAudit::run(*ws).isEmpty());
+    EXPECT_TRUE(ws->validateLibrary().isEmpty());
 }
 
 // A feature code and a port number where one begins with the other: whichever is shorter is

@@ -125,6 +125,8 @@ TEST_F(LibraryDiffTest, SampleAgainstItselfAndAgainstItsOwnSaveIsEmpty) {
     const QString saved = tmp("saved/");
     QDir().mkpath(saved);
     ASSERT_TRUE(ws->dataLib().saveLibtoDir(saved));
+    // The same password typed again is stored with another nonce.
+    ws->ports().grid().setCell(ws->ports().sysCol(TPField::pwd), 4, QStringLiteral("4321"));
     const QString again = tmp("again/");
     QDir().mkpath(again);
     ASSERT_TRUE(ws->dataLib().saveLibtoDir(again));

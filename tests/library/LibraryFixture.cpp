@@ -33,6 +33,24 @@ QStringList column(const TStringGrid& grid, int col) {
     return out;
 }
 
+bool editCell(TStringGrid& grid, int col, int row, QString text, int pickedIndex) {
+    IGridRules* rules = grid.rules();
+    if (!rules || !rules->canEdit(col, row)) return false;
+    if (pickedIndex >= 0) rules->comboPicked(col, row, pickedIndex, text);
+    if (!rules->validate(col, row, text).accept) return false;
+    grid.setCell(col, row, text);
+    rules->cellEdited(col, row);
+    return true;
+}
+
+bool pickItem(TStringGrid& grid, int col, int row, int item) {
+    IGridRules* rules = grid.rules();
+    if (!rules) return false;
+    const EditorSpec editor = rules->editor(col, row);
+    if (item < 0 || item >= editor.items.size()) return false;
+    return editCell(grid, col, row, editor.items[item], item);
+}
+
 } // namespace LibTest
 
 void LibraryFixture::SetUp() {

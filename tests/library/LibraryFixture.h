@@ -22,6 +22,12 @@ QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
 // The texts of one grid column over rows 1..last.
 QStringList column(const TStringGrid& grid, int col);
+// One edit as the window's grid delegate makes it: the rules are asked whether the cell may be
+// edited, a picked list item is announced, the text is validated (and may be changed), then it is
+// written into the cell and the rules hear of it. False when the edit did not happen.
+bool editCell(TStringGrid& grid, int col, int row, QString text, int pickedIndex = -1);
+// The same for a list cell: picks the item of the cell's own list at `item`.
+bool pickItem(TStringGrid& grid, int col, int row, int item);
 
 } // namespace LibTest
 

@@ -7,6 +7,8 @@
 #include "LibraryFixture.h"
 #include "TCentCFG_Manage.h"
 #include "TGridRules.h"
+#include "TLibraryDiff.h"
+#include "TLibraryLoader.h"
 #include "TPortTable.h"
 #include "TRouteTable.h"
 
@@ -44,18 +46,7 @@ QList<GridRef> editableGrids(TWorkspace& ws) {
     return out;
 }
 
-// One edit as the window's grid delegate makes it: the rules are asked whether the cell may be
-// edited, a picked list item is announced, the text is validated (and may be changed), then it
-// is written into the cell and the rules hear of it. False when the edit did not happen.
-bool editCell(TStringGrid& grid, int col, int row, QString text, int pickedIndex = -1) {
-    IGridRules* rules = grid.rules();
-    if (!rules || !rules->canEdit(col, row)) return false;
-    if (pickedIndex >= 0) rules->comboPicked(col, row, pickedIndex, text);
-    if (!rules->validate(col, row, text).accept) return false;
-    grid.setCell(col, row, text);
-    rules->cellEdited(col, row);
-    return true;
-}
+using LibTest::editCell;
 
 class RandomEdits {
 public:
@@ -305,6 +296,19 @@ void TableRoundTrip::run(quint32 seed, int edits) {
     ASSERT_TRUE(QDir().mkpath(saved));
     ui.reset();
     ASSERT_TRUE(lib().saveLibtoDir(saved)) << ui.messageTexts().join(QLatin1Char('\n')).toStdString();
+    {
+        // After the save the working library shows what was written: compared with the saved
+        // folder opened anew, no table differs.
+        TRecordingUi otherUi;
+        auto other = TLibraryLoader::workspaceLike(*ws, otherUi);
+        QString error;
+        ASSERT_TRUE(TLibraryLoader::openFolder(*other, saved, &error)) << error.toStdString();
+        const TLibraryDiff::Result r = TLibraryDiff::compare(*ws, *other);
+        for (const auto& t : r.tables)
+            for (const auto& row : t.rows)
+                ADD_FAILURE() << "after the save, " << t.id.toStdString() << " " << row.key.toStdString()
+                              << " differs from the saved file";
+    }
 
     ws.reset();
     startWorkspace(0);

@@ -166,3 +166,15 @@ QList<TAbdCode> TAbdTable::codes() const {
         if (!m_grid.cell(ColCode, r).isEmpty()) out << TAbdCode{r - 1, m_grid.cell(ColCode, r)};
     return out;
 }
+
+TGridProblems TAbdTable::unsavedRows() const {
+    // Only entries with a full number are written.
+    TGridProblems out;
+    for (int r = 1; r < m_grid.rowCount(); ++r) {
+        if (!m_grid.cell(ColNumber, r).isEmpty() || m_grid.cell(ColCode, r).trimmed().isEmpty()) continue;
+        out << TGridProblem{
+            QStringLiteral("AdvStringGrid_ABD"), r, ColNumber,
+            ParamText::format(m_ctx, 1008, {m_grid.cell(ColIndex, r), m_grid.cell(ColCode, r)})};
+    }
+    return out;
+}

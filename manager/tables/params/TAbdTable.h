@@ -2,8 +2,8 @@
 // Abbreviated dialling: up to 6000 short codes, each standing for a full number, kept in the
 // library as "ABD.csv". A short code must not clash with another code or with a port's number.
 #include "ITable.h"
-#include "TGridRules.h"
 #include "TGridProblem.h"
+#include "TGridRules.h"
 #include "TStringGrid.h"
 #include "TTableContext.h"
 
@@ -64,6 +64,7 @@ public:
     bool saveTable(const QString& path) override { return ABD_Save2Csv(path); }
     void applyTableLanguage() override { loadLangStrs(); }
     TGridProblems tableFindings() const override { return validateAll(); }
+    TGridProblems unsavedRows() const override;
     QList<TStringGrid*> tableGrids() override { return {&m_grid}; }
 
 private:

@@ -154,3 +154,15 @@ TGridProblems TAuthPwdTable::validateAll() const {
     }
     return out;
 }
+
+TGridProblems TAuthPwdTable::unsavedRows() const {
+    // Only entries with a password are written.
+    TGridProblems out;
+    for (int r = 1; r < m_grid.rowCount(); ++r) {
+        if (!m_grid.cell(ColPwd, r).isEmpty()) continue;
+        const QString rest = m_grid.cell(ColName, r) + m_grid.cell(ColCredit, r) + m_grid.cell(ColClass, r);
+        if (rest.trimmed().isEmpty()) continue;
+        out << TGridProblem{kGrid, r, ColPwd, ParamText::format(m_ctx, 1007, {m_grid.cell(ColNo, r)})};
+    }
+    return out;
+}

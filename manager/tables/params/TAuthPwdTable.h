@@ -3,8 +3,8 @@
 // class, kept in the library as "Pwd.csv" through a scratch grid (export before the save, import
 // after the read).
 #include "ITable.h"
-#include "TGridRules.h"
 #include "TGridProblem.h"
+#include "TGridRules.h"
 #include "TStringGrid.h"
 #include "TTableContext.h"
 
@@ -53,6 +53,7 @@ public:
     }
     void applyTableLanguage() override { loadLangStrs(); }
     TGridProblems tableFindings() const override { return validateAll(); }
+    TGridProblems unsavedRows() const override;
     QList<TStringGrid*> tableGrids() override { return {&m_grid}; }
 
 private:

@@ -11,6 +11,7 @@
 #include "TextFile.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 namespace {
 const QString kMasked = QStringLiteral("******");
@@ -346,10 +347,7 @@ const QStringList& TPortTable::TPExport_ButtonClick() {
         if (m_grid.cell(0, row).isEmpty() || m_grid.cell(1, row).isEmpty()) continue;
         TTP_Port_Type rec;
         TP_GridRow2vRecord(row, rec);
-        const int type = m_vocab.typeCode(rec.portType);
-        const bool needsNumber = type == TPType::ALU || type == TPType::DTEL_1 || type == TPType::LSTRUNK ||
-                                 type == TPType::IVRA || type == TPType::SIPU;
-        if (needsNumber && rec.telNos.isEmpty()) continue;
+        if (typeNeedsNumber(m_vocab.typeCode(rec.portType)) && rec.telNos.isEmpty()) continue;
         TP_vRecord2CSVRow(m_codec.encode(rec), line);
         TPCSV_Memo << line;
     }
@@ -444,13 +442,16 @@ TColor TPortTable::AdvStringGrid1GetCellColor(int vCol, int vRow) const {
 
 TPortTypeRules::Check TPortTable::checkCell(int vCol, int vRow, const QString& text, int* clashRow) const {
     const int id = fieldOfCol(vCol);
-    TPortTypeRules::Check c = m_typeRules.check(id, rowType(vRow), text);
-    if (c.accept && !AdvStringGrid1IsPasswordCell(vCol, vRow)) {
+    const int type = rowType(vRow);
+    TPortTypeRules::Check c = m_typeRules.check(id, type, text);
+    if (c.accept && !text.isEmpty() && !AdvStringGrid1IsPasswordCell(vCol, vRow)) {
         // TP.csv is written without quoting; a password is stored encrypted and a list item as its
         // code, the other texts as typed.
-        const EditorSpec e = m_typeRules.editor(id, rowType(vRow));
         const QString why = CellText::refusal(text);
-        if (!why.isEmpty() && !(e.kind == EditorKind::Combo && e.items.contains(text))) return {false, why};
+        if (!why.isEmpty()) {
+            const EditorSpec e = m_typeRules.editor(id, type);
+            if (!(e.kind == EditorKind::Combo && e.items.contains(text))) return {false, why};
+        }
     }
     if (c.accept && id == TPField::telNos && !text.isEmpty()) {
         // Every other port counts, also those hidden by the type filter.
@@ -551,6 +552,81 @@ TGridProblems TPortTable::tableFindings() const {
     TGridProblems out;
     for (const TPortProblem& p : validateAll())
         out.append({QStringLiteral("AdvStringGrid1"), p.row, p.col, p.message});
+    for (const TPortProblem& p : sharedHardwarePorts())
+        out.append({QStringLiteral("AdvStringGrid1"), p.row, p.col, p.message});
+    return out;
+}
+
+bool TPortTable::typeNeedsNumber(int vTypeCode) {
+    return vTypeCode == TPType::ALU || vTypeCode == TPType::DTEL_1 || vTypeCode == TPType::LSTRUNK ||
+           vTypeCode == TPType::IVRA || vTypeCode == TPType::SIPU;
+}
+
+bool TPortTable::rowIsWritten(int vRow) const {
+    if (m_grid.cell(0, vRow).isEmpty() || m_grid.cell(1, vRow).isEmpty()) return false;
+    const int col = sysCol(TPField::telNos);
+    return !(typeNeedsNumber(m_vocab.typeCode(m_grid.cell(1, vRow))) && col >= 0 &&
+             m_grid.cell(col, vRow).trimmed().isEmpty());
+}
+
+TGridProblems TPortTable::unsavedRows() const {
+    TGridProblems out;
+    const int col = sysCol(TPField::telNos);
+    // The file's own column order, for reading back what a line of it holds.
+    static const QVector<int> fileColumns = [] {
+        QVector<int> byId(TPField::Count, -1);
+        for (int i = 0; i < TPortFileCodec::kFileFieldCount; ++i)
+            byId[TPortFileCodec::kFileFieldIDs[i]] = i;
+        return byId;
+    }();
+    for (int row = 1; row <= kPortCount && row < m_grid.rowCount(); ++row) {
+        if (m_grid.cell(1, row).isEmpty()) continue;
+        if (!rowIsWritten(row)) {
+            out.append({QStringLiteral("AdvStringGrid1"), row, col,
+                        m_ctx.lang ? m_ctx.lang->format(1001, {m_grid.cell(0, row), m_grid.cell(1, row)})
+                                   : QString()});
+            continue;
+        }
+        // A value the line cannot carry for this type comes back otherwise: the row through the
+        // file's codes and back shows it.
+        TTP_Port_Type rec, back;
+        TP_GridRow2vRecord(row, rec);
+        m_codec.decode(TPortFileCodec::joinFields(m_codec.encode(rec)).split(QLatin1Char(',')), fileColumns,
+                       back);
+        for (int c = 2; c < m_grid.colCount(); ++c) {
+            const int id = fieldOfCol(c);
+            const QString& shown = m_grid.cell(c, row);
+            if (id < 0 || id == TPField::VersionID || shown.isEmpty() || m_grid.isReadOnly(c, row) ||
+                AdvStringGrid1IsPasswordCell(c, row))
+                continue;
+            const QString* kept = back.byID(id);
+            if (!kept || *kept == shown) continue;
+            out.append({QStringLiteral("AdvStringGrid1"), row, c,
+                        m_ctx.lang ? m_ctx.lang->format(1017, {m_grid.cell(0, row), m_grid.cell(c, 0), shown})
+                                   : QString()});
+        }
+    }
+    return out;
+}
+
+QList<TPortProblem> TPortTable::sharedHardwarePorts() const {
+    QList<TPortProblem> out;
+    const int col = sysCol(TPField::PortIDRaw);
+    if (col < 0) return out;
+    QHash<QString, int> first; // hardware port -> first row that has it
+    for (int row = 1; row <= kPortCount && row < m_grid.rowCount(); ++row) {
+        const QString hw = m_grid.cell(col, row).trimmed();
+        if (hw.isEmpty() || !rowIsWritten(row)) continue;
+        const auto it = first.constFind(hw);
+        if (it == first.constEnd()) {
+            first.insert(hw, row);
+            continue;
+        }
+        out << TPortProblem{
+            row, col,
+            m_ctx.lang ? m_ctx.lang->format(1009, {m_grid.cell(0, row), hw, m_grid.cell(0, it.value())})
+                       : QString()};
+    }
     return out;
 }
 

@@ -119,6 +119,11 @@ public:
 
     // Every editable cell run through its rule; problems are returned, nothing is shown.
     QList<TPortProblem> validateAll() const;
+    // Written ports that share a hardware port: the switch could not tell them apart.
+    QList<TPortProblem> sharedHardwarePorts() const;
+    // Whether the port file keeps the row: it has a type, and a number where its type needs one.
+    bool rowIsWritten(int vRow) const;
+    static bool typeNeedsNumber(int vTypeCode);
 
     // Port-type filter list and its current item.
     QStringList portTypeFilterItems() const { return m_vocab.portTypeFilterItems(); }
@@ -144,6 +149,7 @@ public:
     bool saveTable(const QString& path) override { return TP_Save2Csv(path); }
     void applyTableLanguage() override { applyLanguage(); }
     TGridProblems tableFindings() const override;
+    TGridProblems unsavedRows() const override;
     void resetTablePositions() override { m_grid.setCursor(0, 0); }
     QList<TStringGrid*> tableGrids() override { return {&m_grid}; }
 

@@ -1,5 +1,7 @@
 #include "TPrefixTable.h"
 
+#include "TLanguage_Pack.h"
+
 #include "CellText.h"
 #include "IUserInterface.h"
 #include "RoutingUtil.h"
@@ -153,4 +155,21 @@ TRoutingProblems TPrefixTable::validateAll() const {
             if (const QString why = CellText::refusal(m_grid.cell(c, r)); !why.isEmpty())
                 problems << TRoutingProblem{QStringLiteral("OFC_AdvStringGrid"), r, c, why};
     return problems;
+}
+
+TGridProblems TPrefixTable::unsavedRows() const {
+    // An entry is written only with a value for one of its route kinds.
+    TGridProblems out;
+    for (int r = 1; r <= kEntries && r < m_grid.rowCount(); ++r) {
+        const QString values =
+            m_grid.cell(kKind2Col, r) + m_grid.cell(kKind1Col, r) + m_grid.cell(kRouteKindCol, r);
+        if (!values.trimmed().isEmpty()) continue;
+        QString rest = m_grid.cell(1, r) + m_grid.cell(kSharedCol, r);
+        for (int c = kFirstFurtherCol; c < kCols; ++c)
+            rest += m_grid.cell(c, r);
+        if (rest.trimmed().isEmpty()) continue;
+        out << TRoutingProblem{QStringLiteral("OFC_AdvStringGrid"), r, kKind1Col,
+                               TLanguage_Pack::formatText(str(m_ctx, 1005), {m_grid.cell(0, r)})};
+    }
+    return out;
 }

@@ -1,5 +1,9 @@
 #include "TRouteTable.h"
 
+#include "TLanguage_Pack.h"
+
+#include <QSet>
+
 #include "CellText.h"
 #include "IUserInterface.h"
 #include "RoutingUtil.h"
@@ -269,6 +273,33 @@ void TRouteTable::RtnGrp_AdvStringGridCellValidate(int vCol) {
 
 void TRouteTable::groupNamesChanged() {
     if (m_groupNamesChanged) m_groupNamesChanged();
+}
+
+TGridProblems TRouteTable::unsavedRows() const {
+    // The file holds routes that have a code, and a group's name only on its first such route.
+    TGridProblems out;
+    const int grpCol = fieldCol(IdGrpID), codeCol = fieldCol(IdCode);
+    const int dirCol = fieldCol(IdDirect), ruleCol = fieldCol(IdSendRule);
+    if (grpCol < 0 || codeCol < 0) return out;
+    QSet<QString> groupsWithCode;
+    for (int r = 1; r < m_routes.rowCount(); ++r) {
+        if (!m_routes.cell(codeCol, r).isEmpty()) {
+            groupsWithCode.insert(m_routes.cell(grpCol, r));
+            continue;
+        }
+        const QString typed = (dirCol >= 0 ? m_routes.cell(dirCol, r) : QString()) +
+                              (ruleCol >= 0 ? m_routes.cell(ruleCol, r) : QString());
+        if (typed.trimmed().isEmpty()) continue;
+        out << TRoutingProblem{QStringLiteral("Rtn_AdvStringGrid"), r, codeCol,
+                               TLanguage_Pack::formatText(str(m_ctx, 1003), {m_routes.cell(grpCol, r)})};
+    }
+    for (int g = 1; g <= kGroupCount && g < m_groups.rowCount(); ++g) {
+        const QString name = m_groups.cell(1, g);
+        if (name.trimmed().isEmpty() || groupsWithCode.contains(QString::number(g))) continue;
+        out << TRoutingProblem{QStringLiteral("RtnGrp_AdvStringGrid"), g, 1,
+                               TLanguage_Pack::formatText(str(m_ctx, 1002), {QString::number(g), name})};
+    }
+    return out;
 }
 
 QString TRouteTable::groupName(int g) const {

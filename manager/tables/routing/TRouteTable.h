@@ -1,8 +1,8 @@
 #pragma once
 // The route table: routes in 64 route groups (route grid) and the groups' names (group grid),
 // the route file rtn.csv and its field table, and the rules of both grids.
-#include "ITable.h"
 #include "IRouteGroupNames.h"
+#include "ITable.h"
 #include "RoutingUtil.h"
 #include "TGridRules.h"
 #include "TRoute_TYPE.h"
@@ -85,6 +85,7 @@ public:
     bool saveTable(const QString& path) override { return saveCsv(path); }
     void applyTableLanguage() override { applyLanguage(); }
     TGridProblems tableFindings() const override { return validateAll(); }
+    TGridProblems unsavedRows() const override;
     QList<TStringGrid*> tableGrids() override { return {&m_groups, &m_routes}; }
 
 private:

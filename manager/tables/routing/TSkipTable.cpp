@@ -1,5 +1,7 @@
 #include "TSkipTable.h"
 
+#include "TLanguage_Pack.h"
+
 #include "IUserInterface.h"
 #include "RoutingUtil.h"
 #include "TextFile.h"
@@ -139,4 +141,15 @@ TRoutingProblems TSkipTable::validateAll() const {
                 problems << TRoutingProblem{QStringLiteral("AdvStringGrid_Skip"), r, c,
                                             QStringLiteral("\"%1\" 不是有效的值").arg(m_grid.cell(c, r))};
     return problems;
+}
+
+TGridProblems TSkipTable::unsavedRows() const {
+    // A class row is written under its class number: without one, what else it holds is lost.
+    TGridProblems out;
+    for (int r = kFirstClassRow; r < kRows && r < m_grid.rowCount(); ++r) {
+        if (!m_grid.cell(0, r).isEmpty() || m_grid.rowTexts(r).join(QString()).trimmed().isEmpty()) continue;
+        out << TRoutingProblem{QStringLiteral("AdvStringGrid_Skip"), r, 0,
+                               TLanguage_Pack::formatText(str(m_ctx, 1006), {QString::number(r)})};
+    }
+    return out;
 }

@@ -47,6 +47,7 @@ public:
     bool saveTable(const QString& path) override { return Skip_Save2Csv(path); }
     void applyTableLanguage() override { applyLanguage(); }
     TGridProblems tableFindings() const override { return validateAll(); }
+    TGridProblems unsavedRows() const override;
     QList<TStringGrid*> tableGrids() override { return {&m_grid}; }
 
 private:

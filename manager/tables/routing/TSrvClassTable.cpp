@@ -1,5 +1,7 @@
 #include "TSrvClassTable.h"
 
+#include "TLanguage_Pack.h"
+
 #include "CellText.h"
 
 #include "IUserInterface.h"
@@ -289,6 +291,22 @@ bool TSrvClassTable::SrvExport_ButtonClick() {
         return false;
     }
     return true;
+}
+
+TGridProblems TSrvClassTable::unsavedRows() const {
+    // The file keeps a class only with its entries: a name typed on a class without any is lost.
+    TGridProblems out;
+    for (int c = 1; c <= kClassCount && c < m_classes.rowCount(); ++c) {
+        const QString name = m_classes.cell(1, c).trimmed();
+        if (name.isEmpty()) continue;
+        bool kept = false;
+        for (int e = 1; e <= kEntryCount && !kept; ++e)
+            kept = !m_entries.cell(fieldCol(IdGroup), entryRow(c, e)).isEmpty();
+        if (!kept)
+            out << TRoutingProblem{QStringLiteral("SrvClass_AdvStringGrid"), c, 1,
+                                   TLanguage_Pack::formatText(str(m_ctx, 1004), {QString::number(c), name})};
+    }
+    return out;
 }
 
 bool TSrvClassTable::saveCsv(const QString& vFilename) {

@@ -2,8 +2,8 @@
 // The service classes: 32 classes of 64 route-class entries each (entry grid, filtered to one
 // class), the classes' names and default switches (class grid), the file Srv.csv and its field
 // table, and the rules of both grids.
-#include "ITable.h"
 #include "IRouteGroupNames.h"
+#include "ITable.h"
 #include "RoutingUtil.h"
 #include "TGridRules.h"
 #include "TRoutingProblem.h"
@@ -85,6 +85,7 @@ public:
     bool saveTable(const QString& path) override { return saveCsv(path); }
     void applyTableLanguage() override { applyLanguage(); }
     TGridProblems tableFindings() const override { return validateAll(); }
+    TGridProblems unsavedRows() const override;
     QList<TStringGrid*> tableGrids() override { return {&m_classes, &m_entries}; }
 
 private:
