@@ -165,6 +165,7 @@ void TDeviceSession::onLoginOK() {
     if (!m_running) m_replyTimer.stop();
     m_loggedIn = true;
     emit loggedIn();
+    if (m_restoreSlot >= 0) startRestore();
 }
 
 void TDeviceSession::onLoginOK2(const QString& retCode) {
@@ -172,6 +173,7 @@ void TDeviceSession::onLoginOK2(const QString& retCode) {
 }
 
 void TDeviceSession::onLoginErr(const QString& errCode, const QString& errDesc) {
+    m_restoreSlot = -1; // a restore waiting for this login does not start
     // Also a connection lost later: the logged-in flag stays as it is.
     stopLoginWait();
     const bool reported = m_lossReported && !m_loginPending;
@@ -230,6 +232,8 @@ bool TDeviceSession::uploadSlot(int slot) {
         ui().warning(str(604 + 4 * slot));
         return false;
     }
+    // A library the check finds errors in reaches the switch only when the user says so.
+    if (!lib.confirmDespiteCheck(1014)) return false;
     ui().progressShow(str(602 + 4 * slot), str(603 + 4 * slot));
     // Only the library on screen may reach the switch: when it cannot be saved into the slot
     // folder (refused or failed, already reported), nothing is sent.

@@ -96,6 +96,15 @@ public:
     void downloadLibPro(const QString& vLibName, const QString& vLocalPath);
     void Start_uploadMusic(const TMusicList& vTeListBox, int voiceIndex);
 
+    // Puts slot 0..3 of the switch back from `copyDir` (a copy of the slot as it was, e.g. the one
+    // downloaded for an upload preview): its files replace the slot folder's and are uploaded as
+    // an upload of that slot does (with the read-back check and activation for slot A). Logs in
+    // again with the last credentials when the connection was lost. False when refused (shown).
+    bool restoreSlot(int slot, const QString& copyDir);
+    // The progress box's Cancel: the connection is dropped and the running sequence ends as a
+    // failure would (a download leaves the slot folder as it was; an upload says what it replaced).
+    void cancel();
+
 signals:
     // The login succeeded (the login dialog closes).
     void loggedIn();
@@ -114,6 +123,9 @@ signals:
     void musicUploadCompleted();
     // The switch did not answer within replyTimeout(); the connection was dropped.
     void replyTimedOut();
+    // An upload to slot 0..3 ended without success after it had begun to replace the slot's files
+    // on the switch (the failure message listed them).
+    void uploadBrokeOff(int slot);
 
 private:
     enum class Call { None, Get, Put };
@@ -146,6 +158,9 @@ private:
     // and shows one message: `lead`, then the file and what happened.
     void failCall(const QString& lead, const QString& file, const QString& what, bool warning = false);
     QString failureLead() const;
+    // What an upload that broke off has replaced on the switch, for its failure message.
+    QString replacedText() const;
+    void startRestore();
     QString currentFileName() const;
     static QString errorText(const QString& errCode, const QString& errDesc);
     // Download staging: the part files of the entries fetched so far are put in place or dropped.
@@ -197,4 +212,5 @@ private:
     // Download staging: per list position, fetched into its part file (true) or absent on the
     // switch (false); empty when no download is staged.
     QVector<int> m_staged;
+    int m_restoreSlot = -1; // a restore waits for its login
 };

@@ -137,11 +137,24 @@ QString TDeviceSession::currentFileName() const {
     return m_list.size() > 0 ? m_list.current().remoteName : QString();
 }
 
+QString TDeviceSession::replacedText() const {
+    const int task = taskID();
+    if (task == ReadBack) return str(1022);
+    if (!isUpload(task) || m_list.size() == 0) return QString();
+    QStringList done;
+    for (int pos = 0; pos < m_list.cursor(); ++pos)
+        done << m_list.at(pos).remoteName;
+    const QString current = m_list.current().remoteName;
+    if (done.isEmpty()) return fmt(str(1020), {current});
+    return fmt(str(1021), {done.join(QStringLiteral(", ")), current});
+}
+
 void TDeviceSession::failCall(const QString& lead, const QString& file, const QString& what, bool warning) {
     m_call = Call::None;
     m_replyTimer.stop();
     ui().progressClose();
-    const QString text = lead + QLatin1Char('\n') + file + QStringLiteral(": ") + what;
+    QString text = lead + QLatin1Char('\n') + file + QStringLiteral(": ") + what;
+    if (const QString replaced = replacedText(); !replaced.isEmpty()) text += QLatin1Char('\n') + replaced;
     if (warning)
         ui().warning(text);
     else
@@ -154,11 +167,55 @@ void TDeviceSession::begin() {
 }
 
 void TDeviceSession::end(bool ok) {
+    const int task = taskID();
+    const bool brokeOff = !ok && m_running && ((isUpload(task) && m_list.cursor() > 0) || task == ReadBack);
     m_running = false;
     m_call = Call::None;
     m_replyTimer.stop();
     discardDownload();
-    emit sequenceEnded(taskID(), ok);
+    emit sequenceEnded(task, ok);
+    if (brokeOff) emit uploadBrokeOff(task == ReadBack ? 0 : task - UploadA);
+}
+
+void TDeviceSession::cancel() {
+    if (!m_running) return;
+    const QString file = currentFileName();
+    // The control has no way to stop one transfer: the connection goes, as after a silent switch.
+    m_mtc.logout();
+    m_loggedIn = false;
+    if (taskID() == Music) addMusicLog(timeOfDay() + str(617));
+    failCall(failureLead(), file, str(1025), true);
+}
+
+bool TDeviceSession::restoreSlot(int slot, const QString& copyDir) {
+    const QString folder = TTransferList::slotFolder(slot);
+    if (folder.isEmpty() || refuseWhileBusy()) return false;
+    const QString dir = slotDir(folder);
+    QDir().mkpath(dir);
+    for (const QString& name : QDir(copyDir).entryList(QDir::Files)) {
+        FileNames::removeNoCase(dir, {name});
+        if (!QFile::copy(FileNames::join(copyDir, name), FileNames::join(dir, name))) {
+            ui().error(fmt(str(1027), {shown(FileNames::join(dir, name))}));
+            return false;
+        }
+    }
+    m_restoreSlot = slot;
+    if (m_mtc.isConnected() && m_loggedIn) {
+        startRestore();
+        return true;
+    }
+    // The connection went with the failed upload: the same switch, user and password again.
+    login(m_mtc.remoteHostIP(), m_mtc.userName(), m_mtc.password(), false);
+    return true;
+}
+
+void TDeviceSession::startRestore() {
+    const int slot = m_restoreSlot;
+    m_restoreSlot = -1;
+    if (slot < 0) return;
+    ui().progressShow(str(602 + 4 * slot), str(603 + 4 * slot));
+    setTaskID(UploadA + slot);
+    uploadLib(TTransferList::slotFolder(slot));
 }
 
 void TDeviceSession::abandon() {

@@ -31,6 +31,8 @@ public:
     // No reply within this time (restarted by every frame) ends the download.
     void setTimeout(int ms) { m_watchdog.setInterval(ms); }
 
+    // The folder that holds the downloaded files of the slot, after finished(true).
+    QString slotCopy() const { return m_slotDir; }
     // The workspace with the slot's library, after finished(true); it lives as long as this object.
     TWorkspace* workspace() const { return m_ws.get(); }
 

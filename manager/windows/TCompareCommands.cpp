@@ -4,6 +4,7 @@
 #include "TCompare_Form.h"
 #include "TDeviceSession.h"
 #include "TGridView.h"
+#include "TLanguage_Pack.h"
 #include "TLibraryAudit.h"
 #include "TLibraryDiff.h"
 #include "TLibraryLoader.h"
@@ -26,7 +27,21 @@
 TCompareCommands::TCompareCommands(TWorkspace& ws, IUserInterface& ui, TMainPages& pages,
                                    TDeviceSession& session, dudor& control, QWidget* window)
     : QObject(window), m_ws(ws), m_ui(ui), m_pages(pages), m_session(session), m_control(control),
-      m_window(window) {}
+      m_window(window) {
+    connect(&m_session, &TDeviceSession::uploadBrokeOff, this, &TCompareCommands::offerRestore);
+}
+
+void TCompareCommands::offerRestore(int slot) {
+    const QString letter = QString(QChar('A' + slot));
+    const bool haveCopy = m_previewSlot == slot && m_download && !m_download->isRunning() &&
+                          !m_download->slotCopy().isEmpty() && QDir(m_download->slotCopy()).exists();
+    if (!haveCopy) {
+        m_ui.warning(m_ws.lang()->format(1024, {letter}));
+        return;
+    }
+    if (m_ui.askYesNo(m_ws.lang()->format(1023, {letter})))
+        m_session.restoreSlot(slot, m_download->slotCopy());
+}
 
 TCompareCommands::~TCompareCommands() = default;
 
@@ -126,9 +141,11 @@ void TCompareCommands::fetchSlot(int slot, bool preview) {
         m_download.get(), &TSlotDownload::finished, this,
         [this, slot, preview, name](bool ok, const QString& why) {
             if (ok) {
+                m_previewSlot = preview ? slot : -1;
                 showResult(*m_download->workspace(), name, preview, slot);
                 return;
             }
+            m_previewSlot = -1;
             if (!preview) {
                 m_ui.error(text("无法下载%1：%2", "Cannot download %1: %2", "無法下載%1：%2").arg(name, why));
                 return;
@@ -158,6 +175,8 @@ void TCompareCommands::compareWithSlot(int slot) {
 }
 
 void TCompareCommands::uploadWithPreview(int slot) {
+    // Only a copy downloaded for this upload may put the slot back.
+    m_previewSlot = -1;
     if (!previewEnabled() || !m_ws.dataLib().isLibOpen() || m_session.isBusy()) {
         m_pages.uploadCommand(slot);
         return;

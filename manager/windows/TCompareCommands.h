@@ -60,6 +60,9 @@ private:
     void showResult(TWorkspace& other, const QString& otherName, bool preview, int slot);
     QString chooseFolder();
     QString chooseArchive();
+    // An upload that broke off after replacing files: offers to put the slot back from the copy
+    // its preview downloaded, or says that there is none.
+    void offerRestore(int slot);
 
     TWorkspace& m_ws;
     IUserInterface& m_ui;
@@ -70,4 +73,5 @@ private:
     std::unique_ptr<TSlotDownload> m_download;
     QPointer<TCompare_Form> m_form;
     QPointer<TAudit_Form> m_audit;
+    int m_previewSlot = -1; // the slot whose copy m_download holds from an upload preview
 };

@@ -36,7 +36,13 @@ TGridView::TGridView(QWidget* parent) : QTableView(parent) {
         restoreSelection();
         restoreScroll();
     });
-    connect(m_model, &TGridModel::contentsRefreshed, this, &TGridView::applyColumns);
+    connect(m_model, &TGridModel::contentsRefreshed, this, [this] {
+        applyColumns();
+        // The grid's cursor may have been moved by a command (a jump, a language change): the
+        // view shows it where the grid has it.
+        const TStringGrid* g = grid();
+        if (g && currentIndex() != m_model->indexOf(g->curCol(), g->curRow())) restoreCursor();
+    });
     // A column the user widens or narrows keeps that width, also in later runs.
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int width) {

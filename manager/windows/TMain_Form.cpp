@@ -9,6 +9,7 @@
 #include "TLogin_Form.h"
 #include "TMainPages.h"
 #include "TManage_DataLib.h"
+#include "TMessage_Form.h"
 #include "TMusic_Form.h"
 #include "TRoleRights.h"
 #include "TWidgetUi.h"
@@ -104,6 +105,14 @@ TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
     connect(m_session, &TDeviceSession::loggedIn, m_login, &TLogin_Form::loginSucceeded);
     // A finished download opens the slot library.
     connect(m_session, &TDeviceSession::sequenceEnded, this, [this] { refreshPages(); });
+    // A running transfer can be stopped from its progress box.
+    TMessage_Form* box = m_ui.progressBox();
+    connect(m_session, &TDeviceSession::transferStarted, box, [this, box] {
+        box->setCancelText(m_ws.str(1026));
+        box->setCancelVisible(true);
+    });
+    connect(m_session, &TDeviceSession::sequenceEnded, box, [box] { box->setCancelVisible(false); });
+    connect(box, &TMessage_Form::cancelRequested, m_session, &TDeviceSession::cancel);
     m_music = new TMusic_Form(m_ws, this);
     m_music->setSession(m_session);
     m_compare = new TCompareCommands(m_ws, m_ui, *m_pages, *m_session, *m_mtc, this);

@@ -1,7 +1,9 @@
 #include "TMessage_Form.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 TMessage_Form::TMessage_Form(QWidget* parent) : QDialog(parent) {
@@ -16,10 +18,19 @@ TMessage_Form::TMessage_Form(QWidget* parent) : QDialog(parent) {
     m_text->setWordWrap(true);
     m_bar = new QProgressBar(this);
     m_bar->setRange(0, 100);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("ProgressCancel"));
+    m_cancel->setAutoDefault(false);
+    m_cancel->hide();
+    connect(m_cancel, &QPushButton::clicked, this, &TMessage_Form::cancelRequested);
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(m_title);
     lay->addWidget(m_text);
     lay->addWidget(m_bar);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_cancel);
+    lay->addLayout(buttons);
     setMinimumWidth(420);
 }
 
@@ -60,6 +71,14 @@ void TMessage_Form::hideEvent(QHideEvent* event) {
 
 void TMessage_Form::release() {
     if (m_covered) m_covered->setEnabled(true);
+}
+
+void TMessage_Form::setCancelVisible(bool visible) {
+    m_cancel->setVisible(visible);
+}
+
+void TMessage_Form::setCancelText(const QString& text) {
+    m_cancel->setText(text);
 }
 
 int TMessage_Form::position() const {

@@ -7,6 +7,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 class TMessage_Form : public QDialog {
     Q_OBJECT
@@ -20,9 +21,18 @@ public:
     void setPosition(int position);                          // 100 and above close the box
     void closeBox();
 
+    // A Cancel button under the bar while a transfer that can be stopped runs; it emits
+    // cancelRequested (the button's text is set with the language).
+    void setCancelVisible(bool visible);
+    void setCancelText(const QString& text);
+    QPushButton* cancelButton() const { return m_cancel; }
+
     int position() const;
     QString titleText() const;
     QString lineText() const;
+
+signals:
+    void cancelRequested();
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -33,5 +43,6 @@ private:
     QLabel* m_title;
     QLabel* m_text;
     QProgressBar* m_bar;
+    QPushButton* m_cancel;
     QPointer<QWidget> m_covered;
 };

@@ -52,6 +52,11 @@ int TWidgetUi::messageBox(MsgKind kind, const QString& text, const QString& titl
     if (buttons & Ok) box.addButton(QMessageBox::Ok);
     if (buttons & Cancel) box.addButton(QMessageBox::Cancel);
     if (box.buttons().isEmpty()) box.addButton(QMessageBox::Ok);
+    // Enter on a question takes the cautious answer: Cancel, else No.
+    if (buttons & Cancel)
+        box.setDefaultButton(QMessageBox::Cancel);
+    else if (buttons & No)
+        box.setDefaultButton(QMessageBox::No);
     box.exec();
     switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Yes:

@@ -18,24 +18,6 @@ class TstSession : public QObject {
     QTemporaryDir m_root;
     int m_port = 0;
 
-    // Opens the login dialog, fills it in for the simulator on `port` and presses its button.
-    static TLogin_Form* clickLogin(WindowFixture& f, int port, const QString& password) {
-        f.form->control()->setRemotePort(port);
-        TLogin_Form* login = f.form->loginForm();
-        login->showLogin();
-        login->hostEdit()->setText("127.0.0.1");
-        login->userEdit()->setText("tester");
-        login->passwordEdit()->setText(password);
-        login->clickLogin();
-        return login;
-    }
-    // Logs in through the login dialog to the simulator on `port`.
-    static bool logIn(WindowFixture& f, int port) {
-        QSignalSpy logged(f.form->session(), &TDeviceSession::loggedIn);
-        clickLogin(f, port, "pw");
-        return logged.wait(10000) && f.form->session()->isLoggedIn();
-    }
-
 private slots:
     void initTestCase() {
         m_port = startSwitchSimulator(m_sim, m_root.path());

@@ -1,19 +1,24 @@
 #pragma once
 // A main window over a copy of the program folder, with every box answered by a recording UI.
+#include "TDeviceSession.h"
 #include "TGridModel.h"
 #include "TGridView.h"
 #include "TLanguage_Pack.h"
+#include "TLogin_Form.h"
 #include "TMainPages.h"
 #include "TMain_Form.h"
 #include "TRecordingUi.h"
 #include "TWidgetUi.h"
 #include "TWorkspace.h"
+#include "dudor.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -102,3 +107,22 @@ struct WindowFixture {
         return -1;
     }
 };
+
+// Opens the login dialog, fills it in for the simulator on `port` and presses its button.
+inline TLogin_Form* clickLogin(WindowFixture& f, int port, const QString& password) {
+    f.form->control()->setRemotePort(port);
+    TLogin_Form* login = f.form->loginForm();
+    login->showLogin();
+    login->hostEdit()->setText("127.0.0.1");
+    login->userEdit()->setText("tester");
+    login->passwordEdit()->setText(password);
+    login->clickLogin();
+    return login;
+}
+
+// Logs in through the login dialog to the simulator on `port`.
+inline bool logIn(WindowFixture& f, int port) {
+    QSignalSpy logged(f.form->session(), &TDeviceSession::loggedIn);
+    clickLogin(f, port, "pw");
+    return logged.wait(10000) && f.form->session()->isLoggedIn();
+}

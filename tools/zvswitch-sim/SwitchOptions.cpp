@@ -4,6 +4,7 @@ QString SwitchOptions::usage() {
     return QStringLiteral(
         "usage: zvswitch-sim --listen ADDR:PORT --root DIR [--mode 14|04|both]\n"
         "                    [--user NAME --password TEXT] [--block N] [--fail CODE@STEP ...]\n"
+        "                    [--fail-once CODE@STEP ...]\n"
         "  STEP: login | task | 4000 | 4100 | 4200 | 6000 | 6010, optionally :NAME or #N\n"
         "  CODE: a reply code, or close | silent | grow (6000)\n");
 }
@@ -91,10 +92,11 @@ bool SwitchOptions::parse(const QStringList& args, QString* error) {
                 *error = QStringLiteral("--block must be 1..1002");
                 return false;
             }
-        } else if (a == QLatin1String("--fail")) {
+        } else if (a == QLatin1String("--fail") || a == QLatin1String("--fail-once")) {
             if (!value(&v)) return false;
             FailRule r;
             if (!parseFail(v, &r, error)) return false;
+            r.once = a == QLatin1String("--fail-once");
             fails.append(r);
         } else {
             *error = QStringLiteral("unknown option ") + a;

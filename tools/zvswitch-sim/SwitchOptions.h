@@ -26,6 +26,7 @@ struct FailRule {
     QString step;       // "login", "task", "4000", ...
     QString name;       // empty: any name
     int occurrence = 0; // 0: every time
+    bool once = false;  // --fail-once: only the first time it applies in the whole run
 };
 
 struct SwitchOptions {

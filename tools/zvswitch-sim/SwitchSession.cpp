@@ -1,5 +1,7 @@
 #include "SwitchSession.h"
 
+#include <QSet>
+
 #include "FileNames.h"
 #include "SwitchAccounts.h"
 #include "mdlPublic.h"
@@ -188,6 +190,12 @@ const FailRule* SwitchSession::failFor(const QString& step, const QString& name)
         if (r.step != step) continue;
         if (!r.name.isEmpty() && r.name.compare(remoteName(name), Qt::CaseInsensitive) != 0) continue;
         if (r.occurrence > 0 && r.occurrence != count) continue;
+        if (r.once) {
+            // Counted over every connection of the run: a later session (a retry) goes through.
+            static QSet<const FailRule*> fired;
+            if (fired.contains(&r)) continue;
+            fired.insert(&r);
+        }
         return &r;
     }
     return nullptr;
