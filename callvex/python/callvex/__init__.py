@@ -216,7 +216,7 @@ class Session:
             raise ValueError("callvex: port must be 1 to 65535")
         self._open = False
         self._closed = False
-        self._futures = set()
+        self._futures = {}  # asyncio loop -> the futures of the tasks waiting in it
 
     # --- opening and closing ---
 
@@ -255,9 +255,8 @@ class Session:
         self._closed = True
         if self._wake_w is not None:
             os.write(self._wake_w, b"x")
-        for fut in list(self._futures):
-            loop = fut.get_loop()
-            loop.call_soon_threadsafe(lambda f=fut: f.done() or f.set_result(None))
+        for loop in list(self._futures):
+            loop.call_soon_threadsafe(self._ready, loop)
         with _process_lock:
             if _process_owner is self:
                 _process_owner = None
@@ -355,10 +354,10 @@ class Session:
 
     async def aevents(self):
         """The events as they come, for asyncio: the loop watches the library's event
-        handle. Ends when the session is closed."""
+        handle. Ends when the session is closed. Several tasks may iterate at once; each
+        event goes to one of them."""
         self._check()
         loop = asyncio.get_running_loop()
-        fd = self.fileno()
         lib = _native.library()
         while not self._closed:
             event = _take(lib.Callvex_GetPbxEvent())
@@ -366,14 +365,34 @@ class Session:
                 yield event
                 continue
             fut = loop.create_future()
-            self._futures.add(fut)
-            loop.add_reader(fd, lambda: fut.done() or fut.set_result(None))
+            self._watch(loop, fut)
             try:
                 if not self._closed:
                     await fut
             finally:
-                loop.remove_reader(fd)
-                self._futures.discard(fut)
+                self._unwatch(loop, fut)
+
+    # One reader per loop on the handle, shared by every task waiting in that loop (a second
+    # add_reader on the same descriptor would replace the first task's).
+    def _watch(self, loop, fut):
+        waiting = self._futures.setdefault(loop, set())
+        if not waiting:
+            loop.add_reader(self.fileno(), self._ready, loop)
+        waiting.add(fut)
+
+    def _unwatch(self, loop, fut):
+        waiting = self._futures.get(loop)
+        if waiting is None or fut not in waiting:
+            return
+        waiting.discard(fut)
+        if not waiting:
+            del self._futures[loop]
+            loop.remove_reader(self.fileno())
+
+    def _ready(self, loop):
+        for fut in self._futures.get(loop, ()):
+            if not fut.done():
+                fut.set_result(None)
 
     def __aiter__(self):
         return self.aevents()

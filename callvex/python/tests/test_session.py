@@ -133,6 +133,25 @@ def scenario_async_burst(port, control_port):
             assert got == [(str(100000 + i), i % 3) for i in range(count)]
             assert s.get_event() is None  # nothing twice
 
+            # Two tasks iterating at once share the burst: each event reaches exactly one,
+            # each in order.
+            shares = ([], [])
+
+            async def consume(share):
+                async for ev in s:
+                    share.append(int(ev.record.exten))
+                    if sum(map(len, shares)) == count:
+                        s.close()  # ends the other task's iteration too
+                    await asyncio.sleep(0)
+
+            tasks = [asyncio.ensure_future(consume(share)) for share in shares]
+            await asyncio.sleep(0.05)
+            ctl.push("".join(ext_status(str(200000 + i), "SIP/x", 0) for i in range(count)))
+            await asyncio.wait_for(asyncio.gather(*tasks), 20)
+            assert sorted(shares[0] + shares[1]) == list(range(200000, 200000 + count))
+            assert all(share == sorted(share) for share in shares)
+            assert all(shares)  # both were woken
+
     asyncio.run(asyncio.wait_for(main(), 30))
     ctl.close()
 
