@@ -216,7 +216,8 @@ void Engine::runLater(std::function<void()> job) {
         std::lock_guard<std::mutex> lock(lookupMutex_);
         if (!stopping_) {
             lookupJobs_.push_back(std::move(job));
-            if (idleLookupThreads_ == 0 && lookupThreads_.size() < kLookupThreads)
+            // One more thread while jobs outnumber the threads waiting for them.
+            if (lookupJobs_.size() > idleLookupThreads_ && lookupThreads_.size() < kLookupThreads)
                 lookupThreads_.emplace_back(&Engine::lookupThread, this);
             lookupWork_.notify_one();
             return;

@@ -3,6 +3,7 @@
 // a slow answer holds back only the records of the same parties.
 #include "EngineRig.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -129,6 +130,31 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SlowLookup,
                                                     {"status 805=1", "Reload"},
                                                     {"dial 801->803", "link1 801,803", "link0 801,803"}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Lookups for different extensions do not queue up behind one slow answer, also when a
+// lookup thread of an earlier lookup is idle.
+TEST(Lookup, LookupsOfDifferentExtensionsRunSideBySide) {
+    Rig r;
+    Gate gate;
+    r.server.consoleOutput["iax2 show peer 804"] = "\n\n  * Name       : 804\n  Status       : OK (3 ms)\n\n";
+    r.server.handler = [&](const fakeami::Action& a) -> std::optional<std::vector<std::string>> {
+        const std::string command = a.value("command");
+        if (command.rfind("iax2 show peer 80", 0) == 0 && command != "iax2 show peer 807") gate.pass();
+        return std::nullopt;
+    };
+    ASSERT_EQ(r.start(), 0);
+    ASSERT_TRUE(waitEvent(r.engine->queue(), EV_CONNECT_SUCCESS));
+    ASSERT_TRUE(r.server.pushToMain(extStatus("807", "IAX2/807", 4))); // answered at once
+    EXPECT_EQ(take(r.engine->queue(), 1, 5s), std::vector<std::string>{"status 807=4"});
+
+    ASSERT_TRUE(r.server.pushToMain(extStatus("804", "IAX2/804", 4) + extStatus("805", "IAX2/805", 4) +
+                                    extStatus("806", "IAX2/806", 4)));
+    EXPECT_TRUE(r.server.waitForAction("Command", 4, 3s)); // all three asked while none is answered
+    gate.open();
+    auto got = take(r.engine->queue(), 3, 5s);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"status 804=0", "status 805=4", "status 806=4"}));
+}
 
 // No connection for the peer check: the record still comes, with the switch's state.
 TEST(Lookup, PeerCheckWithoutConnectionKeepsTheRecord) {
