@@ -13,11 +13,13 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace callvex {
 
@@ -97,6 +99,11 @@ private:
     std::optional<LoginParams> savedLogin() const;
     LoginResult openTemporary(std::unique_ptr<AmiConnection>& conn) const;
 
+    // Lookups of the event parser run here, so that a slow switch never holds up the
+    // events behind them (at most kLookupThreads at a time, started when needed).
+    void runLater(std::function<void()> job) override;
+    void lookupThread();
+
     // Queries on an open temporary connection (commands.cpp).
     int iaxPeerStatus(const std::string& exten, std::string& status) override;
     int databaseGet(const std::string& family, const std::string& key, std::string& value) override;
@@ -133,6 +140,13 @@ private:
 
     EventQueue queue_;
     EventParser parser_;
+
+    static constexpr std::size_t kLookupThreads = 4;
+    std::mutex lookupMutex_;
+    std::condition_variable lookupWork_;
+    std::deque<std::function<void()>> lookupJobs_;
+    std::vector<std::thread> lookupThreads_;
+    std::size_t idleLookupThreads_ = 0;
 
     std::mutex threadsMutex_;
     bool started_ = false;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 
 namespace callvex {
 
@@ -22,6 +24,15 @@ ChannelSide makeSide(std::string_view channel, std::string_view callerId, std::s
 
 bool anyEmpty(const ChannelSide& s) {
     return s.channel.empty() || s.callerId.empty() || s.uniqueId.empty();
+}
+
+// Records are tagged with the numbers they are about, so that a record waiting for a
+// lookup holds back only the later records of the same parties.
+EventQueue::Tags numberTags(std::initializer_list<std::string_view> numbers) {
+    EventQueue::Tags tags;
+    for (std::string_view n : numbers)
+        if (!n.empty()) tags.emplace_back(n);
+    return tags;
 }
 
 bool sharesUniqueId(const LinkNode& node, const std::string& uniqueId) {
@@ -172,24 +183,23 @@ void EventParser::onExtensionStatus(std::string_view block) {
     else if (contains(hint, "DAHDI"))
         tech = "FXS";
 
-    int status = std::atoi(statusText.c_str());
-    if (status == 4) {
-        if (contains(hint, "IAX")) {
-            std::string peer;
-            int r = queries_ ? queries_->iaxPeerStatus(exten, peer) : -1;
-            if (r < 0) return; // no connection for the peer check: the event is dropped
-            if (r > 0 && contains(peer, "OK")) status = 0;
-        } else if (contains(hint, "DAHDI")) {
-            status = 0; // an analogue line is reported unavailable while on hook
-        }
-    }
-
     ExtensionStatusRecord rec{};
     copyField(rec.exten, sizeof rec.exten, exten);
     copyField(rec.tech, sizeof rec.tech, tech);
     copyField(rec.hint, sizeof rec.hint, hint);
-    rec.status = status;
-    queue_.push(EV_EXTEN_STATUS, &rec, sizeof rec);
+    rec.status = std::atoi(statusText.c_str());
+    if (rec.status == 4 && contains(hint, "IAX")) {
+        // An unavailable IAX peer that answers the peer check is idle. Without an answer
+        // (no connection, a failed check) the record keeps the switch's state.
+        queueAfterLookup(EV_EXTEN_STATUS, rec, numberTags({exten}), [this, exten](ExtensionStatusRecord& r) {
+            std::string peer;
+            if (queries_ && queries_->iaxPeerStatus(exten, peer) > 0 && contains(peer, "OK")) r.status = 0;
+        });
+        return;
+    }
+    if (rec.status == 4 && contains(hint, "DAHDI"))
+        rec.status = 0; // an analogue line is reported unavailable while on hook
+    queue_.push(EV_EXTEN_STATUS, &rec, sizeof rec, numberTags({exten}));
 }
 
 void EventParser::queueLink(int kind, const std::string& number1, const std::string& number2) {
@@ -197,7 +207,7 @@ void EventParser::queueLink(int kind, const std::string& number1, const std::str
     rec.kind = kind;
     copyField(rec.number1, sizeof rec.number1, number1);
     copyField(rec.number2, sizeof rec.number2, number2);
-    queue_.push(EV_CALL_LINK, &rec, sizeof rec);
+    queue_.push(EV_CALL_LINK, &rec, sizeof rec, numberTags({number1, number2}));
 }
 
 ChannelSide EventParser::resolveLocal(ChannelSide side) const {
@@ -353,7 +363,7 @@ void EventParser::onCdr(std::string_view block) {
     readField("Disposition: ", rec.disposition, sizeof rec.disposition);
     readField("UserField: ", rec.userField, sizeof rec.userField);
     if (rec.userField[0] == '\0') copyField(rec.userField, sizeof rec.userField, "Internal");
-    queue_.push(EV_CALL_CDR, &rec, sizeof rec);
+    queue_.push(EV_CALL_CDR, &rec, sizeof rec, numberTags({rec.source, rec.destination}));
 }
 
 void EventParser::onDial(const std::string& caller, const std::string& destination,
@@ -367,13 +377,17 @@ void EventParser::onDial(const std::string& caller, const std::string& destinati
         copyField(rec.callee, sizeof rec.callee, std::string_view(dialString).substr(slash + 1));
     } else if (contains(destination, "DAHDI")) {
         // A call to an analogue line names the line; the switch's database maps it back.
-        std::string exten;
-        if (queries_ && queries_->databaseGet("FXSEXTEN", dialString, exten) > 0)
-            copyField(rec.callee, sizeof rec.callee, exten);
+        // Nothing found: the callee stays empty.
+        queueAfterLookup(EV_CALL_DIAL, rec, numberTags({caller}), [this, dialString](DialRecord& r) {
+            std::string exten;
+            if (queries_ && queries_->databaseGet("FXSEXTEN", dialString, exten) > 0)
+                copyField(r.callee, sizeof r.callee, exten);
+        });
+        return;
     } else {
         copyField(rec.callee, sizeof rec.callee, dialString);
     }
-    queue_.push(EV_CALL_DIAL, &rec, sizeof rec);
+    queue_.push(EV_CALL_DIAL, &rec, sizeof rec, numberTags({rec.caller, rec.callee}));
 }
 
 void EventParser::onParkingEnded(std::string_view block) {

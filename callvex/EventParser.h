@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <list>
 #include <map>
 #include <mutex>
@@ -21,9 +22,14 @@ namespace callvex {
 // The lookups the parser needs from the switch while an event is parsed (the extension
 // of an analogue line, the IAX peer check). The session answers them on temporary
 // connections of its own; the parser itself does no I/O, so tests hand it a table.
+// A lookup never holds up the parser: the record that needs it keeps its place in the
+// queue (queueAfterLookup) while runLater runs the lookup elsewhere.
 class PbxQueries {
 public:
     virtual ~PbxQueries() = default;
+    // Runs job once, later, on a thread of the session's (any order between jobs). The
+    // default runs it at once, on the parser's thread.
+    virtual void runLater(std::function<void()> job) { job(); }
     // IAX peer check of an extension: 1 with the peer's status text, 0 when the check
     // failed (also after a refused login), -1 when no connection could be made.
     virtual int iaxPeerStatus(const std::string& exten, std::string& status) = 0;
@@ -102,6 +108,22 @@ private:
     void onChannelListComplete();
     ChannelSide resolveLocal(ChannelSide side) const; // caller holds bridgeMutex_
     void queueLink(int kind, const std::string& number1, const std::string& number2);
+    // Queues a record that a lookup on the switch completes: its place is held in the
+    // queue (later events with a common tag wait behind it, the others pass), and
+    // complete(record) runs through PbxQueries::runLater before the record is put in.
+    // Another lookup kind needs only its own complete function.
+    template <class Record, class Complete>
+    void queueAfterLookup(int type, const Record& record, EventQueue::Tags tags, Complete complete) {
+        const EventQueue::Ticket ticket = queue_.reserve(type, std::move(tags));
+        std::function<void()> job = [this, ticket, rec = Record(record), complete]() mutable {
+            complete(rec);
+            queue_.fill(ticket, &rec, static_cast<int>(sizeof rec));
+        };
+        if (queries_)
+            queries_->runLater(std::move(job));
+        else
+            job();
+    }
 
     // The newer generation reports bridges by id, one channel at a time: two channels in
     // one bridge make a pair, ordered caller first.

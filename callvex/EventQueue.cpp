@@ -1,37 +1,130 @@
 #include "EventQueue.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace callvex {
 
 EventQueue::~EventQueue() {
     clear();
+    net::signalClose(signal_);
 }
 
-void EventQueue::push(int type, const void* payload, int length) {
-    if (length < 0) length = 0;
+char* EventQueue::copyPayload(const void* payload, int length) {
     char* data = static_cast<char*>(std::calloc(static_cast<std::size_t>(length) + 1, 1));
     if (data && payload && length > 0) std::memcpy(data, payload, static_cast<std::size_t>(length));
-    std::lock_guard<std::mutex> lock(pbxEventDataMutex_);
-    entries_.push_back({type, data, length});
+    return data;
+}
+
+void EventQueue::push(int type, const void* payload, int length, Tags tags) {
+    if (length < 0) length = 0;
+    char* data = copyPayload(payload, length);
+    {
+        std::lock_guard<std::mutex> lock(pbxEventDataMutex_);
+        entries_.push_back({type, data, length, std::move(tags), 0});
+        updateReadiness();
+    }
+    deliverable_.notify_one();
 }
 
 void EventQueue::pushText(int type, const char* text) {
     push(type, text, static_cast<int>(std::strlen(text)));
 }
 
-PbxEvent* EventQueue::take() {
+EventQueue::Ticket EventQueue::reserve(int type, Tags tags) {
     std::lock_guard<std::mutex> lock(pbxEventDataMutex_);
-    if (entries_.empty()) return nullptr;
+    const Ticket ticket = nextTicket_++;
+    entries_.push_back({type, nullptr, 0, std::move(tags), ticket});
+    ++heldCount_;
+    return ticket;
+}
+
+void EventQueue::fill(Ticket ticket, const void* payload, int length) {
+    if (length < 0) length = 0;
+    char* data = copyPayload(payload, length);
+    {
+        std::lock_guard<std::mutex> lock(pbxEventDataMutex_);
+        auto it =
+            std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.held == ticket; });
+        if (it == entries_.end()) { // cleared meanwhile
+            std::free(data);
+            return;
+        }
+        it->data = data;
+        it->length = length;
+        it->held = 0;
+        --heldCount_;
+        updateReadiness();
+    }
+    // A filled place can free several events that waited behind it.
+    deliverable_.notify_all();
+}
+
+EventQueue::Entries::iterator EventQueue::firstDeliverable() {
+    if (heldCount_ == 0) return entries_.begin();
+    // Tags of the held places and of the events held back behind them: a later event
+    // with one of them must wait too, or it would overtake a record of its own call.
+    std::vector<std::string_view> blocked;
+    auto isBlocked = [&](const Entry& e) {
+        for (const std::string& t : e.tags)
+            if (std::find(blocked.begin(), blocked.end(), t) != blocked.end()) return true;
+        return false;
+    };
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->held == 0 && !isBlocked(*it)) return it;
+        blocked.insert(blocked.end(), it->tags.begin(), it->tags.end());
+    }
+    return entries_.end();
+}
+
+void EventQueue::updateReadiness() {
+    const bool ready = firstDeliverable() != entries_.end();
+    if (ready == ready_) return;
+    ready_ = ready;
+    if (signalMade_) net::signalSet(signal_, ready);
+}
+
+PbxEvent* EventQueue::takeLocked() {
+    auto it = firstDeliverable();
+    if (it == entries_.end()) return nullptr;
     auto* event = static_cast<PbxEvent*>(std::malloc(sizeof(PbxEvent)));
     if (!event) return nullptr;
-    const Entry& head = entries_.front();
-    event->type = head.type;
-    event->data = head.data;
-    event->length = head.length;
-    entries_.pop_front();
+    event->type = it->type;
+    event->data = it->data;
+    event->length = it->length;
+    entries_.erase(it);
+    updateReadiness();
     return event;
+}
+
+PbxEvent* EventQueue::take() {
+    std::lock_guard<std::mutex> lock(pbxEventDataMutex_);
+    return takeLocked();
+}
+
+PbxEvent* EventQueue::wait(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(pbxEventDataMutex_);
+    if (timeoutMs < 0)
+        deliverable_.wait(lock, [this] { return ready_; });
+    else if (!deliverable_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return ready_; }))
+        return nullptr;
+    PbxEvent* event = takeLocked();
+    // Another waiter may take what is left.
+    if (event && ready_) deliverable_.notify_one();
+    return event;
+}
+
+net::Signal EventQueue::handle() {
+    std::lock_guard<std::mutex> lock(pbxEventDataMutex_);
+    if (!signalMade_) {
+        signal_ = net::signalCreate();
+        signalMade_ = signal_ != net::kNoSignal;
+        if (signalMade_ && ready_) net::signalSet(signal_, true);
+    }
+    return signal_;
 }
 
 std::size_t EventQueue::size() const {
@@ -44,6 +137,8 @@ void EventQueue::clear() {
     for (Entry& e : entries_)
         std::free(e.data);
     entries_.clear();
+    heldCount_ = 0;
+    updateReadiness();
 }
 
 void EventQueue::releaseEvent(PbxEvent* event) {

@@ -1,16 +1,28 @@
-// The queue of events waiting for the client (lock "PbxEventDataMutexInit").
+// The queue of events waiting for the client (lock "PbxEventDataMutexInit"), with the
+// ways to wait for it: a blocking take and a readiness handle for the client's own loop.
 #pragma once
 
+#include "Socket.h"
 #include "callvex.h"
 
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace callvex {
 
 class EventQueue {
 public:
+    // What an event is about (extension and caller numbers). A held place (reserve)
+    // holds back every later event that shares a tag with it, so the records of one call
+    // or one extension keep their order; events without a common tag pass it.
+    using Tags = std::vector<std::string>;
+    using Ticket = std::uint64_t;
+
     EventQueue() = default;
     EventQueue(const EventQueue&) = delete;
     EventQueue& operator=(const EventQueue&) = delete;
@@ -18,15 +30,26 @@ public:
 
     // Appends a copy of the payload (length bytes plus one zero byte). When the
     // buffer cannot be allocated the event is queued with a null data pointer.
-    void push(int type, const void* payload, int length);
+    void push(int type, const void* payload, int length, Tags tags = {});
     void pushText(int type, const char* text);
 
-    // Moves the oldest event into a new PbxEvent owned by the caller (free with
-    // releaseEvent). Null when the queue is empty or the record cannot be allocated
+    // Holds a place at the tail for an event whose payload a lookup still has to
+    // complete; fill() puts the payload in. Nothing is delivered from a held place
+    // before it is filled.
+    Ticket reserve(int type, Tags tags);
+    void fill(Ticket ticket, const void* payload, int length);
+
+    // Moves the oldest deliverable event into a new PbxEvent owned by the caller (free
+    // with releaseEvent). Null when none is deliverable or the record cannot be allocated
     // (the event then stays queued).
     PbxEvent* take();
+    // As take(), waiting up to timeoutMs (negative: without limit) for an event.
+    PbxEvent* wait(int timeoutMs);
+    // A signal that is set exactly while an event is deliverable (made on first use and
+    // kept for the life of the queue); net::kNoSignal when the platform gave none.
+    net::Signal handle();
 
-    std::size_t size() const;
+    std::size_t size() const; // held places included
     void clear();
 
     static void releaseEvent(PbxEvent* event);
@@ -36,9 +59,23 @@ private:
         int type;
         char* data;
         int length;
+        Tags tags;
+        Ticket held; // 0 once the payload is there
     };
+    using Entries = std::deque<Entry>;
+    static char* copyPayload(const void* payload, int length);
+    Entries::iterator firstDeliverable();
+    PbxEvent* takeLocked();
+    void updateReadiness(); // caller holds the lock
+
     mutable std::mutex pbxEventDataMutex_;
-    std::deque<Entry> entries_;
+    std::condition_variable deliverable_;
+    Entries entries_;
+    std::size_t heldCount_ = 0;
+    Ticket nextTicket_ = 1;
+    net::Signal signal_ = net::kNoSignal;
+    bool signalMade_ = false;
+    bool ready_ = false; // an event is deliverable (and the signal is set)
 };
 
 } // namespace callvex

@@ -36,4 +36,16 @@ void shutdownBoth(Socket s);
 
 void close(Socket s);
 
+// A readiness signal other programs can wait on: an eventfd on Linux, readable while the
+// signal is set; a manual-reset event object on Windows, signalled while it is set. The
+// client's event handle (Callvex_GetPbxEventHandle) is one.
+using Signal = std::intptr_t;
+inline constexpr Signal kNoSignal = -1;
+
+// A new signal, not set; kNoSignal when the platform has none to give.
+Signal signalCreate();
+// Sets or clears the signal; the caller calls it only when the state changes.
+void signalSet(Signal s, bool on);
+void signalClose(Signal s);
+
 } // namespace callvex::net

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -73,6 +74,29 @@ void shutdownBoth(Socket s) {
 
 void close(Socket s) {
     if (s >= 0) ::close(static_cast<int>(s));
+}
+
+Signal signalCreate() {
+    int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return fd < 0 ? kNoSignal : fd;
+}
+
+void signalSet(Signal s, bool on) {
+    if (s == kNoSignal) return;
+    const int fd = static_cast<int>(s);
+    if (on) {
+        const std::uint64_t one = 1;
+        while (::write(fd, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+    } else {
+        std::uint64_t count = 0; // reading resets the counter: the descriptor is no longer readable
+        while (::read(fd, &count, sizeof count) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+void signalClose(Signal s) {
+    if (s != kNoSignal) ::close(static_cast<int>(s));
 }
 
 } // namespace callvex::net

@@ -104,4 +104,22 @@ void close(Socket s) {
     if (s != kInvalid) ::closesocket(native(s));
 }
 
+Signal signalCreate() {
+    HANDLE h = ::CreateEventW(nullptr, TRUE, FALSE, nullptr); // manual reset: stays signalled while set
+    return h ? reinterpret_cast<Signal>(h) : kNoSignal;
+}
+
+void signalSet(Signal s, bool on) {
+    if (s == kNoSignal) return;
+    HANDLE h = reinterpret_cast<HANDLE>(s);
+    if (on)
+        ::SetEvent(h);
+    else
+        ::ResetEvent(h);
+}
+
+void signalClose(Signal s) {
+    if (s != kNoSignal) ::CloseHandle(reinterpret_cast<HANDLE>(s));
+}
+
 } // namespace callvex::net

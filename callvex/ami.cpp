@@ -211,6 +211,41 @@ void Engine::dispatchThread() {
     }
 }
 
+void Engine::runLater(std::function<void()> job) {
+    {
+        std::lock_guard<std::mutex> lock(lookupMutex_);
+        if (!stopping_) {
+            lookupJobs_.push_back(std::move(job));
+            // One more thread while jobs outnumber the threads waiting for them.
+            if (lookupJobs_.size() > idleLookupThreads_ && lookupThreads_.size() < kLookupThreads)
+                lookupThreads_.emplace_back(&Engine::lookupThread, this);
+            lookupWork_.notify_one();
+            return;
+        }
+    }
+    job(); // stopping: the lookup gives up at once, and its record is still queued
+}
+
+void Engine::lookupThread() {
+    std::unique_lock<std::mutex> lock(lookupMutex_);
+    for (;;) {
+        // Jobs left at a stop still run (their lookups give up at once), so every held
+        // place in the queue is filled.
+        if (!lookupJobs_.empty()) {
+            std::function<void()> job = std::move(lookupJobs_.front());
+            lookupJobs_.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+            continue;
+        }
+        if (stopping_) return;
+        ++idleLookupThreads_;
+        lookupWork_.wait(lock, [this] { return !lookupJobs_.empty() || stopping_.load(); });
+        --idleLookupThreads_;
+    }
+}
+
 int Engine::sendMain(const char* action) {
     if (!action) return -1;
     std::lock_guard<std::mutex> lock(mainMutex_);
@@ -242,6 +277,14 @@ void Engine::stop() {
     if (connection.joinable()) connection.join();
     if (keepalive.joinable()) keepalive.join();
     if (dispatch.joinable()) dispatch.join();
+    std::vector<std::thread> lookups;
+    {
+        std::lock_guard<std::mutex> lock(lookupMutex_);
+        lookups.swap(lookupThreads_);
+    }
+    lookupWork_.notify_all();
+    for (std::thread& t : lookups)
+        t.join();
 }
 
 int Engine::init(const CallvexLoginInfo* info) {

@@ -33,6 +33,15 @@ CALLVEX_API PbxEvent* CALLVEX_CALL Callvex_GetPbxEvent(void) {
     return engine().queue().take();
 }
 
+CALLVEX_API PbxEvent* CALLVEX_CALL Callvex_WaitPbxEvent(int32_t timeoutMs) {
+    return engine().queue().wait(timeoutMs);
+}
+
+CALLVEX_API intptr_t CALLVEX_CALL Callvex_GetPbxEventHandle(void) {
+    callvex::net::Signal handle = engine().queue().handle();
+    return handle == callvex::net::kNoSignal ? CALLVEX_NO_HANDLE : static_cast<intptr_t>(handle);
+}
+
 CALLVEX_API int CALLVEX_CALL Callvex_FreePbxEvent(PbxEvent** event) {
     if (!event) return -1;
     callvex::EventQueue::releaseEvent(*event);

@@ -20,8 +20,9 @@
  *   what it keeps.
  * - Threads: every function may be called from any client thread, also while
  *   another client thread is inside the library. The library runs threads of its
- *   own (connection, reader, keepalive, dispatch) from Callvex_Init until the
- *   library is unloaded; there is no shutdown function.
+ *   own (connection, reader, keepalive, dispatch, and up to four lookup threads
+ *   while lookups run) from Callvex_Init until the library is unloaded; there is no
+ *   shutdown function. The library never calls into the client.
  * - Extension arguments name a call in progress: the library looks up the channel
  *   of the call in which that extension is a party, from the calls the switch has
  *   reported on the main connection. An extension in no known call makes the
@@ -234,11 +235,56 @@ CALLVEX_STATIC_ASSERT(offsetof(DialRecord, kind) == 64, dial_kind);
  * tells the client when the main connection comes up. */
 CALLVEX_API int CALLVEX_CALL Callvex_Init(const CallvexLoginInfo* info);
 
-/* Takes the oldest queued event off the queue.
+/* Takes the oldest queued event off the queue, without waiting.
  * Returns a new PbxEvent owned by the client (free it with Callvex_FreePbxEvent), or
  * NULL when the queue is empty (or the record could not be allocated; the event then
- * stays queued). Events come in the order the switch reported them. */
+ * stays queued). Events come in the order the switch reported them (see "Waiting for
+ * events without polling" below for the one exception). */
 CALLVEX_API PbxEvent* CALLVEX_CALL Callvex_GetPbxEvent(void);
+
+/* Waiting for events without polling
+ * ----------------------------------
+ * Two ways, usable side by side and with Callvex_GetPbxEvent (they take from one queue):
+ * - Callvex_WaitPbxEvent blocks the calling thread until an event can be taken.
+ * - Callvex_GetPbxEventHandle gives a handle that is ready exactly while an event can be
+ *   taken, for the client's own event loop (poll/epoll/select, asyncio's add_reader,
+ *   WaitForSingleObject/WaitForMultipleObjects). It is level-triggered: it stays ready
+ *   until the client has taken every event that can be taken, so a loop that wakes on it
+ *   takes events (Callvex_GetPbxEvent) until NULL and waits again.
+ * No thread of the library calls into the client, and nothing wakes a waiting client
+ * while no event comes (an idle session costs a waiting client nothing).
+ * Order: events come in the order the switch reported them, with one exception: a record
+ * that needs a lookup on the switch first (an unavailable IAX extension's peer check, the
+ * extension of a dialled analogue line) keeps its place while the lookup runs on a
+ * temporary connection, and only the later records about the same extension or caller
+ * number wait behind it; records about other extensions and the text events
+ * (EV_CONNECT_..., EV_PBX_RELOAD) are delivered meanwhile. No record is dropped for a
+ * failed lookup: an IAX extension without an answer keeps the switch's state, a dial
+ * without an answer an empty callee.
+ * Reconnection: the queue and the handle outlive any loss of the main connection; the
+ * loss and the new login arrive as EV_CONNECT_INTERRUPTED and EV_CONNECT_SUCCESS in their
+ * place among the other events, and events queued before the loss stay queued. */
+
+/* Takes the oldest event, waiting for one when none is queued.
+ *   timeoutMs: how long to wait in milliseconds; 0 does not wait (as Callvex_GetPbxEvent),
+ *              a negative value waits without limit.
+ * Returns a new PbxEvent owned by the client (free it with Callvex_FreePbxEvent), or NULL
+ * when the time ran out (or the record could not be allocated; the event then stays
+ * queued). Any number of client threads may wait at once; each event goes to one of them.
+ * It may be called before Callvex_Init (it then waits for EV_CONNECT_SUCCESS). */
+CALLVEX_API PbxEvent* CALLVEX_CALL Callvex_WaitPbxEvent(int32_t timeoutMs);
+
+/* No handle could be made (Callvex_GetPbxEventHandle). */
+#define CALLVEX_NO_HANDLE ((intptr_t)-1)
+
+/* The handle that is ready while an event can be taken (see above).
+ * Linux and other POSIX systems: a file descriptor, readable while an event can be
+ *   taken. Windows: an event object HANDLE, signalled while an event can be taken.
+ * The library owns the handle: the same one is returned on every call, from the first
+ * call (also before Callvex_Init) until the library is unloaded. Only wait on it: do not
+ * read from, write to, reset or close it (its state is the library's business).
+ * Returns CALLVEX_NO_HANDLE when the platform gave no handle (out of descriptors). */
+CALLVEX_API intptr_t CALLVEX_CALL Callvex_GetPbxEventHandle(void);
 
 /* Frees an event returned by Callvex_GetPbxEvent and its data buffer.
  *   event: address of the client's pointer; the pointer is set to NULL.

@@ -5,6 +5,17 @@ BUILD_DIR=${1:-build}
 shopt -s nullglob
 # the window benchmark needs no screen
 if [[ -z "${DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then export QT_QPA_PLATFORM=offscreen; fi
+# The npm AMI client that callvex's latency is compared with, installed into the build folder
+# (when node and npm are there and the registry answers).
+npm_dir="$BUILD_DIR/bench-npm"
+if [[ -z "${CALLVEX_BENCH_NPM:-}" ]] && command -v node >/dev/null && command -v npm >/dev/null; then
+  if [[ ! -d "$npm_dir/node_modules/asterisk-manager" ]]; then
+    mkdir -p "$npm_dir"
+    npm install --silent --no-audit --no-fund --prefix "$npm_dir" asterisk-manager@0.2.0 >/dev/null 2>&1 ||
+      echo "bench: npm could not install asterisk-manager; callvex_bench runs without the npm client"
+  fi
+  [[ -d "$npm_dir/node_modules/asterisk-manager" ]] && export CALLVEX_BENCH_NPM="$(cd "$npm_dir/node_modules" && pwd)"
+fi
 for b in "$BUILD_DIR"/bench/*; do
   [[ -x "$b" && -f "$b" ]] || continue
   echo "== $(basename "$b")"

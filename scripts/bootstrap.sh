@@ -12,6 +12,7 @@ PACKAGES=(
   dpkg-dev # make package: dpkg-shlibdeps finds the packages' dependencies
   file # CPack asks it which installed files are programs before dpkg-shlibdeps reads them
   binutils clang libclang-rt-14-dev
+  python3 python3-pytest # the callvex Python package and its tests
   # the call-control library is also cross-built for Windows and tested under Wine
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686

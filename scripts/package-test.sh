@@ -19,7 +19,8 @@ shopt -s nullglob
 packages() {
   runtime=("$build"/package/zirar-manager_*.deb)
   dev=("$build"/package/zirar-manager-dev_*.deb)
-  ((${#runtime[@]} == 1 && ${#dev[@]} == 1)) || { stale="no package in $build/package"; return 1; }
+  python=("$build"/package/python3-callvex_*.deb)
+  ((${#runtime[@]} == 1 && ${#dev[@]} == 1 && ${#python[@]} == 1)) || { stale="no package in $build/package"; return 1; }
   for exe in zvctl ZVManage_Prj zvswitch-sim callvex-monitor libOstrand.so libcallvex.so; do
     if [[ "$build/program/$exe" -nt "${runtime[0]}" ]]; then
       stale="the package is older than $build/program/$exe"
@@ -78,9 +79,9 @@ run() {
   env -i PATH="$root/usr/bin:/usr/bin:/bin" HOME="$home" LANG=C.UTF-8 "${asuser[@]}" "$@"
 }
 
-echo "== install ${runtime[0]##*/} ${dev[0]##*/} into an empty root"
+echo "== install ${runtime[0]##*/} ${dev[0]##*/} ${python[0]##*/} into an empty root"
 # The root has no packages of its own: the host's libraries stand in for the declared dependencies.
-dpkgroot --force-depends -i "${runtime[0]}" "${dev[0]}" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "dpkg -i"; }
+dpkgroot --force-depends -i "${runtime[0]}" "${dev[0]}" "${python[0]}" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "dpkg -i"; }
 grep -i "warning" "$work/install.log" | grep -v "dependency problems\|depends on\|not installed" | sed 's/^/  /'
 for f in usr/bin/zvmanage usr/bin/zvctl usr/bin/zvswitch-sim usr/bin/callvex-monitor \
          usr/lib/zirar/ZVManage_Prj usr/lib/zirar/libOstrand.so.9 usr/lib/zirar/libcallvex.so.1 \
@@ -88,7 +89,8 @@ for f in usr/bin/zvmanage usr/bin/zvctl usr/bin/zvswitch-sim usr/bin/callvex-mon
          usr/share/applications/zirar-manager.desktop usr/share/icons/hicolor/scalable/apps/zirar-manager.svg \
          usr/share/man/man1/zvctl.1.gz usr/share/man/man1/zvmanage.1.gz usr/share/man/man1/zvswitch-sim.1.gz \
          usr/share/man/man1/callvex-monitor.1.gz usr/share/bash-completion/completions/zvctl \
-         usr/include/callvex.h usr/lib/zirar/libcallvex.so usr/share/pkgconfig/callvex.pc; do
+         usr/include/callvex.h usr/lib/zirar/libcallvex.so usr/share/pkgconfig/callvex.pc \
+         usr/lib/python3/dist-packages/callvex/__init__.py; do
   [[ -e $root/$f ]] || fail "not installed: /$f"
 done
 [[ $(stat -c %a "$root/usr/lib/zirar/ini/sys.ini") == 444 ]] || fail "the installed files are not read-only"
@@ -132,8 +134,23 @@ shown=$(run env "${platform[@]}" timeout 60 zvmanage --quit-after-show 2>"$work/
 echo "  $shown"
 [[ $shown == shown:* ]] || fail "zvmanage said: $shown"
 
+echo "== import callvex"
+# The package looks for the library where the runtime package puts it; in this root that
+# path lies below \$root, so CALLVEX_LIBRARY names it.
+if command -v python3 >/dev/null; then
+  imported=$(run env PYTHONPATH="$root/usr/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 \
+    CALLVEX_LIBRARY="$root/usr/lib/zirar/libcallvex.so.1" python3 -c '
+import callvex, callvex._native as n
+n.library()
+print(n.INSTALLED_LIBRARY, callvex.EventType.CALL_LINK.value)') || fail "import callvex"
+  echo "  $imported"
+  [[ $imported == "/usr/lib/zirar/libcallvex.so.1 2002" ]] || fail "import callvex said: $imported"
+else
+  echo "  no python3: not imported"
+fi
+
 echo "== remove"
-dpkgroot -r zirar-manager-dev zirar-manager >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; fail "dpkg -r"; }
+dpkgroot -r python3-callvex zirar-manager-dev zirar-manager >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; fail "dpkg -r"; }
 left=$(cd "$root" && find . -mindepth 1 -not -path './var/lib/dpkg*' -not -type d | sort)
 [[ -z $left ]] || fail "left behind after removal:"$'\n'"$left"
 [[ -d $root/usr/lib/zirar ]] && fail "/usr/lib/zirar is left behind"

@@ -13,11 +13,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -77,7 +79,7 @@ PbxEvent* waitEvent(int type, std::chrono::milliseconds timeout = 5s) {
 
 } // namespace
 
-TEST(Exports, OnlyTheFifteenFunctionsAreExported) {
+TEST(Exports, OnlyTheInterfaceFunctionsAreExported) {
     const std::string cmd = "nm -D --defined-only '" ZV_PROGRAM_DIR "/libcallvex.so' 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
@@ -106,12 +108,30 @@ TEST(Exports, OnlyTheFifteenFunctionsAreExported) {
                                             "Callvex_SendDTMF",
                                             "Callvex_SpyCall",
                                             "Callvex_StartRecordCall",
-                                            "Callvex_StopRecordCall"};
+                                            "Callvex_StopRecordCall",
+                                            "Callvex_GetPbxEventHandle",
+                                            "Callvex_WaitPbxEvent"};
     EXPECT_EQ(names, expected);
 }
 
 TEST(Api, EmptyQueueGivesNull) {
     EXPECT_EQ(Callvex_GetPbxEvent(), nullptr);
+}
+
+bool handleReady(int timeoutMs) {
+    pollfd p{static_cast<int>(Callvex_GetPbxEventHandle()), POLLIN, 0};
+    return ::poll(&p, 1, timeoutMs) == 1 && (p.revents & POLLIN);
+}
+
+TEST(Api, WaitingBeforeInitRunsOutAndTheHandleStaysQuiet) {
+    EXPECT_EQ(Callvex_WaitPbxEvent(0), nullptr);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Callvex_WaitPbxEvent(50), nullptr);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
+    const intptr_t handle = Callvex_GetPbxEventHandle();
+    ASSERT_NE(handle, CALLVEX_NO_HANDLE);
+    EXPECT_EQ(Callvex_GetPbxEventHandle(), handle);
+    EXPECT_FALSE(handleReady(50));
 }
 
 TEST(Api, FreeFunctionsAcceptNull) {
@@ -222,4 +242,37 @@ TEST_F(InFreshFolder, EventsAndCommandsEndToEnd) {
     Callvex_FreePbxEvent(&e);
     EXPECT_NE(traceLog().find("]: ami socket close, try to connect comm every 5 seconds\n"),
               std::string::npos);
+}
+
+// A client that waits instead of polling: the handle wakes it for each event and stays
+// quiet while the session idles; a reconnection comes as its two events.
+TEST_F(InFreshFolder, EventsArriveThroughTheWaitAndTheHandle) {
+    if (!claimInit()) GTEST_SKIP() << "Callvex_Init was already called in this process";
+    fakeami::FakeAmiServer server;
+    CallvexLoginInfo info = login(server.port());
+    ASSERT_EQ(Callvex_Init(&info), 0);
+    PbxEvent* e = Callvex_WaitPbxEvent(5000);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->type, EV_CONNECT_SUCCESS);
+    Callvex_FreePbxEvent(&e);
+    ASSERT_TRUE(server.waitForAction("CoreShowChannels"));
+    EXPECT_FALSE(handleReady(300));
+
+    ASSERT_TRUE(server.pushToMain("Event: Reload\r\nModule: All\r\n\r\n"));
+    ASSERT_TRUE(handleReady(5000));
+    e = Callvex_GetPbxEvent();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->type, EV_PBX_RELOAD);
+    Callvex_FreePbxEvent(&e);
+    EXPECT_FALSE(handleReady(0));
+
+    server.dropMain(); // the library logs in again after 5 s
+    std::vector<int> types;
+    while (types.size() < 2) {
+        e = Callvex_WaitPbxEvent(10000);
+        if (!e) break;
+        types.push_back(e->type);
+        Callvex_FreePbxEvent(&e);
+    }
+    EXPECT_EQ(types, (std::vector<int>{EV_CONNECT_INTERRUPTED, EV_CONNECT_SUCCESS}));
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <map>
 
 using namespace rig;
 using namespace std::chrono_literals;
@@ -238,11 +239,15 @@ TEST_P(ReplyForms, StatusListIsReversedWithAnalogueAndIaxRules) {
 
 TEST_P(ReplyForms, UnavailableIaxEventUsesThePeerCheck) {
     r.server.pushToMain(extStatus("804", "IAX2/804", 4) + extStatus("805", "IAX2/805", 4));
-    Event a, b;
-    ASSERT_TRUE(waitEvent(r.engine->queue(), EV_EXTEN_STATUS, &a));
-    ASSERT_TRUE(waitEvent(r.engine->queue(), EV_EXTEN_STATUS, &b));
-    EXPECT_EQ(a.as<ExtensionStatusRecord>().status, 0);
-    EXPECT_EQ(b.as<ExtensionStatusRecord>().status, 4);
+    // The two checks run side by side: the records of different extensions may come in
+    // either order.
+    std::map<std::string, int> status;
+    for (int i = 0; i < 2; ++i) {
+        Event e;
+        ASSERT_TRUE(waitEvent(r.engine->queue(), EV_EXTEN_STATUS, &e));
+        status[e.as<ExtensionStatusRecord>().exten] = e.as<ExtensionStatusRecord>().status;
+    }
+    EXPECT_EQ(status, (std::map<std::string, int>{{"804", 0}, {"805", 4}}));
 }
 
 TEST_P(ReplyForms, DialToAnalogueLineLooksUpItsExtension) {

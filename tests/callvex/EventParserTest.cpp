@@ -134,10 +134,12 @@ TEST_F(ParserTest, UnavailableIaxPeerThatFailsTheCheckStaysUnavailable) {
     EXPECT_EQ(as<ExtensionStatusRecord>(ev[0]).status, 4);
 }
 
-TEST_F(ParserTest, UnavailableIaxPeerWithoutConnectionForTheCheckIsDropped) {
-    queries.peerResult = -1;
+TEST_F(ParserTest, UnavailableIaxPeerWithoutConnectionForTheCheckKeepsTheSwitchsState) {
+    queries.peerResult = -1; // no connection for the check: the record is not lost
     parser.feed(extStatus("801", "IAX2/801", 4));
-    EXPECT_TRUE(drain().empty());
+    auto ev = drain();
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(as<ExtensionStatusRecord>(ev[0]).status, 4);
 }
 
 TEST_F(ParserTest, BridgeThroughLocalChannelLinksTheRealParties) {

@@ -1,5 +1,7 @@
 #include "FakeAmiServer.h"
 
+#include <strings.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -13,11 +15,18 @@
 namespace fakeami {
 
 std::string Action::value(const std::string& key) const {
-    const std::string k = key + ": ";
-    std::size_t at = text.find(k);
-    if (at == std::string::npos) return {};
-    std::size_t begin = at + k.size();
-    return text.substr(begin, text.find("\r\n", begin) - begin);
+    // A key line, its name matched without regard to case as the switch does (AMI clients
+    // other than callvex write "action: login").
+    for (std::size_t line = 0; line < text.size();) {
+        std::size_t end = text.find("\r\n", line);
+        if (end == std::string::npos) end = text.size();
+        if (end - line >= key.size() + 2 &&
+            ::strncasecmp(text.c_str() + line, key.c_str(), key.size()) == 0 &&
+            text.compare(line + key.size(), 2, ": ") == 0)
+            return text.substr(line + key.size() + 2, end - line - key.size() - 2);
+        line = end + 2;
+    }
+    return {};
 }
 
 FakeAmiServer::FakeAmiServer() {
@@ -135,7 +144,11 @@ std::vector<std::string> FakeAmiServer::answer(const Action& action, bool& close
     if (handler) {
         if (auto custom = handler(action)) return *custom;
     }
-    const std::string& name = action.name;
+    // Action names without regard to case, as the switch takes them.
+    std::string name = action.name;
+    for (const char* known : {"Login", "Logoff", "Ping", "Command", "DBGet", "MixMonitor", "StopMixMonitor",
+                              "CoreShowChannels", "Originate"})
+        if (::strcasecmp(name.c_str(), known) == 0) name = known;
     if (name == "Login") {
         if (action.value("Secret") != secret)
             return {"Response: Error\r\nMessage: Authentication failed\r\n\r\n"};

@@ -17,6 +17,12 @@
 #include <thread>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 std::mutex gOut;
@@ -191,16 +197,15 @@ int main(int argc, char** argv) {
     emit("{\"type\":\"init\",\"result\":" + std::to_string(rc) + "}");
     if (rc != 0) return 1; // the reason is in trace.log
 
+#if defined(_WIN32)
+    // Events: a thread sleeps in the library's wait; its limit lets it see the end of input.
     std::atomic<bool> done{false};
-    std::thread poller([&] {
+    std::thread events([&] {
         while (!done) {
-            PbxEvent* e = Callvex_GetPbxEvent();
-            if (!e) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                continue;
+            if (PbxEvent* e = Callvex_WaitPbxEvent(1000)) {
+                emit(eventJson(*e));
+                Callvex_FreePbxEvent(&e);
             }
-            emit(eventJson(*e));
-            Callvex_FreePbxEvent(&e);
         }
     });
     for (std::string line; std::getline(std::cin, line);)
@@ -208,6 +213,46 @@ int main(int argc, char** argv) {
     // Let the events of the last command come in before leaving.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     done = true;
-    poller.join();
+    events.join();
+#else
+    // One thread sleeps until a command line or an event comes: standard input and the
+    // library's event handle in one poll.
+    const int events = static_cast<int>(Callvex_GetPbxEventHandle());
+    std::string input;
+    bool reading = true;
+    auto drain = [] {
+        while (PbxEvent* e = Callvex_GetPbxEvent()) {
+            emit(eventJson(*e));
+            Callvex_FreePbxEvent(&e);
+        }
+    };
+    while (reading) {
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {events, POLLIN, 0}};
+        if (::poll(fds, events >= 0 ? 2 : 1, events >= 0 ? -1 : 5) < 0 && errno != EINTR) break;
+        drain();
+        if (!fds[0].revents) continue;
+        char buf[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) break;
+        input.append(buf, static_cast<std::size_t>(n));
+        for (std::size_t nl; reading && (nl = input.find('\n')) != std::string::npos;) {
+            std::string line = input.substr(0, nl);
+            input.erase(0, nl + 1);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            reading = runCommand(line);
+        }
+    }
+    if (reading && !input.empty()) runCommand(input); // a last line without its line end
+    // Let the events of the last command come in before leaving.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (std::chrono::steady_clock::now() < until) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (PbxEvent* e = Callvex_WaitPbxEvent(static_cast<int32_t>(left.count()) + 1)) {
+            emit(eventJson(*e));
+            Callvex_FreePbxEvent(&e);
+        }
+    }
+#endif
     return 0;
 }

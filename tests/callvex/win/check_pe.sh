@@ -46,8 +46,10 @@ exports)
     Callvex_GetPbxEvent Callvex_HangupCall Callvex_Init Callvex_JoinConference \
     Callvex_KickConferenceParticipants Callvex_OriginateCall Callvex_RedirectCall Callvex_SendDTMF \
     Callvex_SpyCall Callvex_StartRecordCall Callvex_StopRecordCall | LC_ALL=C sort | awk '{ print NR, $1 }')
+  # The waiting functions follow the fifteen, whose ordinals never move.
+  want+=$'\n'"16 Callvex_GetPbxEventHandle"$'\n'"17 Callvex_WaitPbxEvent"
   if [[ "$got" == "$want" ]]; then
-    ok "$(basename "$dll") exports the fifteen functions by name with ordinals 1..15 in name order"
+    ok "$(basename "$dll") exports the fifteen functions by name with ordinals 1..15 in name order, then the waiting functions 16 and 17"
   else
     bad "$(basename "$dll") export table differs (ordinal name):"
     diff <(echo "$want") <(echo "$got") | sed 's/^/     /'
@@ -55,10 +57,10 @@ exports)
   # No export by ordinal only (the address table holds exactly the named entries).
   hex=$(grep -m1 -E "Export Address Table[[:space:]]+[0-9a-fA-F]+\$" <<<"$dump" | awk "{ print \$NF }")
   count=$((16#${hex:-0}))
-  if [[ "$count" == 15 ]]; then
-    ok "$(basename "$dll") has 15 entries in its export address table"
+  if [[ "$count" == 17 ]]; then
+    ok "$(basename "$dll") has 17 entries in its export address table"
   else
-    bad "$(basename "$dll") has ${count:-no} entries in its export address table, not 15"
+    bad "$(basename "$dll") has ${count:-no} entries in its export address table, not 17"
   fi
   ;;
 imports)

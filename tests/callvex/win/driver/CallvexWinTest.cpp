@@ -300,6 +300,17 @@ void scenarioApi(Control& control) {
     check(list == nullptr && count == 0,
           "Callvex_GetExtensionsStatus before Callvex_Init leaves the outputs");
 
+    // The waits before Callvex_Init: nothing comes, and the handle stays unsignalled.
+    const auto waited = Clock::now();
+    check(Callvex_WaitPbxEvent(0) == nullptr && Callvex_WaitPbxEvent(50) == nullptr,
+          "Callvex_WaitPbxEvent before Callvex_Init runs out with null");
+    check(Clock::now() - waited >= 45ms, "Callvex_WaitPbxEvent(50) waits its 50 ms");
+    const intptr_t handle = Callvex_GetPbxEventHandle();
+    check(handle != CALLVEX_NO_HANDLE && Callvex_GetPbxEventHandle() == handle,
+          "Callvex_GetPbxEventHandle gives one HANDLE every time");
+    check(WaitForSingleObject(reinterpret_cast<HANDLE>(handle), 50) == WAIT_TIMEOUT,
+          "the event HANDLE is not signalled while nothing is queued");
+
     expectInt("Callvex_Init(null) fails", Callvex_Init(nullptr), -1);
     check(!fileExists("trace.log"), "Callvex_Init(null) writes no log line");
 
@@ -441,6 +452,30 @@ void scenarioSession(Control& control, int amiPort) {
         Callvex_FreePbxEvent(&e);
     }
     expectTextEvent("EV_PBX_RELOAD", EV_PBX_RELOAD, "Reload");
+
+    // Waiting instead of polling: the HANDLE is signalled exactly while an event is queued,
+    // and Callvex_WaitPbxEvent sleeps until one comes.
+    HANDLE ready = reinterpret_cast<HANDLE>(Callvex_GetPbxEventHandle());
+    check(WaitForSingleObject(ready, 0) == WAIT_TIMEOUT,
+          "the event HANDLE is not signalled when all is taken");
+    check(control.push("Event: Reload\r\nPrivilege: system,all\r\nModule: All\r\n\r\n"),
+          "fake switch sends a Reload");
+    check(WaitForSingleObject(ready, 5000) == WAIT_OBJECT_0, "the event HANDLE is signalled for it");
+    if (PbxEvent* e = Callvex_WaitPbxEvent(0)) {
+        check(e->type == EV_PBX_RELOAD, "Callvex_WaitPbxEvent takes it");
+        Callvex_FreePbxEvent(&e);
+    } else {
+        check(false, "Callvex_WaitPbxEvent takes it");
+    }
+    check(WaitForSingleObject(ready, 0) == WAIT_TIMEOUT, "and the HANDLE is reset once it is taken");
+    std::thread later([&] {
+        std::this_thread::sleep_for(100ms);
+        control.push("Event: Reload\r\nPrivilege: system,all\r\nModule: All\r\n\r\n");
+    });
+    PbxEvent* woken = Callvex_WaitPbxEvent(5000);
+    later.join();
+    check(woken && woken->type == EV_PBX_RELOAD, "Callvex_WaitPbxEvent wakes for an event that comes later");
+    Callvex_FreePbxEvent(&woken);
 
     // A command on the main connection, with its exact text.
     expectInt("Callvex_HangupCall(801) gives 0", Callvex_HangupCall("801"), 0);

@@ -42,7 +42,10 @@ const char* const kExports[] = {"Callvex_CloseConference",
                                 "Callvex_SendDTMF",
                                 "Callvex_SpyCall",
                                 "Callvex_StartRecordCall",
-                                "Callvex_StopRecordCall"};
+                                "Callvex_StopRecordCall",
+                                "Callvex_GetPbxEventHandle",
+                                "Callvex_WaitPbxEvent"};
+constexpr int kExportCount = static_cast<int>(sizeof kExports / sizeof kExports[0]);
 
 using InitFn = int(CALLVEX_CALL*)(const CallvexLoginInfo*);
 using GetEventFn = PbxEvent*(CALLVEX_CALL*)(void);
@@ -68,15 +71,16 @@ int main(int argc, char** argv) {
     if (!check(dll != nullptr, "LoadLibrary(callvex.dll)")) return checks::summary();
 
     int found = 0;
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < kExportCount; ++i) {
         FARPROC byName = GetProcAddress(dll, kExports[i]);
         FARPROC byOrdinal = GetProcAddress(dll, MAKEINTRESOURCEA(i + 1));
         if (check(byName != nullptr && byName == byOrdinal,
                   std::string(kExports[i]) + " is ordinal " + std::to_string(i + 1)))
             ++found;
     }
-    check(GetProcAddress(dll, MAKEINTRESOURCEA(16)) == nullptr, "there is no ordinal 16");
-    if (found != 15) return checks::summary();
+    check(GetProcAddress(dll, MAKEINTRESOURCEA(kExportCount + 1)) == nullptr,
+          "there is no ordinal " + std::to_string(kExportCount + 1));
+    if (found != kExportCount) return checks::summary();
 
     auto init = function<InitFn>(GetProcAddress(dll, "Callvex_Init"));
     auto getEvent = function<GetEventFn>(GetProcAddress(dll, "Callvex_GetPbxEvent"));

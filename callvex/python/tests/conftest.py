@@ -1,0 +1,138 @@
+"""The fake switch of the callvex tests (fake-ami-host, named by $CALLVEX_FAKE_AMI) and
+a runner that gives every scenario a process of its own: the library keeps one session
+per process."""
+
+import multiprocessing
+import os
+import socket
+import subprocess
+import traceback
+
+import pytest
+
+
+def _encode(text):
+    """Control-line encoding of fake-ami-host: bytes outside '!'..'~' and '\\' as \\xHH."""
+    raw = text.encode("utf-8") if isinstance(text, str) else text
+    return "".join(chr(b) if 0x21 <= b <= 0x7E and b != 0x5C else f"\\x{b:02X}" for b in raw)
+
+
+def _decode(text):
+    out = bytearray()
+    i = 0
+    while i < len(text):
+        if text[i] == "\\":
+            out.append(int(text[i + 2:i + 4], 16))
+            i += 4
+        else:
+            out.append(ord(text[i]))
+            i += 1
+    return out.decode("utf-8", errors="replace")
+
+
+class Control:
+    """One control connection to the fake switch (one at a time)."""
+
+    def __init__(self, port):
+        self._sock = socket.create_connection(("127.0.0.1", port), timeout=30)
+        self._file = self._sock.makefile("r", encoding="ascii", newline="\n")
+
+    def ask(self, *words):
+        self._sock.sendall((" ".join(words) + "\n").encode("ascii"))
+        return self._file.readline().rstrip("\n")
+
+    def push(self, text):
+        assert self.ask("push", _encode(text)) == "ok"
+
+    def console(self, command, output):
+        assert self.ask("console", _encode(command), _encode(output)) == "ok"
+
+    def wait(self, action, count=1, ms=5000):
+        return self.ask("wait", action, str(count), str(ms)) == "ok"
+
+    def count(self, action):
+        return int(self.ask("count", action).split()[1])
+
+    def action(self, name, index=0):
+        words = self.ask("action", name, str(index)).split(" ")
+        return _decode(words[2]) if words[0] == "ok" else None
+
+    def close(self):
+        self._file.close()
+        self._sock.close()
+
+
+class FakeSwitch:
+    def __init__(self, program):
+        self._proc = subprocess.Popen([program, "--lifetime", "120"], stdout=subprocess.PIPE, text=True)
+        words = self._proc.stdout.readline().split()
+        assert words[:1] == ["fake-ami"], words
+        self.port = int(words[2])
+        self.control_port = int(words[4])
+
+    def control(self):
+        return Control(self.control_port)
+
+    def stop(self):
+        try:
+            c = self.control()
+            c.ask("quit")
+            c.close()
+        except OSError:
+            pass
+        try:
+            self._proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self._proc.kill()
+            self._proc.wait()
+        self._proc.stdout.close()
+
+
+@pytest.fixture
+def switch():
+    program = os.environ.get("CALLVEX_FAKE_AMI")
+    if not program:
+        pytest.skip("CALLVEX_FAKE_AMI names no fake switch program")
+    s = FakeSwitch(program)
+    yield s
+    s.stop()
+
+
+def _child(pipe, scenario, args):
+    try:
+        scenario(*args)
+        pipe.send(None)
+    except BaseException:  # noqa: B902 - everything goes back to the test
+        pipe.send(traceback.format_exc())
+    finally:
+        pipe.close()
+
+
+@pytest.fixture
+def in_own_process():
+    """Runs scenario(*args) in a forked process of its own; its failure fails the test.
+    Returns the process's exit code."""
+    ctx = multiprocessing.get_context("fork")
+
+    def run(scenario, *args, timeout=60):
+        parent, child = ctx.Pipe(duplex=False)
+        proc = ctx.Process(target=_child, args=(child, scenario, args))
+        proc.start()
+        child.close()
+        if not parent.poll(timeout):
+            failure = "the scenario did not end in time"
+        else:
+            try:
+                failure = parent.recv()
+            except EOFError:
+                failure = "the scenario's process ended without a result"
+        proc.join(10)
+        if proc.is_alive():
+            proc.kill()
+            proc.join()
+            failure = failure or "the process did not end after the scenario"
+        if failure:
+            pytest.fail(failure, pytrace=False)
+        return proc.exitcode
+
+    return run
