@@ -37,18 +37,25 @@ FullLibrary::FullLibrary() {
     library = dir.path() + QStringLiteral("/full/");
     TestFiles::copyDir(program + QStringLiteral("Data/local_libA"), library);
 
-    // Ports: the sample's first extension line repeated for every port with its own number.
+    // Ports: the sample's first extension line repeated for every port with its own number and
+    // its own hardware port (field 38 of the line), so the library passes the check.
     const QList<QByteArray> sampleTp = readFile(library + QStringLiteral("TP.csv")).split('\n');
-    QByteArray pattern = sampleTp.value(1).trimmed();
-    const QByteArray tail = pattern.mid(pattern.indexOf(',', pattern.indexOf(',') + 1));
+    const QList<QByteArray> pattern = sampleTp.value(1).trimmed().split(',');
+    constexpr int kHardwarePortField = 37;
     QList<QByteArray> tp{sampleTp.value(0).trimmed()};
-    for (int port = 1; port <= 3072; ++port)
-        tp << QByteArray::number(port) + ',' + QByteArray::number(100000 + port) + tail;
+    for (int port = 1; port <= 3072; ++port) {
+        QList<QByteArray> fields = pattern;
+        fields[0] = QByteArray::number(port);
+        fields[1] = QByteArray::number(100000 + port);
+        if (fields.size() > kHardwarePortField) fields[kHardwarePortField] = QByteArray::number(port);
+        tp << fields.join(',');
+    }
     writeLines(library + QStringLiteral("TP.csv"), tp);
 
     QList<QByteArray> abd{readFile(library + QStringLiteral("ABD.csv")).split('\n').value(0).trimmed()};
     for (int n = 1; n <= 6000; ++n)
-        abd << QByteArray::number(n) + ",0" + QByteArray::number(n).rightJustified(4, '0') + ",1380000" +
+        // Short codes 2001 to 8000: none is the beginning of a port number (100001 ..).
+        abd << QByteArray::number(n) + "," + QByteArray::number(2000 + n) + ",1380000" +
                    QByteArray::number(n).rightJustified(4, '0');
     writeLines(library + QStringLiteral("ABD.csv"), abd);
 

@@ -2,6 +2,7 @@
 
 #include "TLanguage_Pack.h"
 
+#include <QHash>
 #include <QSet>
 
 #include "CellText.h"
@@ -313,7 +314,8 @@ QString TRouteTable::codeKey(const QString& code) const {
     return code.left(n);
 }
 
-TRouteTable::CellCheck TRouteTable::checkRouteCell(int col, int row, const QString& text) const {
+TRouteTable::CellCheck TRouteTable::checkRouteCell(int col, int row, const QString& text,
+                                                   const QHash<QString, QVector<int>>* codeRows) const {
     const int codeCol = fieldCol(IdCode);
     if ((col == fieldCol(IdDirect) || col == codeCol || col == fieldCol(IdSendRule)) && breaksPlainCsv(text))
         return {false, commaRefusedText(), true};
@@ -326,7 +328,15 @@ TRouteTable::CellCheck TRouteTable::checkRouteCell(int col, int row, const QStri
     if (col == codeCol && !text.isEmpty()) {
         if (text.size() > kMaxCodeLength) return {false, str(m_ctx, 489), false};
         const QString key = codeKey(text.toUpper());
-        for (int r = 1; r < m_routes.rowCount(); ++r) {
+        // The whole-table check looks the key up among every row's keys, worked out once.
+        QVector<int> candidates;
+        if (codeRows) {
+            candidates = codeRows->value(key);
+        } else {
+            for (int r = 1; r < m_routes.rowCount(); ++r)
+                candidates << r;
+        }
+        for (int r : candidates) {
             const QString other = m_routes.cell(codeCol, r);
             if (r == row || other.isEmpty() || codeKey(other) != key) continue;
             const QString group = m_routes.cell(fieldCol(IdGrpID), r);
@@ -374,9 +384,13 @@ EditorSpec TRouteTable::routeEditor(int col, int) const {
 TRoutingProblems TRouteTable::validateAll() const {
     TRoutingProblems problems;
     const QVector<int> cols{fieldCol(IdGrpID), fieldCol(IdCode), fieldCol(IdDirect), fieldCol(IdSendRule)};
+    QHash<QString, QVector<int>> codeRows;
+    const int codeCol = fieldCol(IdCode);
+    for (int r = 1; r < m_routes.rowCount() && codeCol >= 0; ++r)
+        if (!m_routes.cell(codeCol, r).isEmpty()) codeRows[codeKey(m_routes.cell(codeCol, r))].append(r);
     for (int r = 1; r < m_routes.rowCount(); ++r) {
         for (int c : cols) {
-            const CellCheck check = checkRouteCell(c, r, m_routes.cell(c, r));
+            const CellCheck check = checkRouteCell(c, r, m_routes.cell(c, r), &codeRows);
             if (!check.accept)
                 problems << TRoutingProblem{QStringLiteral("Rtn_AdvStringGrid"), r, c, check.message};
         }

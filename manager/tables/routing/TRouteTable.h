@@ -10,6 +10,7 @@
 #include "TStringGrid.h"
 #include "TTableContext.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QVector>
 
@@ -94,7 +95,9 @@ private:
         QString message;
         bool commaBox = false; // shown as the comma error box instead of the view's warning
     };
-    CellCheck checkRouteCell(int col, int row, const QString& text) const;
+    // `codeRows` (route code key -> rows holding it) spares the scan of every route for each code.
+    CellCheck checkRouteCell(int col, int row, const QString& text,
+                             const QHash<QString, QVector<int>>* codeRows = nullptr) const;
     CellCheck checkGroupCell(int col, const QString& text) const;
     QString codeKey(const QString& code) const;
     bool canEditRoute(int col, int row) const;
