@@ -7,7 +7,7 @@
 class IUserInterface {
 public:
     enum class MsgKind { Information, Warning, Error, Question };
-    enum Button { Ok = 0x1, Cancel = 0x2, Yes = 0x4, No = 0x8 };
+    enum Button { Ok = 0x1, Cancel = 0x2, Yes = 0x4, No = 0x8, Save = 0x10, Discard = 0x20 };
 
     virtual ~IUserInterface() = default;
 

@@ -106,6 +106,13 @@ void TDeviceSession::logout() {
 }
 
 void TDeviceSession::onClosedByPeer() {
+    // A switch that drops the connection while nothing runs: the user sees it at once, not at
+    // the next command.
+    if (!m_running && !m_loginPending && m_loggedIn) {
+        m_loggedIn = false;
+        ui().statusText(str(1035));
+        return;
+    }
     // A transfer cut here gets its own Err event; a login would otherwise wait for nothing.
     if (!m_loginPending || m_running) return;
     onLoginErr(QStringLiteral("10053"), QStringLiteral("远程主机关闭了连接"));
@@ -154,6 +161,7 @@ void TDeviceSession::stopLoginWait() {
 void TDeviceSession::onLoginOK() {
     TloginParam& param = m_ws.loginParam();
     param.hostIP = m_fieldHost;
+    param.hostPort = m_mtc.remotePort();
     param.longinName = m_fieldUser;
     // The login stands even when the settings file cannot be written.
     if (!m_ws.saveLoginParam())
@@ -271,7 +279,10 @@ bool TDeviceSession::rebootSwitch() {
         ui().info(str(628));
         return false;
     }
-    if (!ui().askYesNo(str(629))) return false;
+    // Which switch goes down for a while: the question names it.
+    const QString where = QStringLiteral("%1:%2").arg(m_mtc.remoteHostIP()).arg(m_mtc.remotePort());
+    if (!ui().askYesNo(str(629) + QLatin1Char('\n') + TLanguage_Pack::formatText(str(1031), {where})))
+        return false;
     m_warned = false;
     if (!m_mtc.reboot()) {
         if (!m_warned) ui().error(m_mtc.lastError());

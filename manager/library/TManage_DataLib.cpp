@@ -226,6 +226,23 @@ bool TManage_DataLib::confirmDespiteCheck(int questionKey) {
                            IUserInterface::Yes | IUserInterface::No) == IUserInterface::Yes;
 }
 
+QString TManage_DataLib::openLibraryFolder() const {
+    if (!isLibOpen()) return QString();
+    // The caption names the library opened last: a folder, or a slot of the switch.
+    if (m_caption.key == 576 && !LibName.isEmpty()) return slotDir(LibName);
+    return !LocalLibName.isEmpty() ? LocalLibName : slotDir(LibName);
+}
+
+bool TManage_DataLib::saveOpenLibrary() {
+    const QString dir = openLibraryFolder();
+    if (dir.isEmpty()) {
+        ui().warning(m_ws.str(583));
+        return false;
+    }
+    QDir().mkpath(dir);
+    return saveLibtoDir(dir);
+}
+
 bool TManage_DataLib::openLocalLib(int index) {
     if (!openLibFromDir(slotDir(localLibFolder(index)))) return false;
     ui().warning(m_ws.str(624 + qBound(0, index, 3)));

@@ -48,6 +48,12 @@ public:
     // to the question `questionKey` (a pack key) under the list of errors.
     bool confirmDespiteCheck(int questionKey);
 
+    // Save: back into the folder the open library came from (a slot library into its slot
+    // folder), with the checks and messages of saveLibtoDir.
+    bool saveOpenLibrary();
+    // The folder a plain save writes to; empty when no library is open.
+    QString openLibraryFolder() const;
+
     // Local libraries A to D (index 0..3).
     static QString localLibFolder(int index); // "local_libA" ..
     bool openLocalLib(int index);

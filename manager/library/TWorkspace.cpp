@@ -85,6 +85,8 @@ void TWorkspace::readSettings(int k2400) {
     m_loginParam.passWord = m_settings.readString(QStringLiteral("loginParam"), QStringLiteral("passWord"));
     m_loginParam.hostIP = m_settings.readString(QStringLiteral("loginParam"), QStringLiteral("hostIP"),
                                                 QStringLiteral("192.168.0.235"));
+    const int port = m_settings.readInteger(QStringLiteral("loginParam"), QStringLiteral("hostPort"), 5003);
+    m_loginParam.hostPort = port >= 1 && port <= 65535 ? port : 5003;
     // Library files are in the workstation's code page ("Sys"/"CodePage", GBK unless set).
     const QString codePage = m_settings.readString(QStringLiteral("Sys"), QStringLiteral("CodePage"));
     if (!codePage.isEmpty()) {
@@ -172,6 +174,7 @@ void TWorkspace::showTables() {
 
 bool TWorkspace::saveLoginParam() {
     m_settings.writeString(QStringLiteral("loginParam"), QStringLiteral("hostIP"), m_loginParam.hostIP);
+    m_settings.writeInteger(QStringLiteral("loginParam"), QStringLiteral("hostPort"), m_loginParam.hostPort);
     m_settings.writeString(QStringLiteral("loginParam"), QStringLiteral("loginName"),
                            m_loginParam.longinName);
     return m_settings.save();

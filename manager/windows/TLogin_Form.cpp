@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 TLogin_Form::TLogin_Form(TWorkspace& ws, QWidget* parent) : QDialog(parent), m_ws(ws) {
@@ -18,10 +19,18 @@ TLogin_Form::TLogin_Form(TWorkspace& ws, QWidget* parent) : QDialog(parent), m_w
     for (QLabel*& l : m_labels)
         l = new QLabel(this);
     m_host = new QLineEdit(this);
+    m_host->setObjectName(QStringLiteral("LoginHost"));
+    m_port = new QSpinBox(this);
+    m_port->setObjectName(QStringLiteral("LoginPort"));
+    m_port->setRange(1, 65535);
+    m_port->setValue(5003);
+    // "host:port" typed or pasted into the host field goes to the port field.
+    connect(m_host, &QLineEdit::editingFinished, this, &TLogin_Form::splitHostPort);
     m_user = new QLineEdit(this);
     m_pwd = new QLineEdit(this);
     m_pwd->setEchoMode(QLineEdit::Password);
     form->addRow(m_labels[0], m_host);
+    form->addRow(m_labels[3], m_port);
     form->addRow(m_labels[1], m_user);
     form->addRow(m_labels[2], m_pwd);
     lay->addLayout(form);
@@ -41,7 +50,7 @@ TLogin_Form::TLogin_Form(TWorkspace& ws, QWidget* parent) : QDialog(parent), m_w
     buttons->addWidget(m_cancel);
     lay->addLayout(buttons);
     m_panel->hide();
-    setFixedSize(360, 200);
+    setFixedSize(360, 230);
     connect(m_login, &QPushButton::clicked, this, &TLogin_Form::loginClicked);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     // Enter in any field acts as the login button.
@@ -56,6 +65,7 @@ void TLogin_Form::applyLanguage() {
     m_labels[0]->setText(m_ws.str(703));
     m_labels[1]->setText(m_ws.str(701));
     m_labels[2]->setText(m_ws.str(702));
+    m_labels[3]->setText(m_ws.str(1036));
     m_login->setText(m_ws.str(704));
     m_cancel->setText(m_ws.str(705));
 }
@@ -64,13 +74,26 @@ void TLogin_Form::showLogin() {
     m_panel->hide();
     const TloginParam& p = m_ws.loginParam();
     m_host->setText(p.hostIP);
+    m_port->setValue(p.hostPort);
     m_user->setText(p.longinName);
     m_pwd->setText(p.passWord);
     open();
 }
 
+void TLogin_Form::splitHostPort() {
+    // One colon only: an IPv6 address keeps its colons.
+    const QString text = m_host->text().trimmed();
+    if (text.count(QLatin1Char(':')) != 1) return;
+    bool ok = false;
+    const int port = text.section(QLatin1Char(':'), 1).toInt(&ok);
+    if (!ok || port < 1 || port > 65535) return;
+    m_host->setText(text.section(QLatin1Char(':'), 0, 0));
+    m_port->setValue(port);
+}
+
 void TLogin_Form::loginClicked() {
-    emit loginRequested(m_host->text(), m_user->text(), m_pwd->text());
+    splitHostPort();
+    emit loginRequested(m_host->text().trimmed(), m_port->value(), m_user->text(), m_pwd->text());
 }
 
 void TLogin_Form::showWait(bool shown, int position) {

@@ -7,6 +7,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
 class QWidget;
 class TWorkspace;
 
@@ -24,6 +25,7 @@ public:
     void loginSucceeded();
 
     QLineEdit* hostEdit() const { return m_host; }
+    QSpinBox* portEdit() const { return m_port; }
     QLineEdit* userEdit() const { return m_user; }
     QLineEdit* passwordEdit() const { return m_pwd; }
     QWidget* waitingPanel() const { return m_panel; }
@@ -31,14 +33,16 @@ public:
     void clickLogin() { loginClicked(); }
 
 signals:
-    void loginRequested(const QString& host, const QString& user, const QString& password);
+    void loginRequested(const QString& host, int port, const QString& user, const QString& password);
 
 private:
     void loginClicked();
+    void splitHostPort();
 
     TWorkspace& m_ws;
-    QLabel* m_labels[3];
+    QLabel* m_labels[4];
     QLineEdit* m_host;
+    QSpinBox* m_port;
     QLineEdit* m_user;
     QLineEdit* m_pwd;
     QPushButton* m_login;

@@ -1,5 +1,6 @@
 #include "TMain_Form.h"
 
+#include "FileNames.h"
 #include "TCompareCommands.h"
 #include "TCompare_Form.h"
 #include "TDeviceSession.h"
@@ -21,6 +22,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -74,6 +76,8 @@ TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
     // filter hides.
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, &TMain_Form::openFindBar);
+    auto* saveKey = new QShortcut(QKeySequence::Save, this);
+    connect(saveKey, &QShortcut::activated, this, &TMain_Form::saveLibrary);
     m_findBar->searchesHiddenRows = [this](const TGridView* v) {
         return v == m_pages->view(QStringLiteral("AdvStringGrid1"));
     };
@@ -98,7 +102,8 @@ TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
     m_pages->setSession(m_session);
     m_login = new TLogin_Form(m_ws, this);
     connect(m_login, &TLogin_Form::loginRequested, m_session,
-            [this](const QString& host, const QString& user, const QString& pwd) {
+            [this](const QString& host, int port, const QString& user, const QString& pwd) {
+                m_mtc->setRemotePort(port);
                 m_session->login(host, user, pwd);
             });
     connect(m_session, &TDeviceSession::loginWaitChanged, m_login, &TLogin_Form::showWait);
@@ -189,12 +194,18 @@ void TMain_Form::buildToolBar() {
     QToolButton* openBtn = addTool(QStringLiteral("OpenLib"), QStringLiteral("打开库"), open);
     connect(openBtn, &QToolButton::clicked, openBtn, &QToolButton::showMenu);
     QMenu* save = slotMenu(QStringLiteral("SaveMenu"), [&lib](int i) { lib.saveLocalLib(i); });
-    // The button itself only lifts the service grid's filter; the slots are in its menu.
+    save->addSeparator();
+    QAction* saveAs = save->addAction(QStringLiteral("Save as…"));
+    saveAs->setObjectName(QStringLiteral("SaveAs"));
+    connect(saveAs, &QAction::triggered, this, &TMain_Form::saveLibraryAs);
+    // The button itself saves back to where the open library came from (Ctrl+S too); the local
+    // libraries and another folder are in its menu.
     connect(addTool(QStringLiteral("SaveLib"), QStringLiteral("保存库"), save), &QToolButton::clicked, this,
-            [this] { m_pages->showAllServiceEntries(); });
-    // A download ends by opening the slot library: the question comes before the transfer.
+            &TMain_Form::saveLibrary);
+    // A download ends by opening the slot library: the question comes before the transfer, and
+    // after the check that there is a login to download with.
     QMenu* down = slotMenu(QStringLiteral("DownloadMenu"), [this](int i) {
-        if (mayReplaceLibrary()) m_pages->downloadCommand(i);
+        if (!m_session->isLoggedIn() || mayReplaceLibrary()) m_pages->downloadCommand(i);
     });
     QToolButton* downBtn = addTool(QStringLiteral("Download"), QStringLiteral("库下载"), down);
     connect(downBtn, &QToolButton::clicked, downBtn, &QToolButton::showMenu);
@@ -379,7 +390,7 @@ void TMain_Form::applyLanguage() {
     auto relabel = [this](const QString& menu, int first) {
         if (auto* m = findChild<QMenu*>(menu)) {
             const QList<QAction*> acts = m->actions();
-            for (int i = 0; i < acts.size(); ++i)
+            for (int i = 0; i < acts.size() && i < 4; ++i) // the slots A to D
                 acts[i]->setText(str(first + i));
         }
     };
@@ -387,6 +398,7 @@ void TMain_Form::applyLanguage() {
     relabel(QStringLiteral("UploadMenu"), 99);
     relabel(QStringLiteral("OpenMenu"), 103);
     relabel(QStringLiteral("SaveMenu"), 107);
+    if (auto* a = findChild<QAction*>(QStringLiteral("SaveAs"))) a->setText(str(1030));
     if (auto* m = findChild<QMenu*>(QStringLiteral("LangMenu"))) {
         const int keys[] = {116, 117, 807};
         const QList<QAction*> acts = m->actions();
@@ -400,7 +412,40 @@ void TMain_Form::applyLanguage() {
     roleChanged();
 }
 
+bool TMain_Form::saveLibrary() {
+    m_pages->showAllServiceEntries();
+    const bool ok = m_ws.dataLib().saveOpenLibrary();
+    refreshPages();
+    return ok;
+}
+
+bool TMain_Form::saveLibraryAs() {
+    if (!m_ws.dataLib().isLibOpen()) {
+        m_ui.warning(str(583));
+        return false;
+    }
+    const QString dir = m_chooseFolder ? m_chooseFolder()
+                                       : QFileDialog::getExistingDirectory(this, str(1033), m_ws.dataDir());
+    if (dir.isEmpty()) return false;
+    m_pages->showAllServiceEntries();
+    const bool ok = m_ws.dataLib().saveLibtoDir(FileNames::withSlash(dir));
+    refreshPages();
+    return ok;
+}
+
 bool TMain_Form::confirmClose() {
+    if (m_ws.changes().isModified()) {
+        // Unsaved edits: save them, leave them, or stay (the default).
+        switch (m_ui.messageBox(IUserInterface::MsgKind::Question, str(1032), QString(),
+                                IUserInterface::Save | IUserInterface::Discard | IUserInterface::Cancel)) {
+        case IUserInterface::Save:
+            return saveLibrary();
+        case IUserInterface::Discard:
+            return true;
+        default:
+            return false;
+        }
+    }
     return m_ui.messageBox(IUserInterface::MsgKind::Question, str(622), QString(),
                            IUserInterface::Yes | IUserInterface::No) == IUserInterface::Yes;
 }

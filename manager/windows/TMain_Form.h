@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <functional>
+
 class QLabel;
 class QMenu;
 class QTabWidget;
@@ -63,6 +65,11 @@ public:
 
     // The close question is answered through the user interface; tests queue the answer.
     bool confirmClose();
+    // Save (Ctrl+S, the save button): back to where the open library came from; Save as: a
+    // folder the user picks (through `chooseFolder` when set, for tests).
+    bool saveLibrary();
+    bool saveLibraryAs();
+    void setFolderChooser(std::function<QString()> chooseFolder) { m_chooseFolder = std::move(chooseFolder); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -96,6 +103,7 @@ private:
     dudor* m_mtc = nullptr;
     TDeviceSession* m_session = nullptr;
     TCompareCommands* m_compare = nullptr;
+    std::function<QString()> m_chooseFolder;
     QList<QMenu*> m_menus;
     QString m_startLink;
     QStringList m_linkLog;

@@ -47,6 +47,8 @@ int TWidgetUi::messageBox(MsgKind kind, const QString& text, const QString& titl
     }
     QMessageBox box(icon, title.isEmpty() ? QApplication::applicationDisplayName() : title, text,
                     QMessageBox::NoButton, m_main);
+    if (buttons & Save) box.addButton(QMessageBox::Save);
+    if (buttons & Discard) box.addButton(QMessageBox::Discard);
     if (buttons & Yes) box.addButton(QMessageBox::Yes);
     if (buttons & No) box.addButton(QMessageBox::No);
     if (buttons & Ok) box.addButton(QMessageBox::Ok);
@@ -67,6 +69,10 @@ int TWidgetUi::messageBox(MsgKind kind, const QString& text, const QString& titl
         return Cancel;
     case QMessageBox::Ok:
         return Ok;
+    case QMessageBox::Save:
+        return Save;
+    case QMessageBox::Discard:
+        return Discard;
     default:
         // Closed by the title bar: the most cautious answer offered.
         if (buttons & Cancel) return Cancel;

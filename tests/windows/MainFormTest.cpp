@@ -3,6 +3,7 @@
 #include "TLibraryChangeTracker.h"
 #include "TManage_DataLib.h"
 #include "TMessage_Form.h"
+#include "TPortTable.h"
 #include "TRoleRights.h"
 #include "WindowFixture.h"
 
@@ -408,6 +409,12 @@ private slots:
         f.answers.reset();
         f.answers.nextButtons.enqueue(IUserInterface::No);
         run();
+        if (command == "download") {
+            // Not logged in: the session says so before anything asks about the edits.
+            QCOMPARE(f.answers.messageTexts(), QStringList{f.ws->str(590)});
+            QCOMPARE(g.cell(telCol, 7), QString("64007"));
+            return;
+        }
         QCOMPARE(f.answers.messages.size(), 1);
         QCOMPARE(f.answers.messages[0].kind, IUserInterface::MsgKind::Question);
         QCOMPARE(f.answers.messages[0].buttons, IUserInterface::Yes | IUserInterface::No);
@@ -420,11 +427,6 @@ private slots:
         f.answers.nextFiles.enqueue(archive);
         run();
         QCOMPARE(f.answers.messages[0].kind, IUserInterface::MsgKind::Question);
-        if (command == "download") {
-            // Not logged in: the session says so; the edit stays until a download replaces it.
-            QVERIFY(f.answers.hasMessage(f.ws->str(590)));
-            return;
-        }
         QVERIFY(g.cell(telCol, 7) != QString("64007"));
         QVERIFY(!f.form->windowTitle().startsWith('*'));
         // Nothing unsaved now: the next replacement asks nothing.
@@ -484,6 +486,72 @@ private slots:
         TProfile ini;
         QVERIFY(ini.load(f.programDir + "ini/sys.ini"));
         QCOMPARE(ini.readInteger("Sys", "Lan", -1), 2);
+    }
+
+    // Ctrl+S writes the open library back to its own folder; the caption keeps naming it.
+    void ctrlSSavesBackToTheOpenLibrary() {
+        WindowFixture f;
+        const QString dir = f.dir.path() + "/mine/";
+        QVERIFY(copyTree(f.sampleLibrary(), dir));
+        f.start(dir);
+        TGridView* ports = f.view("AdvStringGrid1");
+        const int nameCol = f.ws->ports().sysCol(TPField::userName);
+        ports->setCurrentGridCell(nameCol, 2);
+        QVERIFY(ports->editGridCell(nameCol, 2));
+        auto* editor = qobject_cast<QLineEdit*>(ports->activeEditor());
+        QVERIFY(editor);
+        editor->setText("Ctrl S");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the view commits the editor from its event queue
+        QVERIFY(f.form->windowTitle().startsWith('*'));
+        f.answers.reset();
+        QTest::keyClick(f.form.get(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY2(f.answers.hasMessage(f.ws->str(584)), qPrintable(f.answers.messageTexts().join("\n")));
+        QVERIFY(!f.form->windowTitle().startsWith('*'));
+        QVERIFY(f.form->windowTitle().contains(dir));
+        QFile tp(dir + "TP.csv");
+        QVERIFY(tp.open(QIODevice::ReadOnly));
+        QVERIFY(tp.readAll().contains("Ctrl S"));
+        // The button's main part does the same; Save as writes where the user points.
+        const QString other = f.dir.path() + "/other/";
+        QDir().mkpath(other);
+        f.form->setFolderChooser([other] { return other; });
+        f.form->findChild<QAction*>("SaveAs")->trigger();
+        QVERIFY(QFile::exists(other + "TP.csv"));
+        QVERIFY(f.form->windowTitle().contains(other));
+    }
+
+    // Closing with unsaved edits offers Save / Discard / Cancel; Cancel keeps the window, Save
+    // saves and closes.
+    void closingWithUnsavedEditsOffersToSaveThem() {
+        WindowFixture f;
+        const QString dir = f.dir.path() + "/mine/";
+        QVERIFY(copyTree(f.sampleLibrary(), dir));
+        f.start(dir);
+        f.form->pages()->voiceText()->setPlainText("edited before closing");
+        QVERIFY(f.form->windowTitle().startsWith('*'));
+        f.answers.reset();
+        f.answers.nextButtons.enqueue(IUserInterface::Cancel);
+        QVERIFY(!f.form->close());
+        QCOMPARE(f.answers.messages.size(), 1);
+        QCOMPARE(f.answers.messages[0].buttons,
+                 int(IUserInterface::Save | IUserInterface::Discard | IUserInterface::Cancel));
+        QVERIFY(f.form->isVisible());
+        f.answers.nextButtons.enqueue(IUserInterface::Save);
+        QVERIFY(f.form->close());
+        QFile hivr(dir + "hivr.cfg");
+        QVERIFY(hivr.open(QIODevice::ReadOnly));
+        QVERIFY(hivr.readAll().contains("edited before closing"));
+    }
+
+    // Without a login a download says so at once, before any question about unsaved edits.
+    void aDownloadWithoutLoginAsksNothingAboutEdits() {
+        WindowFixture f;
+        f.start(f.sampleLibrary());
+        f.form->pages()->voiceText()->setPlainText("edited");
+        f.answers.reset();
+        f.form->findChild<QMenu*>("DownloadMenu")->actions()[0]->trigger();
+        QCOMPARE(f.answers.messageTexts(), QStringList{f.ws->str(590)});
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabWidget>
 
 class TstSession : public QObject {
@@ -32,11 +33,12 @@ private slots:
     void loginThenDownloadOpensTheSlotLibrary() {
         WindowFixture f;
         f.start();
-        f.form->control()->setRemotePort(m_port);
         TLogin_Form* login = f.form->loginForm();
         login->showLogin();
         QVERIFY(login->isVisible());
-        login->hostEdit()->setText("127.0.0.1");
+        QCOMPARE(login->portEdit()->value(), 5003);
+        // "host:port" as typed for a switch behind a tunnel: the port goes to its own field.
+        login->hostEdit()->setText(QStringLiteral("127.0.0.1:%1").arg(m_port));
         login->userEdit()->setText("tester");
         login->passwordEdit()->setText("pw");
         QSignalSpy logged(f.form->session(), &TDeviceSession::loggedIn);
@@ -49,6 +51,10 @@ private slots:
         TProfile ini;
         QVERIFY(ini.load(f.programDir + "ini/sys.ini"));
         QCOMPARE(ini.readString("loginParam", "loginName"), QString("tester"));
+        QCOMPARE(ini.readString("loginParam", "hostIP"), QString("127.0.0.1"));
+        QCOMPARE(ini.readInteger("loginParam", "hostPort"), m_port);
+        QCOMPARE(login->portEdit()->value(), m_port);
+        QCOMPARE(login->hostEdit()->text(), QString("127.0.0.1"));
 
         QVERIFY(f.form->tabs()->isHidden());
         QSignalSpy ended(f.form->session(), &TDeviceSession::sequenceEnded);

@@ -110,10 +110,9 @@ struct WindowFixture {
 
 // Opens the login dialog, fills it in for the simulator on `port` and presses its button.
 inline TLogin_Form* clickLogin(WindowFixture& f, int port, const QString& password) {
-    f.form->control()->setRemotePort(port);
     TLogin_Form* login = f.form->loginForm();
     login->showLogin();
-    login->hostEdit()->setText("127.0.0.1");
+    login->hostEdit()->setText(QStringLiteral("127.0.0.1:%1").arg(port));
     login->userEdit()->setText("tester");
     login->passwordEdit()->setText(password);
     login->clickLogin();

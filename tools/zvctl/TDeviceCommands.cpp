@@ -28,8 +28,12 @@ void TDeviceOptions::addTo(TCommandTable& table, std::initializer_list<CLI::App*
     m_hostOpt =
         table.option("--host", m_host, "switch address (default: \"loginParam\"/\"hostIP\" of ini/sys.ini)",
                      group, commands);
-    table.option("--port", m_port, "maintenance port (default 5003)", group, commands)
-        ->check(CLI::Range(1, 65535));
+    m_portOpt =
+        table
+            .option("--port", m_port,
+                    "maintenance port (default: \"loginParam\"/\"hostPort\" of ini/sys.ini, else 5003)",
+                    group, commands)
+            ->check(CLI::Range(1, 65535));
     m_userOpt =
         table.option("--user", m_user, "user name (default: \"loginParam\"/\"loginName\")", group, commands);
     m_passwordOpt = table.option("--password", m_password, "password (default: \"loginParam\"/\"passWord\")",
@@ -50,7 +54,7 @@ bool TDeviceOptions::resolve(TWorkspace& ws, DeviceCommandOptions& o) const {
     o.host = m_hostOpt->count() ? CliText::arg(m_host) : p.hostIP;
     o.user = m_userOpt->count() ? CliText::arg(m_user) : p.longinName;
     o.password = m_passwordOpt->count() ? CliText::arg(m_password) : p.passWord;
-    o.port = quint16(m_port);
+    o.port = quint16(m_portOpt->count() ? m_port : p.hostPort);
     o.timeoutMs = int(m_timeout * 1000);
     o.mode = m_mode == "14" ? 14 : 4;
     if (o.host.trimmed().isEmpty()) {
@@ -156,6 +160,7 @@ int TDeviceCommands::single(TCommandContext& ctx, const QString& command) {
     if (r.exitStatus == 0 && command == QLatin1String("login")) {
         // A successful login keeps host and user as the next defaults, like the window program.
         ctx.ws.loginParam().hostIP = o.host;
+        ctx.ws.loginParam().hostPort = o.port;
         ctx.ws.loginParam().longinName = o.user;
         ctx.ws.saveLoginParam();
         return result(ctx, command, 0, r.roleCode);

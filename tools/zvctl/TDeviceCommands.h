@@ -30,6 +30,7 @@ public:
 private:
     CLI::App* m_taker = nullptr; // a command that takes them
     CLI::Option* m_hostOpt = nullptr;
+    CLI::Option* m_portOpt = nullptr;
     CLI::Option* m_userOpt = nullptr;
     CLI::Option* m_passwordOpt = nullptr;
     std::string m_host, m_user, m_password, m_mode = "14";

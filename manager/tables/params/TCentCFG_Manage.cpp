@@ -110,8 +110,8 @@ bool TCentCFG_Manage::isValidWanLanIP() const {
 void TCentCFG_Manage::Excute_FilterAction_Dir(int vRow) {
     const QString mode = m_dir.cell(ColModeName, vRow);
     DictPages::showMode(m_list, mode);
-    m_filterLabel = QStringLiteral("condition:") + mode + QStringLiteral(" newRow:") + QString::number(vRow) +
-                    QLatin1Char(' ');
+    // The label names the section shown; the filter's internals are no text for the user.
+    m_filterLabel = mode;
     notifyLabels();
 }
 

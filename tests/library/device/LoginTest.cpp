@@ -113,7 +113,10 @@ TEST_F(LoginTest, RebootNeedsLoginAndConfirmationAndEndsTheSession) {
     ui.reset();
     ui.nextButtons.enqueue(IUserInterface::No);
     EXPECT_FALSE(session->rebootSwitch());
-    EXPECT_EQ(ui.messages.first().text, english(629));
+    // The question names the switch that would go down.
+    EXPECT_EQ(ui.messages.first().text,
+              english(629) +
+                  "\nSwitch: " + QStringLiteral("%1:%2").arg(mtc->remoteHostIP()).arg(mtc->remotePort()));
     EXPECT_TRUE(session->isLoggedIn());
 
     EXPECT_TRUE(session->rebootSwitch());

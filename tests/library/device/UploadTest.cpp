@@ -204,9 +204,13 @@ TEST_F(UploadTest, RefusedFileEndsTheUploadWithTheSlotWarning) {
 
     ASSERT_TRUE(session->uploadSlot(1));
     EXPECT_FALSE(waitForEnd());
-    // The slot's warning names the refused file and the switch's answer.
+    // The slot's warning names the refused file, the switch's answer and what the switch already
+    // holds anew.
     ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_EQ(ui.messages.first().text, english(619) + "\nlib_b\\rtn.csv: 主机创建文件错误 (4011)");
+    EXPECT_EQ(ui.messages.first().text, english(619) + "\nlib_b\\rtn.csv: 主机创建文件错误 (4011)\n" +
+                                            "Already replaced on the switch: lib_b\\TP.csv, lib_b\\fun.csv. "
+                                            "lib_b\\rtn.csv was being sent when the transfer broke off and "
+                                            "may be incomplete.");
     EXPECT_EQ(ui.messages.first().kind, IUserInterface::MsgKind::Warning);
     EXPECT_TRUE(ui.statusTexts.last().startsWith(QLatin1String("putFile Error! errcode:4011;errDesc:")));
     EXPECT_FALSE(ui.progressVisible);

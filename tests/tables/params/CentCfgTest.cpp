@@ -41,7 +41,7 @@ TEST_F(CentCfgTest, LoadShowsTheModesAndTheParametersOfTheFirstMode) {
     // Moving the directory to the second mode shows its parameters.
     dir().rules()->rowChanging(1, 4);
     EXPECT_EQ(list().visibleRows(), (QVector<int>{0, 5, 6, 7, 8}));
-    EXPECT_EQ(table.Label5(), "condition:ModeB newRow:4 ");
+    EXPECT_EQ(table.Label5(), "ModeB");
 }
 
 TEST_F(CentCfgTest, ValueChecksFollowTheDataType) {
