@@ -414,7 +414,8 @@ TEST(CommandReplay, TemporaryLoginAcceptedOrRefused) {
         SCOPED_TRACE(generation);
         s.session("login-success-fullybooted", "logoff");
         EXPECT_EQ(s.r.engine->originateCall("801", "802", ""), 0);
-        EXPECT_EQ(s.r.engine->sendDtmf("801", "12#"), 0);
+        // Both switches refuse the action ("Invalid/unknown command: SendDTMF"): a failure.
+        EXPECT_EQ(s.r.engine->sendDtmf("801", "12#"), -1);
 
         s.session("login-failed", "logoff");
         EXPECT_EQ(s.r.engine->originateCall("801", "802", ""), -1);
