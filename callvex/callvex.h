@@ -73,8 +73,8 @@
  * as long as it lasts (typically well under a second; the recording commands add a
  * fixed 1 s wait; an unresponsive switch can make it last up to about a minute).
  * Commands on the main connection send and wait for the switch's reply (a round trip,
- * at most 6 s); the reply is read by the library's own thread, so a command must not be
- * called from inside the library (there are no callbacks).
+ * at most 6 s); the reply is read by the library's dispatch thread, so a command called
+ * on that thread (from anything the library calls) would wait the 6 s and fail.
  *
  * Platforms: the declarations are plain C. On Windows the functions use the
  * __stdcall convention (CALLVEX_CALL) and are exported by their undecorated names

@@ -150,7 +150,9 @@ TEST_F(ParserTest, UnavailablePjsipEndpointIsCheckedByItsEndpointName) {
         // Only the unavailable one is checked, under the endpoint the hint names.
         EXPECT_EQ(queries.endpointsChecked, std::vector<std::string>{"phone801"});
         ASSERT_EQ(ev.size(), c.reported < 0 ? 1u : 2u);
-        if (c.reported >= 0) EXPECT_EQ(as<ExtensionStatusRecord>(ev[0]).status, c.reported);
+        if (c.reported >= 0) {
+            EXPECT_EQ(as<ExtensionStatusRecord>(ev[0]).status, c.reported);
+        }
         EXPECT_STREQ(as<ExtensionStatusRecord>(ev.back()).exten, "802");
     }
 }
@@ -269,14 +271,23 @@ struct DialCase {
     const char* dialString;
     const char* callee;
     const char* kind;
+    bool modern = false; // DialBegin of Asterisk 12+, else Dial of 11
 };
 class DialCases : public ParserTest, public ::testing::WithParamInterface<DialCase> {};
+
+namespace {
+// The newer generation's dial (defined with its other event forms below).
+std::string dialBegin(const std::string& ch, const std::string& cid, const std::string& uid,
+                      const std::string& dest, const std::string& destUid, const std::string& dialString);
+} // namespace
 
 TEST_P(DialCases, CalleeAndKind) {
     queries.db["FXSEXTEN/1"] = "803";
     const DialCase& c = GetParam();
-    parser.feed(std::string("Event: Dial\r\nSubEvent: Begin\r\nChannel: SIP/801-1\r\nDestination: ") +
-                c.destination + "\r\nCallerIDNum: 801\r\nDialstring: " + c.dialString + "\r\n\r\n");
+    parser.feed(c.modern
+                    ? dialBegin("PJSIP/801-00000001", "801", "1.1", c.destination, "1.2", c.dialString)
+                    : std::string("Event: Dial\r\nSubEvent: Begin\r\nChannel: SIP/801-1\r\nDestination: ") +
+                          c.destination + "\r\nCallerIDNum: 801\r\nDialstring: " + c.dialString + "\r\n\r\n");
     auto ev = drain();
     ASSERT_EQ(ev.size(), 1u);
     auto rec = as<DialRecord>(ev[0]);
@@ -291,6 +302,25 @@ INSTANTIATE_TEST_SUITE_P(Dials, DialCases,
                                            DialCase{"SIP/802-2", "802", "802", "Internal"},
                                            DialCase{"DAHDI/1-1", "1", "803", "Internal"},
                                            DialCase{"DAHDI/2-1", "2", "", "Internal"}));
+
+// The same call gives the same record on chan_sip and on PJSIP.
+INSTANTIATE_TEST_SUITE_P(
+    PjsipDials, DialCases,
+    ::testing::Values(
+        // trunk: chan_sip "trunk/number", PJSIP "number@trunk"
+        DialCase{"SIP/trunk-00000002", "trunk/013812345678", "013812345678", "Outbound", true},
+        DialCase{"PJSIP/trunk-00000002", "013812345678@trunk", "013812345678", "Outbound", true},
+        // a number longer than the record's field, endpoint behind it
+        DialCase{"PJSIP/trunk-00000002", "0123456789012345678901234567890123@trunk",
+                 "0123456789012345678901234567890", "Outbound", true},
+        // another phone
+        DialCase{"SIP/802-00000002", "802", "802", "Internal", true},
+        DialCase{"PJSIP/802-00000002", "802", "802", "Internal", true},
+        // an address: chan_sip "user@host", PJSIP "endpoint/sip:user@host"
+        DialCase{"SIP/127.0.0.1:5060-00000002", "8001@127.0.0.1:5060", "8001@127.0.0.1:5060", "Internal",
+                 true},
+        DialCase{"PJSIP/ipcall-00000002", "ipcall/sip:8001@127.0.0.1:5060", "8001@127.0.0.1:5060", "Internal",
+                 true}));
 
 TEST_F(ParserTest, DialEndYieldsNothing) {
     parser.feed("Event: Dial\r\nSubEvent: End\r\nChannel: SIP/801-1\r\nDialStatus: ANSWER\r\n\r\n");
@@ -497,44 +527,6 @@ TEST_F(ParserTest, ListingAfterReconnectionDropsOnlyVanishedCalls) {
 }
 
 // ---- PJSIP endpoints (Asterisk 12 and later; the only SIP channel from 21) ----
-
-struct PjsipDialCase {
-    const char* destination;
-    const char* dialString;
-    const char* callee;
-    const char* kind;
-};
-class PjsipDials : public ParserTest, public ::testing::WithParamInterface<PjsipDialCase> {};
-
-// The same call gives the same record on chan_sip and on PJSIP.
-TEST_P(PjsipDials, SameRecordAsTheChanSipCall) {
-    const PjsipDialCase& c = GetParam();
-    parser.feed(dialBegin("PJSIP/802-00000001", "802", "1.1", c.destination, "1.2", c.dialString));
-    auto ev = drain();
-    ASSERT_EQ(ev.size(), 1u);
-    auto rec = as<DialRecord>(ev[0]);
-    EXPECT_STREQ(rec.caller, "802");
-    EXPECT_STREQ(rec.callee, c.callee);
-    EXPECT_STREQ(rec.kind, c.kind);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Dials, PjsipDials,
-    ::testing::Values(
-        // trunk: chan_sip "trunk/number", PJSIP "number@trunk"
-        PjsipDialCase{"SIP/trunk-00000002", "trunk/013812345678", "013812345678", "Outbound"},
-        PjsipDialCase{"PJSIP/trunk-00000002", "013812345678@trunk", "013812345678", "Outbound"},
-        // a number longer than the record's field, endpoint behind it
-        PjsipDialCase{"PJSIP/trunk-00000002", "0123456789012345678901234567890123@trunk",
-                      "0123456789012345678901234567890", "Outbound"},
-        // another phone
-        PjsipDialCase{"SIP/801-00000002", "801", "801", "Internal"},
-        PjsipDialCase{"PJSIP/801-00000002", "801", "801", "Internal"},
-        // an address: chan_sip "user@host", PJSIP "endpoint/sip:user@host"
-        PjsipDialCase{"SIP/127.0.0.1:5060-00000002", "8001@127.0.0.1:5060", "8001@127.0.0.1:5060",
-                      "Internal"},
-        PjsipDialCase{"PJSIP/ipcall-00000002", "ipcall/sip:8001@127.0.0.1:5060", "8001@127.0.0.1:5060",
-                      "Internal"}));
 
 TEST_F(ParserTest, PjsipChannelsAreFoundByExtension) {
     parser.setGeneration(Generation::Modern);

@@ -74,14 +74,15 @@ struct Flow {
     // Where the switch itself did something else on 11 (said in the flow's comment).
     std::optional<std::vector<std::string>> records11 = std::nullopt;
     // The same on 22, whose phones and trunk are PJSIP endpoints: its records are compared
-    // with "PJSIP/" read as "SIP/", so only what the switch itself did otherwise is here. Its
+    // with "PJSIP/" read as "SIP/", so only what the switch itself did otherwise is here, as
+    // the lines of 20 that 22 gives otherwise. Its
     // looped-back phone answers as the phone itself (the call comes back identified by the
     // caller's From user), and 22 reports that answering leg in use before the dialled leg
     // rings: the calling phone goes 1 9 1 0 where 20 says 8 9 1 0. The Local device of hint
     // 806 is unavailable until first used, so 22 reports it idle before in use. A call to an address is named
     // after the endpoint it goes through (PJSIP/ipcall-...), and a Local half's CDR carries the connected
     // party's number.
-    std::optional<std::vector<std::string>> records22 = std::nullopt;
+    std::map<std::string, std::string> on22 = {};
 };
 
 const std::vector<std::string> kNoRecords;
@@ -96,10 +97,7 @@ const std::vector<Flow> kFlows = {
       "EXT 802 SIP SIP/802: 8 1 0", "CDR 801>801 SIP/801  ANSWERED Internal",
       "CDR 801>802 SIP/801  ANSWERED Internal", "CDR 801>802 SIP/801 SIP/802 ANSWERED Internal"},
      std::nullopt,
-     std::vector<std::string>{
-         "DIAL 801>802 Internal", "LINK 1 801 802", "LINK 0 801 802", "EXT 801 SIP SIP/801: 1 9 1 0",
-         "EXT 802 SIP SIP/802: 8 1 0", "CDR 801>801 SIP/801  ANSWERED Internal",
-         "CDR 801>802 SIP/801  ANSWERED Internal", "CDR 801>802 SIP/801 SIP/802 ANSWERED Internal"}},
+     {{"EXT 801 SIP SIP/801: 8 9 1 0", "EXT 801 SIP SIP/801: 1 9 1 0"}}},
     // The Local pair is followed to the real parties; the Local half dials 801 with the
     // originate's caller id.
     {"local-originate",
@@ -110,12 +108,9 @@ const std::vector<Flow> kFlows = {
       "CDR 801>802 Local/801@dial-auto-answer SIP/802 ANSWERED Internal",
       "CDR 801>802 SIP/801  ANSWERED Internal"},
      std::nullopt,
-     std::vector<std::string>{"DIAL 801>801 Internal", "DIAL 801>802 Internal", "LINK 1 801 802",
-                              "LINK 0 801 802", "EXT 801 SIP SIP/801: 1 9 1 0", "EXT 802 SIP SIP/802: 8 1 0",
-                              "CDR 801>801 SIP/801  ANSWERED Internal",
-                              "CDR 801>802 Local/801@dial-auto-answer SIP/802 ANSWERED Internal",
-                              "CDR 801>802 SIP/801  ANSWERED Internal",
-                              "CDR 802>801 Local/801@dial-auto-answer SIP/801 ANSWERED Internal"}},
+     {{"EXT 801 SIP SIP/801: 8 9 1 0", "EXT 801 SIP SIP/801: 1 9 1 0"},
+      {"CDR 801>801 Local/801@dial-auto-answer SIP/801 ANSWERED Internal",
+       "CDR 802>801 Local/801@dial-auto-answer SIP/801 ANSWERED Internal"}}},
     // The parked party hangs up: its hang-up ends the parking (kind 0, as on 11). Only 11
     // writes a CDR for its Parked/ channel.
     {"park-hangup",
@@ -125,28 +120,21 @@ const std::vector<Flow> kFlows = {
                               "CDR 801>700 SIP/801  ANSWERED Internal",
                               "CDR 801>801 SIP/801  ANSWERED Internal",
                               "CDR >s Parked/SIP/801  NO ANSWER Internal"},
-     std::vector<std::string>{"LINK 4 801 ", "LINK 0 801 ", "EXT 801 SIP SIP/801: 1 9 1 0",
-                              "CDR 801>700 SIP/801  ANSWERED Internal",
-                              "CDR 801>801 SIP/801  ANSWERED Internal"}},
+     {{"EXT 801 SIP SIP/801: 8 9 1 0", "EXT 801 SIP SIP/801: 1 9 1 0"}}},
     {"trunk-call",
      {"DIAL 802>013812345678 Outbound", "LINK 1 802 9013812345678", "LINK 0 802 9013812345678",
       "EXT 802 SIP SIP/802: 8 9 1 0", "CDR 802>013812345678 SIP/802  ANSWERED Internal",
       "CDR 802>802 SIP/802  ANSWERED Internal", "CDR 802>9013812345678 SIP/802 SIP/trunk ANSWERED Internal"},
      std::nullopt,
-     std::vector<std::string>{"DIAL 802>013812345678 Outbound", "LINK 1 802 9013812345678",
-                              "LINK 0 802 9013812345678", "EXT 802 SIP SIP/802: 1 9 1 0",
-                              "CDR 802>013812345678 SIP/802  ANSWERED Internal",
-                              "CDR 802>802 SIP/802  ANSWERED Internal",
-                              "CDR 802>9013812345678 SIP/802 SIP/trunk ANSWERED Internal"}},
+     {{"EXT 802 SIP SIP/802: 8 9 1 0", "EXT 802 SIP SIP/802: 1 9 1 0"}}},
     {"ip-dial",
      {"DIAL 801>8001@127.0.0.1:5060 Internal", "LINK 1 801 8001", "LINK 0 801 8001",
       "EXT 801 SIP SIP/801: 8 9 1 0", "CDR 801>8001 SIP/801  ANSWERED Internal",
       "CDR 801>8001 SIP/801 SIP/127.0.0.1:5060 ANSWERED Internal", "CDR 801>801 SIP/801  ANSWERED Internal"},
      std::nullopt,
-     std::vector<std::string>{"DIAL 801>8001@127.0.0.1:5060 Internal", "LINK 1 801 8001", "LINK 0 801 8001",
-                              "EXT 801 SIP SIP/801: 1 9 1 0", "CDR 801>8001 SIP/801  ANSWERED Internal",
-                              "CDR 801>8001 SIP/801 SIP/ipcall ANSWERED Internal",
-                              "CDR 801>801 SIP/801  ANSWERED Internal"}},
+     {{"EXT 801 SIP SIP/801: 8 9 1 0", "EXT 801 SIP SIP/801: 1 9 1 0"},
+      {"CDR 801>8001 SIP/801 SIP/127.0.0.1:5060 ANSWERED Internal",
+       "CDR 801>8001 SIP/801 SIP/ipcall ANSWERED Internal"}}},
     // 802 is moved to 807: its call with 801 ends when 801 is hung up, then it links with
     // the IAX peer (whose answering leg is IAX2/809).
     {"redirect",
@@ -156,12 +144,7 @@ const std::vector<Flow> kFlows = {
       "CDR 801>802 SIP/801  ANSWERED Internal", "CDR 801>802 SIP/801 SIP/802 ANSWERED Internal",
       "CDR 802>807 SIP/802 IAX2/807 ANSWERED Internal", "CDR 802>s IAX2/809  ANSWERED Internal"},
      std::nullopt,
-     std::vector<std::string>{
-         "DIAL 801>802 Internal", "DIAL 802>807 Internal", "LINK 1 801 802", "LINK 0 801 802",
-         "LINK 1 802 807", "LINK 0 802 807", "EXT 801 SIP SIP/801: 1 9 1 0", "EXT 802 SIP SIP/802: 8 1 0",
-         "EXT 807 IAX IAX2/807: 8 1 0", "CDR 801>801 SIP/801  ANSWERED Internal",
-         "CDR 801>802 SIP/801  ANSWERED Internal", "CDR 801>802 SIP/801 SIP/802 ANSWERED Internal",
-         "CDR 802>807 SIP/802 IAX2/807 ANSWERED Internal", "CDR 802>s IAX2/809  ANSWERED Internal"}},
+     {{"EXT 801 SIP SIP/801: 8 9 1 0", "EXT 801 SIP SIP/801: 1 9 1 0"}}},
     // The listener's Local chain never reaches a real party: a dial, no link.
     {"spy",
      {"DIAL 801>802 Internal", "DIAL <unknown>>806@phones Internal", "LINK 1 801 802", "LINK 0 801 802",
@@ -172,14 +155,8 @@ const std::vector<Flow> kFlows = {
       "CDR >806 Local/806@phones  ANSWERED Internal",
       "CDR >wormal801 Local/806@dial-auto-answer  ANSWERED Internal"},
      std::nullopt,
-     std::vector<std::string>{"DIAL 801>802 Internal", "DIAL <unknown>>806@phones Internal", "LINK 1 801 802",
-                              "LINK 0 801 802", "EXT 801 SIP SIP/801: 1 9 1 0", "EXT 802 SIP SIP/802: 8 1 0",
-                              "EXT 806  Local/806@phones: 0 1 0", "CDR 801>801 SIP/801  ANSWERED Internal",
-                              "CDR 801>802 SIP/801  ANSWERED Internal",
-                              "CDR 801>802 SIP/801 SIP/802 ANSWERED Internal",
-                              "CDR >806 Local/806@dial-auto-answer Local/806@phones ANSWERED Internal",
-                              "CDR >806 Local/806@phones  ANSWERED Internal",
-                              "CDR >wormal801 Local/806@dial-auto-answer  ANSWERED Internal"}},
+     {{"EXT 801 SIP SIP/801: 8 9 1 0", "EXT 801 SIP SIP/801: 1 9 1 0"},
+      {"EXT 806  Local/806@phones: 1 0", "EXT 806  Local/806@phones: 0 1 0"}}},
     // The call was set up before the login on 20 and just after it on 11, so only 11's
     // session saw it become linked.
     {"mixmonitor", kNoRecords, std::vector<std::string>{"LINK 1 801 802", "EXT 802 SIP SIP/802: 1"}},
@@ -206,10 +183,7 @@ const std::vector<Flow> kFlows = {
       "EXT 802 SIP SIP/802: 8 1 0", "CDR 801>801 SIP/801  ANSWERED Internal",
       "CDR 801>802 SIP/801  ANSWERED Internal", "CDR 801>802 SIP/801 SIP/802 ANSWERED Internal"},
      std::nullopt,
-     std::vector<std::string>{
-         "DIAL 801>802 Internal", "LINK 1 801 802", "LINK 0 801 802", "EXT 801 SIP SIP/801: 1 9 1 0",
-         "EXT 802 SIP SIP/802: 8 1 0", "CDR 801>801 SIP/801  ANSWERED Internal",
-         "CDR 801>802 SIP/801  ANSWERED Internal", "CDR 801>802 SIP/801 SIP/802 ANSWERED Internal"}},
+     {{"EXT 801 SIP SIP/801: 8 9 1 0", "EXT 801 SIP SIP/801: 1 9 1 0"}}},
     {"senddtmf-unknown-action", kNoRecords},
 };
 
@@ -227,8 +201,15 @@ struct TableLookups : callvex::PbxQueries {
 
 std::vector<std::string> expectedFor(const Flow& flow, const std::string& generation) {
     if (generation == "11" && flow.records11) return *flow.records11;
-    if (generation == "22" && flow.records22) return *flow.records22;
-    return flow.records;
+    std::vector<std::string> records = flow.records;
+    if (generation != "22") return records;
+    for (std::string& line : records)
+        if (auto it = flow.on22.find(line); it != flow.on22.end()) line = it->second;
+    // CDRs are compared sorted.
+    auto cdr = [](const std::string& line) { return line.starts_with("CDR "); };
+    auto first = std::find_if(records.begin(), records.end(), cdr);
+    std::sort(first, std::find_if_not(first, records.end(), cdr));
+    return records;
 }
 
 // Takes events until the mark pushed behind a recording; the ones before it go to seen.
