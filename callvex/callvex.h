@@ -67,7 +67,8 @@
  * with the text "No such command"), or when no reply came within 6 s. So "0" means the
  * switch accepted the command, not only that it was sent: an originate is accepted when
  * the switch has queued the call (it may still fail to connect), a hang-up when the
- * channel was hung up, a kick when the participant was removed. *
+ * channel was hung up, a kick when the participant was removed.
+ *
  * Blocking: commands marked "temporary connection" open a short AMI session of
  * their own (connect, login, one command, logoff) and block the calling thread for
  * as long as it lasts (typically well under a second; the recording commands add a

@@ -138,21 +138,20 @@ INSTANTIATE_TEST_SUITE_P(Hints, ExtensionStatusCases,
 
 TEST_F(ParserTest, UnavailablePjsipEndpointIsCheckedByItsEndpointName) {
     struct Case {
-        int checkResult;
-        int reported; // -1: no event
+        int checkResult; // 1 a contact answers, 0 none does, -1 no connection for the check
+        int reported;
     };
-    for (const Case c : {Case{1, 0}, Case{0, 4}, Case{-1, -1}}) {
+    for (const Case c : {Case{1, 0}, Case{0, 4}, Case{-1, 4}}) {
         queries.pjsipResult = c.checkResult;
         queries.endpointsChecked.clear();
         parser.feed(extStatus("801", "PJSIP/phone801", 4) + extStatus("802", "PJSIP/802", 0));
         auto ev = drain();
         SCOPED_TRACE(c.checkResult);
-        // Only the unavailable one is checked, under the endpoint the hint names.
+        // Only the unavailable one is checked, under the endpoint the hint names; without an
+        // answer the record keeps the switch's state, as for an IAX peer.
         EXPECT_EQ(queries.endpointsChecked, std::vector<std::string>{"phone801"});
-        ASSERT_EQ(ev.size(), c.reported < 0 ? 1u : 2u);
-        if (c.reported >= 0) {
-            EXPECT_EQ(as<ExtensionStatusRecord>(ev[0]).status, c.reported);
-        }
+        ASSERT_EQ(ev.size(), 2u);
+        EXPECT_EQ(as<ExtensionStatusRecord>(ev[0]).status, c.reported);
         EXPECT_STREQ(as<ExtensionStatusRecord>(ev.back()).exten, "802");
     }
 }
