@@ -115,6 +115,62 @@ CommandReplyKind consoleText(std::string_view message, std::string& text) {
     return CommandReplyKind::Output;
 }
 
+bool refusedReply(std::string_view message) {
+    if (startsWith(message, "Response: Error")) return true;
+    if (!startsWith(message, "Response: Follows")) return false;
+    // The console text begins behind the reply's own header lines.
+    std::size_t pos = 0;
+    while (pos < message.size()) {
+        std::string_view line = message.substr(pos);
+        if (!startsWith(line, "Response: ") && !startsWith(line, "Privilege: ") &&
+            !startsWith(line, "ActionID: "))
+            return startsWith(line, "No such command");
+        std::size_t eol = message.find('\n', pos);
+        if (eol == message.npos) break;
+        pos = eol + 1;
+    }
+    return false;
+}
+
+PjsipReach pjsipReachability(std::string_view listing) {
+    if (!startsWith(listing, "Response: Success") || !contains(listing, "Event: EndpointDetail\r\n"))
+        return PjsipReach::Unknown;
+    std::size_t pos = 0;
+    constexpr std::string_view kContact = "Event: ContactStatusDetail\r\n";
+    while ((pos = listing.find(kContact, pos)) != listing.npos) {
+        std::size_t end = listing.find("\r\n\r\n", pos);
+        std::string_view block = listing.substr(pos, end == listing.npos ? listing.npos : end - pos);
+        if (lineValue(block, "Status: ") == "Reachable") return PjsipReach::Reachable;
+        pos += kContact.size();
+    }
+    return PjsipReach::Unreachable;
+}
+
+std::vector<std::string> confbridgeChannelsOf(std::string_view listing, std::string_view callerNum) {
+    std::vector<std::string> channels;
+    if (!startsWith(listing, "Response: Success") || callerNum.empty()) return channels;
+    constexpr std::string_view kItem = "Event: ConfbridgeList\r\n";
+    std::size_t pos = 0;
+    while ((pos = listing.find(kItem, pos)) != listing.npos) {
+        std::size_t end = listing.find("\r\n\r\n", pos);
+        std::string_view block = listing.substr(pos, end == listing.npos ? listing.npos : end - pos);
+        if (lineValue(block, "CallerIDNum: ") == callerNum) {
+            std::string_view channel = lineValue(block, "Channel: ");
+            if (!channel.empty()) channels.emplace_back(channel);
+        }
+        pos += kItem.size();
+    }
+    return channels;
+}
+
+std::string_view pjsipEndpointOf(std::string_view device) {
+    constexpr std::string_view kTech = "PJSIP/";
+    std::size_t at = device.find(kTech);
+    if (at == device.npos || (at > 0 && device[at - 1] != '&')) return {};
+    std::string_view name = device.substr(at + kTech.size());
+    return name.substr(0, name.find('&'));
+}
+
 int hintStateValue(std::string_view word, std::string_view tech) {
     if (word == "Idle") return 0;
     if (word == "InUse") return 1;
@@ -160,6 +216,8 @@ void parseHintLines(std::string_view text, const std::function<bool(const HintLi
 
         if (line.tech == "DAHDI")
             line.tech = "FXS";
+        else if (line.tech == "PJSIP")
+            line.tech = "SIP"; // as the status events name it: a PJSIP endpoint is a SIP phone
         else if (line.tech == "IAX2")
             line.tech = "IAX";
         line.tech = line.tech.substr(0, 7);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace callvex {
 
@@ -67,10 +68,31 @@ enum class CommandReplyKind {
 // it stands, the newer form's "Output: " values joined with LF line ends.
 CommandReplyKind consoleText(std::string_view message, std::string& text);
 
+// True when a reply to an action says the switch refused it: "Response: Error" in either
+// generation, or the older console reply ("Response: Follows") whose text says the
+// command does not exist, which is how that generation refuses a console command.
+bool refusedReply(std::string_view message);
+
+// What the switch says about a PJSIP endpoint in its answer to PJSIPShowEndpoint (the
+// reply and the detail events up to EndpointDetailComplete, joined).
+enum class PjsipReach {
+    Unknown,     // refused, or no endpoint of that name
+    Unreachable, // the endpoint exists and none of its contacts is reachable
+    Reachable    // at least one contact answers ("Status: Reachable")
+};
+PjsipReach pjsipReachability(std::string_view listing);
+
+// The channels of the participants of a ConfBridge conference whose caller number is
+// callerNum, from the answer to ConfbridgeList (the reply and its ConfbridgeList events).
+std::vector<std::string> confbridgeChannelsOf(std::string_view listing, std::string_view callerNum);
+
+// The endpoint a PJSIP device string names ("PJSIP/801", "PJSIP/801&IAX2/801"), or empty.
+std::string_view pjsipEndpointOf(std::string_view device);
+
 // One line of the switch's hint listing.
 struct HintLine {
     std::string exten;  // at most 15 characters
-    std::string tech;   // "SIP", "IAX", "FXS", "SIP/IAX", ..., at most 7 characters
+    std::string tech;   // "SIP" (also for PJSIP devices), "IAX", "FXS", "SIP/IAX", ..., at most 7 characters
     std::string device; // the device string, at most 63 characters
     int status = 0;
 };

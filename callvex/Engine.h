@@ -31,7 +31,11 @@ struct Timing {
     int silenceLimitMs = 49000; // no data for longer: the main connection counts as lost
     int listingPauseMs = 100;   // after a console command, before its reply is read
     int recordPauseMs = 1000;   // after a recording action, before its reply is read
+    int replyWaitMs = 6000;     // for the reply to an action on the main connection
 };
+
+// The conference application the switch offers, found once per main connection.
+enum class ConferenceApp { Unknown, MeetMe, ConfBridge };
 
 class Engine : private PbxQueries {
 public:
@@ -60,6 +64,16 @@ public:
     // Sends one action on the main connection; sends are serialised so that two
     // actions never interleave on the wire. 0 sent whole, -1 otherwise.
     int sendMain(const char* action);
+    // Sends one action on the main connection and waits for its reply (at most
+    // Timing::replyWaitMs): 0 with the reply in reply, -1 when it could not be sent or no
+    // reply came (the connection was lost, or the switch did not answer in time).
+    int awaitMain(const char* action, std::string& reply);
+    // awaitMain, and -1 also when the switch refused the action (refusedReply).
+    int commandOnMain(const char* action);
+    // Which conference application the commands use on the current main connection:
+    // MeetMe while app_meetme is loaded, ConfBridge when only app_confbridge is, else
+    // MeetMe (whose commands the switch then refuses). Asked once per connection.
+    ConferenceApp conferenceApp();
 
     // Call commands (the exported functions of the same names).
     int getExtensionsStatus(ExtensionStatusRecord** list, int32_t* count);
@@ -80,6 +94,18 @@ private:
         enum class Kind { Data, Connected, Lost } kind = Kind::Data; // where connections begin and end
         std::string bytes;
         Generation generation = Generation::Unknown; // Connected: what the greeting said
+        std::uint64_t connection = 0;                // Connected: which main connection begins
+    };
+    // A reply awaited on the main connection.
+    struct ReplySlot {
+        bool done = false;    // answered, or given up (connection lost)
+        bool arrived = false; // the reply is in text
+        std::string text;
+    };
+    // One action sent on the main connection; slot is null when nobody waits for its reply.
+    struct SentAction {
+        std::uint64_t connection;
+        std::shared_ptr<ReplySlot> slot;
     };
     struct Device {
         std::string tech;
@@ -111,6 +137,13 @@ private:
     bool dbLookup(AmiConnection& conn, const std::string& family, const std::string& key, std::string& value,
                   std::size_t width);
     std::optional<Device> deviceLookup(AmiConnection& conn, const std::string& exten);
+    int pjsipEndpointReachable(const std::string& endpoint) override;
+    bool pjsipCheck(AmiConnection& conn, const std::string& endpoint, PjsipReach& reach);
+    bool listing(AmiConnection& conn, const char* action, std::string_view completeEvent, std::string& text);
+    int sendMainNoting(const char* action, std::shared_ptr<ReplySlot> slot);
+    void onMainReply(std::string_view reply);        // dispatch thread
+    void mainRepliesEnded(std::uint64_t connection); // dispatch thread: gives up on them
+    int kickConfBridge(const char* room, const char* participant);
     int sendConsoleOnMain(const char* command);
     int recordReply(AmiConnection& conn);
 
@@ -127,7 +160,19 @@ private:
     std::mutex mainMutex_;
     std::atomic<MainState> mainState_{MainState::None};
     net::Socket mainSocket_ = net::kInvalid;
-    bool everLoggedIn_ = false; // connection thread only
+    std::uint64_t mainConnection_ = 0; // counts the main connections made
+    bool everLoggedIn_ = false;        // connection thread only
+
+    // Actions sent on the main connection whose replies have not come yet, oldest first:
+    // the switch answers the actions of one session one at a time, in order.
+    std::mutex repliesMutex_;
+    std::condition_variable replyArrived_;
+    std::deque<SentAction> sentActions_;
+    std::uint64_t parsedConnection_ = 0; // dispatch thread: the connection being parsed
+
+    std::mutex conferenceMutex_;
+    ConferenceApp conferenceApp_ = ConferenceApp::Unknown;
+    std::uint64_t conferenceConnection_ = 0; // the connection conferenceApp_ was found on
 
     std::atomic<std::uint64_t> readerWakeups_{0};
     std::atomic<std::uint64_t> dispatchWakeups_{0};

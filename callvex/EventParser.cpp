@@ -87,7 +87,10 @@ void EventParser::parseBuffer(std::string_view data) {
         if (end == data.npos) break;
         std::string_view message = data.substr(pos, end - pos);
         std::size_t event = startsWith(message, "Event: ") ? 0 : message.find("\nEvent: ");
-        if (event != message.npos) handleBlock(message.substr(event == 0 ? 0 : event + 1));
+        if (event != message.npos)
+            handleBlock(message.substr(event == 0 ? 0 : event + 1));
+        else if (replySink_ && startsWith(message, "Response: "))
+            replySink_(message);
         pos = end;
     }
     if (data.size() - pos <= kMaxPendingBytes)
@@ -195,6 +198,15 @@ void EventParser::onExtensionStatus(std::string_view block) {
             std::string peer;
             if (queries_ && queries_->iaxPeerStatus(exten, peer) > 0 && contains(peer, "OK")) r.status = 0;
         });
+        return;
+    }
+    if (const std::string endpoint(pjsipEndpointOf(hint)); rec.status == 4 && !endpoint.empty()) {
+        // An unavailable PJSIP endpoint with a reachable contact is idle, as an IAX peer that
+        // answers its check is; without an answer the record keeps the switch's state.
+        queueAfterLookup(EV_EXTEN_STATUS, rec, numberTags({exten}),
+                         [this, endpoint](ExtensionStatusRecord& r) {
+                             if (queries_ && queries_->pjsipEndpointReachable(endpoint) > 0) r.status = 0;
+                         });
         return;
     }
     if (rec.status == 4 && contains(hint, "DAHDI"))
@@ -367,12 +379,33 @@ void EventParser::onCdr(std::string_view block) {
 }
 
 void EventParser::onDial(const std::string& caller, const std::string& destination,
-                         const std::string& dialString) {
+                         const std::string& fullDialString) {
+    // Read whole for PJSIP, whose endpoint comes last; cut as it always was otherwise.
+    const bool pjsip = startsWith(destination, "PJSIP/");
+    const std::string dialString = pjsip ? fullDialString : fullDialString.substr(0, 31);
     DialRecord rec{};
     copyField(rec.kind, sizeof rec.kind, "Internal");
     copyField(rec.caller, sizeof rec.caller, caller);
     std::size_t slash = dialString.rfind('/');
-    if (slash != std::string::npos) {
+    if (pjsip) {
+        // PJSIP names its endpoint after the "@" ("number@trunk"), where chan_sip names the
+        // peer before a "/" ("trunk/number"); a URI behind the endpoint
+        // ("endpoint/sip:user@host") dials an address, as chan_sip's "user@host" does. The
+        // same call gives the same record on both.
+        const std::size_t firstSlash = dialString.find('/');
+        const std::size_t at = dialString.find('@');
+        if (firstSlash != std::string::npos) {
+            std::string_view uri = std::string_view(dialString).substr(firstSlash + 1);
+            for (std::string_view scheme : {"sip:", "sips:"})
+                if (startsWith(uri, scheme)) uri.remove_prefix(scheme.size());
+            copyField(rec.callee, sizeof rec.callee, uri);
+        } else if (at != std::string::npos) {
+            copyField(rec.kind, sizeof rec.kind, "Outbound");
+            copyField(rec.callee, sizeof rec.callee, std::string_view(dialString).substr(0, at));
+        } else {
+            copyField(rec.callee, sizeof rec.callee, dialString);
+        }
+    } else if (slash != std::string::npos) {
         copyField(rec.kind, sizeof rec.kind, "Outbound");
         copyField(rec.callee, sizeof rec.callee, std::string_view(dialString).substr(slash + 1));
     } else if (contains(destination, "DAHDI")) {
@@ -421,7 +454,7 @@ void EventParser::onDialBegin(std::string_view block) {
     }
     onDial(std::string(lineValue(block, "CallerIDNum: ").substr(0, 31)),
            std::string(lineValue(block, "DestChannel: ").substr(0, 127)),
-           std::string(lineValue(block, "DialString: ").substr(0, 31)));
+           std::string(lineValue(block, "DialString: ").substr(0, 127)));
 }
 
 void EventParser::pairUp(const ChannelSide& a, const ChannelSide& b) {

@@ -35,6 +35,12 @@ public:
     virtual int iaxPeerStatus(const std::string& exten, std::string& status) = 0;
     // Database lookup: 1 with the value, 0 when nothing was found or no connection.
     virtual int databaseGet(const std::string& family, const std::string& key, std::string& value) = 0;
+    // Reachability of a PJSIP endpoint (PJSIPShowEndpoint): 1 when one of its contacts is
+    // reachable, 0 when none is or the check failed, -1 when no connection could be made.
+    virtual int pjsipEndpointReachable(const std::string& endpoint) {
+        (void)endpoint;
+        return 0;
+    }
 };
 
 // One party of a bridge; texts are cut to 127, 127 and 31 characters.
@@ -72,6 +78,9 @@ public:
     Generation generation() const { return generation_.load(); }
     // Handles one event block ("Event: " up to its empty line).
     void handleBlock(std::string_view block);
+    // Receives every reply to an action ("Response: ..." message) in the order it came;
+    // the session matches them to the actions it sent. Set before the first feed.
+    void setReplySink(std::function<void(std::string_view reply)> sink) { replySink_ = std::move(sink); }
 
     // The channel of the call in which exten is a party; empty when there is none.
     std::string findChannel(std::string_view exten) const;
@@ -103,7 +112,7 @@ private:
     void onParkingEnded(std::string_view block);
     void onHangup(std::string_view block);
     void onCdr(std::string_view block);
-    void onDial(const std::string& caller, const std::string& destination, const std::string& dialString);
+    void onDial(const std::string& caller, const std::string& destination, const std::string& fullDialString);
     void onCoreShowChannel(std::string_view block);
     void onChannelListComplete();
     ChannelSide resolveLocal(ChannelSide side) const; // caller holds bridgeMutex_
@@ -135,6 +144,7 @@ private:
 
     EventQueue& queue_;
     PbxQueries* queries_;
+    std::function<void(std::string_view)> replySink_;
     std::string tail_;
     std::atomic<Generation> generation_{Generation::Unknown};
     // Dispatch-thread state of the newer forms: channels per bridge id, who dialled whom

@@ -9,7 +9,9 @@ namespace callvex {
 
 using Clock = std::chrono::steady_clock;
 
-Engine::Engine(Timing timing) : timing_(timing), parser_(queue_, this) {}
+Engine::Engine(Timing timing) : timing_(timing), parser_(queue_, this) {
+    parser_.setReplySink([this](std::string_view reply) { onMainReply(reply); });
+}
 
 Engine::~Engine() {
     stop();
@@ -89,13 +91,15 @@ void Engine::connectionThread() {
         const Generation generation = generationOfGreeting(conn->greeting());
         std::string leftover = conn->takePending();
         net::Socket socket = conn->release();
+        std::uint64_t connection;
         {
             std::lock_guard<std::mutex> lock(mainMutex_);
             mainSocket_ = socket;
             mainState_ = MainState::Up;
+            connection = ++mainConnection_;
         }
         CVX_TRACE(Notice, kUnitAmi, "ami socket connect successful\n");
-        handOver({Chunk::Kind::Connected, {}, generation});
+        handOver({Chunk::Kind::Connected, {}, generation, connection});
         if (!leftover.empty()) handOver({Chunk::Kind::Data, std::move(leftover), Generation::Unknown});
         // A login after a failed Callvex_Init still needs its events parsed.
         startDispatch();
@@ -192,9 +196,12 @@ void Engine::dispatchThread() {
             switch (chunk.kind) {
             case Chunk::Kind::Lost:
                 parser_.reset();
+                mainRepliesEnded(parsedConnection_);
                 break;
             case Chunk::Kind::Connected:
                 parser_.setGeneration(chunk.generation);
+                parsedConnection_ = chunk.connection;
+                mainRepliesEnded(chunk.connection - 1);
                 break;
             case Chunk::Kind::Data:
                 parser_.feed(chunk.bytes);
@@ -247,11 +254,77 @@ void Engine::lookupThread() {
 }
 
 int Engine::sendMain(const char* action) {
+    return sendMainNoting(action, nullptr);
+}
+
+int Engine::sendMainNoting(const char* action, std::shared_ptr<ReplySlot> slot) {
     if (!action) return -1;
     std::lock_guard<std::mutex> lock(mainMutex_);
     if (mainState_.load() != MainState::Up) return -1;
+    // Every action is noted, awaited or not, so that each reply is matched to its own.
+    {
+        std::lock_guard<std::mutex> replies(repliesMutex_);
+        sentActions_.push_back({mainConnection_, slot});
+    }
     const std::size_t len = std::char_traits<char>::length(action);
-    return net::sendOnce(mainSocket_, action, len) == static_cast<long>(len) ? 0 : -1;
+    if (net::sendOnce(mainSocket_, action, len) == static_cast<long>(len)) return 0;
+    std::lock_guard<std::mutex> replies(repliesMutex_);
+    if (!sentActions_.empty() && sentActions_.back().slot == slot) sentActions_.pop_back();
+    return -1;
+}
+
+int Engine::awaitMain(const char* action, std::string& reply) {
+    auto slot = std::make_shared<ReplySlot>();
+    if (sendMainNoting(action, slot) != 0) return -1;
+    std::unique_lock<std::mutex> lock(repliesMutex_);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timing_.replyWaitMs);
+    while (!slot->done && !stopping_) {
+        // Woken by every reply; the slices keep an unload from waiting out the limit.
+        if (replyArrived_.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(100)),
+                                     [&] { return slot->done; }))
+            break;
+        if (Clock::now() >= deadline) break;
+    }
+    if (!slot->arrived) return -1;
+    reply = std::move(slot->text);
+    return 0;
+}
+
+int Engine::commandOnMain(const char* action) {
+    std::string reply;
+    if (awaitMain(action, reply) != 0) return -1;
+    return refusedReply(reply) ? -1 : 0;
+}
+
+void Engine::onMainReply(std::string_view reply) {
+    {
+        std::lock_guard<std::mutex> lock(repliesMutex_);
+        // Actions of an earlier connection will not be answered any more.
+        while (!sentActions_.empty() && sentActions_.front().connection < parsedConnection_) {
+            if (auto& slot = sentActions_.front().slot) slot->done = true;
+            sentActions_.pop_front();
+        }
+        if (!sentActions_.empty() && sentActions_.front().connection == parsedConnection_) {
+            if (auto& slot = sentActions_.front().slot) {
+                slot->text.assign(reply);
+                slot->arrived = true;
+                slot->done = true;
+            }
+            sentActions_.pop_front();
+        }
+    }
+    replyArrived_.notify_all();
+}
+
+void Engine::mainRepliesEnded(std::uint64_t connection) {
+    {
+        std::lock_guard<std::mutex> lock(repliesMutex_);
+        while (!sentActions_.empty() && sentActions_.front().connection <= connection) {
+            if (auto& slot = sentActions_.front().slot) slot->done = true;
+            sentActions_.pop_front();
+        }
+    }
+    replyArrived_.notify_all();
 }
 
 void Engine::stop() {

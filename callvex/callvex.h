@@ -28,9 +28,11 @@
  *   reported on the main connection. An extension in no known call makes the
  *   command return -1 without sending anything.
  *
- * Switches: Asterisk 11 (manager interface 1.x) and Asterisk 12 to 20 (manager interface
- * 2.0 to 9.x), recognised from the switch's greeting, else from the first events it sends;
- * nothing to configure. For the same calls the client gets the same records on both:
+ * Switches: Asterisk 11 (manager interface 1.x, chan_sip), Asterisk 12 to 20 (2.0 to 9.x,
+ * chan_sip or PJSIP phones) and Asterisk 21 and 22 (10.x and 11.x, PJSIP only: chan_sip is
+ * gone), with MeetMe or ConfBridge conferences. The generation is recognised from the
+ * switch's greeting, else from the first events it sends; nothing to configure. For the
+ * same calls the client gets the same records on every one:
  * - EV_CALL_DIAL: one per dial attempt of a channel (11: "Dial" Begin; 12+: "DialBegin" with
  *   a calling channel). The first leg of an Originate dials from no channel and gives none.
  * - EV_CALL_LINK kind 1: two real (non-Local) parties joined, caller first (11: "Bridge";
@@ -47,13 +49,33 @@
  * - After every reconnection the library lists the switch's channels again: a call that
  *   ended while the library was disconnected gets kind 0 and is forgotten (commands on its
  *   extensions then return -1); a call that began meanwhile gets kind 1.
+ * - PJSIP phones: ExtensionStatusRecord.tech is "SIP" for a PJSIP device in the status
+ *   list and in EV_EXTEN_STATUS alike ("SIP/IAX" with an IAX device beside it), so a client
+ *   written for chan_sip phones sees the same values; the hint field keeps the switch's
+ *   device string ("PJSIP/801"), which tells the two apart. Channels "PJSIP/801-..." are
+ *   found by extension as "SIP/801-..." are. A PJSIP dial "number@endpoint" (a trunk) gives
+ *   EV_CALL_DIAL (caller, number, "Outbound") as chan_sip's "trunk/number" does;
+ *   "endpoint/sip:user@host" (a call to an address) gives "user@host", "Internal", as
+ *   chan_sip's "user@host".
+ * - Conferences: the library asks once per main connection which application is loaded
+ *   (ModuleCheck) and writes it to trace.log: MeetMe while app_meetme is loaded (its console
+ *   commands, as always), ConfBridge when only app_confbridge is (the ConfbridgeKick action).
  * Console replies of both forms are read, so the commands give the same results on both.
+ *
+ * Refusals: every command reads the switch's reply to what it sent and returns -1 when
+ * the switch refused it ("Response: Error"; Asterisk 11 refuses an unknown console command
+ * with the text "No such command"), or when no reply came within 6 s. So "0" means the
+ * switch accepted the command, not only that it was sent: an originate is accepted when
+ * the switch has queued the call (it may still fail to connect), a hang-up when the
+ * channel was hung up, a kick when the participant was removed.
  *
  * Blocking: commands marked "temporary connection" open a short AMI session of
  * their own (connect, login, one command, logoff) and block the calling thread for
  * as long as it lasts (typically well under a second; the recording commands add a
  * fixed 1 s wait; an unresponsive switch can make it last up to about a minute).
- * Commands on the main connection only send and return at once.
+ * Commands on the main connection send and wait for the switch's reply (a round trip,
+ * at most 6 s); the reply is read by the library's dispatch thread, so a command called
+ * on that thread (from anything the library calls) would wait the 6 s and fail.
  *
  * Platforms: the declarations are plain C. On Windows the functions use the
  * __stdcall convention (CALLVEX_CALL) and are exported by their undecorated names
@@ -301,8 +323,9 @@ CALLVEX_API int CALLVEX_CALL Callvex_Free(void** block);
  *   list:  receives a block of *count records, newest-parsed line first (the reverse of
  *          the switch's listing order); free it with Callvex_Free.
  *   count: receives the number of records.
- * IAX extensions that are unavailable but answer the peer check are reported idle, and
- * unavailable analogue lines ("FXS") idle too.
+ * IAX extensions that are unavailable but answer the peer check are reported idle, as are
+ * unavailable PJSIP endpoints with a reachable contact (PJSIPShowEndpoint; an endpoint with
+ * no reachable contact stays unavailable), and unavailable analogue lines ("FXS").
  * Returns 0 always. When the query fails both outputs are left as they were; when it
  * succeeds with no extensions *count becomes 0 and *list is left as it was. */
 CALLVEX_API int CALLVEX_CALL Callvex_GetExtensionsStatus(ExtensionStatusRecord** list, int32_t* count);
@@ -312,25 +335,30 @@ CALLVEX_API int CALLVEX_CALL Callvex_GetExtensionsStatus(ExtensionStatusRecord**
  * one originate per device.
  *   caller: extension that places the call, non-empty.  number: number to dial.
  *   ip:     empty or NULL for a call through the caller's dial plan; otherwise the
- *           address of a SIP peer to call directly (context "dial-ip-call").
- * Returns 0 when every originate was sent, -1 otherwise. */
+ *           address of a SIP phone to call directly: the originate goes to context
+ *           "dial-ip-call", extension number, with DIALIP=ip. The dial plan makes the
+ *           call: with chan_sip Dial(SIP/${EXTEN}@${DIALIP}), with PJSIP
+ *           Dial(PJSIP/<endpoint>/sip:${EXTEN}@${DIALIP}) through an endpoint kept for
+ *           such calls (PJSIP dials no bare address); both give the same EV_CALL_DIAL.
+ * Returns 0 when the switch accepted every originate, -1 otherwise. */
 CALLVEX_API int CALLVEX_CALL Callvex_OriginateCall(const char* caller, const char* number, const char* ip);
 
 /* Lets extension listener listen in on the call of extension exten (main connection).
  *   mode: 1 listen, 2 whisper, 3 barge; any other value fails.
- * Returns 0 when sent, -1 otherwise (also when exten is in no known call). */
+ * Returns 0 when the switch accepted it, -1 otherwise (also when exten is in no known call). */
 CALLVEX_API int CALLVEX_CALL Callvex_SpyCall(const char* exten, const char* listener, int mode);
 
 /* Transfers the call of extension exten to number destination (main connection).
- * Returns 0 when sent, -1 otherwise. */
+ * Returns 0 when the switch accepted it, -1 otherwise. */
 CALLVEX_API int CALLVEX_CALL Callvex_RedirectCall(const char* exten, const char* destination);
 
 /* Sends the tones in digits into the call of extension exten (temporary connection).
- * Returns 0 when sent, -1 otherwise. */
+ * Returns 0 when the switch accepted it, -1 otherwise. Note: Asterisk 11 to 22 have no
+ * "SendDTMF" action and refuse it, so there the result is -1. */
 CALLVEX_API int CALLVEX_CALL Callvex_SendDTMF(const char* exten, const char* digits);
 
 /* Hangs up the call of extension exten (main connection).
- * Returns 0 when sent, -1 otherwise. */
+ * Returns 0 when the switch hung it up, -1 otherwise. */
 CALLVEX_API int CALLVEX_CALL Callvex_HangupCall(const char* exten);
 
 /* Starts recording the call of extension exten (temporary connection; waits 1 s for
@@ -349,17 +377,27 @@ CALLVEX_API int CALLVEX_CALL Callvex_StartRecordCall(const char* exten, const ch
  * Returns 0 stopped, or -1 to -5 as Callvex_StartRecordCall. */
 CALLVEX_API int CALLVEX_CALL Callvex_StopRecordCall(const char* exten, const char* label);
 
-/* Brings extension exten into conference room (main connection).
+/* Brings extension exten into conference room (main connection): an originate of
+ * Local/<exten>@dial-auto-answer/n into context "conferences", extension room, with
+ * MEETMEEXTENOPT set to "m" (listen only), "t" (talk only) or empty. With MeetMe the dial
+ * plan passes it as MeetMe's options; with ConfBridge it picks a user profile, e.g.
+ * "m" -> a profile with startmuted=yes, "t" -> a talking profile (ConfBridge cannot stop a
+ * participant from hearing the room), empty -> the default user profile.
  *   mode: 2 listen only, 3 talk only, any other value a normal participant.
- * Returns 0 when sent, -1 otherwise. */
+ * Returns 0 when the switch accepted the originate, -1 otherwise. */
 CALLVEX_API int CALLVEX_CALL Callvex_JoinConference(const char* room, const char* exten, int mode);
 
-/* Removes participant (a participant number, or "all") from conference room (main
- * connection). Returns 0 when sent, -1 otherwise. */
+/* Removes participant from conference room (main connection).
+ *   participant: "all" for everyone; with MeetMe a MeetMe user number; with ConfBridge a
+ *                channel name (with a "/"), or a caller number, whose channels the library
+ *                finds in the room's participant list (ConfbridgeList, temporary
+ *                connection): the extension given to Callvex_JoinConference.
+ * Returns 0 when the switch removed the participant, -1 otherwise (no such room or
+ * participant, no conference application, refused). */
 CALLVEX_API int CALLVEX_CALL Callvex_KickConferenceParticipants(const char* room, const char* participant);
 
 /* Removes every participant from conference room (main connection).
- * Returns 0 when sent, -1 otherwise. */
+ * Returns 0 when the switch removed them, -1 otherwise (e.g. no such room). */
 CALLVEX_API int CALLVEX_CALL Callvex_CloseConference(const char* room);
 
 #ifdef __cplusplus

@@ -1,6 +1,7 @@
 // Call commands and the queries on temporary connections.
 #include "AmiText.h"
 #include "Engine.h"
+#include "trace.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +54,49 @@ bool Engine::peerCheck(AmiConnection& conn, const std::string& exten, std::strin
     status = text.substr(
         begin, std::min<std::size_t>(end == std::string::npos ? text.size() - begin : end - begin, 63));
     return true;
+}
+
+bool Engine::listing(AmiConnection& conn, const char* action, std::string_view completeEvent,
+                     std::string& text) {
+    if (conn.sendText(action) != 0) return false;
+    // The reply, then the list's events up to the one that completes it; a refusal ends it.
+    text.clear();
+    bool replied = false;
+    auto wanted = [&](std::string_view m) { return replied || !AmiConnection::isEvent(m); };
+    for (;;) {
+        std::string message;
+        if (conn.nextMessage(message, kQueryBytes, kReplyWait, wanted) != AmiConnection::ReadStatus::Message)
+            return false;
+        if (text.size() + message.size() > kQueryBytes) return false;
+        text.append(message);
+        if (!replied) {
+            if (!startsWith(message, "Response: Success")) return true; // refused: the reply says why
+            replied = true;
+        } else if (startsWith(message, "Event: ") && lineValue(message, "Event: ") == completeEvent) {
+            return true;
+        }
+    }
+}
+
+bool Engine::pjsipCheck(AmiConnection& conn, const std::string& endpoint, PjsipReach& reach) {
+    char action[256];
+    std::snprintf(action, sizeof action, "Action: PJSIPShowEndpoint\r\nEndpoint: %s\r\n\r\n",
+                  endpoint.c_str());
+    std::string text;
+    if (!listing(conn, action, "EndpointDetailComplete", text)) return false;
+    reach = pjsipReachability(text);
+    return true;
+}
+
+int Engine::pjsipEndpointReachable(const std::string& endpoint) {
+    std::unique_ptr<AmiConnection> conn;
+    LoginResult r = openTemporary(conn);
+    if (r == LoginResult::NoConnection) return -1;
+    if (r == LoginResult::Refused) return 0;
+    PjsipReach reach = PjsipReach::Unknown;
+    bool ok = pjsipCheck(*conn, endpoint, reach);
+    conn->logoff();
+    return ok && reach == PjsipReach::Reachable ? 1 : 0;
 }
 
 bool Engine::dbLookup(AmiConnection& conn, const std::string& family, const std::string& key,
@@ -170,6 +214,15 @@ int Engine::getExtensionsStatus(ExtensionStatusRecord** list, int32_t* count) {
                 if (peerCheck(*conn, rec.exten, peer) && rec.status == 4 && contains(peer, "OK"))
                     rec.status = 0;
             }
+            // A PJSIP endpoint with a reachable contact counts as an IAX peer that answers.
+            for (int32_t i = 0; i < *count; ++i) {
+                ExtensionStatusRecord& rec = block[i];
+                const std::string_view endpoint = pjsipEndpointOf(rec.hint);
+                if (rec.status != 4 || endpoint.empty()) continue;
+                PjsipReach reach = PjsipReach::Unknown;
+                if (pjsipCheck(*conn, std::string(endpoint), reach) && reach == PjsipReach::Reachable)
+                    rec.status = 0;
+            }
             *list = block;
         }
     }
@@ -203,7 +256,7 @@ int Engine::originateCall(const char* caller, const char* number, const char* ip
                           "Action: Originate\r\nChannel: %s\r\nContext: dial-ip-call\r\nExten: %s\r\n"
                           "Priority: 1\r\nCallerid: %s\r\nVariable: DIALIP=%s\r\nAsync: true\r\n\r\n",
                           dev.c_str(), number, caller, ip);
-        return sendMain(action);
+        return commandOnMain(action);
     };
     if (originate(first) != 0) return -1;
     if (!second.empty() && originate(second) != 0) return -1;
@@ -228,13 +281,13 @@ int Engine::spyCall(const char* exten, const char* listener, int mode) {
         "Action: Originate\r\nChannel: Local/%s@dial-auto-answer/n\r\nContext: %s\r\nExten: %s\r\n"
         "Priority: %d\r\nCallerid: MonitorChannel\r\nVariable: SPYCHANNELPREFIX=%s\r\nAsync: true\r\n\r\n",
         listener, context, target, 1, prefix.c_str());
-    return sendMain(action);
+    return commandOnMain(action);
 }
 
 int Engine::sendConsoleOnMain(const char* command) {
     char action[256];
     consoleAction(action, command);
-    return sendMain(action);
+    return commandOnMain(action);
 }
 
 int Engine::redirectCall(const char* exten, const char* destination) {
@@ -258,6 +311,12 @@ int Engine::sendDtmf(const char* exten, const char* digits) {
         std::snprintf(action, sizeof action, "Action: SendDTMF\r\nChannel: %s\r\nDigit: %s\r\n\r\n",
                       channel.c_str(), digits);
         result = conn->sendText(action);
+        // The switch's answer counts: a refused action (an unknown one, a channel gone) failed.
+        std::string reply;
+        if (result == 0 &&
+            (conn->nextMessage(reply, kRecordBytes, kReplyWait) != AmiConnection::ReadStatus::Message ||
+             refusedReply(reply)))
+            result = -1;
     }
     conn->logoff();
     return result;
@@ -269,7 +328,7 @@ int Engine::hangupCall(const char* exten) {
     if (channel.empty()) return -1;
     char action[256];
     std::snprintf(action, sizeof action, "Action: Hangup\r\nChannel: %s\r\n\r\n", channel.c_str());
-    return sendMain(action);
+    return commandOnMain(action);
 }
 
 int Engine::recordReply(AmiConnection& conn) {
@@ -330,11 +389,73 @@ int Engine::joinConference(const char* room, const char* exten, int mode) {
         "Action: Originate\r\nChannel: Local/%s@dial-auto-answer/n\r\nContext: conferences\r\nExten: %s\r\n"
         "Priority: 1\r\nCallerid: conference-%s<%s>\r\nVariable: MEETMEEXTENOPT=%s\r\nAsync: true\r\n\r\n",
         exten, room, room, exten, option);
-    return sendMain(action);
+    return commandOnMain(action);
+}
+
+ConferenceApp Engine::conferenceApp() {
+    std::lock_guard<std::mutex> lock(conferenceMutex_);
+    std::uint64_t connection;
+    {
+        std::lock_guard<std::mutex> main(mainMutex_);
+        connection = mainConnection_;
+    }
+    if (conferenceConnection_ == connection && conferenceApp_ != ConferenceApp::Unknown)
+        return conferenceApp_;
+    // ModuleCheck answers Success for a loaded module and Error otherwise.
+    auto loaded = [&](const char* module, bool& known) {
+        char action[256];
+        std::snprintf(action, sizeof action, "Action: ModuleCheck\r\nModule: %s\r\n\r\n", module);
+        std::string reply;
+        known = awaitMain(action, reply) == 0;
+        return known && startsWith(reply, "Response: Success");
+    };
+    bool known = false;
+    ConferenceApp app = ConferenceApp::MeetMe;
+    if (!loaded("app_meetme", known) && known && loaded("app_confbridge", known))
+        app = ConferenceApp::ConfBridge;
+    if (!known) return ConferenceApp::MeetMe; // asked again next time
+    conferenceApp_ = app;
+    conferenceConnection_ = connection;
+    CVX_TRACE(Notice, kUnitAmi,
+              app == ConferenceApp::ConfBridge ? "conferences use ConfBridge (app_meetme not loaded)\n"
+                                               : "conferences use MeetMe\n");
+    return app;
+}
+
+int Engine::kickConfBridge(const char* room, const char* participant) {
+    auto kick = [&](const std::string& channel) {
+        char action[256];
+        std::snprintf(action, sizeof action,
+                      "Action: ConfbridgeKick\r\nConference: %s\r\nChannel: %s\r\n\r\n", room,
+                      channel.c_str());
+        return commandOnMain(action);
+    };
+    // "all" and channel names go as they are; a caller number is looked up in the
+    // conference's participant list.
+    if (std::strcmp(participant, "all") == 0 || std::strchr(participant, '/')) return kick(participant);
+    std::unique_ptr<AmiConnection> conn;
+    if (openTemporary(conn) != LoginResult::LoggedIn) return -1;
+    char action[256];
+    std::snprintf(action, sizeof action, "Action: ConfbridgeList\r\nConference: %s\r\n\r\n", room);
+    std::string text;
+    const bool listed = listing(*conn, action, "ConfbridgeListComplete", text);
+    conn->logoff();
+    if (!listed) return -1;
+    const std::vector<std::string> channels = confbridgeChannelsOf(text, participant);
+    if (channels.empty()) return -1;
+    int result = 0;
+    for (const std::string& channel : channels)
+        if (kick(channel) != 0) result = -1;
+    return result;
 }
 
 int Engine::kickConferenceParticipants(const char* room, const char* participant) {
     if (!room || !participant) return -1;
+    if (!mainConnected()) return -1;
+    if (conferenceApp() == ConferenceApp::ConfBridge) {
+        if (empty(room) || empty(participant)) return -1;
+        return kickConfBridge(room, participant);
+    }
     char command[256];
     std::snprintf(command, sizeof command, "meetme kick %s %s", room, participant);
     return sendConsoleOnMain(command);

@@ -1,4 +1,5 @@
 #include "AmiText.h"
+#include "EngineRig.h"
 
 #include <gtest/gtest.h>
 
@@ -136,4 +137,91 @@ TEST(AmiText, GenerationOfGreeting) {
         {"SSH-2.0-OpenSSH_9.6\r\n", Generation::Unknown}};
     for (const auto& [greeting, generation] : cases)
         EXPECT_EQ(generationOfGreeting(greeting), generation) << greeting;
+}
+
+TEST(AmiText, PjsipHintLinesReportTechSip) {
+    auto lines =
+        hints("801@default          : PJSIP/801            State:Idle            Presence:not_set    "
+              "     Watchers  0\n"
+              "802@default          : PJSIP/802&IAX2/802   State:Unavailable     Presence:not_set    "
+              "     Watchers  0\n");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].tech, "SIP");
+    EXPECT_EQ(lines[0].device, "PJSIP/801");
+    EXPECT_EQ(lines[1].tech, "SIP/IAX");
+    EXPECT_EQ(lines[1].status, 4);
+}
+
+TEST(AmiText, RefusedRepliesOfBothGenerations) {
+    struct Case {
+        const char* reply;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"Response: Error\r\nMessage: No such channel\r\n\r\n", true},
+        {"Response: Error\r\nMessage: Command output follows\r\nOutput: No such command 'meetme kick 1 all' "
+         "(type 'core show help meetme kick' for other possible commands)\r\n\r\n",
+         true},
+        // the older generation refuses a console command inside a "Follows" reply
+        {"Response: Follows\r\nPrivilege: Command\r\nNo such command 'meetme kick 1 all' (type 'core show "
+         "help meetme kick' for other possible commands)\n--END COMMAND--\r\n\r\n",
+         true},
+        {"Response: Follows\r\nPrivilege: Command\r\nActionID: 7\r\nNo such command 'x'\n--END "
+         "COMMAND--\r\n\r\n",
+         true},
+        {"Response: Follows\r\nPrivilege: Command\r\n--END COMMAND--\r\n\r\n", false},
+        {"Response: Follows\r\nPrivilege: Command\r\nChannel 'SIP/802-1' successfully redirected to "
+         "dial-auto-answer,900,1\n--END COMMAND--\r\n\r\n",
+         false},
+        {"Response: Success\r\nMessage: Command output follows\r\nOutput: No such command 'x'\r\n\r\n",
+         false},
+        {"Response: Success\r\nMessage: Originate successfully queued\r\n\r\n", false},
+        {"Response: Goodbye\r\n\r\n", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(refusedReply(c.reply), c.refused) << c.reply;
+}
+
+TEST(AmiText, PjsipReachabilityFromTheEndpointListing) {
+    struct Case {
+        std::string listing;
+        PjsipReach reach;
+    };
+    const Case cases[] = {
+        {rig::pjsipEndpointListing({"Reachable"}), PjsipReach::Reachable},
+        {rig::pjsipEndpointListing({"Unreachable", "Reachable"}), PjsipReach::Reachable},
+        {rig::pjsipEndpointListing({"Unreachable"}), PjsipReach::Unreachable},
+        {rig::pjsipEndpointListing({"NonQualified"}), PjsipReach::Unreachable},
+        {rig::pjsipEndpointListing({}), PjsipReach::Unreachable}, // no contact at all
+        {"Response: Error\r\nMessage: Unable to retrieve endpoint 899\r\n\r\n", PjsipReach::Unknown},
+        {"Response: Success\r\nEventList: start\r\n\r\nEvent: EndpointDetailComplete\r\nListItems: 0\r\n\r\n",
+         PjsipReach::Unknown},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pjsipReachability(c.listing), c.reach) << c.listing;
+}
+
+TEST(AmiText, PjsipEndpointOfADeviceString) {
+    EXPECT_EQ(pjsipEndpointOf("PJSIP/801"), "801");
+    EXPECT_EQ(pjsipEndpointOf("PJSIP/801&IAX2/801"), "801");
+    EXPECT_EQ(pjsipEndpointOf("IAX2/801&PJSIP/phone-801"), "phone-801");
+    EXPECT_EQ(pjsipEndpointOf("SIP/801"), "");
+    EXPECT_EQ(pjsipEndpointOf("Local/PJSIP/801"), "");
+}
+
+TEST(AmiText, ConfbridgeChannelsOfACallerNumber) {
+    const std::string listing =
+        "Response: Success\r\nEventList: start\r\nMessage: Confbridge user list will follow\r\n\r\n"
+        "Event: ConfbridgeList\r\nConference: 300\r\nCallerIDNum: 801\r\nCallerIDName: conference-300\r\n"
+        "Channel: Local/801@dial-auto-answer-00000001;1\r\nAdmin: No\r\n\r\n"
+        "Event: ConfbridgeList\r\nConference: 300\r\nCallerIDNum: 8012\r\nChannel: "
+        "PJSIP/8012-00000004\r\n\r\n"
+        "Event: ConfbridgeList\r\nConference: 300\r\nCallerIDNum: 801\r\nChannel: PJSIP/801-00000007\r\n\r\n"
+        "Event: ConfbridgeListComplete\r\nEventList: Complete\r\nListItems: 3\r\n\r\n";
+    EXPECT_EQ(confbridgeChannelsOf(listing, "801"),
+              (std::vector<std::string>{"Local/801@dial-auto-answer-00000001;1", "PJSIP/801-00000007"}));
+    EXPECT_TRUE(confbridgeChannelsOf(listing, "80").empty());
+    EXPECT_TRUE(confbridgeChannelsOf(listing, "").empty());
+    EXPECT_TRUE(
+        confbridgeChannelsOf("Response: Error\r\nMessage: No active conferences.\r\n\r\n", "801").empty());
 }

@@ -11,13 +11,14 @@
 #include <future>
 #include <iterator>
 #include <mutex>
+#include <set>
 
 using namespace rig;
 using namespace std::chrono_literals;
 
 namespace {
 
-const char* const kGenerations[] = {"11", "20"};
+const char* const kGenerations[] = {"11", "20", "22"};
 
 // The fake switch's temporary connections answered from recordings; its main connection
 // (the first one, opened by init) keeps the fake switch's own answers.
@@ -26,11 +27,13 @@ public:
     explicit RecordedSwitch(const std::string& generation) : generation_(generation) {
         r.server.greeting = recordings::greetingOf(recordings::read(generation, "login-success-fullybooted"));
         r.server.handler = [this](const fakeami::Action& a) -> std::optional<std::vector<std::string>> {
-            if (a.connection == 1) return std::nullopt;
             std::lock_guard<std::mutex> lock(mutex_);
+            const std::string key = a.name == "Command"       ? a.value("command")
+                                    : a.name == "ModuleCheck" ? a.name + " " + a.value("Module")
+                                                              : a.name;
+            if (a.connection == 1 && !onMain_.count(key)) return std::nullopt;
             if (a.name == "Login") return std::vector<std::string>{login_};
             if (a.name == "Logoff") return std::vector<std::string>{goodbye_};
-            const std::string key = a.name == "Command" ? a.value("command") : a.name;
             auto it = replies_.find(key);
             if (it == replies_.end()) {
                 unanswered_.push_back(key);
@@ -61,6 +64,12 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         replies_[key] = bytes;
     }
+    // The same for an action the library sends on its main connection.
+    void answerOnMain(const std::string& key, const std::string& flow, std::size_t index) {
+        answer(key, flow, index);
+        std::lock_guard<std::mutex> lock(mutex_);
+        onMain_.insert(key);
+    }
     std::vector<std::string> pieces(const std::string& flow) const {
         return recordings::replies(recordings::read(generation_, flow));
     }
@@ -82,6 +91,7 @@ private:
     mutable std::mutex mutex_;
     std::string login_, goodbye_;
     std::map<std::string, std::string> replies_;
+    std::set<std::string> onMain_;
     std::vector<std::string> unanswered_;
 };
 
@@ -117,9 +127,18 @@ TEST(CommandReplay, RecordingsCutAtEveryReply) {
         {"login-success-fullybooted", 1},
         {"login-failed", 1},
         {"logoff", 2},
+        // Asterisk 22 only: two joins, two ModuleChecks, ConfbridgeList, three kicks, ConfbridgeList.
+        {"confbridge-kick-close", 11},
+        {"pjsip-show-endpoint-801-reachable", 3},
+        {"pjsip-show-endpoint-805-nocontact", 3},
+        {"pjsip-show-endpoint-899-notfound", 3},
     };
     for (const char* generation : kGenerations) {
         for (const Case& c : cases) {
+            const std::string flow = c.flow;
+            if (std::string(generation) != "22" &&
+                (flow.starts_with("confbridge") || flow.starts_with("pjsip")))
+                continue;
             SCOPED_TRACE(std::string(c.flow) + " " + generation);
             const std::string recording = recordings::read(generation, c.flow);
             const std::vector<std::string> pieces = recordings::replies(recording);
@@ -155,6 +174,9 @@ TEST(CommandReplay, StatusQueryFromTheHintListingAndPeerChecks) {
         s.answer("iax2 show peer 803", "cmd-iax2-show-peer-803-unknown");
         s.answer("iax2 show peer 805", "cmd-iax2-show-peer-805-unmonitored");
         s.answer("iax2 show peer 807", "cmd-iax2-show-peer-807-ok");
+        // 22's unavailable PJSIP endpoints (805, 808) are checked too: no contact.
+        if (std::string(generation) == "22")
+            s.answer("PJSIPShowEndpoint", "pjsip-show-endpoint-805-nocontact");
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(generation) + " 809 answered by " + c.peer809);
             s.answer("iax2 show peer 809", c.peer809);
@@ -166,14 +188,18 @@ TEST(CommandReplay, StatusQueryFromTheHintListingAndPeerChecks) {
                 "802 SIP SIP/802 0",
                 "803 IAX IAX2/803 4",
                 "801 SIP SIP/801 0",
-                "806 Local Local/806@phones 0",
+                // 22 reports the Local device of a hint unavailable until it was used once
+                std::string("806 Local Local/806@phones ") + (std::string(generation) == "22" ? "4" : "0"),
                 "807 IAX IAX2/807 0",
                 "804 FXS DAHDI/1 0",
                 "805 SIP/IAX SIP/805&IAX2/805 4",
                 "808 SIP SIP/808 4",
                 "809 IAX IAX2/809b " + std::to_string(c.state809),
             };
-            EXPECT_EQ(describe(list, count), expected);
+            std::vector<std::string> got = describe(list, count);
+            for (std::string& line : got)
+                line = recordings::asChanSip(line);
+            EXPECT_EQ(got, expected);
             std::free(list);
         }
         const std::vector<std::string> once = {"core show hints", "iax2 show peer 803", "iax2 show peer 807",
@@ -282,9 +308,10 @@ TEST(CommandReplay, OriginateLooksUpTheCallersDevice) {
             if (c.channel) {
                 ASSERT_TRUE(s.r.server.waitForAction("Originate", static_cast<int>(before) + 1));
                 const fakeami::Action a = s.r.server.actionsNamed("Originate").back();
-                EXPECT_EQ(a.text, std::string("Action: Originate\r\nChannel: ") + c.channel +
-                                      "\r\nContext: DLPN_DialPlan801\r\nExten: 802\r\nPriority: 1\r\n"
-                                      "Callerid: 801\r\nAsync: true\r\n\r\n");
+                EXPECT_EQ(recordings::asChanSip(a.text),
+                          std::string("Action: Originate\r\nChannel: ") + c.channel +
+                              "\r\nContext: DLPN_DialPlan801\r\nExten: 802\r\nPriority: 1\r\n"
+                              "Callerid: 801\r\nAsync: true\r\n\r\n");
                 EXPECT_EQ(a.connection, 1);
             } else {
                 std::this_thread::sleep_for(50ms);
@@ -414,7 +441,8 @@ TEST(CommandReplay, TemporaryLoginAcceptedOrRefused) {
         SCOPED_TRACE(generation);
         s.session("login-success-fullybooted", "logoff");
         EXPECT_EQ(s.r.engine->originateCall("801", "802", ""), 0);
-        EXPECT_EQ(s.r.engine->sendDtmf("801", "12#"), 0);
+        // Both switches refuse the action ("Invalid/unknown command: SendDTMF"): a failure.
+        EXPECT_EQ(s.r.engine->sendDtmf("801", "12#"), -1);
 
         s.session("login-failed", "logoff");
         EXPECT_EQ(s.r.engine->originateCall("801", "802", ""), -1);
@@ -434,4 +462,68 @@ TEST(CommandReplay, TemporaryLoginAcceptedOrRefused) {
         EXPECT_EQ(s.consoleCommands(), std::vector<std::string>{"core show hint 801"});
         EXPECT_TRUE(s.unanswered().empty());
     }
+}
+
+// Asterisk 22's replies to what the library sends for ConfBridge conferences: which
+// application is loaded, the room's participants, the kicks; refusals are failures.
+TEST(CommandReplay, ConfBridgeKickAndCloseFromTheRecordedReplies) {
+    const char* const flow = "confbridge-kick-close";
+    RecordedSwitch s("22");
+    s.session(flow, flow);
+    s.answerOnMain("ModuleCheck app_meetme", flow, 3);
+    s.answerOnMain("ModuleCheck app_confbridge", flow, 4);
+    s.answer("ConfbridgeList", flow, 5);
+    s.answerOnMain("ConfbridgeKick", flow, 6);
+    EXPECT_EQ(s.r.engine->kickConferenceParticipants("8600", "801"), 0);
+    s.answerOnMain("ConfbridgeKick", flow, 7);
+    EXPECT_EQ(s.r.engine->closeConference("8600"), 0);
+    // The room is gone: the switch refuses.
+    s.answerOnMain("ConfbridgeKick", flow, 8);
+    EXPECT_EQ(s.r.engine->closeConference("8600"), -1);
+    s.answer("ConfbridgeList", flow, 9);
+    EXPECT_EQ(s.r.engine->kickConferenceParticipants("8600", "801"), -1);
+
+    const auto kicks = s.r.server.actionsNamed("ConfbridgeKick");
+    ASSERT_EQ(kicks.size(), 3u);
+    // The channel the recorded list gives for caller 801.
+    const std::string listed = s.pieces(flow)[5];
+    const std::size_t item = listed.find("CallerIDNum: 801\r\n");
+    ASSERT_NE(item, std::string::npos);
+    const std::size_t channel =
+        listed.find("\r\nChannel: ", listed.rfind("Event: ConfbridgeList\r\n", item)) + 11;
+    EXPECT_EQ(kicks[0].value("Channel"), listed.substr(channel, listed.find("\r\n", channel) - channel));
+    EXPECT_EQ(kicks[1].value("Channel"), "all");
+    EXPECT_EQ(s.r.server.actionsNamed("ModuleCheck").size(), 2u);
+    EXPECT_TRUE(s.unanswered().empty());
+}
+
+// Asterisk 22's answers to PJSIPShowEndpoint check an unavailable PJSIP extension: a
+// reachable contact makes it idle; no contact, or no such endpoint, keeps it unavailable.
+TEST(CommandReplay, PjsipEndpointCheckOfAnUnavailableExtension) {
+    struct Case {
+        const char* flow;
+        const char* exten;
+        int state;
+    };
+    const Case cases[] = {
+        {"pjsip-show-endpoint-801-reachable", "801", 0},
+        {"pjsip-show-endpoint-805-nocontact", "805", 4},
+        {"pjsip-show-endpoint-899-notfound", "899", 4},
+    };
+    RecordedSwitch s("22");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flow);
+        s.session(c.flow, c.flow);
+        s.answer("PJSIPShowEndpoint", c.flow);
+        ASSERT_TRUE(s.r.server.pushToMain(extStatus(c.exten, std::string("PJSIP/") + c.exten, 4)));
+        Event e;
+        ASSERT_TRUE(waitEvent(s.r.engine->queue(), EV_EXTEN_STATUS, &e, nullptr, 20s));
+        const auto rec = e.as<ExtensionStatusRecord>();
+        EXPECT_STREQ(rec.exten, c.exten);
+        EXPECT_STREQ(rec.tech, "SIP");
+        EXPECT_EQ(rec.status, c.state);
+        EXPECT_EQ(s.r.server.actionsNamed("PJSIPShowEndpoint").back().text,
+                  std::string("Action: PJSIPShowEndpoint\r\nEndpoint: ") + c.exten + "\r\n\r\n");
+    }
+    EXPECT_TRUE(s.unanswered().empty());
 }

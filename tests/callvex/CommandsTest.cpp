@@ -63,6 +63,8 @@ TEST(Commands, HungUpCallIsNoLongerKnown) {
 
 TEST(Commands, RedirectSendsTheConsoleCommand) {
     Rig r;
+    r.server.consoleOutput["channel redirect SIP/802-00000002 dial-auto-answer,900,1"] =
+        "Channel 'SIP/802-00000002' successfully redirected to dial-auto-answer,900,1\n";
     ASSERT_EQ(r.start(), 0);
     r.link801And802();
     EXPECT_EQ(r.engine->redirectCall("802", "900"), 0);
@@ -94,6 +96,9 @@ TEST(Commands, SpyModesAndChannelPrefix) {
 
 TEST(Commands, ConferenceCommands) {
     Rig r;
+    // A MeetMe switch (its ModuleCheck answers Success) that knows the room.
+    r.server.consoleOutput["meetme kick 300 2"] = "";
+    r.server.consoleOutput["meetme kick 300 all"] = "";
     ASSERT_EQ(r.start(), 0);
     EXPECT_EQ(r.engine->joinConference("300", "801", 2), 0);
     EXPECT_EQ(r.engine->joinConference("300", "802", 1), 0);
@@ -400,4 +405,263 @@ TEST(Commands, RefusedTemporaryLoginIsNoConnection) {
     EXPECT_EQ(list, nullptr);
     EXPECT_EQ(count, 0);
     EXPECT_TRUE(sent(r.server, "Originate").empty());
+}
+
+// ---------------------------------------------------------------------------------
+// A refusal is a failure: every command whose reply the library reads returns -1 when the
+// switch answers "Response: Error".
+
+struct RefusalCase {
+    const char* label;
+    const char* refusedAction; // the action the switch refuses
+    int (*run)(callvex::Engine&);
+};
+class Refusals : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusals, RefusedActionReturnsFailure) {
+    const RefusalCase& c = GetParam();
+    Rig r;
+    r.server.consoleOutput["core show hint 801"] = hintListing({hintLine("801", "SIP/801", "Idle")});
+    r.server.consoleOutput["meetme kick 300 2"] = "";
+    r.server.consoleOutput["meetme kick 300 all"] = "";
+    r.server.consoleOutput["channel redirect SIP/802-00000002 dial-auto-answer,900,1"] = "";
+    std::atomic<bool> refuse{false};
+    r.server.handler = [&](const fakeami::Action& a) -> std::optional<std::vector<std::string>> {
+        if (refuse && a.name == c.refusedAction)
+            return std::vector<std::string>{"Response: Error\r\nMessage: No such channel\r\n\r\n"};
+        return std::nullopt;
+    };
+    ASSERT_EQ(r.start(), 0);
+    r.link801And802();
+    EXPECT_EQ(c.run(*r.engine), 0) << c.label << " accepted";
+    refuse = true;
+    EXPECT_EQ(c.run(*r.engine), -1) << c.label << " refused";
+    EXPECT_EQ(sent(r.server, c.refusedAction).size() % 2, 0u); // sent both times
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, Refusals,
+    ::testing::Values(
+        RefusalCase{"hangup", "Hangup", [](callvex::Engine& e) { return e.hangupCall("801"); }},
+        RefusalCase{"redirect", "Command", [](callvex::Engine& e) { return e.redirectCall("802", "900"); }},
+        RefusalCase{"spy", "Originate", [](callvex::Engine& e) { return e.spyCall("801", "805", 1); }},
+        RefusalCase{"originate", "Originate",
+                    [](callvex::Engine& e) { return e.originateCall("801", "809", ""); }},
+        RefusalCase{"join", "Originate",
+                    [](callvex::Engine& e) { return e.joinConference("300", "801", 1); }},
+        RefusalCase{"kick", "Command",
+                    [](callvex::Engine& e) { return e.kickConferenceParticipants("300", "2"); }},
+        RefusalCase{"close", "Command", [](callvex::Engine& e) { return e.closeConference("300"); }},
+        RefusalCase{"dtmf", "SendDTMF", [](callvex::Engine& e) { return e.sendDtmf("801", "12#"); }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Commands, OlderConsoleRefusalIsAFailure) {
+    // Asterisk 11 answers an unknown console command with "Response: Follows" and the text
+    // "No such command": MeetMe not loaded, the kick did nothing.
+    Rig r;
+    ASSERT_EQ(r.start(), 0);
+    EXPECT_EQ(r.engine->kickConferenceParticipants("300", "2"), -1);
+    EXPECT_EQ(r.engine->closeConference("300"), -1);
+    EXPECT_EQ(sent(r.server, "Command").size(), 2u);
+}
+
+TEST(Commands, UnansweredActionFailsAfterTheWait) {
+    Rig r;
+    r.server.handler = [](const fakeami::Action& a) -> std::optional<std::vector<std::string>> {
+        if (a.name == "Hangup") return std::vector<std::string>{};
+        return std::nullopt;
+    };
+    callvex::Timing t = fastTiming();
+    t.replyWaitMs = 300;
+    ASSERT_EQ(r.start(t), 0);
+    r.link801And802();
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(r.engine->hangupCall("801"), -1);
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, 250ms);
+}
+
+TEST(Commands, RepliesOfCommandsFromManyThreadsGoToTheirOwnCommands) {
+    Rig r;
+    // The switch answers one action at a time, in order, slowly enough for the threads'
+    // actions to queue up behind each other; it refuses every hang-up of 801's channel.
+    r.server.handler = [](const fakeami::Action& a) -> std::optional<std::vector<std::string>> {
+        if (a.name != "Hangup") return std::nullopt;
+        std::this_thread::sleep_for(2ms);
+        if (a.value("Channel") == "SIP/801-00000001")
+            return std::vector<std::string>{"Response: Error\r\nMessage: No such channel\r\n\r\n"};
+        return std::vector<std::string>{"Response: Success\r\nMessage: Channel Hungup\r\n\r\n"};
+    };
+    ASSERT_EQ(r.start(), 0);
+    r.link801And802();
+    std::atomic<int> wrong{0};
+    auto loop = [&](const char* exten, int expected) {
+        for (int i = 0; i < 30; ++i)
+            if (r.engine->hangupCall(exten) != expected) ++wrong;
+    };
+    std::thread a(loop, "801", -1), b(loop, "802", 0);
+    // Events and keepalive replies in between do not disturb the matching.
+    for (int i = 0; i < 20; ++i) {
+        r.server.pushToMain(extStatus("805", "SIP/805", i % 2));
+        std::this_thread::sleep_for(3ms);
+    }
+    a.join();
+    b.join();
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(Commands, ReplyOfALostConnectionAnswersNoCommandOfTheNextOne) {
+    Rig r;
+    std::atomic<int> hangups{0};
+    r.server.handler = [&](const fakeami::Action& a) -> std::optional<std::vector<std::string>> {
+        if (a.name != "Hangup") return std::nullopt;
+        if (hangups++ == 0) return std::vector<std::string>{}; // the first one is never answered
+        return std::vector<std::string>{"Response: Error\r\nMessage: No such channel\r\n\r\n"};
+    };
+    callvex::Timing t = fastTiming();
+    t.replyWaitMs = 2000;
+    ASSERT_EQ(r.start(t), 0);
+    r.link801And802();
+    std::thread drop([&] {
+        r.server.waitForAction("Hangup");
+        r.server.dropMain();
+    });
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(r.engine->hangupCall("801"), -1); // given up when the connection went, not after the wait
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 1500ms);
+    drop.join();
+}
+
+// ---------------------------------------------------------------------------------
+// ConfBridge switches (no MeetMe): kicks and closing go through ConfbridgeKick.
+
+namespace {
+
+const std::string kConfList =
+    "Response: Success\r\nEventList: start\r\nMessage: Confbridge user list will follow\r\n\r\n"
+    "Event: ConfbridgeList\r\nConference: 300\r\nCallerIDNum: 801\r\nCallerIDName: conference-300\r\n"
+    "Channel: Local/801@dial-auto-answer-00000001;1\r\n\r\n"
+    "Event: ConfbridgeListComplete\r\nEventList: Complete\r\nListItems: 1\r\n\r\n";
+
+struct ConfBridgeSwitch {
+    Rig r;
+    ConfBridgeSwitch() {
+        r.server.handler = [](const fakeami::Action& a) -> std::optional<std::vector<std::string>> {
+            if (a.name == "ModuleCheck")
+                return std::vector<std::string>{
+                    a.value("Module") == "app_confbridge"
+                        ? "Response: Success\r\nVersion: \r\n\r\n"
+                        : "Response: Error\r\nMessage: Module not loaded\r\n\r\n"};
+            if (a.name == "ConfbridgeList")
+                return std::vector<std::string>{
+                    a.value("Conference") == "300"
+                        ? kConfList
+                        : "Response: Error\r\nMessage: No Conference by that name found.\r\n\r\n"};
+            if (a.name == "ConfbridgeKick")
+                return std::vector<std::string>{
+                    a.value("Conference") == "300"
+                        ? "Response: Success\r\nMessage: User kicked\r\n\r\n"
+                        : "Response: Error\r\nMessage: No active conferences.\r\n\r\n"};
+            return std::nullopt;
+        };
+    }
+};
+
+} // namespace
+
+TEST(ConfBridge, KickAndCloseUseConfbridgeKick) {
+    ConfBridgeSwitch s;
+    auto& r = s.r;
+    ASSERT_EQ(r.start(), 0);
+    EXPECT_EQ(r.engine->kickConferenceParticipants("300", "all"), 0);
+    EXPECT_EQ(r.engine->closeConference("300"), 0);
+    EXPECT_EQ(r.engine->kickConferenceParticipants("300", "PJSIP/802-00000003"), 0);
+    // A caller number is looked up in the room's participant list.
+    EXPECT_EQ(r.engine->kickConferenceParticipants("300", "801"), 0);
+    auto kicks = sent(r.server, "ConfbridgeKick");
+    ASSERT_EQ(kicks.size(), 4u);
+    EXPECT_EQ(kicks[0].text, "Action: ConfbridgeKick\r\nConference: 300\r\nChannel: all\r\n\r\n");
+    EXPECT_EQ(kicks[1].text, kicks[0].text);
+    EXPECT_EQ(kicks[2].value("Channel"), "PJSIP/802-00000003");
+    EXPECT_EQ(kicks[3].value("Channel"), "Local/801@dial-auto-answer-00000001;1");
+    for (const auto& k : kicks)
+        EXPECT_EQ(k.connection, mainConnection(r.server));
+    auto lists = sent(r.server, "ConfbridgeList");
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_NE(lists[0].connection, mainConnection(r.server));
+    EXPECT_TRUE(sent(r.server, "Command").empty()); // no "meetme kick"
+    // Joining keeps its originate.
+    EXPECT_EQ(r.engine->joinConference("300", "801", 2), 0);
+    EXPECT_EQ(sent(r.server, "Originate").at(0).value("Variable"), "MEETMEEXTENOPT=m");
+}
+
+TEST(ConfBridge, RefusalsAndUnknownParticipantsFail) {
+    ConfBridgeSwitch s;
+    auto& r = s.r;
+    ASSERT_EQ(r.start(), 0);
+    EXPECT_EQ(r.engine->kickConferenceParticipants("300", "899"), -1); // not in the room
+    EXPECT_EQ(r.engine->kickConferenceParticipants("301", "801"), -1); // no such room
+    EXPECT_EQ(r.engine->closeConference("301"), -1);                   // refused by the switch
+    EXPECT_EQ(r.engine->kickConferenceParticipants("", "all"), -1);
+    EXPECT_EQ(sent(r.server, "ConfbridgeKick").size(), 1u); // only the close was sent
+}
+
+TEST(ConfBridge, TheApplicationIsAskedOncePerConnectionAndTraced) {
+    ConfBridgeSwitch s;
+    auto& r = s.r;
+    ASSERT_EQ(r.start(), 0);
+    EXPECT_EQ(r.engine->closeConference("300"), 0);
+    EXPECT_EQ(r.engine->closeConference("300"), 0);
+    auto checks = sent(r.server, "ModuleCheck");
+    ASSERT_EQ(checks.size(), 2u);
+    EXPECT_EQ(checks[0].value("Module"), "app_meetme");
+    EXPECT_EQ(checks[1].value("Module"), "app_confbridge");
+    EXPECT_NE(r.trace.text().find("conferences use ConfBridge"), std::string::npos);
+
+    // A new connection may be another switch: asked again.
+    r.server.dropMain();
+    ASSERT_TRUE(waitEvent(r.engine->queue(), EV_CONNECT_INTERRUPTED));
+    ASSERT_TRUE(waitEvent(r.engine->queue(), EV_CONNECT_SUCCESS));
+    EXPECT_EQ(r.engine->closeConference("300"), 0);
+    EXPECT_EQ(sent(r.server, "ModuleCheck").size(), 4u);
+}
+
+// ---------------------------------------------------------------------------------
+// PJSIP endpoints in the status list and the status events.
+
+TEST(Pjsip, StatusListAndEventsNameTheSameTechAndCheckUnavailableEndpoints) {
+    Rig r;
+    r.server.commandStyle = fakeami::CommandStyle::New;
+    r.server.consoleOutput["core show hints"] =
+        hintListing({hintLine("801", "PJSIP/801", "Idle"), hintLine("802", "PJSIP/802", "Unavailable"),
+                     hintLine("803", "PJSIP/803", "Unavailable")});
+    r.server.handler = [](const fakeami::Action& a) -> std::optional<std::vector<std::string>> {
+        if (a.name != "PJSIPShowEndpoint") return std::nullopt;
+        const std::string endpoint = a.value("Endpoint");
+        return std::vector<std::string>{
+            pjsipEndpointListing({endpoint == "802" ? "Reachable" : "Unreachable"}, endpoint)};
+    };
+    ASSERT_EQ(r.start(), 0);
+    ExtensionStatusRecord* list = nullptr;
+    int32_t count = 0;
+    EXPECT_EQ(r.engine->getExtensionsStatus(&list, &count), 0);
+    ASSERT_EQ(count, 3);
+    std::vector<std::string> got;
+    for (int i = 0; i < count; ++i)
+        got.push_back(std::string(list[i].exten) + " " + list[i].tech + " " + list[i].hint + " " +
+                      std::to_string(list[i].status));
+    std::free(list);
+    EXPECT_EQ(
+        got, (std::vector<std::string>{"803 SIP PJSIP/803 4", "802 SIP PJSIP/802 0", "801 SIP PJSIP/801 0"}));
+    auto checks = sent(r.server, "PJSIPShowEndpoint");
+    ASSERT_EQ(checks.size(), 2u);
+    EXPECT_EQ(checks[0].text, "Action: PJSIPShowEndpoint\r\nEndpoint: 803\r\n\r\n");
+
+    // The events say the same.
+    r.server.pushToMain(extStatus("802", "PJSIP/802", 4) + extStatus("803", "PJSIP/803", 4));
+    Event a, b;
+    ASSERT_TRUE(waitEvent(r.engine->queue(), EV_EXTEN_STATUS, &a));
+    ASSERT_TRUE(waitEvent(r.engine->queue(), EV_EXTEN_STATUS, &b));
+    EXPECT_STREQ(a.as<ExtensionStatusRecord>().tech, "SIP");
+    EXPECT_EQ(a.as<ExtensionStatusRecord>().status, 0);
+    EXPECT_EQ(b.as<ExtensionStatusRecord>().status, 4);
 }

@@ -139,6 +139,24 @@ inline std::string hintListing(const std::vector<std::string>& lines) {
     return out;
 }
 
+// The answer to PJSIPShowEndpoint for endpoint 801 with one contact per status given.
+inline std::string pjsipEndpointListing(const std::vector<std::string>& contactStatuses,
+                                        const std::string& endpoint = "801") {
+    std::string out =
+        "Response: Success\r\nEventList: start\r\nMessage: Following are Events for each object "
+        "associated with the Endpoint\r\n\r\n"
+        "Event: EndpointDetail\r\nObjectType: endpoint\r\nObjectName: " +
+        endpoint +
+        "\r\nDeviceState: Unavailable\r\n\r\nEvent: AorDetail\r\nObjectType: aor\r\n"
+        "ObjectName: " +
+        endpoint + "\r\n\r\n";
+    for (const std::string& status : contactStatuses)
+        out += "Event: ContactStatusDetail\r\nAOR: " + endpoint + "\r\nURI: sip:" + endpoint +
+               "@127.0.0.1:5062\r\nUserAgent: \r\nStatus: " + status +
+               "\r\nRoundtripUsec: 0\r\nEndpointName: " + endpoint + "\r\n\r\n";
+    return out + "Event: EndpointDetailComplete\r\nEventList: Complete\r\nListItems: 3\r\n\r\n";
+}
+
 // A started library instance on a fake switch.
 struct Rig {
     fakeami::FakeAmiServer server;

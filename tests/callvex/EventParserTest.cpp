@@ -27,6 +27,12 @@ struct FakeQueries : PbxQueries {
         value = it->second;
         return 1;
     }
+    int pjsipResult = 1;
+    std::vector<std::string> endpointsChecked;
+    int pjsipEndpointReachable(const std::string& endpoint) override {
+        endpointsChecked.push_back(endpoint);
+        return pjsipResult;
+    }
 };
 
 struct Event {
@@ -124,7 +130,31 @@ INSTANTIATE_TEST_SUITE_P(Hints, ExtensionStatusCases,
                                            StatusCase{"SIP/801", 9, "SIP", 9},
                                            StatusCase{"DAHDI/1", 4, "FXS", 0},  // analogue line on hook
                                            StatusCase{"IAX2/801", 4, "IAX", 0}, // peer answers OK
-                                           StatusCase{"Custom/801", 2, "", 2}));
+                                           StatusCase{"Custom/801", 2, "", 2},
+                                           // PJSIP endpoints are SIP phones, as in the status list
+                                           StatusCase{"PJSIP/801", 9, "SIP", 9},
+                                           StatusCase{"PJSIP/801&IAX2/801", 1, "SIP/IAX", 1},
+                                           StatusCase{"PJSIP/801", 4, "SIP", 0})); // a contact answers
+
+TEST_F(ParserTest, UnavailablePjsipEndpointIsCheckedByItsEndpointName) {
+    struct Case {
+        int checkResult; // 1 a contact answers, 0 none does, -1 no connection for the check
+        int reported;
+    };
+    for (const Case c : {Case{1, 0}, Case{0, 4}, Case{-1, 4}}) {
+        queries.pjsipResult = c.checkResult;
+        queries.endpointsChecked.clear();
+        parser.feed(extStatus("801", "PJSIP/phone801", 4) + extStatus("802", "PJSIP/802", 0));
+        auto ev = drain();
+        SCOPED_TRACE(c.checkResult);
+        // Only the unavailable one is checked, under the endpoint the hint names; without an
+        // answer the record keeps the switch's state, as for an IAX peer.
+        EXPECT_EQ(queries.endpointsChecked, std::vector<std::string>{"phone801"});
+        ASSERT_EQ(ev.size(), 2u);
+        EXPECT_EQ(as<ExtensionStatusRecord>(ev[0]).status, c.reported);
+        EXPECT_STREQ(as<ExtensionStatusRecord>(ev.back()).exten, "802");
+    }
+}
 
 TEST_F(ParserTest, UnavailableIaxPeerThatFailsTheCheckStaysUnavailable) {
     queries.peerStatus = " UNREACHABLE";
@@ -240,14 +270,23 @@ struct DialCase {
     const char* dialString;
     const char* callee;
     const char* kind;
+    bool modern = false; // DialBegin of Asterisk 12+, else Dial of 11
 };
 class DialCases : public ParserTest, public ::testing::WithParamInterface<DialCase> {};
+
+namespace {
+// The newer generation's dial (defined with its other event forms below).
+std::string dialBegin(const std::string& ch, const std::string& cid, const std::string& uid,
+                      const std::string& dest, const std::string& destUid, const std::string& dialString);
+} // namespace
 
 TEST_P(DialCases, CalleeAndKind) {
     queries.db["FXSEXTEN/1"] = "803";
     const DialCase& c = GetParam();
-    parser.feed(std::string("Event: Dial\r\nSubEvent: Begin\r\nChannel: SIP/801-1\r\nDestination: ") +
-                c.destination + "\r\nCallerIDNum: 801\r\nDialstring: " + c.dialString + "\r\n\r\n");
+    parser.feed(c.modern
+                    ? dialBegin("PJSIP/801-00000001", "801", "1.1", c.destination, "1.2", c.dialString)
+                    : std::string("Event: Dial\r\nSubEvent: Begin\r\nChannel: SIP/801-1\r\nDestination: ") +
+                          c.destination + "\r\nCallerIDNum: 801\r\nDialstring: " + c.dialString + "\r\n\r\n");
     auto ev = drain();
     ASSERT_EQ(ev.size(), 1u);
     auto rec = as<DialRecord>(ev[0]);
@@ -262,6 +301,25 @@ INSTANTIATE_TEST_SUITE_P(Dials, DialCases,
                                            DialCase{"SIP/802-2", "802", "802", "Internal"},
                                            DialCase{"DAHDI/1-1", "1", "803", "Internal"},
                                            DialCase{"DAHDI/2-1", "2", "", "Internal"}));
+
+// The same call gives the same record on chan_sip and on PJSIP.
+INSTANTIATE_TEST_SUITE_P(
+    PjsipDials, DialCases,
+    ::testing::Values(
+        // trunk: chan_sip "trunk/number", PJSIP "number@trunk"
+        DialCase{"SIP/trunk-00000002", "trunk/013812345678", "013812345678", "Outbound", true},
+        DialCase{"PJSIP/trunk-00000002", "013812345678@trunk", "013812345678", "Outbound", true},
+        // a number longer than the record's field, endpoint behind it
+        DialCase{"PJSIP/trunk-00000002", "0123456789012345678901234567890123@trunk",
+                 "0123456789012345678901234567890", "Outbound", true},
+        // another phone
+        DialCase{"SIP/802-00000002", "802", "802", "Internal", true},
+        DialCase{"PJSIP/802-00000002", "802", "802", "Internal", true},
+        // an address: chan_sip "user@host", PJSIP "endpoint/sip:user@host"
+        DialCase{"SIP/127.0.0.1:5060-00000002", "8001@127.0.0.1:5060", "8001@127.0.0.1:5060", "Internal",
+                 true},
+        DialCase{"PJSIP/ipcall-00000002", "ipcall/sip:8001@127.0.0.1:5060", "8001@127.0.0.1:5060", "Internal",
+                 true}));
 
 TEST_F(ParserTest, DialEndYieldsNothing) {
     parser.feed("Event: Dial\r\nSubEvent: End\r\nChannel: SIP/801-1\r\nDialStatus: ANSWER\r\n\r\n");
@@ -465,4 +523,33 @@ TEST_F(ParserTest, ListingAfterReconnectionDropsOnlyVanishedCalls) {
     EXPECT_EQ(parser.findChannel("801"), "");
     EXPECT_EQ(parser.findChannel("804"), "SIP/804-0004");
     EXPECT_EQ(parser.bridgeCount(), 1u);
+}
+
+// ---- PJSIP endpoints (Asterisk 12 and later; the only SIP channel from 21) ----
+
+TEST_F(ParserTest, PjsipChannelsAreFoundByExtension) {
+    parser.setGeneration(Generation::Modern);
+    parser.feed(dialBegin("PJSIP/801-00000001", "801", "1.1", "PJSIP/802-00000002", "1.2", "802") +
+                enter("b1", "PJSIP/802-00000002", "802", "1.2") +
+                enter("b1", "PJSIP/801-00000001", "801", "1.1"));
+    drain();
+    EXPECT_EQ(parser.findChannel("801"), "PJSIP/801-00000001");
+    EXPECT_EQ(parser.findChannel("802"), "PJSIP/802-00000002");
+}
+
+TEST_F(ParserTest, RepliesGoToTheSinkInOrderAndEventsDoNot) {
+    std::vector<std::string> replies;
+    parser.setReplySink([&](std::string_view r) { replies.emplace_back(r); });
+    const std::string text = "Response: Success\r\nMessage: Originate successfully queued\r\n\r\n" +
+                             extStatus("801", "SIP/801", 1) +
+                             "Response: Follows\r\nPrivilege: Command\r\nNo such command 'x'\n"
+                             "--END COMMAND--\r\n\r\n"
+                             "Response: Error\r\nMessage: No such channel\r\n\r\n";
+    for (char c : text) // cut at every byte
+        parser.feed(std::string_view(&c, 1));
+    ASSERT_EQ(replies.size(), 3u);
+    EXPECT_TRUE(replies[0].starts_with("Response: Success"));
+    EXPECT_TRUE(replies[1].find("No such command") != std::string::npos);
+    EXPECT_TRUE(replies[2].starts_with("Response: Error"));
+    EXPECT_EQ(drain().size(), 1u);
 }

@@ -23,6 +23,14 @@ inline std::string read(const std::string& generation, const std::string& flow) 
     return ss.str();
 }
 
+// Asterisk 22's phones and trunk are PJSIP endpoints: its texts with "PJSIP/" read as
+// chan_sip's "SIP/", to compare with what 11 and 20 give for the same flow.
+inline std::string asChanSip(std::string text) {
+    for (std::size_t at; (at = text.find("PJSIP/")) != std::string::npos;)
+        text.erase(at, 2);
+    return text;
+}
+
 // The greeting line with its line end.
 inline std::string greetingOf(const std::string& recording) {
     return recording.substr(0, recording.find('\n') + 1);

@@ -32,7 +32,10 @@ std::string channelStem(const char* channel) {
 // What a client gets, in a form both generations can be compared in: dials and links in
 // their order; each extension's states in their order; CDRs (whose order varies from run
 // to run on the same switch) sorted, with the run-dependent times and numbers left out.
-std::vector<std::string> summarize(const std::vector<Event>& events) {
+// On 22 the phones and the trunk are PJSIP endpoints: their names are read as chan_sip's
+// ("PJSIP/801" as "SIP/801"), so the same flow must give the same lines.
+std::vector<std::string> summarize(const std::vector<Event>& events, const std::string& generation) {
+    auto n = [&](const std::string& text) { return generation == "22" ? recordings::asChanSip(text) : text; };
     std::vector<std::string> dials, links, cdrs, other;
     std::map<std::string, std::string> states;
     for (const Event& e : events) {
@@ -44,12 +47,12 @@ std::vector<std::string> summarize(const std::vector<Event>& events) {
             links.push_back("LINK " + std::to_string(r.kind) + " " + r.number1 + " " + r.number2);
         } else if (e.type == EV_EXTEN_STATUS) {
             auto r = e.as<ExtensionStatusRecord>();
-            std::string& line = states[std::string("EXT ") + r.exten + " " + r.tech + " " + r.hint + ":"];
+            std::string& line = states[std::string("EXT ") + r.exten + " " + r.tech + " " + n(r.hint) + ":"];
             line += " " + std::to_string(r.status);
         } else if (e.type == EV_CALL_CDR) {
             auto r = e.as<CdrRecord>();
             cdrs.push_back(std::string("CDR ") + r.source + ">" + r.destination + " " +
-                           channelStem(r.channel) + " " + channelStem(r.destinationChannel) + " " +
+                           n(channelStem(r.channel)) + " " + n(channelStem(r.destinationChannel)) + " " +
                            r.disposition + " " + r.userField);
         } else if (e.type == EV_PBX_RELOAD) {
             other.push_back("RELOAD");
@@ -70,6 +73,16 @@ struct Flow {
     std::vector<std::string> records;
     // Where the switch itself did something else on 11 (said in the flow's comment).
     std::optional<std::vector<std::string>> records11 = std::nullopt;
+    // The same on 22, whose phones and trunk are PJSIP endpoints: its records are compared
+    // with "PJSIP/" read as "SIP/", so only what the switch itself did otherwise is here, as
+    // the lines of 20 that 22 gives otherwise. Its
+    // looped-back phone answers as the phone itself (the call comes back identified by the
+    // caller's From user), and 22 reports that answering leg in use before the dialled leg
+    // rings: the calling phone goes 1 9 1 0 where 20 says 8 9 1 0. The Local device of hint
+    // 806 is unavailable until first used, so 22 reports it idle before in use. A call to an address is named
+    // after the endpoint it goes through (PJSIP/ipcall-...), and a Local half's CDR carries the connected
+    // party's number.
+    std::map<std::string, std::string> on22 = {};
 };
 
 const std::vector<std::string> kNoRecords;
@@ -82,7 +95,9 @@ const std::vector<Flow> kFlows = {
     {"originate-801-802-hangup",
      {"DIAL 801>802 Internal", "LINK 1 801 802", "LINK 0 801 802", "EXT 801 SIP SIP/801: 8 9 1 0",
       "EXT 802 SIP SIP/802: 8 1 0", "CDR 801>801 SIP/801  ANSWERED Internal",
-      "CDR 801>802 SIP/801  ANSWERED Internal", "CDR 801>802 SIP/801 SIP/802 ANSWERED Internal"}},
+      "CDR 801>802 SIP/801  ANSWERED Internal", "CDR 801>802 SIP/801 SIP/802 ANSWERED Internal"},
+     std::nullopt,
+     {{"EXT 801 SIP SIP/801: 8 9 1 0", "EXT 801 SIP SIP/801: 1 9 1 0"}}},
     // The Local pair is followed to the real parties; the Local half dials 801 with the
     // originate's caller id.
     {"local-originate",
@@ -91,7 +106,11 @@ const std::vector<Flow> kFlows = {
       "CDR 801>801 Local/801@dial-auto-answer SIP/801 ANSWERED Internal",
       "CDR 801>801 SIP/801  ANSWERED Internal",
       "CDR 801>802 Local/801@dial-auto-answer SIP/802 ANSWERED Internal",
-      "CDR 801>802 SIP/801  ANSWERED Internal"}},
+      "CDR 801>802 SIP/801  ANSWERED Internal"},
+     std::nullopt,
+     {{"EXT 801 SIP SIP/801: 8 9 1 0", "EXT 801 SIP SIP/801: 1 9 1 0"},
+      {"CDR 801>801 Local/801@dial-auto-answer SIP/801 ANSWERED Internal",
+       "CDR 802>801 Local/801@dial-auto-answer SIP/801 ANSWERED Internal"}}},
     // The parked party hangs up: its hang-up ends the parking (kind 0, as on 11). Only 11
     // writes a CDR for its Parked/ channel.
     {"park-hangup",
@@ -100,15 +119,22 @@ const std::vector<Flow> kFlows = {
      std::vector<std::string>{"LINK 4 801 ", "LINK 0 801 ", "EXT 801 SIP SIP/801: 8 9 1 0",
                               "CDR 801>700 SIP/801  ANSWERED Internal",
                               "CDR 801>801 SIP/801  ANSWERED Internal",
-                              "CDR >s Parked/SIP/801  NO ANSWER Internal"}},
+                              "CDR >s Parked/SIP/801  NO ANSWER Internal"},
+     {{"EXT 801 SIP SIP/801: 8 9 1 0", "EXT 801 SIP SIP/801: 1 9 1 0"}}},
     {"trunk-call",
      {"DIAL 802>013812345678 Outbound", "LINK 1 802 9013812345678", "LINK 0 802 9013812345678",
       "EXT 802 SIP SIP/802: 8 9 1 0", "CDR 802>013812345678 SIP/802  ANSWERED Internal",
-      "CDR 802>802 SIP/802  ANSWERED Internal", "CDR 802>9013812345678 SIP/802 SIP/trunk ANSWERED Internal"}},
+      "CDR 802>802 SIP/802  ANSWERED Internal", "CDR 802>9013812345678 SIP/802 SIP/trunk ANSWERED Internal"},
+     std::nullopt,
+     {{"EXT 802 SIP SIP/802: 8 9 1 0", "EXT 802 SIP SIP/802: 1 9 1 0"}}},
     {"ip-dial",
      {"DIAL 801>8001@127.0.0.1:5060 Internal", "LINK 1 801 8001", "LINK 0 801 8001",
       "EXT 801 SIP SIP/801: 8 9 1 0", "CDR 801>8001 SIP/801  ANSWERED Internal",
-      "CDR 801>8001 SIP/801 SIP/127.0.0.1:5060 ANSWERED Internal", "CDR 801>801 SIP/801  ANSWERED Internal"}},
+      "CDR 801>8001 SIP/801 SIP/127.0.0.1:5060 ANSWERED Internal", "CDR 801>801 SIP/801  ANSWERED Internal"},
+     std::nullopt,
+     {{"EXT 801 SIP SIP/801: 8 9 1 0", "EXT 801 SIP SIP/801: 1 9 1 0"},
+      {"CDR 801>8001 SIP/801 SIP/127.0.0.1:5060 ANSWERED Internal",
+       "CDR 801>8001 SIP/801 SIP/ipcall ANSWERED Internal"}}},
     // 802 is moved to 807: its call with 801 ends when 801 is hung up, then it links with
     // the IAX peer (whose answering leg is IAX2/809).
     {"redirect",
@@ -116,7 +142,9 @@ const std::vector<Flow> kFlows = {
       "LINK 0 802 807", "EXT 801 SIP SIP/801: 8 9 1 0", "EXT 802 SIP SIP/802: 8 1 0",
       "EXT 807 IAX IAX2/807: 8 1 0", "CDR 801>801 SIP/801  ANSWERED Internal",
       "CDR 801>802 SIP/801  ANSWERED Internal", "CDR 801>802 SIP/801 SIP/802 ANSWERED Internal",
-      "CDR 802>807 SIP/802 IAX2/807 ANSWERED Internal", "CDR 802>s IAX2/809  ANSWERED Internal"}},
+      "CDR 802>807 SIP/802 IAX2/807 ANSWERED Internal", "CDR 802>s IAX2/809  ANSWERED Internal"},
+     std::nullopt,
+     {{"EXT 801 SIP SIP/801: 8 9 1 0", "EXT 801 SIP SIP/801: 1 9 1 0"}}},
     // The listener's Local chain never reaches a real party: a dial, no link.
     {"spy",
      {"DIAL 801>802 Internal", "DIAL <unknown>>806@phones Internal", "LINK 1 801 802", "LINK 0 801 802",
@@ -125,7 +153,10 @@ const std::vector<Flow> kFlows = {
       "CDR 801>802 SIP/801 SIP/802 ANSWERED Internal",
       "CDR >806 Local/806@dial-auto-answer Local/806@phones ANSWERED Internal",
       "CDR >806 Local/806@phones  ANSWERED Internal",
-      "CDR >wormal801 Local/806@dial-auto-answer  ANSWERED Internal"}},
+      "CDR >wormal801 Local/806@dial-auto-answer  ANSWERED Internal"},
+     std::nullopt,
+     {{"EXT 801 SIP SIP/801: 8 9 1 0", "EXT 801 SIP SIP/801: 1 9 1 0"},
+      {"EXT 806  Local/806@phones: 1 0", "EXT 806  Local/806@phones: 0 1 0"}}},
     // The call was set up before the login on 20 and just after it on 11, so only 11's
     // session saw it become linked.
     {"mixmonitor", kNoRecords, std::vector<std::string>{"LINK 1 801 802", "EXT 802 SIP SIP/802: 1"}},
@@ -150,7 +181,9 @@ const std::vector<Flow> kFlows = {
     {"extensionstatus-sequence",
      {"DIAL 801>802 Internal", "LINK 1 801 802", "LINK 0 801 802", "EXT 801 SIP SIP/801: 8 9 1 0",
       "EXT 802 SIP SIP/802: 8 1 0", "CDR 801>801 SIP/801  ANSWERED Internal",
-      "CDR 801>802 SIP/801  ANSWERED Internal", "CDR 801>802 SIP/801 SIP/802 ANSWERED Internal"}},
+      "CDR 801>802 SIP/801  ANSWERED Internal", "CDR 801>802 SIP/801 SIP/802 ANSWERED Internal"},
+     std::nullopt,
+     {{"EXT 801 SIP SIP/801: 8 9 1 0", "EXT 801 SIP SIP/801: 1 9 1 0"}}},
     {"senddtmf-unknown-action", kNoRecords},
 };
 
@@ -167,7 +200,16 @@ struct TableLookups : callvex::PbxQueries {
 };
 
 std::vector<std::string> expectedFor(const Flow& flow, const std::string& generation) {
-    return generation == "11" && flow.records11 ? *flow.records11 : flow.records;
+    if (generation == "11" && flow.records11) return *flow.records11;
+    std::vector<std::string> records = flow.records;
+    if (generation != "22") return records;
+    for (std::string& line : records)
+        if (auto it = flow.on22.find(line); it != flow.on22.end()) line = it->second;
+    // CDRs are compared sorted.
+    auto cdr = [](const std::string& line) { return line.starts_with("CDR "); };
+    auto first = std::find_if(records.begin(), records.end(), cdr);
+    std::sort(first, std::find_if_not(first, records.end(), cdr));
+    return records;
 }
 
 // Takes events until the mark pushed behind a recording; the ones before it go to seen.
@@ -198,7 +240,7 @@ TEST_P(Replay, ParserCutAtEveryByteGivesTheFlowsRecords) {
     callvex::EventParser wholeParser(whole, &lookups);
     wholeParser.setGeneration(callvex::generationOfGreeting(recordings::greetingOf(recording)));
     wholeParser.feed(afterLogin(recording));
-    const std::vector<std::string> records = summarize(drain(whole));
+    const std::vector<std::string> records = summarize(drain(whole), generation);
     EXPECT_EQ(records, expectedFor(flow, generation));
 
     // Every byte a chunk of its own: every place a read can end.
@@ -207,7 +249,7 @@ TEST_P(Replay, ParserCutAtEveryByteGivesTheFlowsRecords) {
     byteParser.setGeneration(callvex::generationOfGreeting(recordings::greetingOf(recording)));
     for (char c : afterLogin(recording))
         byteParser.feed(std::string_view(&c, 1));
-    EXPECT_EQ(summarize(drain(bytes)), records);
+    EXPECT_EQ(summarize(drain(bytes), generation), records);
     EXPECT_EQ(byteParser.pendingBytes(), 0u);
     EXPECT_EQ(byteParser.callCount(), wholeParser.callCount());
 }
@@ -227,13 +269,36 @@ TEST_P(Replay, SessionOnTheFakeSwitchGivesTheFlowsRecords) {
     ASSERT_TRUE(r.server.pushToMain(afterLogin(recording) + extStatus("mark", "SIP/mark", 0)));
     std::vector<Event> seen;
     ASSERT_TRUE(takeUntilMark(r.engine->queue(), seen));
-    EXPECT_EQ(summarize(seen), expectedFor(flow, generation));
+    EXPECT_EQ(summarize(seen, generation), expectedFor(flow, generation));
     EXPECT_EQ(r.engine->parser().generation(),
               std::string(generation) == "11" ? callvex::Generation::Classic : callvex::Generation::Modern);
 }
 
+// Flows recorded on Asterisk 22 only: ConfBridge conferences and the PJSIP endpoint check.
+const std::vector<Flow> kFlows22 = {
+    // 801 and 802 joined (802 listen only), 801 kicked by its channel from the room's list, then
+    // everyone: the two Local halves in the ConfBridge bridge link 801 and 802 as the first two
+    // parties of any bridge do, and the kick ends that link.
+    {"confbridge-kick-close",
+     {"DIAL 802>802 Internal", "DIAL 801>801 Internal", "LINK 1 801 802", "LINK 0 801 802",
+      "EXT 801 SIP SIP/801: 1 9 1 0", "EXT 802 SIP SIP/802: 1 9 1 0",
+      "CDR 801>801 Local/801@dial-auto-answer SIP/801 ANSWERED Internal",
+      "CDR 801>801 SIP/801  ANSWERED Internal",
+      "CDR 801>8600 Local/801@dial-auto-answer Local/802@dial-auto-answer ANSWERED Internal",
+      "CDR 802>802 Local/802@dial-auto-answer SIP/802 ANSWERED Internal",
+      "CDR 802>802 SIP/802  ANSWERED Internal",
+      "CDR 802>8600 Local/802@dial-auto-answer  ANSWERED Internal"}},
+    {"pjsip-show-endpoint-801-reachable", kNoRecords},
+    {"pjsip-show-endpoint-805-nocontact", kNoRecords},
+    {"pjsip-show-endpoint-899-notfound", kNoRecords},
+};
+
+INSTANTIATE_TEST_SUITE_P(Recordings22, Replay,
+                         ::testing::Combine(::testing::ValuesIn(kFlows22), ::testing::Values("22")),
+                         flowName);
+
 INSTANTIATE_TEST_SUITE_P(Recordings, Replay,
-                         ::testing::Combine(::testing::ValuesIn(kFlows), ::testing::Values("11", "20")),
+                         ::testing::Combine(::testing::ValuesIn(kFlows), ::testing::Values("11", "20", "22")),
                          flowName);
 
 } // namespace
