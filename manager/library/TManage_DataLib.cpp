@@ -312,6 +312,10 @@ bool TManage_DataLib::exportLib(const QString& archive) {
     }
     const bool ok = archiveStaging(target, exportFileNames(), true);
     ui().progressClose();
+    // Where the archive went: a dialog's folder is easily forgotten.
+    if (ok)
+        ui().statusText(
+            m_ws.lang()->format(1034, {QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath())}));
     return ok;
 }
 

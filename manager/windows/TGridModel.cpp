@@ -129,6 +129,13 @@ int TGridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() || !m_grid ? 0 : m_grid->colCount();
 }
 
+void TGridModel::setPasswordsShown(bool shown) {
+    if (m_passwordsShown == shown) return;
+    m_passwordsShown = shown;
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 QString TGridModel::masked(const QString& text) {
     return QString(text.size(), QLatin1Char('*'));
 }
@@ -142,7 +149,7 @@ QVariant TGridModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole: {
         const QString& text = m_grid->cell(col, row);
-        if (rules && rules->isPasswordCell(col, row)) return masked(text);
+        if (rules && rules->isPasswordCell(col, row) && !m_passwordsShown) return masked(text);
         return text;
     }
     case Qt::EditRole:

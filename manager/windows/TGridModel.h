@@ -34,6 +34,9 @@ public:
 
     // Text shown for a password cell: one "*" per character.
     static QString masked(const QString& text);
+    // Password cells shown as typed (a page's reveal toggle); masked by default.
+    void setPasswordsShown(bool shown);
+    bool passwordsShown() const { return m_passwordsShown; }
 
 signals:
     // The grid changed shape, widths or filter; views re-apply their hidden columns.
@@ -55,4 +58,5 @@ private:
     QVector<int> m_rows;     // grid row of each model row
     QVector<int> m_modelRow; // model row of each grid row, -1 when not shown
     int m_cols = 0;          // column count the model last announced
+    bool m_passwordsShown = false;
 };

@@ -18,6 +18,7 @@
 #include "TWorkspace.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -120,7 +121,12 @@ TMainPages::TMainPages(TWorkspace& ws, TWidgetUi& ui, QTabWidget* tabs, QWidget*
     m_pwdWarning = new QLabel(m_pages[PasswordPage]);
     m_pwdWarning->setWordWrap(true);
     m_pages[PasswordPage]->layout()->addWidget(m_pwdWarning);
-    newView(m_pages[PasswordPage], QStringLiteral("AdvStringGrid_AuthPwd"));
+    m_showPasswords = new QCheckBox(m_pages[PasswordPage]);
+    m_showPasswords->setObjectName(QStringLiteral("ShowPasswords"));
+    m_pages[PasswordPage]->layout()->addWidget(m_showPasswords);
+    TGridView* pwdView = newView(m_pages[PasswordPage], QStringLiteral("AdvStringGrid_AuthPwd"));
+    connect(m_showPasswords, &QCheckBox::toggled, pwdView,
+            [pwdView](bool on) { pwdView->gridModel()->setPasswordsShown(on); });
     buildSafetyPage();
     buildRadioRoutePage();
     buildVpnPage();
@@ -301,6 +307,7 @@ void TMainPages::applyLanguage() {
     for (int i = 0; i < 5; ++i)
         m_skipHints[i]->setText(str(850 + i));
     m_pwdWarning->setText(str(806));
+    m_showPasswords->setText(str(1037));
     m_radioLabels[0]->setText(str(856));
     m_radioLabels[1]->setText(str(860));
     m_radioLabels[2]->setText(str(861));

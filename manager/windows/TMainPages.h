@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -146,6 +147,7 @@ private:
     QLabel* m_sipLabels[3] = {}; // data type, range, filter
     QLabel* m_skipHints[5] = {};
     QLabel* m_pwdWarning = nullptr;
+    QCheckBox* m_showPasswords = nullptr;
     QPlainTextEdit* m_voice = nullptr;
     QLabel* m_radioLabels[3] = {};          // local number, direct route classes, note
     QPushButton* m_radioButtons[2] = {};    // add, delete

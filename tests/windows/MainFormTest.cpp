@@ -8,6 +8,7 @@
 #include "WindowFixture.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -542,6 +543,23 @@ private slots:
         QFile hivr(dir + "hivr.cfg");
         QVERIFY(hivr.open(QIODevice::ReadOnly));
         QVERIFY(hivr.readAll().contains("edited before closing"));
+    }
+
+    // Portable passwords show as stars until the page's check box shows them.
+    void portablePasswordsAreMaskedUntilShown() {
+        WindowFixture f;
+        f.start(f.sampleLibrary());
+        TGridView* v = f.view("AdvStringGrid_AuthPwd");
+        v->grid()->setCell(2, 1, "4321");
+        const QModelIndex at = v->gridModel()->indexOf(2, 1);
+        QCOMPARE(v->model()->data(at).toString(), QString("****"));
+        auto* show = f.form->findChild<QCheckBox*>("ShowPasswords");
+        QVERIFY(show);
+        QCOMPARE(show->text(), f.ws->str(1037));
+        show->setChecked(true);
+        QCOMPARE(v->model()->data(at).toString(), QString("4321"));
+        show->setChecked(false);
+        QCOMPARE(v->model()->data(at).toString(), QString("****"));
     }
 
     // Without a login a download says so at once, before any question about unsaved edits.

@@ -27,6 +27,8 @@ TAuthPwdTable::TAuthPwdTable(TTableContext& ctx) : m_ctx(ctx) {
         return AdvStringGrid_AuthPwdCellValidate(c, r, t);
     };
     m_rules.onCellColor = [this](int c, int r) { return AdvStringGrid_AuthPwdGetCellColor(c, r); };
+    // Portable passwords are kept as typed; the page shows them masked until asked.
+    m_rules.onPassword = [](int c, int r) { return r > 0 && c == ColPwd; };
     m_grid.setRules(&m_rules);
 }
 
