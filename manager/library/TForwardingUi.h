@@ -1,15 +1,35 @@
 #pragma once
 // Hands every user-interface call on to the program's interface and counts the message boxes, so
-// the library manager can tell whether a table has already told the user about a failure.
+// the library manager can tell whether a table has already told the user about a failure. The
+// errors and warnings are kept too, so an open can tell whether a library loaded cleanly.
 #include "IUserInterface.h"
+
+#include <QList>
 
 class TForwardingUi : public IUserInterface {
 public:
     explicit TForwardingUi(IUserInterface& target) : m_target(&target) {}
 
     int messageCount() const { return m_messages; }
+    struct Shown {
+        int index; // messageCount() before it was shown
+        MsgKind kind;
+        QString text;
+    };
+    // The error and warning boxes shown since messageCount() was `mark`.
+    QList<Shown> problemsSince(int mark) const {
+        QList<Shown> out;
+        for (const Shown& s : m_problems)
+            if (s.index >= mark) out.append(s);
+        return out;
+    }
 
     int messageBox(MsgKind kind, const QString& text, const QString& title, int buttons) override {
+        if (kind == MsgKind::Error || kind == MsgKind::Warning) {
+            // Only the last ones are ever asked for; a long window session keeps a bounded list.
+            if (m_problems.size() >= kKeptProblems) m_problems.removeFirst();
+            m_problems.append({m_messages, kind, text});
+        }
         ++m_messages;
         return m_target->messageBox(kind, text, title, buttons);
     }
@@ -31,6 +51,8 @@ public:
     }
 
 private:
+    static constexpr int kKeptProblems = 200;
     IUserInterface* m_target;
     int m_messages = 0;
+    QList<Shown> m_problems;
 };

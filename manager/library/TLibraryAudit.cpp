@@ -27,9 +27,12 @@ struct Context {
     QString tr(const char* english, const char* chinese) const {
         return QString::fromUtf8(en ? english : chinese);
     }
-    void add(TAuditFinding::Severity s, const char* table, int row, int col, const char* ref,
-             const QString& message) const {
-        out.append({s, QString::fromLatin1(table), row, col, QString::fromLatin1(ref), message});
+    // `rule` is the finding's stable id for programs (zvctl --json); it never changes with the
+    // language or the wording.
+    void add(TAuditFinding::Severity s, const char* rule, const char* table, int row, int col,
+             const char* ref, const QString& message) const {
+        out.append({s, QString::fromLatin1(table), row, col, QString::fromLatin1(ref), message,
+                    QString::fromLatin1(rule)});
     }
 };
 
@@ -94,7 +97,7 @@ void portClassesAndSipTypes(const Context& c, const QSet<int>& classes) {
             const QString cls = g.cell(classCol, r).trimmed();
             const QString written = cls.isEmpty() ? QStringLiteral("1") : cls;
             if (!classDefined(classes, written))
-                c.add(TAuditFinding::Error, "TP.csv", r, classCol, "Srv.csv",
+                c.add(TAuditFinding::Error, "port-class-undefined", "TP.csv", r, classCol, "Srv.csv",
                       c.tr("Port %1: service class %2 is not defined in the service classes",
                            "端口 %1：服务等级 %2 在服务等级表中没有定义")
                           .arg(port, written));
@@ -105,7 +108,7 @@ void portClassesAndSipTypes(const Context& c, const QSet<int>& classes) {
             bool ok = false;
             const int n = t.toInt(&ok);
             if (ok && n >= 1 && n <= TSIPType_Manage::TypeCount && !sipTypes.contains(QString::number(n)))
-                c.add(TAuditFinding::Error, "TP.csv", r, sipCol, "siptp.csv",
+                c.add(TAuditFinding::Error, "port-sip-type-undefined", "TP.csv", r, sipCol, "siptp.csv",
                       c.tr("Port %1: SIP user type %2 is not defined in the SIP user types",
                            "端口 %1：SIP用户类型 %2 在SIP用户类型表中没有定义")
                           .arg(port, t));
@@ -121,7 +124,7 @@ void entryGroups(const Context& c, const QSet<QString>& groups) {
     for (int r = 1; r < g.rowCount(); ++r) {
         const QString group = g.cell(groupCol, r).trimmed();
         if (group.isEmpty() || groups.contains(group)) continue;
-        c.add(TAuditFinding::Warning, "Srv.csv", r, groupCol, "Rtn.csv",
+        c.add(TAuditFinding::Warning, "class-entry-group-without-route", "Srv.csv", r, groupCol, "Rtn.csv",
               c.tr("Service class %1, entry %2: route group %3 has no route",
                    "服务等级 %1 第 %2 项：路由组 %3 没有路由")
                   .arg(g.cell(classCol, r), g.cell(entryCol, r), group));
@@ -137,7 +140,7 @@ void prefixGroups(const Context& c, const QSet<QString>& groups) {
         if ((g.cell(2, r) + g.cell(3, r) + g.cell(4, r)).trimmed().isEmpty()) continue;
         const QString group = g.cell(groupCol, r).trimmed();
         if (group.isEmpty() || groups.contains(group)) continue;
-        c.add(TAuditFinding::Warning, "OFC.csv", r, groupCol, "Rtn.csv",
+        c.add(TAuditFinding::Warning, "prefix-group-without-route", "OFC.csv", r, groupCol, "Rtn.csv",
               c.tr("Prefix %1 (entry %2): route group %3 has no route",
                    "前缀码 %1（第 %2 项）：路由组 %3 没有路由")
                   .arg(g.cell(prefixCol, r), g.cell(0, r), group));
@@ -149,7 +152,7 @@ void radioClasses(const Context& c, const QSet<int>& classes) {
     for (int i = 0; i < TRadioRouteTable::kClassFields; ++i) {
         const QString cls = radio.radioRouteClass(i).trimmed();
         if (cls.isEmpty() || classDefined(classes, cls)) continue;
-        c.add(TAuditFinding::Error, "Sys.cfg:radioclasses", i + 1, 1, "Srv.csv",
+        c.add(TAuditFinding::Error, "radio-class-undefined", "Sys.cfg:radioclasses", i + 1, 1, "Srv.csv",
               c.tr("Direct route class %1: service class %2 is not defined in the service classes",
                    "直达路由服务等级 %1：服务等级 %2 在服务等级表中没有定义")
                   .arg(i + 1)
@@ -194,7 +197,7 @@ void featureCodesAgainstRoutes(const Context& c) {
         const QString& feature = f.code;
         for (const auto& [row, code] : codes) {
             if (!codesCollide(feature, code)) continue;
-            c.add(TAuditFinding::Error, "Fun.csv", f.row, 1, "Rtn.csv",
+            c.add(TAuditFinding::Error, "feature-code-route-clash", "Fun.csv", f.row, 1, "Rtn.csv",
                   c.tr("Feature %1 (%2) collides with route code %3 of route group %4",
                        "功能 %1（%2）与路由组 %4 的路由码 %3 冲突")
                       .arg(f.name, feature, code, routes.cell(groupCol, row)));
@@ -219,7 +222,7 @@ void featureCodesAgainstPorts(const Context& c) {
         for (int r : numbered) {
             const QString number = g.cell(numberCol, r).trimmed();
             if (!codesCollide(feature, number)) continue;
-            c.add(TAuditFinding::Error, "Fun.csv", f.row, 1, "TP.csv",
+            c.add(TAuditFinding::Error, "feature-code-port-number-clash", "Fun.csv", f.row, 1, "TP.csv",
                   c.tr("Feature %1 (%2) collides with number %3 of port %4",
                        "功能 %1（%2）与端口 %4 的号码 %3 冲突")
                       .arg(f.name, feature, number, g.cell(0, r)));
@@ -247,7 +250,7 @@ void sipUserNames(const Context& c) {
             if (it == first.constEnd()) {
                 first.insert(name, r);
             } else if (it.value() != r) {
-                c.add(TAuditFinding::Error, "TP.csv", r, col, "TP.csv",
+                c.add(TAuditFinding::Error, "sip-user-name-reused", "TP.csv", r, col, "TP.csv",
                       c.tr("Port %1: SIP user name %2 is already used by port %3",
                            "端口 %1：SIP用户名 %2 已被端口 %3 使用")
                           .arg(g.cell(0, r), name, g.cell(0, it.value())));
@@ -281,7 +284,9 @@ QString severityName(TAuditFinding::Severity s, int langId) {
 void appendProblems(QList<TLibraryProblem>& out, TWorkspace& ws) {
     for (const TAuditFinding& f : run(ws))
         out.append({f.table.section(QLatin1Char(':'), 0, 0), f.row, f.col,
-                    severityName(f.severity, ws.langId()) + QStringLiteral(": ") + f.message});
+                    severityName(f.severity, ws.langId()) + QStringLiteral(": ") + f.message,
+                    f.severity == TAuditFinding::Error ? TLibraryProblem::Error : TLibraryProblem::Warning,
+                    f.rule});
 }
 
 } // namespace TLibraryAudit

@@ -19,6 +19,7 @@ struct TAuditFinding {
     int col = 0;
     QString refTable; // the table it refers to or collides with
     QString message;  // names the rows and values of both tables
+    QString rule;     // stable id of the check that made it, e.g. "port-class-undefined"
 };
 
 namespace TLibraryAudit {

@@ -279,7 +279,8 @@ const std::vector<ComparedTable>& comparedTables() {
 // A compared table's columns resolved against one workspace.
 struct Layout {
     QVector<int> key, presence, fields, label;
-    QVector<bool> secret; // per column
+    QVector<bool> secret;     // per column
+    QVector<QString> fieldId; // per column: what names it whatever the language and the layout
 };
 
 int resolve(TWorkspace& ws, const Col& c) {
@@ -321,6 +322,21 @@ Layout layoutOf(TWorkspace& ws, const ComparedTable& s, const TStringGrid& g) {
     l.secret.fill(false, n);
     for (int c : resolveAll(ws, s.secret, n))
         l.secret[c] = true;
+    // The port, route and service-class files bind columns by field ID, so a column is named by
+    // its ID ("id012"); the other tables are read by position ("col3").
+    Col::By by = Col::Index;
+    for (const std::vector<Col>* list : {&s.key, &s.presence, &s.skip, &s.fields, &s.secret})
+        for (const Col& c : *list)
+            if (by == Col::Index) by = c.by;
+    l.fieldId.resize(n);
+    if (by != Col::Index)
+        for (int id = 0; id < 1000; ++id) {
+            const int c = resolve(ws, {by, id});
+            if (c >= 0 && c < n && l.fieldId[c].isEmpty())
+                l.fieldId[c] = QStringLiteral("id%1").arg(id, 3, 10, QLatin1Char('0'));
+        }
+    for (int c = 0; c < n; ++c)
+        if (l.fieldId[c].isEmpty()) l.fieldId[c] = QStringLiteral("col%1").arg(c);
     return l;
 }
 
@@ -403,7 +419,7 @@ void addRowFields(const TStringGrid& g, const Layout& l, int row, bool before, R
     for (int c : l.fields) {
         const QString& v = g.cell(c, row);
         if (v.trimmed().isEmpty()) continue;
-        FieldChange f{g.cell(c, 0), c, QString(), QString(), l.secret.value(c)};
+        FieldChange f{g.cell(c, 0), c, QString(), QString(), l.secret.value(c), l.fieldId.value(c)};
         (before ? f.before : f.after) = f.secret ? masked(v) : v;
         rc.fields.append(f);
     }
@@ -446,7 +462,8 @@ TableDiff compareTable(TWorkspace& wa, TWorkspace& wb, const ComparedTable& s) {
             const QString& b = gb->cell(cb, rb);
             const bool secret = lb.secret.value(cb);
             if (secret ? sameSecret(wa, wb, s, ca, ra, cb, rb, a, b) : a == b) continue;
-            rc.fields.append({gb->cell(cb, 0), cb, secret ? masked(a) : a, secret ? masked(b) : b, secret});
+            rc.fields.append({gb->cell(cb, 0), cb, secret ? masked(a) : a, secret ? masked(b) : b, secret,
+                              lb.fieldId.value(cb)});
         }
         if (!rc.fields.isEmpty()) d.rows.append(rc);
     }
@@ -482,6 +499,39 @@ Result compare(TWorkspace& before, TWorkspace& after) {
         if (!d.rows.isEmpty()) r.tables.append(std::move(d));
     }
     return r;
+}
+
+QList<TableDiff> rowsOf(TWorkspace& ws) {
+    QList<TableDiff> out;
+    for (const ComparedTable& s : comparedTables()) {
+        TStringGrid scratch;
+        const TStringGrid* g = s.grid(ws, scratch);
+        TableDiff d;
+        d.id = QString::fromLatin1(s.id);
+        d.title = titleOf(ws, s);
+        if (g) {
+            const Layout l = layoutOf(ws, s, *g);
+            QStringList keyTitles;
+            for (int c : l.key)
+                keyTitles << g->cell(c, 0);
+            d.keyTitle = keyTitles.join(QStringLiteral(" / "));
+            for (int r = 1; r < g->rowCount(); ++r) {
+                if (!present(*g, l, r)) continue;
+                RowChange rc{RowChange::Added, shownKey(*g, l, r), -1, r, {}};
+                addRowFields(*g, l, r, false, rc);
+                d.rows.append(rc);
+            }
+        }
+        out.append(d);
+    }
+    return out;
+}
+
+QList<std::pair<QString, int>> rowCounts(TWorkspace& ws) {
+    QList<std::pair<QString, int>> out;
+    for (const TableDiff& t : rowsOf(ws))
+        out.append({t.id, int(t.rows.size())});
+    return out;
 }
 
 QStringList tableIds() {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 class TWorkspace;
 class TStringGrid;
 
@@ -18,6 +20,7 @@ struct FieldChange {
     QString before;
     QString after;
     bool secret = false; // a password: before and after are masked
+    QString field;       // stable id of the column: "id012" (the file's field ID) or "col3"
 };
 
 struct RowChange {
@@ -47,6 +50,14 @@ struct Result {
 // Every table of `before` against the same table of `after`. Both workspaces must use the same
 // language pack (titles and item texts come from their grids).
 Result compare(TWorkspace& before, TWorkspace& after);
+
+// Every table of `ws` with all its rows, as a listing against an empty library shows them (added,
+// with their non-empty fields; passwords masked), in library order.
+QList<TableDiff> rowsOf(TWorkspace& ws);
+
+// The rows of every table of `ws` that a comparison matches (the rows a listing would show as
+// added against an empty library), by table id in library order.
+QList<std::pair<QString, int>> rowCounts(TWorkspace& ws);
 
 // The ids of every compared table, in library order.
 QStringList tableIds();

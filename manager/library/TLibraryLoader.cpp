@@ -59,16 +59,26 @@ std::unique_ptr<TWorkspace> workspaceLike(TWorkspace& like, IUserInterface& ui, 
     return ws;
 }
 
-bool openFolder(TWorkspace& ws, const QString& dir, QString* error) {
+LoadReport reportSince(TWorkspace& ws, int mark) {
+    LoadReport report;
+    for (const TForwardingUi::Shown& s : ws.ui().problemsSince(mark))
+        report.problems << s.text;
+    return report;
+}
+
+bool openFolder(TWorkspace& ws, const QString& dir, QString* error, LoadReport* report) {
     const QString folder = FileNames::withSlash(QDir(dir).absolutePath());
     if (!QFileInfo(folder).isDir())
         return fail(error, QStringLiteral("no library folder %1").arg(QDir::toNativeSeparators(dir)));
-    if (!ws.dataLib().openLibFromDir(folder))
-        return fail(error, QStringLiteral("cannot open %1").arg(QDir::toNativeSeparators(dir)));
+    const int mark = ws.ui().messageCount();
+    const bool opened = ws.dataLib().openLibFromDir(folder);
+    if (report) *report = reportSince(ws, mark);
+    if (!opened) return fail(error, QStringLiteral("cannot open %1").arg(QDir::toNativeSeparators(dir)));
     return true;
 }
 
-bool openArchive(TWorkspace& ws, const QString& archive, const QString& scratchDir, QString* error) {
+bool openArchive(TWorkspace& ws, const QString& archive, const QString& scratchDir, QString* error,
+                 LoadReport* report) {
     if (!QFileInfo(archive).isFile())
         return fail(error, QStringLiteral("no archive %1").arg(QDir::toNativeSeparators(archive)));
     if (!QDir().mkpath(scratchDir))
@@ -77,7 +87,7 @@ bool openArchive(TWorkspace& ws, const QString& archive, const QString& scratchD
     if (!TLibArchive::extractAll(QFileInfo(archive).absoluteFilePath(), scratchDir, &why))
         return fail(error,
                     QStringLiteral("cannot read archive %1: %2").arg(QDir::toNativeSeparators(archive), why));
-    return openFolder(ws, scratchDir, error);
+    return openFolder(ws, scratchDir, error, report);
 }
 
 bool makeProgramCopy(const QString& programDir, const QString& target, QString* error) {

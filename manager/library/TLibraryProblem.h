@@ -1,19 +1,25 @@
 #pragma once
 // One finding of a whole-library check: the table, the grid row and column, and the message that
-// the table's own rule gives for the cell (or the clash between two tables).
+// the table's own rule gives for the cell (or the clash between two tables). Severity and rule
+// are for programs that act on findings: an error stops a write, a warning does not; the rule is
+// a stable id that does not change with the language.
 #include <QList>
 #include <QString>
 
 struct TLibraryProblem {
+    enum Severity { Warning, Error };
     QString table; // the table's file name, e.g. "TP.csv"
     int row = 0;
     int col = 0;
     QString message;
+    Severity severity = Error;
+    QString rule; // e.g. "cell-refused", "port-class-undefined"
 };
 
-// Adds a table's own findings (anything with row, col and message) under the table's name.
+// Adds a table's own findings (anything with row, col and message) under the table's name: a cell
+// its own rule refuses is an error.
 template <class Problems>
 void appendProblems(QList<TLibraryProblem>& out, const QString& table, const Problems& problems) {
     for (const auto& p : problems)
-        out.append({table, p.row, p.col, p.message});
+        out.append({table, p.row, p.col, p.message, TLibraryProblem::Error, QStringLiteral("cell-refused")});
 }

@@ -110,7 +110,8 @@ void TWorkspace::validateClashes(QList<TLibraryProblem>& out) const {
             if (Checks::numbersClash(f.code, number)) {
                 out.append({m_functions->tableName(), f.row, 1,
                             QStringLiteral("%1 clashes with the number %2 of port %3")
-                                .arg(f.code, number, g.cell(0, row))});
+                                .arg(f.code, number, g.cell(0, row)),
+                            TLibraryProblem::Error, QStringLiteral("function-code-number-clash")});
                 break;
             }
         }

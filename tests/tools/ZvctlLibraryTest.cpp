@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -99,7 +100,7 @@ TEST_F(Zvctl, MissingMandatoryFileFailsWithTheMessageOnStderr) {
     }
 }
 
-TEST_F(Zvctl, CheckListsEveryProblemButSucceedsWhenTheLibraryOpens) {
+TEST_F(Zvctl, CheckListsEveryProblemAndExitsOneOnlyForErrors) {
     copyDir(sample(), tmp("clash"));
     // A short code that clashes with the extension 8001, and a function code that does too.
     QByteArray abd = readFile(tmp("clash/ABD.csv"));
@@ -107,30 +108,169 @@ TEST_F(Zvctl, CheckListsEveryProblemButSucceedsWhenTheLibraryOpens) {
     writeFile(tmp("clash/ABD.csv"), abd);
 
     Result r = run({"--lang", "1", "check", tmp("clash")});
-    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(r.exit, 1) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("ABD.csv row ")) << r.out.toStdString();
 
     r = run({"--lang", "1", "--json", "check", tmp("clash")});
-    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.exit, 1);
     const QList<QByteArray> lines = r.out.trimmed().split('\n');
     ASSERT_GE(lines.size(), 2);
     bool abdProblem = false;
-    for (const QByteArray& line : lines) {
+    int errors = 0;
+    for (const QByteArray& line : lines.mid(0, lines.size() - 1)) {
         QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+        const QJsonObject o = QJsonDocument::fromJson(line, &error).object();
         ASSERT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
-        if (doc.object().value(QStringLiteral("table")).toString() == QLatin1String("ABD.csv"))
+        // Programs act on the severity and the rule, never on the text.
+        const QString severity = o.value(QStringLiteral("severity")).toString();
+        EXPECT_TRUE(severity == QLatin1String("error") || severity == QLatin1String("warning"))
+            << line.toStdString();
+        EXPECT_FALSE(o.value(QStringLiteral("rule")).toString().isEmpty()) << line.toStdString();
+        errors += severity == QLatin1String("error");
+        if (o.value(QStringLiteral("table")).toString() == QLatin1String("ABD.csv")) {
             abdProblem = true;
+            EXPECT_EQ(severity, QStringLiteral("error"));
+        }
     }
     EXPECT_TRUE(abdProblem);
     const QJsonObject result = QJsonDocument::fromJson(lines.last()).object();
     EXPECT_EQ(result.value(QStringLiteral("type")).toString(), QStringLiteral("result"));
-    EXPECT_TRUE(result.value(QStringLiteral("ok")).toBool());
+    EXPECT_FALSE(result.value(QStringLiteral("ok")).toBool());
+    EXPECT_EQ(result.value(QStringLiteral("exit")).toInt(), 1);
     EXPECT_EQ(result.value(QStringLiteral("problems")).toInt(), lines.size() - 1);
+    EXPECT_EQ(result.value(QStringLiteral("errors")).toInt(), errors);
+
+    // Warnings alone (a service-class entry naming a route group without routes) pass.
+    copyDir(sample(), tmp("warned"));
+    QByteArray rtn = readFile(tmp("warned/Rtn.csv"));
+    QList<QByteArray> kept;
+    for (const QByteArray& line : rtn.split('\n'))
+        if (!line.contains(",2,")) kept << line; // the routes of group 2 (and nothing else here)
+    writeFile(tmp("warned/Rtn.csv"), kept.join('\n'));
+    r = run({"--lang", "1", "--json", "check", tmp("warned")});
+    EXPECT_EQ(r.exit, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("\"rule\":\"class-entry-group-without-route\"")) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains("\"severity\":\"error\"")) << r.out.toStdString();
 
     r = run({"--lang", "1", "check", sample()});
     EXPECT_EQ(r.exit, 0);
     EXPECT_EQ(r.out.trimmed(), QByteArray("no problems"));
+}
+
+// Libraries that fail the check, each named for the fault it carries.
+struct BrokenLibrary {
+    const char* name;
+    const char* file;
+    QByteArray from, to;     // the first occurrence is replaced
+    const char* rule;        // the rule id the check names
+    const char* stderrNames; // what the refusal names
+};
+
+const BrokenLibrary kBroken[] = {
+    {"port_class_undefined", "TP.csv", "\r\n1,8001,", "\r\n1,8001,", "port-class-undefined",
+     "service class 63"},
+    {"route_number_not_a_number", "Rtn.csv", "\r\n2,1,", "\r\nx,1,", "load-incomplete", "Rtn.csv"},
+};
+
+class ZvctlBroken : public Zvctl, public ::testing::WithParamInterface<BrokenLibrary> {
+protected:
+    QString broken() {
+        const BrokenLibrary& b = GetParam();
+        const QString dir = tmp(QString::fromLatin1(b.name));
+        copyDir(sample(), dir);
+        const QString file = dir + QStringLiteral("/") + QLatin1String(b.file);
+        QByteArray bytes = readFile(file);
+        const int at = bytes.indexOf(b.from);
+        EXPECT_GE(at, 0);
+        if (QLatin1String(b.rule) == QLatin1String("port-class-undefined")) {
+            // The port's service class (the fifth field) becomes one no service class defines.
+            const int lineEnd = bytes.indexOf("\r\n", at + 2);
+            QList<QByteArray> fields = bytes.mid(at + 2, lineEnd - at - 2).split(',');
+            fields[4] = "63";
+            bytes = bytes.left(at + 2) + fields.join(',') + bytes.mid(lineEnd);
+        } else {
+            bytes.replace(at, b.from.size(), b.to);
+        }
+        writeFile(file, bytes);
+        return dir;
+    }
+};
+
+TEST_P(ZvctlBroken, CheckFailsAndWritesAreRefusedUnlessForced) {
+    const BrokenLibrary& b = GetParam();
+    const QString dir = broken();
+    Result r = run({"--lang", "1", "--json", "check", dir});
+    EXPECT_EQ(r.exit, 1) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QByteArray("\"rule\":\"") + b.rule + "\"")) << r.out.toStdString();
+
+    const QString out = tmp(QStringLiteral("out"));
+    const QString archive = tmp(QStringLiteral("out.ipzip"));
+    const QList<QStringList> writes = {{"convert", dir, out}, {"export", dir, archive}};
+    for (const QStringList& w : writes) {
+        SCOPED_TRACE(w.first().toStdString());
+        r = run(QStringList{"--lang", "1"} + w);
+        EXPECT_EQ(r.exit, 1);
+        EXPECT_TRUE(r.err.contains("The library check found errors")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(b.stderrNames)) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out));
+        EXPECT_FALSE(QFileInfo::exists(archive));
+
+        r = run(QStringList{"--lang", "1", "--json"} + w);
+        EXPECT_EQ(r.exit, 1);
+        EXPECT_TRUE(r.out.contains("\"severity\":\"error\"")) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains("\"ok\":false")) << r.out.toStdString();
+    }
+    // --force writes what was read, as before.
+    EXPECT_EQ(run({"--lang", "1", "convert", "--force", dir, out}).exit, 0);
+    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/TP.csv")));
+    EXPECT_EQ(run({"--lang", "1", "--force", "export", dir, archive}).exit, 0);
+    EXPECT_TRUE(QFileInfo::exists(archive));
+    // The flag belongs to the commands that write.
+    EXPECT_EQ(run({"--force", "check", dir}).exit, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, ZvctlBroken, ::testing::ValuesIn(kBroken),
+                         [](const ::testing::TestParamInfo<BrokenLibrary>& i) {
+                             return std::string(i.param.name);
+                         });
+
+TEST_F(Zvctl, DiffRefusesASideThatDidNotLoadCleanly) {
+    copyDir(sample(), tmp("damaged"));
+    QByteArray rtn = readFile(tmp("damaged/Rtn.csv"));
+    const int at = rtn.indexOf("\r\n2,1,");
+    ASSERT_GE(at, 0);
+    rtn.replace(at, 5, "\r\nx,1");
+    writeFile(tmp("damaged/Rtn.csv"), rtn);
+    // The archive holds the damaged file as it is (an export would write what could be read).
+    int code = 0;
+    zip_t* za =
+        zip_open(QFile::encodeName(tmp("damaged.ipzip")).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(za, nullptr);
+    for (const QString& f : QDir(tmp("damaged")).entryList(QDir::Files))
+        zip_file_add(za, f.toUtf8().constData(),
+                     zip_source_file(za, QFile::encodeName(tmp("damaged/") + f).constData(), 0, -1), 0);
+    ASSERT_EQ(zip_close(za), 0);
+
+    // Either side, folder or archive: nothing is listed, the read error is named with its line.
+    const QList<QStringList> cases = {
+        {sample(), tmp("damaged")}, {tmp("damaged"), sample()}, {sample(), tmp("damaged.ipzip")}};
+    for (const QStringList& sides : cases) {
+        SCOPED_TRACE(sides.join(QLatin1Char(' ')).toStdString());
+        Result r = run(QStringList{"--lang", "1", "diff"} + sides);
+        EXPECT_EQ(r.exit, 2);
+        EXPECT_TRUE(r.err.contains("did not load cleanly")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("Rtn.csv") && r.err.contains(" 3 ")) << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains("removed")) << r.out.toStdString();
+
+        r = run(QStringList{"--lang", "1", "--json", "diff"} + sides);
+        EXPECT_EQ(r.exit, 2);
+        const QList<QByteArray> lines = r.out.trimmed().split('\n');
+        ASSERT_EQ(lines.size(), 1) << r.out.toStdString();
+        const QJsonObject result = QJsonDocument::fromJson(lines.first()).object();
+        EXPECT_EQ(result.value(QStringLiteral("type")).toString(), QStringLiteral("result"));
+        EXPECT_FALSE(result.value(QStringLiteral("ok")).toBool());
+        EXPECT_EQ(result.value(QStringLiteral("exit")).toInt(), 2);
+    }
 }
 
 TEST_F(Zvctl, UsageErrorsExitWithStatusTwo) {

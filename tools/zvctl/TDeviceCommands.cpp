@@ -4,6 +4,8 @@
 #include "FileNames.h"
 #include "TDeviceSession.h"
 #include "TJsonOut.h"
+#include "TLibArchive.h"
+#include "TLibraryCatalogue.h"
 #include "TLibraryCommands.h"
 #include "TManage_DataLib.h"
 #include "TStderrUi.h"
@@ -12,15 +14,23 @@
 #include "TCliText.h"
 #include "TCommandTable.h"
 #include "TSessionRunner.h"
+#include "TSlotFetch.h"
 #include "TTransferProgress.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <QFile>
 
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
 
 void TDeviceOptions::addTo(TCommandTable& table, std::initializer_list<CLI::App*> commands) {
     m_taker = *commands.begin();
@@ -36,8 +46,15 @@ void TDeviceOptions::addTo(TCommandTable& table, std::initializer_list<CLI::App*
             ->check(CLI::Range(1, 65535));
     m_userOpt =
         table.option("--user", m_user, "user name (default: \"loginParam\"/\"loginName\")", group, commands);
-    m_passwordOpt = table.option("--password", m_password, "password (default: \"loginParam\"/\"passWord\")",
+    m_passwordOpt = table.option("--password", m_password,
+                                 "password; shows in the process list, prefer --password-file or "
+                                 "ZVCTL_PASSWORD",
                                  group, commands);
+    m_passwordFileOpt = table.option("--password-file", m_passwordFile,
+                                     "read the password from the first line of FILE (default: the "
+                                     "environment variable ZVCTL_PASSWORD, else \"loginParam\"/\"passWord\", "
+                                     "else a prompt without echo when stdin is a terminal)",
+                                     group, commands);
     table.option("--mode", m_mode, "first login flavour, 14 or 04 (default 14)", group, commands)
         ->check(CLI::IsMember({"14", "04", "4"}));
     table
@@ -49,11 +66,50 @@ void TDeviceOptions::allow(TCommandTable& table, CLI::App* command) const {
     table.allowSameOptions(command, m_taker);
 }
 
+namespace {
+
+// The first line of a password file, without its line end.
+bool readPasswordFile(const QString& path, QString& password) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        CliText::printError(
+            QStringLiteral("cannot read the password file %1: %2").arg(path, f.errorString()));
+        return false;
+    }
+    QByteArray line = f.readLine();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    password = QString::fromLocal8Bit(line);
+    return true;
+}
+
+// Asks on the terminal without echoing what is typed.
+QString promptPassword(const QString& user, const QString& host) {
+    const QByteArray prompt = QStringLiteral("password for %1@%2: ").arg(user, host).toLocal8Bit();
+    std::fprintf(stderr, "%s", prompt.constData());
+    std::fflush(stderr);
+    termios old{};
+    const bool tty = tcgetattr(STDIN_FILENO, &old) == 0;
+    if (tty) {
+        termios quiet = old;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    for (int c = std::fgetc(stdin); c != EOF && c != '\n'; c = std::fgetc(stdin))
+        line.push_back(char(c));
+    if (tty) tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+    std::fprintf(stderr, "\n");
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return QString::fromLocal8Bit(line.c_str());
+}
+
+} // namespace
+
 bool TDeviceOptions::resolve(TWorkspace& ws, DeviceCommandOptions& o) const {
     const TloginParam& p = ws.loginParam();
     o.host = m_hostOpt->count() ? CliText::arg(m_host) : p.hostIP;
     o.user = m_userOpt->count() ? CliText::arg(m_user) : p.longinName;
-    o.password = m_passwordOpt->count() ? CliText::arg(m_password) : p.passWord;
     o.port = quint16(m_portOpt->count() ? m_port : p.hostPort);
     o.timeoutMs = int(m_timeout * 1000);
     o.mode = m_mode == "14" ? 14 : 4;
@@ -61,11 +117,25 @@ bool TDeviceOptions::resolve(TWorkspace& ws, DeviceCommandOptions& o) const {
         CliText::printError(QStringLiteral("no switch address: give --host (or log in once with it)"));
         return false;
     }
+    // A password typed on the command line shows in the process list: a file, the environment or
+    // the prompt keep it out of it.
+    if (m_passwordOpt->count()) {
+        o.password = CliText::arg(m_password);
+    } else if (m_passwordFileOpt->count()) {
+        if (!readPasswordFile(CliText::arg(m_passwordFile), o.password)) return false;
+    } else if (qEnvironmentVariableIsSet("ZVCTL_PASSWORD")) {
+        o.password = QString::fromLocal8Bit(qgetenv("ZVCTL_PASSWORD"));
+    } else if (!p.passWord.isEmpty() || !isatty(STDIN_FILENO)) {
+        o.password = p.passWord;
+    } else {
+        o.password = promptPassword(o.user, o.host);
+    }
     return true;
 }
 
-const TDeviceOptions& TDeviceCommands::addTo(TCommandTable& table) {
+const TDeviceOptions& TDeviceCommands::addTo(TCommandTable& table, const TCheckGate& gate) {
     auto d = std::make_shared<TDeviceCommands>();
+    d->m_gate = &gate;
     const auto single = [d](const char* name) {
         return [d, name](TCommandContext& c) { return d->single(c, QString::fromLatin1(name)); };
     };
@@ -83,9 +153,15 @@ const TDeviceOptions& TDeviceCommands::addTo(TCommandTable& table) {
     CLI::App* download = table.add("download", "download library slot A-D into Data/lib_x and open it",
                                    [d](TCommandContext& c) { return d->download(c); });
     download->add_option("SLOT", d->m_a1, "A, B, C or D")->required();
+    table.option("--dest", d->m_dest,
+                 "download into PATH instead: a folder (created; library files of an earlier copy that "
+                 "the slot no longer has are removed) or, ending in .ipzip, an archive; the program "
+                 "folder's slot folders stay as they are",
+                 "Download options", {download});
     CLI::App* upload = table.add("upload",
                                  "open SRC, then upload it to slot A-D (slot A: read-back size check into "
-                                 "Data/lib_downloadTemp, then activation)",
+                                 "Data/lib_downloadTemp, then activation); refused when the check finds "
+                                 "errors, unless --force",
                                  [d](TCommandContext& c) { return d->upload(c); });
     upload->add_option("SLOT", d->m_a1, "A, B, C or D")->required();
     upload
@@ -98,6 +174,7 @@ const TDeviceOptions& TDeviceCommands::addTo(TCommandTable& table) {
     music->add_option("FILE", d->m_files, "music files (*.pcm)")->required();
 
     d->m_connection.addTo(table, {login, get, put, reboot, activate, download, upload, music});
+    gate.allow(table, upload);
     table
         .option("--voice", d->m_voice, "voice library cn, en or cust (default cn)", "Music options", {music})
         ->check(CLI::IsMember({"cn", "en", "cust"}));
@@ -185,9 +262,83 @@ int runSession(TCommandContext& ctx, const DeviceCommandOptions& o, const QStrin
 }
 } // namespace
 
+namespace {
+
+// Puts the downloaded files of `from` into the folder `dest` as they came from the switch.
+bool copyInto(const QString& from, const QString& dest, QString* error) {
+    if (!QDir().mkpath(dest)) {
+        *error = QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(dest));
+        return false;
+    }
+    const QStringList files = QDir(from).entryList(QDir::Files, QDir::Name);
+    // A library file an earlier copy had and the slot no longer has would make the copy another
+    // library than the slot.
+    const QStringList known = TLibraryCatalogue::libraryFiles() + TLibraryCatalogue::downloadOrder();
+    for (const QString& old : QDir(dest).entryList(QDir::Files))
+        if (known.contains(old, Qt::CaseInsensitive) && !files.contains(old, Qt::CaseInsensitive))
+            QFile::remove(QDir(dest).filePath(old));
+    for (const QString& f : files) {
+        // Replace a copy of the same name in any letter case.
+        for (const QString& old : QDir(dest).entryList(QDir::Files))
+            if (old.compare(f, Qt::CaseInsensitive) == 0) QFile::remove(QDir(dest).filePath(old));
+        if (!QFile::copy(QDir(from).filePath(f), QDir(dest).filePath(f))) {
+            *error = QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(QDir(dest).filePath(f)));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Packs the downloaded files of `from` into a new archive `dest` (an earlier one is replaced).
+bool packInto(const QString& from, const QString& dest, QString* error) {
+    const QString temp = dest + QStringLiteral(".part");
+    if (!QDir().mkpath(QFileInfo(dest).absolutePath())) {
+        *error =
+            QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(QFileInfo(dest).absolutePath()));
+        return false;
+    }
+    QFile::remove(temp);
+    if (!TLibArchive::addFiles(temp, from, QDir(from).entryList(QDir::Files, QDir::Name), {}, error)) {
+        QFile::remove(temp);
+        return false;
+    }
+    QFile::remove(dest);
+    if (!QFile::rename(temp, dest)) {
+        *error = QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(dest));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int TDeviceCommands::downloadTo(TCommandContext& ctx, int slot, const QString& dest) {
+    const QString target = QFileInfo(dest).absoluteFilePath();
+    QTemporaryDir scratch;
+    ctx.ui.setProgressBox(false);
+    TTransferProgress progress(QStringLiteral("download"), ctx.ui, ctx.out);
+    TSlotFetch::Result r =
+        TSlotFetch::download(ctx.ws, ctx.ui, m_connection, slot, scratch.path(), &progress);
+    progress.finish();
+    ctx.ui.setProgressBox(true);
+    if (r.status == TCommandTable::Usage) return TCommandTable::Usage;
+    if (!r.ws) return result(ctx, QStringLiteral("download"), r.status, r.failure);
+    QString error;
+    const bool archive = target.endsWith(QLatin1String(".ipzip"), Qt::CaseInsensitive);
+    if (!(archive ? packInto(r.slotDir, target, &error) : copyInto(r.slotDir, target, &error))) {
+        CliText::printError(error);
+        return result(ctx, QStringLiteral("download"), TCommandTable::Failed, error);
+    }
+    return result(ctx, QStringLiteral("download"), 0,
+                  QStringLiteral("downloaded slot %1 into %2")
+                      .arg(QChar('A' + slot))
+                      .arg(QDir::toNativeSeparators(target)));
+}
+
 int TDeviceCommands::download(TCommandContext& ctx) {
     const int slot = slotArg(CliText::arg(m_a1));
     if (slot < 0) return TCommandTable::Usage;
+    if (!m_dest.empty()) return downloadTo(ctx, slot, CliText::arg(m_dest));
     DeviceCommandOptions o;
     if (!options(ctx.ws, o)) return TCommandTable::Usage;
     QString failure;
@@ -206,6 +357,7 @@ int TDeviceCommands::upload(TCommandContext& ctx) {
     if (!options(ctx.ws, o)) return TCommandTable::Usage;
     const QString src = CliText::arg(m_a2);
     TManage_DataLib& lib = ctx.ws.dataLib();
+    const int mark = ctx.ws.ui().messageCount();
     if (TTransferList::slotIndex(src) >= 0) {
         const QString folder = src.toLower();
         // An empty slot folder would open as empty tables and go up as an empty library.
@@ -224,6 +376,9 @@ int TDeviceCommands::upload(TCommandContext& ctx) {
         if (!lib.openLibFromDir(dir))
             return result(ctx, QStringLiteral("upload"), TCommandTable::Failed, QString());
     }
+    // Nothing goes to the switch that the check refuses.
+    if (!m_gate->passes(ctx, mark))
+        return result(ctx, QStringLiteral("upload"), TCommandTable::Failed, QString());
     QString failure;
     const int status = runSession(
         ctx, o, QStringLiteral("upload"), [slot](TDeviceSession& s) { return s.uploadSlot(slot); }, &failure);

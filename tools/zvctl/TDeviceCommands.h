@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class TCheckGate;
 class TCommandTable;
 struct TCommandContext;
 struct DeviceCommandOptions;
@@ -33,7 +34,8 @@ private:
     CLI::Option* m_portOpt = nullptr;
     CLI::Option* m_userOpt = nullptr;
     CLI::Option* m_passwordOpt = nullptr;
-    std::string m_host, m_user, m_password, m_mode = "14";
+    CLI::Option* m_passwordFileOpt = nullptr;
+    std::string m_host, m_user, m_password, m_passwordFile, m_mode = "14";
     int m_port = 5003;
     double m_timeout = 10;
 };
@@ -41,8 +43,8 @@ private:
 class TDeviceCommands {
 public:
     // Adds the device commands and the device options (accepted before and after the command
-    // word); answers the options for other commands that talk to the switch.
-    static const TDeviceOptions& addTo(TCommandTable& table);
+    // word); answers the options for other commands that talk to the switch. Uploads pass `gate`.
+    static const TDeviceOptions& addTo(TCommandTable& table, const TCheckGate& gate);
 
     // "A".."D" (any case) to 0..3; -1 (after saying so on stderr) otherwise.
     static int slotArg(const QString& text);
@@ -53,10 +55,13 @@ private:
 
     int single(TCommandContext& ctx, const QString& command);
     int download(TCommandContext& ctx);
+    // download --dest: the slot into a folder or archive of the user's choosing.
+    int downloadTo(TCommandContext& ctx, int slot, const QString& dest);
     int upload(TCommandContext& ctx);
     int music(TCommandContext& ctx);
 
     TDeviceOptions m_connection;
-    std::string m_a1, m_a2, m_voice = "cn";
+    const TCheckGate* m_gate = nullptr;
+    std::string m_a1, m_a2, m_dest, m_voice = "cn";
     std::vector<std::string> m_files;
 };

@@ -6,11 +6,13 @@
 #include "TDeviceCommands.h"
 #include "TDeviceSession.h"
 #include "TJsonOut.h"
+#include "TLanguage_Pack.h"
 #include "TLibraryCommands.h"
 #include "TLibraryDiff.h"
 #include "TLibraryLoader.h"
 #include "TManage_DataLib.h"
 #include "TSessionRunner.h"
+#include "TSlotFetch.h"
 #include "TStderrUi.h"
 #include "TTransferList.h"
 #include "TWorkspace.h"
@@ -42,6 +44,43 @@ TDiffCommand::TDiffCommand(TCommandTable& table, const TDeviceOptions& device) :
                "Diff options", {m_cmd});
     // A slot is downloaded with the device options.
     device.allow(table, m_cmd);
+
+    m_summary = table.add("summary",
+                          "the rows of each table and the library version of SRC (for inventories and "
+                          "reports)",
+                          [this](TCommandContext& c) { return summary(c.ws, c.ui, c.out); });
+    m_summary->add_option("SRC", m_a, "library folder, .ipzip archive or slot:A..slot:D")->required();
+    device.allow(table, m_summary);
+}
+
+int TDiffCommand::summary(TWorkspace& ws, TStderrUi& ui, const TJsonOut& out) {
+    int status = Trouble;
+    auto lib = open(ws, ui, CliText::arg(m_a), &status);
+    if (!lib) {
+        if (out.json())
+            out.put(QString(),
+                    QJsonObject{{QStringLiteral("type"), QStringLiteral("result")},
+                                {QStringLiteral("command"), QStringLiteral("summary")},
+                                {QStringLiteral("ok"), false},
+                                {QStringLiteral("problems"), QJsonArray::fromStringList(m_problems)},
+                                {QStringLiteral("exit"), status}});
+        return status;
+    }
+    QJsonObject rows;
+    for (const auto& [id, n] : TLibraryDiff::rowCounts(*lib)) {
+        rows.insert(id, n);
+        out.text(QStringLiteral("%1: %2").arg(id).arg(n));
+    }
+    const int version = lib->context().version ? lib->context().version->Version_Old : 0;
+    out.text(QStringLiteral("version: %1").arg(version));
+    if (out.json())
+        out.put(QString(), QJsonObject{{QStringLiteral("type"), QStringLiteral("result")},
+                                       {QStringLiteral("command"), QStringLiteral("summary")},
+                                       {QStringLiteral("ok"), true},
+                                       {QStringLiteral("rows"), rows},
+                                       {QStringLiteral("version"), version},
+                                       {QStringLiteral("exit"), 0}});
+    return 0;
 }
 
 TDiffCommand::~TDiffCommand() = default;
@@ -51,49 +90,51 @@ std::unique_ptr<TWorkspace> TDiffCommand::open(TWorkspace& like, TStderrUi& ui, 
     int slot = -1;
     const TLibraryLoader::Kind kind = TLibraryLoader::kindOf(arg, &slot);
     if (kind == TLibraryLoader::Kind::Invalid) {
-        CliText::printError(
-            QStringLiteral("%1: a library folder, an .ipzip archive or slot:A..slot:D").arg(arg));
+        refuse(QStringLiteral("%1: a library folder, an .ipzip archive or slot:A..slot:D").arg(arg));
         *status = Trouble;
         return nullptr;
     }
     if (!m_temp) m_temp = std::make_unique<QTemporaryDir>();
     const QString scratch = m_temp->path() + QStringLiteral("/%1").arg(++m_tempCount);
     QString error;
+    std::unique_ptr<TWorkspace> ws;
+    TLibraryLoader::LoadReport report;
     if (kind != TLibraryLoader::Kind::Slot) {
-        auto ws = TLibraryLoader::workspaceLike(like, ui);
+        ws = TLibraryLoader::workspaceLike(like, ui);
         const bool ok = kind == TLibraryLoader::Kind::Archive
-                            ? TLibraryLoader::openArchive(*ws, arg, scratch, &error)
-                            : TLibraryLoader::openFolder(*ws, arg, &error);
-        if (ok) return ws;
-        CliText::printError(error);
-        *status = Trouble;
-        return nullptr;
+                            ? TLibraryLoader::openArchive(*ws, arg, scratch, &error, &report)
+                            : TLibraryLoader::openFolder(*ws, arg, &error, &report);
+        if (!ok) {
+            refuse(error, report.problems);
+            *status = Trouble;
+            return nullptr;
+        }
+    } else {
+        TSlotFetch::Result fetched = TSlotFetch::download(like, ui, m_device, slot, scratch);
+        if (!fetched.ws) {
+            if (!fetched.failure.isEmpty()) m_problems << fetched.failure;
+            *status = fetched.status == 3 ? NoConnection : Trouble;
+            return nullptr;
+        }
+        ws = std::move(fetched.ws);
+        report = fetched.report;
     }
-
-    // A slot goes into a program folder of its own, so the slot folders of the program stay.
-    DeviceCommandOptions o;
-    if (!m_device.resolve(like, o)) {
+    // A side that lost rows or lines while loading is not the library it names: comparing it
+    // would list what it lost as removed.
+    if (!report.clean()) {
+        refuse(TLanguage_Pack::formatText(ws->str(998), {arg}), report.problems);
         *status = Trouble;
-        return nullptr;
-    }
-    if (!TLibraryLoader::makeProgramCopy(like.programDir(), scratch, &error)) {
-        CliText::printError(error);
-        *status = Trouble;
-        return nullptr;
-    }
-    auto ws = TLibraryLoader::workspaceLike(like, ui, scratch + QLatin1Char('/'));
-    TSessionRunner runner(*ws, o);
-    runner.setProgressLines(isatty(STDERR_FILENO) != 0);
-    const int result = runner.run([slot](TDeviceSession& s) { return s.downloadSlot(slot); });
-    if (result != 0) {
-        CliText::printError(
-            QStringLiteral("download of slot %1 failed: %2")
-                .arg(QChar('A' + slot))
-                .arg(runner.failure().isEmpty() ? QStringLiteral("refused") : runner.failure()));
-        *status = result == 3 ? NoConnection : Trouble;
         return nullptr;
     }
     return ws;
+}
+
+void TDiffCommand::refuse(const QString& text, const QStringList& problems) {
+    QStringList lines{text};
+    for (const QString& p : problems)
+        lines << QStringLiteral("  ") + p;
+    CliText::printError(lines.join(QLatin1Char('\n')));
+    m_problems << text << problems;
 }
 
 void TDiffCommand::print(const TLibraryDiff::Result& r, int langId, bool stat, const TJsonOut& out) {
@@ -134,7 +175,8 @@ void TDiffCommand::print(const TLibraryDiff::Result& r, int langId, bool stat, c
             lines << QStringLiteral("  %1 %2 %3")
                          .arg(TLibraryDiff::kindName(row.kind, langId), t.keyTitle, row.key);
             for (const TLibraryDiff::FieldChange& f : row.fields) {
-                fields.append(QJsonObject{{QStringLiteral("title"), f.title},
+                fields.append(QJsonObject{{QStringLiteral("field"), f.field},
+                                          {QStringLiteral("title"), f.title},
                                           {QStringLiteral("col"), f.col},
                                           {QStringLiteral("before"), f.before},
                                           {QStringLiteral("after"), f.after},
@@ -165,10 +207,20 @@ void TDiffCommand::print(const TLibraryDiff::Result& r, int langId, bool stat, c
 
 int TDiffCommand::run(TWorkspace& ws, TStderrUi& ui, const TJsonOut& out) {
     int status = Trouble;
+    const auto failed = [&] {
+        if (out.json())
+            out.put(QString(),
+                    QJsonObject{{QStringLiteral("type"), QStringLiteral("result")},
+                                {QStringLiteral("command"), QStringLiteral("diff")},
+                                {QStringLiteral("ok"), false},
+                                {QStringLiteral("problems"), QJsonArray::fromStringList(m_problems)},
+                                {QStringLiteral("exit"), status}});
+        return status;
+    };
     auto a = open(ws, ui, CliText::arg(m_a), &status);
-    if (!a) return status;
+    if (!a) return failed();
     auto b = open(ws, ui, CliText::arg(m_b), &status);
-    if (!b) return status;
+    if (!b) return failed();
     const TLibraryDiff::Result r = TLibraryDiff::compare(*a, *b);
     print(r, ws.langId(), m_stat, out);
     const int exit = r.isEmpty() ? Equal : Different;

@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <string>
@@ -28,6 +29,8 @@ public:
 
     bool selected() const { return m_cmd && m_cmd->parsed(); }
     int run(TWorkspace& ws, TStderrUi& ui, const TJsonOut& out);
+    // zvctl summary SRC: the rows of each table and the library version.
+    int summary(TWorkspace& ws, TStderrUi& ui, const TJsonOut& out);
 
     // The listing of a result: grouped by table, in the workspace's language.
     static void print(const TLibraryDiff::Result& r, int langId, bool stat, const TJsonOut& out);
@@ -35,11 +38,15 @@ public:
 private:
     // A started workspace with the library `arg` open, or nullptr (the status is in *status).
     std::unique_ptr<TWorkspace> open(TWorkspace& like, TStderrUi& ui, const QString& arg, int* status);
+    // Prints why a side cannot be compared (and keeps it for the JSON result).
+    void refuse(const QString& text, const QStringList& problems = {});
 
     CLI::App* m_cmd = nullptr;
+    CLI::App* m_summary = nullptr;
     const TDeviceOptions& m_device;
     std::string m_a, m_b;
     bool m_stat = false;
+    QStringList m_problems; // why the comparison did not run
     std::unique_ptr<QTemporaryDir> m_temp;
     int m_tempCount = 0;
 };

@@ -3,6 +3,7 @@
 #include "FileNames.h"
 #include "TCliText.h"
 #include "TCommandTable.h"
+#include "TForwardingUi.h"
 #include "TJsonOut.h"
 #include "TLibraryAudit.h"
 #include "TManage_DataLib.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QStringList>
 
 #include <memory>
 #include <string>
@@ -21,24 +23,59 @@ QString TLibraryCommands::folderArg(const QString& dir) {
     return FileNames::withSlash(QDir(dir).absolutePath());
 }
 
-void TLibraryCommands::addTo(TCommandTable& table) {
-    // The two arguments of whichever command runs.
+void TCheckGate::addTo(TCommandTable& table, std::initializer_list<CLI::App*> commands) {
+    m_taker = *commands.begin();
+    table.flag("--force", m_force, "write or send a library even when the check finds errors",
+               "Check options", commands);
+}
+
+void TCheckGate::allow(TCommandTable& table, CLI::App* command) const {
+    table.allowSameOptions(command, m_taker);
+}
+
+bool TCheckGate::passes(TCommandContext& ctx, int mark) const {
+    if (m_force) return true;
+    QList<TLibraryProblem> errors;
+    for (const TLibraryProblem& p : TLibraryCommands::findings(ctx.ws, mark))
+        if (p.severity == TLibraryProblem::Error) errors.append(p);
+    if (errors.isEmpty()) return true;
+    QStringList lines{ctx.ws.str(997)};
+    for (const TLibraryProblem& p : errors) {
+        lines << QStringLiteral("  ") +
+                     TLibraryCommands::text(p).replace(QLatin1Char('\n'), QStringLiteral("\n    "));
+        if (ctx.out.json()) TLibraryCommands::put(ctx.out, p);
+    }
+    CliText::printError(lines.join(QLatin1Char('\n')));
+    return false;
+}
+
+TLibraryCommands::TLibraryCommands(TCommandContext& ctx, const TCheckGate& gate)
+    : m_ctx(ctx), m_gate(gate), m_ws(ctx.ws), m_ui(ctx.ui), m_out(ctx.out) {}
+
+const TCheckGate& TLibraryCommands::addTo(TCommandTable& table) {
+    // The two arguments of whichever command runs, and the gate of those that write.
     auto a = std::make_shared<std::pair<std::string, std::string>>();
-    const auto command = [a](int (TLibraryCommands::*f)(const QString&, const QString&)) {
-        return [a, f](TCommandContext& c) {
-            return (TLibraryCommands(c.ws, c.ui, c.out).*f)(CliText::arg(a->first), CliText::arg(a->second));
+    auto gate = std::make_shared<TCheckGate>();
+    const auto command = [a, gate](int (TLibraryCommands::*f)(const QString&, const QString&)) {
+        return [a, gate, f](TCommandContext& c) {
+            return (TLibraryCommands(c, *gate).*f)(CliText::arg(a->first), CliText::arg(a->second));
         };
     };
-    CLI::App* check = table.add("check", "open DIR as a folder library; print every problem found",
-                                [a](TCommandContext& c) {
-                                    return TLibraryCommands(c.ws, c.ui, c.out).check(CliText::arg(a->first));
-                                });
+    CLI::App* check = table.add(
+        "check",
+        "open DIR as a folder library; print every problem found (exit 1 when one "
+        "of them is an error, 0 for warnings alone)",
+        [a, gate](TCommandContext& c) { return TLibraryCommands(c, *gate).check(CliText::arg(a->first)); });
     check->add_option("DIR", a->first, "library folder")->required();
-    CLI::App* convert = table.add("convert", "open SRC as a folder library, then save it into DST",
+    CLI::App* convert = table.add("convert",
+                                  "open SRC as a folder library, then save it into DST (refused when the "
+                                  "check finds errors, unless --force)",
                                   command(&TLibraryCommands::convert));
     convert->add_option("SRC", a->first, "library folder")->required();
     convert->add_option("DST", a->second, "target folder (created when missing)")->required();
-    CLI::App* exportCmd = table.add("export", "open SRC, then export the working library to ARCHIVE",
+    CLI::App* exportCmd = table.add("export",
+                                    "open SRC, then export the working library to ARCHIVE (refused when the "
+                                    "check finds errors, unless --force)",
                                     command(&TLibraryCommands::exportLib));
     exportCmd->add_option("SRC", a->first, "library folder")->required();
     exportCmd->add_option("ARCHIVE", a->second, "archive file (.ipzip)")->required();
@@ -46,6 +83,38 @@ void TLibraryCommands::addTo(TCommandTable& table) {
                                     command(&TLibraryCommands::importLib));
     importCmd->add_option("ARCHIVE", a->first, "archive file (.ipzip)")->required();
     importCmd->add_option("DST", a->second, "target folder (created when missing)")->required();
+    gate->addTo(table, {convert, exportCmd});
+    return *gate;
+}
+
+QList<TLibraryProblem> TLibraryCommands::findings(TWorkspace& ws, int mark) {
+    QList<TLibraryProblem> out;
+    // A box the open showed (a file or line it could not read, rows it left out) means the library
+    // in the tables is not the one on disk: writing it would lose what was left out.
+    for (const TForwardingUi::Shown& s : ws.ui().problemsSince(mark))
+        out.append({QString(), 0, 0, s.text, TLibraryProblem::Error, QStringLiteral("load-incomplete")});
+    out += ws.validateLibrary();
+    // The checks across tables, until the library check itself runs them.
+    TLibraryAudit::appendProblems(out, ws);
+    return out;
+}
+
+QString TLibraryCommands::text(const TLibraryProblem& p) {
+    return p.table.isEmpty()
+               ? QStringLiteral("open: %1").arg(p.message)
+               : QStringLiteral("%1 row %2 col %3: %4").arg(p.table).arg(p.row).arg(p.col).arg(p.message);
+}
+
+void TLibraryCommands::put(const TJsonOut& out, const TLibraryProblem& p) {
+    out.put(text(p), QJsonObject{{QStringLiteral("type"), QStringLiteral("problem")},
+                                 {QStringLiteral("severity"), p.severity == TLibraryProblem::Error
+                                                                  ? QStringLiteral("error")
+                                                                  : QStringLiteral("warning")},
+                                 {QStringLiteral("rule"), p.rule},
+                                 {QStringLiteral("table"), p.table},
+                                 {QStringLiteral("row"), p.row},
+                                 {QStringLiteral("col"), p.col},
+                                 {QStringLiteral("message"), p.message}});
 }
 
 int TLibraryCommands::result(const QString& command, bool ok, int problems) {
@@ -59,6 +128,7 @@ int TLibraryCommands::result(const QString& command, bool ok, int problems) {
 }
 
 bool TLibraryCommands::open(const QString& src) {
+    m_mark = m_ws.ui().messageCount();
     const QString dir = folderArg(src);
     if (!QFileInfo(dir).isDir()) {
         // The window program's link check: the folder must exist.
@@ -78,44 +148,36 @@ bool TLibraryCommands::saveInto(const QString& dst) {
 }
 
 int TLibraryCommands::check(const QString& dir) {
-    m_ui.clearMessages();
     if (!open(dir)) return result(QStringLiteral("check"), false);
-    int count = 0;
-    // What the open itself reported (unreadable files, bad lines) counts as a problem too.
-    for (const TStderrUi::Message& m : m_ui.messages()) {
-        ++count;
-        m_out.put(QStringLiteral("open: %1").arg(m.text),
-                  QJsonObject{{QStringLiteral("type"), QStringLiteral("problem")},
-                              {QStringLiteral("table"), QString()},
-                              {QStringLiteral("row"), 0},
-                              {QStringLiteral("col"), 0},
-                              {QStringLiteral("message"), m.text}});
-    }
-    QList<TLibraryProblem> problems = m_ws.validateLibrary();
-    // The checks across tables, until the library check itself runs them.
-    TLibraryAudit::appendProblems(problems, m_ws);
+    int errors = 0;
+    const QList<TLibraryProblem> problems = findings(m_ws, m_mark);
     for (const TLibraryProblem& p : problems) {
-        ++count;
-        m_out.put(QStringLiteral("%1 row %2 col %3: %4").arg(p.table).arg(p.row).arg(p.col).arg(p.message),
-                  QJsonObject{{QStringLiteral("type"), QStringLiteral("problem")},
-                              {QStringLiteral("table"), p.table},
-                              {QStringLiteral("row"), p.row},
-                              {QStringLiteral("col"), p.col},
-                              {QStringLiteral("message"), p.message}});
+        if (p.severity == TLibraryProblem::Error) ++errors;
+        put(m_out, p);
     }
     if (!m_out.json())
-        m_out.text(count ? QStringLiteral("%1 problem(s)").arg(count) : QStringLiteral("no problems"));
-    result(QStringLiteral("check"), true, count);
-    return Success;
+        m_out.text(problems.isEmpty()
+                       ? QStringLiteral("no problems")
+                       : QStringLiteral("%1 problem(s), %2 error(s)").arg(problems.size()).arg(errors));
+    if (m_out.json())
+        m_out.put(QString(), QJsonObject{{QStringLiteral("type"), QStringLiteral("result")},
+                                         {QStringLiteral("command"), QStringLiteral("check")},
+                                         {QStringLiteral("ok"), errors == 0},
+                                         {QStringLiteral("exit"), errors ? Failed : Success},
+                                         {QStringLiteral("problems"), int(problems.size())},
+                                         {QStringLiteral("errors"), errors},
+                                         {QStringLiteral("warnings"), int(problems.size()) - errors}});
+    return errors ? Failed : Success;
 }
 
 int TLibraryCommands::convert(const QString& src, const QString& dst) {
-    const bool ok = open(src) && saveInto(dst);
+    const bool ok = open(src) && m_gate.passes(m_ctx, m_mark) && saveInto(dst);
     return result(QStringLiteral("convert"), ok);
 }
 
 int TLibraryCommands::exportLib(const QString& src, const QString& archive) {
-    const bool ok = open(src) && m_ws.dataLib().exportLib(QFileInfo(archive).absoluteFilePath());
+    const bool ok = open(src) && m_gate.passes(m_ctx, m_mark) &&
+                    m_ws.dataLib().exportLib(QFileInfo(archive).absoluteFilePath());
     return result(QStringLiteral("export"), ok);
 }
 

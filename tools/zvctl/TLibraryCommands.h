@@ -1,20 +1,54 @@
 #pragma once
 // The library commands of zvctl: check, convert, export and import. Each answers the exit status.
+#include "TLibraryProblem.h"
+
+#include <CLI/CLI.hpp>
+
+#include <QList>
 #include <QString>
+
+#include <initializer_list>
 
 class TWorkspace;
 class TStderrUi;
 class TJsonOut;
 class TCommandTable;
+struct TCommandContext;
+
+// The check before a library is written or sent (convert, export, upload): a library with errors
+// is refused, naming them, unless --force is given. Warnings never stop a command.
+class TCheckGate {
+public:
+    void addTo(TCommandTable& table, std::initializer_list<CLI::App*> commands);
+    // Lets `command` take --force too.
+    void allow(TCommandTable& table, CLI::App* command) const;
+    // True when the library open in ctx.ws may go on; `mark` is the workspace interface's
+    // messageCount() before the open. Otherwise the errors were printed (and put as JSON problems).
+    bool passes(TCommandContext& ctx, int mark) const;
+
+private:
+    CLI::App* m_taker = nullptr;
+    bool m_force = false;
+};
 
 class TLibraryCommands {
 public:
     enum Exit { Success = 0, Failed = 1, Usage = 2, NoConnection = 3 };
 
-    TLibraryCommands(TWorkspace& ws, TStderrUi& ui, const TJsonOut& out) : m_ws(ws), m_ui(ui), m_out(out) {}
+    TLibraryCommands(TCommandContext& ctx, const TCheckGate& gate);
 
-    // Adds check, convert, export and import to the command table.
-    static void addTo(TCommandTable& table);
+    // Adds check, convert, export and import to the command table; answers the check gate for
+    // other commands that send a library.
+    static const TCheckGate& addTo(TCommandTable& table);
+
+    // Everything the check finds in the library open in `ws`: what the open reported since the
+    // interface had shown `mark` messages (a file or line it could not read, rows it dropped), the
+    // tables' own rules and the checks across tables.
+    static QList<TLibraryProblem> findings(TWorkspace& ws, int mark);
+    // A finding as a line: "TP.csv row 3 col 5: ...", or "open: ..." for what the open reported.
+    static QString text(const TLibraryProblem& p);
+    // Prints a finding: its line, or a JSON "problem" object.
+    static void put(const TJsonOut& out, const TLibraryProblem& p);
 
     int check(const QString& dir);
     int convert(const QString& src, const QString& dst);
@@ -29,7 +63,10 @@ private:
     bool saveInto(const QString& dst);
     int result(const QString& command, bool ok, int problems = -1);
 
+    TCommandContext& m_ctx;
+    const TCheckGate& m_gate;
     TWorkspace& m_ws;
     TStderrUi& m_ui;
     const TJsonOut& m_out;
+    int m_mark = 0; // the interface's message count before the last open
 };

@@ -8,6 +8,7 @@
 #include "TJsonOut.h"
 #include "TLibraryCommands.h"
 #include "TStderrUi.h"
+#include "TTextconvCommand.h"
 #include "TWorkspace.h"
 
 #include <CLI/CLI.hpp>
@@ -46,9 +47,10 @@ int main(int argc, char** argv) {
     cli.add_flag("-v,--verbose", verbose, "print status-line texts on stderr");
 
     // The commands, one registration each.
-    TLibraryCommands::addTo(commands);
-    const TDeviceOptions& device = TDeviceCommands::addTo(commands);
+    const TCheckGate& gate = TLibraryCommands::addTo(commands);
+    const TDeviceOptions& device = TDeviceCommands::addTo(commands, gate);
     TDiffCommand diff(commands, device);
+    TTextconvCommand::addTo(commands);
 
     if (const int status = commands.parse(argc, argv); status >= 0) return status;
 

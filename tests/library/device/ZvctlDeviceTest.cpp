@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTcpServer>
 
@@ -54,8 +55,10 @@ protected:
         DeviceFixture::TearDown();
     }
 
-    ZvctlRun zvctl(const QStringList& args) {
+    ZvctlRun zvctl(const QStringList& args,
+                   const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
         QProcess p;
+        p.setProcessEnvironment(env);
         p.setProgram(QStringLiteral(ZV_PROGRAM_DIR) + "/zvctl");
         p.setArguments(QStringList{"--program-dir", program(), "--lang", "1"} + args);
         p.start();
@@ -263,4 +266,135 @@ TEST_F(ZvctlDeviceTest, ASilentSwitchEndsEveryCommandWithNoConnection) {
     }
     silent.kill();
     silent.waitForFinished(5000);
+}
+
+// A library the check refuses reaches the switch only with --force; nothing is sent before that.
+TEST_F(ZvctlDeviceTest, UploadOfALibraryWithCheckErrorsSendsNothingUnlessForced) {
+    const QString src = sampleCopy(QStringLiteral("undefined-class"));
+    QByteArray tp = readFile(src + "TP.csv");
+    const int at = tp.indexOf("\r\n1,8001,");
+    ASSERT_GE(at, 0);
+    const int end = tp.indexOf("\r\n", at + 2);
+    QList<QByteArray> fields = tp.mid(at + 2, end - at - 2).split(',');
+    fields[4] = "63"; // a service class no entry defines
+    tp = tp.left(at + 2) + fields.join(',') + tp.mid(end);
+    LibTest::writeFile(src + "TP.csv", tp);
+
+    ZvctlRun r = zvctl(QStringList{"upload", "A", src} + to());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("service class 63")) << r.err.toStdString();
+    swOut += QString::fromUtf8(sw.readAllStandardOutput());
+    EXPECT_FALSE(swOut.contains("put ")) << swOut.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(switchFile("lib_a/TP.csv")));
+
+    r = zvctl(QStringList{"upload", "A", src, "--force"} + to());
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(switchFile("lib_a/TP.csv")));
+}
+
+// The password need not be on the command line: a file, the environment, or a prompt on a terminal.
+TEST_F(ZvctlDeviceTest, PasswordFromAFileTheEnvironmentOrAPrompt) {
+    const QStringList host{"--host", "127.0.0.1", "--port", QString::number(port), "--user", "admin"};
+    LibTest::writeFile(tmp("right"), "pw\n");
+    LibTest::writeFile(tmp("wrong"), "nope\r\n");
+    struct Case {
+        const char* name;
+        QStringList args;
+        const char* env; // ZVCTL_PASSWORD, nullptr: unset
+        int exit;
+    };
+    const Case cases[] = {
+        {"file", {"--password-file", tmp("right")}, nullptr, 0},
+        {"file with a wrong password", {"--password-file", tmp("wrong")}, nullptr, 1},
+        {"missing file", {"--password-file", tmp("missing")}, nullptr, 2},
+        {"environment", {}, "pw", 0},
+        {"wrong environment", {}, "nope", 1},
+        {"the option wins over the environment", {"--password", "pw"}, "nope", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("ZVCTL_PASSWORD"));
+        if (c.env) env.insert(QStringLiteral("ZVCTL_PASSWORD"), QString::fromLatin1(c.env));
+        const ZvctlRun r = zvctl(QStringList{"login"} + host + c.args, env);
+        EXPECT_EQ(r.exitCode, c.exit) << r.err.toStdString();
+    }
+
+    // On a terminal it asks, without echoing what is typed.
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    QList<QByteArray> argv{QFile::encodeName(QStringLiteral(ZV_PROGRAM_DIR) + "/zvctl"), "--program-dir",
+                           QFile::encodeName(program()), "login"};
+    for (const QString& a : host)
+        argv << a.toUtf8();
+    std::vector<char*> args;
+    for (QByteArray& a : argv)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        unsetenv("ZVCTL_PASSWORD");
+        const int null = open("/dev/null", O_RDWR);
+        dup2(slave, 0);
+        dup2(null, 1);
+        dup2(slave, 2);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(slave);
+    QByteArray seen;
+    bool typed = false;
+    for (;;) {
+        swOut += QString::fromUtf8(sw.readAllStandardOutput());
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 100) > 0) {
+            char buf[4096];
+            const ssize_t n = read(master, buf, sizeof buf);
+            if (n > 0) {
+                seen.append(buf, n);
+                if (!typed && seen.contains("password for admin@127.0.0.1:")) {
+                    typed = true;
+                    ASSERT_EQ(write(master, "pw\n", 3), 3);
+                }
+                continue;
+            }
+            if (n < 0 && errno != EINTR && errno != EAGAIN) break;
+        }
+        sw.waitForReadyRead(0);
+    }
+    close(master);
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << seen.toStdString();
+    EXPECT_TRUE(typed) << seen.toStdString();
+    EXPECT_FALSE(seen.contains("pw\r\n") || seen.contains("pw\n")) << "echoed: " << seen.toStdString();
+}
+
+// download --dest puts the slot where the user says, as a folder or an archive, and leaves the
+// program folder's slot folders alone.
+TEST_F(ZvctlDeviceTest, DownloadToAFolderOrArchiveOfTheUsersChoosing) {
+    ASSERT_EQ(zvctl(QStringList{"upload", "A", sampleCopy(QStringLiteral("site"))} + to()).exitCode, 0);
+    QDir(data("lib_a")).removeRecursively();
+    QDir().mkpath(data("lib_a"));
+
+    // An earlier copy's file that the slot does not have goes; other files stay.
+    QDir().mkpath(tmp("copy"));
+    LibTest::writeFile(tmp("copy/Skip.csv"), "stale");
+    LibTest::writeFile(tmp("copy/notes.txt"), "mine");
+    ASSERT_TRUE(QFile::remove(switchFile("Skip.csv")));
+    ZvctlRun r = zvctl(QStringList{"download", "A", "--dest", tmp("copy")} + to());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readFile(tmp("copy/TP.csv")), readFile(switchFile("lib_a/TP.csv")));
+    EXPECT_FALSE(QFileInfo::exists(tmp("copy/Skip.csv")));
+    EXPECT_TRUE(QFileInfo::exists(tmp("copy/notes.txt")));
+    EXPECT_TRUE(QDir(data("lib_a")).isEmpty()) << "the program's slot folder stays as it was";
+
+    r = zvctl(QStringList{"--json", "download", "A", "--dest", tmp("slot-a.ipzip")} + to());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("\"ok\":true")) << r.out.toStdString();
+    r = zvctl({"diff", tmp("slot-a.ipzip"), tmp("copy")});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(QDir(data("lib_a")).isEmpty());
 }

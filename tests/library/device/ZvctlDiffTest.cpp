@@ -69,11 +69,11 @@ protected:
         r.err = QString::fromUtf8(p.readAllStandardError());
         return r;
     }
-    // A copy of the sample whose port 1 has the number 8101.
+    // A copy of the sample whose port 1 has the number 8201.
     QString changedCopy() {
         const QString dir = sampleCopy(QStringLiteral("changed"));
         QByteArray tp = readFile(dir + "TP.csv");
-        tp.replace("\r\n1,8001,", "\r\n1,8101,");
+        tp.replace("\r\n1,8001,", "\r\n1,8201,");
         writeFile(dir + "TP.csv", tp);
         return dir;
     }
@@ -92,7 +92,7 @@ TEST_F(ZvctlDiffTest, SlotAgainstFolderListsTheChangeAndLeavesTheSlotFoldersAlon
     r = zvctl({"diff", "slot:a", copy});
     ASSERT_EQ(r.exitCode, 1) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("Ports (TP.csv): 0 added, 0 removed, 1 changed")) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains("\"8001\" -> \"8101\"")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("\"8001\" -> \"8201\"")) << r.out.toStdString();
     // The download went into a program folder of its own.
     EXPECT_FALSE(QFile::exists(data("lib_a/TP.csv")));
 
@@ -107,7 +107,7 @@ TEST_F(ZvctlDiffTest, SlotAgainstFolderListsTheChangeAndLeavesTheSlotFoldersAlon
     EXPECT_EQ(change["key"].toString(), "1");
     const QJsonObject field = change["fields"].toArray().at(0).toObject();
     EXPECT_EQ(field["before"].toString(), "8001");
-    EXPECT_EQ(field["after"].toString(), "8101");
+    EXPECT_EQ(field["after"].toString(), "8201");
     const QJsonObject result = QJsonDocument::fromJson(lines[1].toUtf8()).object();
     EXPECT_EQ(result["exit"].toInt(), 1);
     EXPECT_FALSE(result["equal"].toBool());
@@ -134,4 +134,26 @@ TEST_F(ZvctlDiffTest, ArchivesFoldersAndTheExitStatus) {
     const int closedPort = closed.serverPort();
     closed.close();
     EXPECT_EQ(zvctl({"diff", "slot:A", copy}, closedPort).exitCode, 3);
+}
+
+// A slot whose route file the library cannot read whole is not compared: nothing is listed as
+// removed, the file and line are named.
+TEST_F(ZvctlDiffTest, ASlotThatDidNotLoadCleanlyIsNotCompared) {
+    QByteArray rtn = readFile(switchFile("lib_a/rtn.csv"));
+    if (rtn.isEmpty()) rtn = readFile(switchFile("lib_a/Rtn.csv"));
+    const int at = rtn.indexOf("\r\n2,1,");
+    ASSERT_GE(at, 0);
+    rtn.replace(at, 5, "\r\nx,1");
+    for (const char* name : {"lib_a/rtn.csv", "lib_a/Rtn.csv"})
+        if (QFile::exists(switchFile(name))) writeFile(switchFile(name), rtn);
+
+    Run r = zvctl({"diff", "slot:A", sample()});
+    EXPECT_EQ(r.exitCode, 2) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains("slot:A did not load cleanly")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Rtn.csv", Qt::CaseInsensitive)) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains("removed")) << r.out.toStdString();
+    r = zvctl({"--json", "diff", sample(), "slot:A"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.out.contains("\"ok\":false")) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains("\"ok\":true")) << r.out.toStdString();
 }
