@@ -1,0 +1,206 @@
+#!/usr/bin/python
+# -*- coding: utf-8 -*-
+from __future__ import absolute_import, division, print_function
+
+__metaclass__ = type
+
+DOCUMENTATION = r"""
+---
+module: library
+short_description: Keep a library slot of a ZIRAR switch equal to a library folder or archive
+description:
+  - Downloads slot I(slot) of the switch, compares it with I(src) table by table and row by row,
+    and uploads I(src) only when they differ. An upload to slot A is read back, its file sizes
+    checked, and the database activated, as the upload of the maintenance suite does it.
+  - A I(src) with library-check errors fails before anything is sent, naming the findings.
+  - The upload rules of the suite stay; slots B to D take only a library downloaded from a
+    switch, so a different I(src) for them fails with a clear message instead of being sent.
+  - Runs on the controller and reaches the switch over TCP through C(zvctl), in a private scratch
+    folder, so many hosts at once (forks) never share files.
+  - Supports check mode (nothing is sent) and diff mode (the changed rows with their field titles).
+version_added: "1.0.0"
+author:
+  - ZIRAR maintenance suite developers
+options:
+  host:
+    description: Address of the switch's maintenance service.
+    type: str
+    required: true
+  port:
+    description: TCP port of the maintenance service.
+    type: int
+    default: 5003
+  user:
+    description: Maintenance user name (default, the one zvctl last logged in with).
+    type: str
+  password:
+    description:
+      - Password of I(user). Falls back to the environment variable C(ZIRAR_SWITCH_PASSWORD).
+      - Handed to zvctl in its environment, never on a command line.
+    type: str
+  mode:
+    description: First login flavour.
+    type: str
+    choices: ["14", "04"]
+    default: "14"
+  timeout:
+    description: Connect and reply timeout in seconds.
+    type: float
+    default: 10
+  zvctl:
+    description: The zvctl program; else the environment variable C(ZVCTL), else C(zvctl) on the PATH.
+    type: path
+  lang:
+    description: Language of titles and messages (0 Simplified Chinese, 1 English, 2 Traditional Chinese).
+    type: int
+    choices: [0, 1, 2]
+  slot:
+    description: The library slot of the switch.
+    type: str
+    choices: [A, B, C, D]
+    default: A
+  src:
+    description: The library the slot should hold, a library folder or an C(.ipzip) archive.
+    type: path
+    required: true
+  backup:
+    description: Keep the slot as it was before a change, as an C(.ipzip) archive that C(zvctl diff) reads.
+    type: bool
+    default: false
+  backup_options:
+    description: Where the backup goes.
+    type: dict
+    suboptions:
+      dir_path:
+        description: Folder of the backup (created); default C(backup) in the current folder.
+        type: path
+      filename:
+        description: File name; default C(<host>_<port>_slot<slot>_<date>@<time>.ipzip).
+        type: str
+notes:
+  - Check mode downloads the slot to compare but sends nothing.
+"""
+
+EXAMPLES = r"""
+- name: Slot A holds the site's library (check first with --check --diff)
+  zirar.switch.library:
+    host: "{{ ansible_host }}"
+    user: admin
+    password: "{{ vault_switch_password }}"
+    src: "libraries/{{ inventory_hostname }}"
+    backup: true
+  delegate_to: localhost
+
+- name: From an archive, in English, with a longer timeout
+  zirar.switch.library:
+    host: 10.1.2.3
+    src: /srv/libraries/site-12.ipzip
+    lang: 1
+    timeout: 30
+  delegate_to: localhost
+"""
+
+RETURN = r"""
+changes:
+  description:
+    - The row changes from what the slot held to I(src), as C(zvctl --json diff) gives them; empty when equal.
+    - Each has C(table) (a stable id such as C(TP.csv)), C(title), C(kind) (added, removed, changed),
+      C(key), C(keyTitle) and C(fields), each field with a stable C(field) id, its C(title), C(before) and C(after).
+  returned: always
+  type: list
+  elements: dict
+  sample: [{"table": "TP.csv", "kind": "changed", "key": "1", "fields": [{"field": "id002", "title": "Number", "before": "8001", "after": "8101"}]}]
+backup_file:
+  description: The slot as it was before the change (only when something changed).
+  returned: when backup is true and the slot differed
+  type: str
+  sample: backup/10.1.2.3_5003_slotA_2026-12-13@10-00-00.ipzip
+findings:
+  description: The library-check errors of I(src) that stopped the task.
+  returned: failure by check errors
+  type: list
+  elements: dict
+"""
+
+import datetime
+import os
+import shutil
+
+from ansible.module_utils.basic import AnsibleModule
+from ansible_collections.zirar.switch.plugins.module_utils.zvctl import (
+    CONNECTION_ARGS,
+    Zvctl,
+    extract_archive,
+    problem_text,
+)
+
+
+def main():
+    spec = dict(CONNECTION_ARGS)
+    spec.update(
+        slot=dict(type="str", default="A", choices=["A", "B", "C", "D"]),
+        src=dict(type="path", required=True),
+        backup=dict(type="bool", default=False),
+        backup_options=dict(type="dict", options=dict(dir_path=dict(type="path"), filename=dict(type="str"))),
+    )
+    module = AnsibleModule(argument_spec=spec, supports_check_mode=True)
+    p = module.params
+    z = Zvctl(module)
+    slot = p["slot"]
+
+    # The library to send, as a folder.
+    src = p["src"]
+    if not os.path.exists(src):
+        module.fail_json(msg="src %s does not exist" % src)
+    if os.path.isfile(src):
+        folder = z.path("src")
+        try:
+            extract_archive(src, folder)
+        except Exception as e:  # a damaged or hostile archive
+            module.fail_json(msg="cannot read the archive %s: %s" % (src, e))
+    else:
+        folder = src
+
+    errors = [f for f in z.check(folder) if f.get("severity") == "error"]
+    if errors:
+        module.fail_json(msg="src %s has library-check errors; nothing was sent:\n%s"
+                         % (src, "\n".join(problem_text(f) for f in errors)), findings=errors, changes=[])
+
+    before = z.path("slot-%s.ipzip" % slot)
+    z.download(slot, before)
+    changes, _ = z.diff(before, folder)
+    result = dict(changed=bool(changes), changes=changes)
+    if changes and module._diff:
+        result["diff"] = dict(prepared=z.diff_text(before, folder),
+                              before_header="%s:%s slot %s" % (p["host"], p["port"], slot), after_header=src)
+    if not changes:
+        module.exit_json(**result)
+
+    if slot != "A":
+        module.fail_json(msg="slot %s differs from src, but slot %s takes only a library downloaded from a switch "
+                             "(the upload sends a folder library to slot A only); nothing was sent" % (slot, slot),
+                         **result)
+
+    if p["backup"]:
+        options = p.get("backup_options") or {}
+        folder_out = options.get("dir_path") or os.path.join(os.getcwd(), "backup")
+        name = options.get("filename") or "%s_%s_slot%s_%s.ipzip" % (
+            p["host"], p["port"], slot, datetime.datetime.now().strftime("%Y-%m-%d@%H-%M-%S"))
+        target = os.path.join(folder_out, name)
+        if not module.check_mode:
+            if not os.path.isdir(folder_out):
+                os.makedirs(folder_out)
+            shutil.copyfile(before, target)
+        result["backup_file"] = target
+
+    if module.check_mode:
+        module.exit_json(**result)
+
+    rc, objects, out, err = z.run(["upload", slot, folder], device=True)
+    if rc != 0:
+        z.fail("upload to slot %s of %s:%s failed" % (slot, p["host"], p["port"]), rc, err, **result)
+    module.exit_json(**result)
+
+
+if __name__ == "__main__":
+    main()

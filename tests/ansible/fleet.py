@@ -1,0 +1,140 @@
+# Simulated switches and ansible-playbook runs for the zirar.switch collection tests and the fleet
+# bench: each switch is a zvswitch-sim process on a loopback port of its own, with a root folder
+# holding the sample library in slot A.
+import hashlib
+import os
+import shutil
+import socket
+import subprocess
+import tempfile
+import time
+
+SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+COLLECTIONS = os.path.join(SOURCE, "ansible")
+SAMPLE = os.path.join(SOURCE, "install", "Data", "local_libA")
+SLOT_FILES = ["TP.csv", "Fun.csv", "Rtn.csv", "Srv.csv", "OFC.csv", "Pwd.csv", "siptp.csv"]
+SHARED_FILES = ["Sys.cfg", "hivr.cfg", "RADR.csv", "Skip.csv", "ABD.csv", "centcfg.csv", "IPMAC.csv"]
+
+
+def tool(name):
+    """A program of the build (ZVCTL / ZVSWITCH_SIM), else on the PATH."""
+    return os.environ.get(name.upper().replace("-", "_")) or shutil.which(name)
+
+
+def put_sample(root, slot="lib_a"):
+    os.makedirs(os.path.join(root, slot), exist_ok=True)
+    for f in SLOT_FILES:
+        shutil.copyfile(os.path.join(SAMPLE, f), os.path.join(root, slot, f))
+    for f in SHARED_FILES:
+        shutil.copyfile(os.path.join(SAMPLE, f), os.path.join(root, f))
+
+
+def tree_digest(root):
+    """Every file under root with its bytes, to prove nothing was written."""
+    out = {}
+    for dirpath, _, files in os.walk(root):
+        for f in files:
+            path = os.path.join(dirpath, f)
+            with open(path, "rb") as fh:
+                out[os.path.relpath(path, root)] = hashlib.sha256(fh.read()).hexdigest()
+    return out
+
+
+def closed_port():
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+class Switch(object):
+    """One simulated switch (account admin / pw) with the sample in slot A."""
+
+    def __init__(self, workdir, name, password="pw"):
+        self.name = name
+        self.root = os.path.join(workdir, name)
+        put_sample(self.root)
+        self.log_path = os.path.join(workdir, name + ".log")
+        self.log = open(self.log_path, "w")
+        self.proc = subprocess.Popen(
+            [tool("zvswitch-sim"), "--listen", "127.0.0.1:0", "--root", self.root, "--user", "admin",
+             "--password", password], stdout=self.log, stderr=subprocess.STDOUT)
+        self.port = None
+        deadline = time.time() + 20
+        while time.time() < deadline and self.port is None:
+            with open(self.log_path) as f:
+                first = f.readline()
+            if first.startswith("listening ") and first.endswith("\n"):
+                self.port = int(first.strip().rsplit(":", 1)[1])
+            else:
+                time.sleep(0.05)
+        if self.port is None:
+            self.stop()
+            raise RuntimeError("%s did not start" % name)
+
+    def lines(self):
+        with open(self.log_path) as f:
+            return f.read().splitlines()
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait()
+        self.log.close()
+
+
+def changed_library(workdir, name, number=b"8201"):
+    """A copy of the sample whose port 1 has another number."""
+    target = os.path.join(workdir, name)
+    shutil.copytree(SAMPLE, target)
+    path = os.path.join(target, "TP.csv")
+    with open(path, "rb") as f:
+        data = f.read()
+    assert b"\r\n1,8001," in data
+    data = data.replace(b"\r\n1,8001,", b"\r\n1," + number + b",", 1)
+    with open(path, "wb") as f:
+        f.write(data)
+    return target
+
+
+def inventory(path, hosts):
+    """hosts: name -> dict of host variables."""
+    with open(path, "w") as f:
+        f.write("[switches]\n")
+        for name, variables in hosts.items():
+            f.write(name + " " + " ".join("%s=%s" % kv for kv in sorted(variables.items())) + "\n")
+        f.write("\n[switches:vars]\nansible_connection=local\nansible_python_interpreter=/usr/bin/python3\n")
+
+
+def playbook(workdir, args, env=None):
+    """Runs ansible-playbook in workdir; answers (rc, output)."""
+    e = dict(os.environ)
+    e.update(ANSIBLE_COLLECTIONS_PATH=COLLECTIONS, ANSIBLE_HOST_KEY_CHECKING="False",
+             ANSIBLE_RETRY_FILES_ENABLED="False", ANSIBLE_NOCOLOR="1", ANSIBLE_FORCE_COLOR="0",
+             ANSIBLE_LOCAL_TEMP=os.path.join(workdir, ".ansible-local"),
+             ANSIBLE_REMOTE_TEMP=os.path.join(workdir, ".ansible-remote"),
+             ANSIBLE_STDOUT_CALLBACK="default", ZVCTL=tool("zvctl"))
+    e.pop("ZVCTL_PASSWORD", None)
+    e.update(env or {})
+    p = subprocess.run(["ansible-playbook"] + args, cwd=workdir, env=e, stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, universal_newlines=True, timeout=600)
+    return p.returncode, p.stdout
+
+
+def recap(output):
+    """The PLAY RECAP figures per host: {host: {"ok": n, "changed": n, "failed": n, ...}}."""
+    out = {}
+    seen = False
+    for line in output.splitlines():
+        if line.startswith("PLAY RECAP"):
+            seen = True
+            continue
+        if seen and ":" in line and "=" in line:
+            host, rest = line.split(":", 1)
+            out[host.strip()] = dict((k, int(v)) for k, v in (kv.split("=") for kv in rest.split()))
+    return out
+
+
+def new_workdir(prefix):
+    return tempfile.mkdtemp(prefix=prefix)

@@ -1,0 +1,290 @@
+#!/usr/bin/python3
+# The zirar.switch collection as a fleet runs it: ansible-playbook with an inventory of simulated
+# switches on loopback ports, check mode, diff, apply, idempotence, backups, failing hosts and
+# many modules at once.
+import json
+import os
+import shutil
+import subprocess
+import sys
+import unittest
+import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import fleet  # noqa: E402
+
+LIBRARY_PLAY = """
+- hosts: switches
+  gather_facts: false
+  tasks:
+    - name: slot A holds the site's library
+      zirar.switch.library:
+        host: 127.0.0.1
+        port: "{{ sim_port }}"
+        user: admin
+        lang: 1
+        src: "{{ src }}"
+        backup: "{{ keep | default(false) }}"
+        backup_options:
+          dir_path: "{{ playbook_dir }}/backups"
+      register: result
+    - name: what changed
+      ansible.builtin.copy:
+        content: "{{ result | to_json }}"
+        dest: "{{ playbook_dir }}/result-{{ inventory_hostname }}.json"
+      changed_when: false
+      check_mode: false
+      diff: false
+"""
+
+BACKUP_PLAY = """
+- hosts: switches
+  gather_facts: false
+  tasks:
+    - zirar.switch.backup:
+        host: 127.0.0.1
+        port: "{{ sim_port }}"
+        user: admin
+        slots: [A, B]
+        dest: "{{ playbook_dir }}/copies/{{ inventory_hostname }}"
+        archive: "{{ as_archive | default(false) | bool }}"
+      register: result
+    - ansible.builtin.copy:
+        content: "{{ result | to_json }}"
+        dest: "{{ playbook_dir }}/result-{{ inventory_hostname }}.json"
+      changed_when: false
+      check_mode: false
+      diff: false
+"""
+
+INFO_PLAY = """
+- hosts: switches
+  gather_facts: false
+  tasks:
+    - zirar.switch.info:
+        host: 127.0.0.1
+        port: "{{ sim_port }}"
+        user: admin
+        slots: [A, B]
+      register: result
+    - ansible.builtin.copy:
+        content: "{{ result | to_json }}"
+        dest: "{{ playbook_dir }}/result-{{ inventory_hostname }}.json"
+      changed_when: false
+      check_mode: false
+      diff: false
+"""
+
+
+class Collection(unittest.TestCase):
+    def setUp(self):
+        self.dir = fleet.new_workdir("zirar-collection-")
+        self.switches = {}
+
+    def tearDown(self):
+        for s in self.switches.values():
+            s.stop()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def start(self, *names):
+        for n in names:
+            self.switches[n] = fleet.Switch(self.dir, n)
+
+    def write(self, name, text):
+        path = os.path.join(self.dir, name)
+        with open(path, "w") as f:
+            f.write(text)
+        return path
+
+    def run_play(self, play, hosts, *extra):
+        fleet.inventory(os.path.join(self.dir, "hosts"), hosts)
+        self.write("play.yml", play)
+        return fleet.playbook(self.dir, ["-i", "hosts", "play.yml"] + list(extra),
+                              env={"ZIRAR_SWITCH_PASSWORD": "pw"})
+
+    def result(self, host):
+        with open(os.path.join(self.dir, "result-%s.json" % host)) as f:
+            return json.load(f)
+
+    def test_check_diff_apply_and_idempotence(self):
+        self.start("same", "differs", "other")
+        changed = fleet.changed_library(self.dir, "changed")
+        hosts = {
+            "same": dict(sim_port=self.switches["same"].port, src=fleet.SAMPLE),
+            "differs": dict(sim_port=self.switches["differs"].port, src=changed, keep="true"),
+            "other": dict(sim_port=self.switches["other"].port, src=fleet.SAMPLE),
+        }
+        before = dict((n, fleet.tree_digest(s.root)) for n, s in self.switches.items())
+
+        # Check mode with diff: what would change is shown, nothing is written anywhere.
+        rc, out = self.run_play(LIBRARY_PLAY, hosts, "--check", "--diff")
+        self.assertEqual(rc, 0, out)
+        r = fleet.recap(out)
+        self.assertEqual((r["same"]["changed"], r["differs"]["changed"], r["other"]["changed"]), (0, 1, 0), out)
+        for n, s in self.switches.items():
+            self.assertEqual(fleet.tree_digest(s.root), before[n], n)
+            self.assertFalse(any(l.startswith("put ") for l in s.lines()), n)
+        # The diff names the row and the field with old and new values.
+        self.assertIn("Port 1", out)
+        self.assertIn('"8001" -> "8201"', out)
+        changes = self.result("differs")["changes"]
+        self.assertEqual(len(changes), 1, changes)
+        self.assertEqual((changes[0]["table"], changes[0]["kind"], changes[0]["key"]), ("TP.csv", "changed", "1"))
+        self.assertEqual((changes[0]["fields"][0]["before"], changes[0]["fields"][0]["after"]), ("8001", "8201"))
+        self.assertTrue(changes[0]["fields"][0]["field"])
+        self.assertEqual(self.result("same")["changes"], [])
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "backups")), "check mode writes no backup")
+
+        # Apply: only the switch that differs gets an upload (read back and activated).
+        rc, out = self.run_play(LIBRARY_PLAY, hosts)
+        self.assertEqual(rc, 0, out)
+        r = fleet.recap(out)
+        self.assertEqual((r["same"]["changed"], r["differs"]["changed"], r["other"]["changed"]), (0, 1, 0), out)
+        for n in ("same", "other"):
+            self.assertEqual(fleet.tree_digest(self.switches[n].root), before[n], n)
+        self.assertTrue(any(l.startswith("activate") for l in self.switches["differs"].lines()))
+        with open(os.path.join(self.switches["differs"].root, "lib_a", "TP.csv"), "rb") as f:
+            self.assertIn(b"\r\n1,8201,", f.read())
+        # The backup is the slot as it was, and zvctl diff reads it.
+        backup = self.result("differs")["backup_file"]
+        d = subprocess.run([fleet.tool("zvctl"), "--program-dir", self.program(), "diff", backup, fleet.SAMPLE],
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.assertEqual(d.returncode, 0, d.stdout + d.stderr)
+
+        # A second apply changes nothing anywhere.
+        rc, out = self.run_play(LIBRARY_PLAY, hosts)
+        self.assertEqual(rc, 0, out)
+        self.assertEqual([v["changed"] for v in fleet.recap(out).values()], [0, 0, 0], out)
+
+    def program(self):
+        """A program folder for zvctl runs of the test itself."""
+        path = os.path.join(self.dir, "program")
+        if not os.path.isdir(path):
+            home = os.path.dirname(os.path.realpath(fleet.tool("zvctl")))
+            for part in ("ini", "Template"):
+                shutil.copytree(os.path.join(home, part), os.path.join(path, part))
+        return path
+
+    def test_a_library_with_check_errors_or_for_another_slot_is_not_sent(self):
+        self.start("sw")
+        broken = fleet.changed_library(self.dir, "broken")
+        # Port 1 gets a service class that no entry defines.
+        tp = os.path.join(broken, "TP.csv")
+        with open(tp, "rb") as f:
+            data = f.read()
+        start = data.index(b"\r\n1,8201,") + 2
+        end = data.index(b"\r\n", start)
+        fields = data[start:end].split(b",")
+        fields[4] = b"63"
+        with open(tp, "wb") as f:
+            f.write(data[:start] + b",".join(fields) + data[end:])
+        before = fleet.tree_digest(self.switches["sw"].root)
+        rc, out = self.run_play(LIBRARY_PLAY, {"sw": dict(sim_port=self.switches["sw"].port, src=broken)})
+        self.assertNotEqual(rc, 0)
+        self.assertIn("library-check errors", out)
+        self.assertIn("service class 63", out)
+        self.assertEqual(fleet.tree_digest(self.switches["sw"].root), before)
+
+        changed = fleet.changed_library(self.dir, "changed")
+        play = LIBRARY_PLAY.replace("user: admin", "user: admin\n        slot: B")
+        fleet.put_sample(self.switches["sw"].root, "lib_b")
+        before = fleet.tree_digest(self.switches["sw"].root)
+        rc, out = self.run_play(play, {"sw": dict(sim_port=self.switches["sw"].port, src=changed)})
+        self.assertNotEqual(rc, 0)
+        self.assertIn("takes only a library downloaded from a switch", out)
+        self.assertEqual(fleet.tree_digest(self.switches["sw"].root), before)
+
+    def test_backup_twice_and_info(self):
+        self.start("sw1", "sw2")
+        hosts = dict((n, dict(sim_port=s.port)) for n, s in self.switches.items())
+        hosts["sw2"]["as_archive"] = "true"
+        rc, out = self.run_play(BACKUP_PLAY, hosts)
+        self.assertEqual(rc, 0, out)
+        self.assertEqual([v["changed"] for v in fleet.recap(out).values()], [1, 1], out)
+        folder = os.path.join(self.dir, "copies", "sw1", "A")
+        with open(os.path.join(folder, "TP.csv"), "rb") as a, open(os.path.join(fleet.SAMPLE, "TP.csv"), "rb") as b:
+            self.assertEqual(a.read(), b.read())
+        self.assertTrue(zipfile.is_zipfile(os.path.join(self.dir, "copies", "sw2", "A.ipzip")))
+        self.assertFalse(self.result("sw1")["slots"]["B"]["present"], "slot B is empty on the switch")
+        self.assertIn("[WARNING]", out)
+
+        # The second night: same content, nothing written, changed=false.
+        stamp = os.path.getmtime(os.path.join(self.dir, "copies", "sw2", "A.ipzip"))
+        rc, out = self.run_play(BACKUP_PLAY, hosts)
+        self.assertEqual(rc, 0, out)
+        self.assertEqual([v["changed"] for v in fleet.recap(out).values()], [0, 0], out)
+        self.assertEqual(os.path.getmtime(os.path.join(self.dir, "copies", "sw2", "A.ipzip")), stamp)
+        self.assertEqual(self.result("sw2")["files"], [])
+
+        # A change on the switch shows in the counts of the next backup; backups never send.
+        changed = fleet.changed_library(self.dir, "changed")
+        shutil.copyfile(os.path.join(changed, "TP.csv"), os.path.join(self.switches["sw1"].root, "lib_a", "TP.csv"))
+        rc, out = self.run_play(BACKUP_PLAY, hosts)
+        self.assertEqual(rc, 0, out)
+        self.assertEqual(self.result("sw1")["slots"]["A"], dict(added=0, removed=0, changed=1, present=True))
+        for s in self.switches.values():
+            self.assertFalse(any(l.startswith("put ") for l in s.lines()))
+
+        rc, out = self.run_play(INFO_PLAY, hosts)
+        self.assertEqual(rc, 0, out)
+        facts = self.result("sw2")["switch"]
+        self.assertTrue(facts["reachable"])
+        self.assertTrue(facts["slots"]["A"]["present"])
+        self.assertGreater(facts["slots"]["A"]["rows"]["TP.csv"], 0)
+        self.assertIn("version", facts["slots"]["A"])
+        self.assertFalse(facts["slots"]["B"]["present"])
+
+    def test_failing_hosts_fail_alone_with_their_own_message(self):
+        self.start("good")
+        self.switches["wrongpw"] = fleet.Switch(self.dir, "wrongpw", password="other")
+        hosts = {
+            "good": dict(sim_port=self.switches["good"].port),
+            "wrongpw": dict(sim_port=self.switches["wrongpw"].port),
+            "down": dict(sim_port=fleet.closed_port()),
+        }
+        rc, out = self.run_play(INFO_PLAY, hosts)
+        self.assertNotEqual(rc, 0)
+        r = fleet.recap(out)
+        self.assertEqual((r["good"]["failed"], r["wrongpw"]["failed"], r["down"]["failed"]), (0, 1, 1), out)
+        self.assertTrue(self.result("good")["switch"]["slots"]["A"]["present"])
+        lines = out.splitlines()
+        down = [l for l in lines if l.startswith("fatal: [down]")]
+        wrong = [l for l in lines if l.startswith("fatal: [wrongpw]")]
+        self.assertTrue(down and wrong, out)
+        self.assertNotEqual(down[0].split("=>", 1)[1], wrong[0].split("=>", 1)[1])
+        self.assertIn("login to 127.0.0.1", wrong[0])
+        self.assertIn("1002", wrong[0])  # the switch's refusal code
+        self.assertNotIn("1002", down[0])
+        self.assertNotIn("pw", wrong[0].replace("wrongpw", ""), "the password is never shown")
+
+    def test_ten_modules_at_once_do_not_disturb_each_other(self):
+        names = ["sw%d" % i for i in range(10)]
+        self.start(*names)
+        libraries = dict((n, fleet.changed_library(self.dir, "lib-" + n, b"82%02d" % i)) for i, n in enumerate(names))
+        hosts = dict((n, dict(sim_port=self.switches[n].port, src=libraries[n])) for n in names)
+        zvctl_home = os.path.dirname(os.path.realpath(fleet.tool("zvctl")))
+        program_before = fleet.tree_digest(os.path.join(zvctl_home, "Data"))
+        rc, out = self.run_play(LIBRARY_PLAY, hosts, "--forks", "10")
+        self.assertEqual(rc, 0, out)
+        self.assertEqual([v["changed"] for v in fleet.recap(out).values()], [1] * 10, out)
+        for i, n in enumerate(names):
+            with open(os.path.join(self.switches[n].root, "lib_a", "TP.csv"), "rb") as f:
+                self.assertIn(b"\r\n1,82%02d," % i, f.read(), n)
+            changes = self.result(n)["changes"]
+            self.assertEqual(changes[0]["fields"][0]["after"], "82%02d" % i, n)
+        # The program folder of zvctl is left as it was: every run worked in its own scratch folder.
+        self.assertEqual(fleet.tree_digest(os.path.join(zvctl_home, "Data")), program_before)
+
+    def test_ansible_doc_renders_every_module(self):
+        env = dict(os.environ, ANSIBLE_COLLECTIONS_PATH=fleet.COLLECTIONS, ANSIBLE_NOCOLOR="1")
+        for module in ("library", "backup", "info"):
+            p = subprocess.run(["ansible-doc", "zirar.switch." + module], env=env, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, universal_newlines=True)
+            self.assertEqual(p.returncode, 0, p.stdout)
+            self.assertIn("EXAMPLES", p.stdout)
+            self.assertIn("RETURN VALUES", p.stdout)
+            self.assertNotIn("WARNING", p.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
