@@ -21,3 +21,9 @@ for b in "$BUILD_DIR"/bench/*; do
   echo "== $(basename "$b")"
   "$b" --benchmark_counters_tabular=true
 done
+
+# The fleet: backups of twenty simulated switches with forks 10 against one switch alone.
+if command -v ansible-playbook >/dev/null; then
+  echo "== fleet backup"
+  /usr/bin/python3 "$(dirname "$0")/../bench/fleet/backup_fleet.py" "$BUILD_DIR" 20 10
+fi

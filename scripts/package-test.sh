@@ -90,7 +90,10 @@ for f in usr/bin/zvmanage usr/bin/zvctl usr/bin/zvswitch-sim usr/bin/callvex-mon
          usr/share/man/man1/zvctl.1.gz usr/share/man/man1/zvmanage.1.gz usr/share/man/man1/zvswitch-sim.1.gz \
          usr/share/man/man1/callvex-monitor.1.gz usr/share/bash-completion/completions/zvctl \
          usr/include/callvex.h usr/lib/zirar/libcallvex.so usr/share/pkgconfig/callvex.pc \
-         usr/lib/python3/dist-packages/callvex/__init__.py; do
+         usr/lib/python3/dist-packages/callvex/__init__.py \
+         usr/share/ansible/collections/ansible_collections/zirar/switch/galaxy.yml \
+         usr/share/ansible/collections/ansible_collections/zirar/switch/plugins/modules/library.py \
+         usr/share/zirar/git-hooks/pre-commit; do
   [[ -e $root/$f ]] || fail "not installed: /$f"
 done
 [[ $(stat -c %a "$root/usr/lib/zirar/ini/sys.ini") == 444 ]] || fail "the installed files are not read-only"
@@ -112,6 +115,13 @@ for f in ini/sys.ini ini/lang_English.lan Template/fun_template.csv Data/local_l
   [[ -f $user/$f ]] || fail "the per-user folder lacks $f"
 done
 [[ $(cat "$user/installed-version") == "${version#zvctl }" ]] || fail "the per-user folder names another version"
+
+if command -v ansible-doc >/dev/null; then
+  echo "== ansible-doc zirar.switch.library from the installed collection"
+  run env ANSIBLE_COLLECTIONS_PATH="$root/usr/share/ansible/collections" ANSIBLE_LOCAL_TEMP="$work/ansible" \
+    ansible-doc zirar.switch.library >"$work/doc.txt" 2>&1 || { cat "$work/doc.txt"; fail "ansible-doc"; }
+  grep -q "RETURN VALUES" "$work/doc.txt" || fail "ansible-doc shows no return values"
+fi
 
 echo "== zvmanage up to its main window"
 if command -v Xvfb >/dev/null; then
