@@ -150,8 +150,11 @@ const TDeviceOptions& TDeviceCommands::addTo(TCommandTable& table, const TCheckG
     put->add_option("REMOTE", d->m_a2, "remote file name")->required();
     CLI::App* reboot = table.add("reboot", "send the reboot command", single("reboot"));
     CLI::App* activate = table.add("activate", "send the activate-database command", single("activate"));
-    CLI::App* download = table.add("download", "download library slot A-D into Data/lib_x and open it",
-                                   [d](TCommandContext& c) { return d->download(c); });
+    CLI::App* download = table.add(
+        "download",
+        "download library slot A-D into Data/lib_x and open it (with --dest: into a folder or archive "
+        "instead)",
+        [d](TCommandContext& c) { return d->download(c); });
     download->add_option("SLOT", d->m_a1, "A, B, C or D")->required();
     table.option("--dest", d->m_dest,
                  "download into PATH instead: a folder (created; library files of an earlier copy that "

@@ -36,8 +36,11 @@ QString quoted(const QString& v) {
 } // namespace
 
 TDiffCommand::TDiffCommand(TCommandTable& table, const TDeviceOptions& device) : m_device(device) {
-    m_cmd = table.add("diff", "list what changes from library A to library B (exit 0 equal, 1 different)",
-                      [this](TCommandContext& c) { return run(c.ws, c.ui, c.out); });
+    m_cmd = table.add(
+        "diff",
+        "list what changes from library A to library B (exit 0 equal, 1 different, 2 a side that cannot "
+        "be read or did not load cleanly, 3 no connection)",
+        [this](TCommandContext& c) { return run(c.ws, c.ui, c.out); });
     m_cmd->add_option("A", m_a, "library folder, .ipzip archive or slot:A..slot:D")->required();
     m_cmd->add_option("B", m_b, "library folder, .ipzip archive or slot:A..slot:D")->required();
     table.flag("--stat", m_stat, "only the counts of added, removed and changed rows per table",

@@ -2,7 +2,8 @@
 // zvctl diff A B: what changes from library A to library B, table by table. A and B are each a
 // library folder, an .ipzip archive or slot:A..slot:D (downloaded from the switch into a
 // temporary program folder with the device options). Exit status: 0 equal, 1 different,
-// 2 usage or an unreadable library, 3 no connection.
+// 2 usage or a library that cannot be read or did not load cleanly (nothing is compared), 3 no
+// connection.
 #include <CLI/CLI.hpp>
 
 #include <QString>
