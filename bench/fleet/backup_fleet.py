@@ -11,18 +11,11 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "ansible"))
 import fleet  # noqa: E402
 
-PLAY = """
-- hosts: switches
-  gather_facts: false
-  tasks:
-    - zirar.switch.backup:
-        host: 127.0.0.1
-        port: "{{ sim_port }}"
-        user: admin
-        slots: [A]
-        archive: true
-        dest: "{{ playbook_dir }}/copies/{{ inventory_hostname }}"
-"""
+PLAY = fleet.play("backup", """
+slots: [A]
+archive: true
+dest: "{{ playbook_dir }}/copies/{{ inventory_hostname }}"
+""")
 
 
 def backup(workdir, switches, forks):

@@ -107,6 +107,28 @@ def inventory(path, hosts):
         f.write("\n[switches:vars]\nansible_connection=local\nansible_python_interpreter=/usr/bin/python3\n")
 
 
+def play(module, arguments):
+    """A play over the switches that runs one zirar.switch module with the simulator's address and
+    the given arguments, and keeps each host's result in result-HOST.json."""
+    args = "".join("        %s\n" % line for line in arguments.strip().splitlines())
+    return """
+- hosts: switches
+  gather_facts: false
+  tasks:
+    - zirar.switch.%s:
+        host: 127.0.0.1
+        port: "{{ sim_port }}"
+        user: admin
+%s      register: result
+    - ansible.builtin.copy:
+        content: "{{ result | to_json }}"
+        dest: "{{ playbook_dir }}/result-{{ inventory_hostname }}.json"
+      changed_when: false
+      check_mode: false
+      diff: false
+""" % (module, args)
+
+
 def playbook(workdir, args, env=None):
     """Runs ansible-playbook in workdir; answers (rc, output)."""
     e = dict(os.environ)

@@ -13,67 +13,19 @@ import zipfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fleet  # noqa: E402
 
-LIBRARY_PLAY = """
-- hosts: switches
-  gather_facts: false
-  tasks:
-    - name: slot A holds the site's library
-      zirar.switch.library:
-        host: 127.0.0.1
-        port: "{{ sim_port }}"
-        user: admin
-        lang: 1
-        src: "{{ src }}"
-        backup: "{{ keep | default(false) }}"
-        backup_options:
-          dir_path: "{{ playbook_dir }}/backups"
-      register: result
-    - name: what changed
-      ansible.builtin.copy:
-        content: "{{ result | to_json }}"
-        dest: "{{ playbook_dir }}/result-{{ inventory_hostname }}.json"
-      changed_when: false
-      check_mode: false
-      diff: false
-"""
-
-BACKUP_PLAY = """
-- hosts: switches
-  gather_facts: false
-  tasks:
-    - zirar.switch.backup:
-        host: 127.0.0.1
-        port: "{{ sim_port }}"
-        user: admin
-        slots: [A, B]
-        dest: "{{ playbook_dir }}/copies/{{ inventory_hostname }}"
-        archive: "{{ as_archive | default(false) | bool }}"
-      register: result
-    - ansible.builtin.copy:
-        content: "{{ result | to_json }}"
-        dest: "{{ playbook_dir }}/result-{{ inventory_hostname }}.json"
-      changed_when: false
-      check_mode: false
-      diff: false
-"""
-
-INFO_PLAY = """
-- hosts: switches
-  gather_facts: false
-  tasks:
-    - zirar.switch.info:
-        host: 127.0.0.1
-        port: "{{ sim_port }}"
-        user: admin
-        slots: [A, B]
-      register: result
-    - ansible.builtin.copy:
-        content: "{{ result | to_json }}"
-        dest: "{{ playbook_dir }}/result-{{ inventory_hostname }}.json"
-      changed_when: false
-      check_mode: false
-      diff: false
-"""
+LIBRARY_PLAY = fleet.play("library", """
+lang: 1
+src: "{{ src }}"
+backup: "{{ keep | default(false) }}"
+backup_options:
+  dir_path: "{{ playbook_dir }}/backups"
+""")
+BACKUP_PLAY = fleet.play("backup", """
+slots: [A, B]
+dest: "{{ playbook_dir }}/copies/{{ inventory_hostname }}"
+archive: "{{ as_archive | default(false) | bool }}"
+""")
+INFO_PLAY = fleet.play("info", "slots: [A, B]")
 
 
 class Collection(unittest.TestCase):
@@ -96,9 +48,9 @@ class Collection(unittest.TestCase):
             f.write(text)
         return path
 
-    def run_play(self, play, hosts, *extra):
+    def run_play(self, text, hosts, *extra):
         fleet.inventory(os.path.join(self.dir, "hosts"), hosts)
-        self.write("play.yml", play)
+        self.write("play.yml", text)
         return fleet.playbook(self.dir, ["-i", "hosts", "play.yml"] + list(extra),
                               env={"ZIRAR_SWITCH_PASSWORD": "pw"})
 
@@ -186,10 +138,10 @@ class Collection(unittest.TestCase):
         self.assertEqual(fleet.tree_digest(self.switches["sw"].root), before)
 
         changed = fleet.changed_library(self.dir, "changed")
-        play = LIBRARY_PLAY.replace("user: admin", "user: admin\n        slot: B")
+        slot_b = LIBRARY_PLAY.replace("user: admin", "user: admin\n        slot: B")
         fleet.put_sample(self.switches["sw"].root, "lib_b")
         before = fleet.tree_digest(self.switches["sw"].root)
-        rc, out = self.run_play(play, {"sw": dict(sim_port=self.switches["sw"].port, src=changed)})
+        rc, out = self.run_play(slot_b, {"sw": dict(sim_port=self.switches["sw"].port, src=changed)})
         self.assertNotEqual(rc, 0)
         self.assertIn("takes only a library downloaded from a switch", out)
         self.assertEqual(fleet.tree_digest(self.switches["sw"].root), before)

@@ -56,19 +56,20 @@ TDiffCommand::TDiffCommand(TCommandTable& table, const TDeviceOptions& device) :
     device.allow(table, m_summary);
 }
 
+int TDiffCommand::failed(const TJsonOut& out, const char* command, int status) const {
+    if (out.json())
+        out.put(QString(), QJsonObject{{QStringLiteral("type"), QStringLiteral("result")},
+                                       {QStringLiteral("command"), QString::fromLatin1(command)},
+                                       {QStringLiteral("ok"), false},
+                                       {QStringLiteral("problems"), QJsonArray::fromStringList(m_problems)},
+                                       {QStringLiteral("exit"), status}});
+    return status;
+}
+
 int TDiffCommand::summary(TWorkspace& ws, TStderrUi& ui, const TJsonOut& out) {
     int status = Trouble;
     auto lib = open(ws, ui, CliText::arg(m_a), &status);
-    if (!lib) {
-        if (out.json())
-            out.put(QString(),
-                    QJsonObject{{QStringLiteral("type"), QStringLiteral("result")},
-                                {QStringLiteral("command"), QStringLiteral("summary")},
-                                {QStringLiteral("ok"), false},
-                                {QStringLiteral("problems"), QJsonArray::fromStringList(m_problems)},
-                                {QStringLiteral("exit"), status}});
-        return status;
-    }
+    if (!lib) return failed(out, "summary", status);
     QJsonObject rows;
     for (const auto& [id, n] : TLibraryDiff::rowCounts(*lib)) {
         rows.insert(id, n);
@@ -210,20 +211,10 @@ void TDiffCommand::print(const TLibraryDiff::Result& r, int langId, bool stat, c
 
 int TDiffCommand::run(TWorkspace& ws, TStderrUi& ui, const TJsonOut& out) {
     int status = Trouble;
-    const auto failed = [&] {
-        if (out.json())
-            out.put(QString(),
-                    QJsonObject{{QStringLiteral("type"), QStringLiteral("result")},
-                                {QStringLiteral("command"), QStringLiteral("diff")},
-                                {QStringLiteral("ok"), false},
-                                {QStringLiteral("problems"), QJsonArray::fromStringList(m_problems)},
-                                {QStringLiteral("exit"), status}});
-        return status;
-    };
     auto a = open(ws, ui, CliText::arg(m_a), &status);
-    if (!a) return failed();
+    if (!a) return failed(out, "diff", status);
     auto b = open(ws, ui, CliText::arg(m_b), &status);
-    if (!b) return failed();
+    if (!b) return failed(out, "diff", status);
     const TLibraryDiff::Result r = TLibraryDiff::compare(*a, *b);
     print(r, ws.langId(), m_stat, out);
     const int exit = r.isEmpty() ? Equal : Different;

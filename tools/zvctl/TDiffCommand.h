@@ -39,6 +39,8 @@ public:
 private:
     // A started workspace with the library `arg` open, or nullptr (the status is in *status).
     std::unique_ptr<TWorkspace> open(TWorkspace& like, TStderrUi& ui, const QString& arg, int* status);
+    // The JSON result of a command that could not open its library; answers `status`.
+    int failed(const TJsonOut& out, const char* command, int status) const;
     // Prints why a side cannot be compared (and keeps it for the JSON result).
     void refuse(const QString& text, const QStringList& problems = {});
 

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -81,6 +83,60 @@ protected:
         r.err = QString::fromUtf8(p.readAllStandardError());
         return r;
     }
+    struct TerminalRun {
+        int exit = -1;   // -1: it did not exit normally
+        QByteArray seen; // what it wrote on the terminal
+    };
+    // Runs zvctl with stderr on a terminal (and stdin too with `input`); `onOutput` sees what the
+    // terminal got so far and may answer on it.
+    TerminalRun
+    zvctlOnTerminal(const QStringList& zvctlArgs, bool input,
+                    const std::function<void(const QByteArray& seen, int terminal)>& onOutput = {}) {
+        TerminalRun r;
+        int master = -1;
+        int slave = -1;
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return r;
+        QList<QByteArray> argv{QFile::encodeName(QStringLiteral(ZV_PROGRAM_DIR) + "/zvctl"), "--program-dir",
+                               QFile::encodeName(program())};
+        for (const QString& a : zvctlArgs)
+            argv << a.toUtf8();
+        std::vector<char*> args;
+        for (QByteArray& a : argv)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        const pid_t pid = fork();
+        if (pid < 0) return r;
+        if (pid == 0) {
+            unsetenv("ZVCTL_PASSWORD");
+            const int null = open("/dev/null", O_RDWR);
+            dup2(input ? slave : null, 0);
+            dup2(null, 1);
+            dup2(slave, 2);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+        close(slave);
+        for (;;) {
+            swOut += QString::fromUtf8(sw.readAllStandardOutput());
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 100) > 0) {
+                char buf[4096];
+                const ssize_t n = read(master, buf, sizeof buf);
+                if (n > 0) {
+                    r.seen.append(buf, n);
+                    if (onOutput) onOutput(r.seen, master);
+                    continue;
+                }
+                if (n < 0 && errno != EINTR && errno != EAGAIN) break; // the child closed the terminal
+            }
+            sw.waitForReadyRead(0);
+        }
+        close(master);
+        int status = -1;
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.exit = WEXITSTATUS(status);
+        return r;
+    }
+
     // The connection options; `password` replaces the right one.
     QStringList to(const QString& password = QStringLiteral("pw")) const {
         return {"--host", "127.0.0.1", "--port",     QString::number(port),
@@ -185,48 +241,9 @@ TEST_F(ZvctlDeviceTest, OptionsBeforeTheCommandAndJsonProgressPerFile) {
 TEST_F(ZvctlDeviceTest, ProgressOnATerminalIsOneRewrittenLine) {
     ASSERT_EQ(zvctl(QStringList{"upload", "A", sampleCopy(QStringLiteral("site"))} + to()).exitCode, 0);
 
-    int master = -1;
-    int slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    QList<QByteArray> argv{QFile::encodeName(QStringLiteral(ZV_PROGRAM_DIR) + "/zvctl"), "--program-dir",
-                           QFile::encodeName(program()), "download", "A"};
-    for (const QString& a : to())
-        argv << a.toUtf8();
-    std::vector<char*> args;
-    for (QByteArray& a : argv)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(slave, 2);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    close(slave);
-    QByteArray err;
-    int status = -1;
-    for (;;) {
-        swOut += QString::fromUtf8(sw.readAllStandardOutput());
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, 100) > 0) {
-            char buf[4096];
-            const ssize_t n = read(master, buf, sizeof buf);
-            if (n > 0) {
-                err.append(buf, n);
-                continue;
-            }
-            if (n < 0 && errno != EINTR && errno != EAGAIN) break; // the child closed the terminal
-        }
-        sw.waitForReadyRead(0);
-    }
-    close(master);
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << err.toStdString();
+    const TerminalRun run = zvctlOnTerminal(QStringList{"download", "A"} + to(), false);
+    const QByteArray& err = run.seen;
+    EXPECT_EQ(run.exit, 0) << err.toStdString();
 
     const QString text = QString::fromUtf8(err);
     const QStringList frames = text.split(QStringLiteral("\r\x1b[K"), Qt::SkipEmptyParts);
@@ -321,53 +338,16 @@ TEST_F(ZvctlDeviceTest, PasswordFromAFileTheEnvironmentOrAPrompt) {
     }
 
     // On a terminal it asks, without echoing what is typed.
-    int master = -1, slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    QList<QByteArray> argv{QFile::encodeName(QStringLiteral(ZV_PROGRAM_DIR) + "/zvctl"), "--program-dir",
-                           QFile::encodeName(program()), "login"};
-    for (const QString& a : host)
-        argv << a.toUtf8();
-    std::vector<char*> args;
-    for (QByteArray& a : argv)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        unsetenv("ZVCTL_PASSWORD");
-        const int null = open("/dev/null", O_RDWR);
-        dup2(slave, 0);
-        dup2(null, 1);
-        dup2(slave, 2);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    close(slave);
-    QByteArray seen;
     bool typed = false;
-    for (;;) {
-        swOut += QString::fromUtf8(sw.readAllStandardOutput());
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, 100) > 0) {
-            char buf[4096];
-            const ssize_t n = read(master, buf, sizeof buf);
-            if (n > 0) {
-                seen.append(buf, n);
-                if (!typed && seen.contains("password for admin@127.0.0.1:")) {
-                    typed = true;
-                    ASSERT_EQ(write(master, "pw\n", 3), 3);
-                }
-                continue;
+    const TerminalRun run =
+        zvctlOnTerminal(QStringList{"login"} + host, true, [&typed](const QByteArray& seen, int terminal) {
+            if (!typed && seen.contains("password for admin@127.0.0.1:")) {
+                typed = true;
+                EXPECT_EQ(write(terminal, "pw\n", 3), 3);
             }
-            if (n < 0 && errno != EINTR && errno != EAGAIN) break;
-        }
-        sw.waitForReadyRead(0);
-    }
-    close(master);
-    int status = -1;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << seen.toStdString();
+        });
+    const QByteArray& seen = run.seen;
+    EXPECT_EQ(run.exit, 0) << seen.toStdString();
     EXPECT_TRUE(typed) << seen.toStdString();
     EXPECT_FALSE(seen.contains("pw\r\n") || seen.contains("pw\n")) << "echoed: " << seen.toStdString();
 }
