@@ -51,7 +51,7 @@ def closed_port():
 class Switch(object):
     """One simulated switch (account admin / pw) with the sample in slot A."""
 
-    def __init__(self, workdir, name, password="pw"):
+    def __init__(self, workdir, name, password="pw", fail=()):
         self.name = name
         self.root = os.path.join(workdir, name)
         put_sample(self.root)
@@ -59,7 +59,8 @@ class Switch(object):
         self.log = open(self.log_path, "w")
         self.proc = subprocess.Popen(
             [tool("zvswitch-sim"), "--listen", "127.0.0.1:0", "--root", self.root, "--user", "admin",
-             "--password", password], stdout=self.log, stderr=subprocess.STDOUT)
+             "--password", password] + [a for rule in fail for a in ("--fail", rule)],
+            stdout=self.log, stderr=subprocess.STDOUT)
         self.port = None
         deadline = time.time() + 20
         while time.time() < deadline and self.port is None:

@@ -25,7 +25,10 @@ slots: [A, B]
 dest: "{{ playbook_dir }}/copies/{{ inventory_hostname }}"
 archive: "{{ as_archive | default(false) | bool }}"
 """)
-INFO_PLAY = fleet.play("info", "slots: [A, B]")
+INFO_PLAY = fleet.play("info", """
+slots: [A, B]
+timeout: "{{ switch_timeout | default(10) }}"
+""")
 
 
 class Collection(unittest.TestCase):
@@ -86,6 +89,7 @@ class Collection(unittest.TestCase):
         self.assertTrue(changes[0]["fields"][0]["field"])
         self.assertEqual(self.result("same")["changes"], [])
         self.assertFalse(os.path.exists(os.path.join(self.dir, "backups")), "check mode writes no backup")
+        self.assertNotIn("backup_file", self.result("differs"))
 
         # Apply: only the switch that differs gets an upload (read back and activated).
         rc, out = self.run_play(LIBRARY_PLAY, hosts)
@@ -189,25 +193,33 @@ class Collection(unittest.TestCase):
     def test_failing_hosts_fail_alone_with_their_own_message(self):
         self.start("good")
         self.switches["wrongpw"] = fleet.Switch(self.dir, "wrongpw", password="other")
+        # This one logs in, then stops answering when the first file is asked for.
+        self.switches["silent"] = fleet.Switch(self.dir, "silent", fail=["silent@6000"])
         hosts = {
             "good": dict(sim_port=self.switches["good"].port),
             "wrongpw": dict(sim_port=self.switches["wrongpw"].port),
             "down": dict(sim_port=fleet.closed_port()),
+            "silent": dict(sim_port=self.switches["silent"].port, switch_timeout=1),
         }
         rc, out = self.run_play(INFO_PLAY, hosts)
         self.assertNotEqual(rc, 0)
         r = fleet.recap(out)
-        self.assertEqual((r["good"]["failed"], r["wrongpw"]["failed"], r["down"]["failed"]), (0, 1, 1), out)
+        self.assertEqual([r[h]["failed"] for h in ("good", "wrongpw", "down", "silent")], [0, 1, 1, 1], out)
         self.assertTrue(self.result("good")["switch"]["slots"]["A"]["present"])
-        lines = out.splitlines()
-        down = [l for l in lines if l.startswith("fatal: [down]")]
-        wrong = [l for l in lines if l.startswith("fatal: [wrongpw]")]
-        self.assertTrue(down and wrong, out)
-        self.assertNotEqual(down[0].split("=>", 1)[1], wrong[0].split("=>", 1)[1])
-        self.assertIn("login to 127.0.0.1", wrong[0])
-        self.assertIn("1002", wrong[0])  # the switch's refusal code
-        self.assertNotIn("1002", down[0])
-        self.assertNotIn("pw", wrong[0].replace("wrongpw", ""), "the password is never shown")
+        fatal = {}
+        for line in out.splitlines():
+            for h in ("down", "wrongpw", "silent"):
+                if line.startswith("fatal: [%s]" % h):
+                    fatal[h] = line.split("=>", 1)[1]
+        self.assertEqual(sorted(fatal), ["down", "silent", "wrongpw"], out)
+        self.assertEqual(len(set(fatal.values())), 3, "each host has its own message")
+        self.assertIn("login to 127.0.0.1", fatal["wrongpw"])
+        self.assertIn("1002", fatal["wrongpw"])  # the switch's refusal code
+        self.assertIn("login to 127.0.0.1", fatal["down"])
+        self.assertNotIn("1002", fatal["down"])
+        self.assertIn("download of slot A", fatal["silent"])
+        self.assertIn("TP.csv", fatal["silent"])  # the file it stopped at
+        self.assertNotIn("pw", fatal["wrongpw"], "the password is never shown")
 
     def test_ten_modules_at_once_do_not_disturb_each_other(self):
         names = ["sw%d" % i for i in range(10)]

@@ -1,6 +1,7 @@
 // zvctl: the configuration manager without a window. It opens, checks, converts, exports and
 // imports libraries with the same workspace and library code as the window program.
 #include "FileNames.h"
+#include "MtcLog.h"
 #include "ProgramFolder.h"
 #include "TCommandTable.h"
 #include "TDeviceCommands.h"
@@ -55,6 +56,9 @@ int main(int argc, char** argv) {
     if (const int status = commands.parse(argc, argv); status >= 0) return status;
 
     if (!programDir.empty()) ProgramFolder::setOverride(q(programDir));
+    // The control's logs go into the program folder: runs on program folders of their own (many
+    // switches at once) keep apart, and an installed control's read-only folder loses nothing.
+    MtcLog::setFolder(ProgramFolder::path());
     TStderrUi ui;
     ui.setVerbose(verbose);
     TJsonOut out(json);

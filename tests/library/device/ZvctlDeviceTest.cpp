@@ -153,6 +153,8 @@ TEST_F(ZvctlDeviceTest, LoginUploadAndDownloadRoundTrip) {
     ZvctlRun r = zvctl(QStringList{"login"} + to());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.trimmed(), QStringLiteral("1000"));
+    // The control's log is the program folder's own, not shared with other runs.
+    EXPECT_FALSE(QDir(program()).entryList({QStringLiteral("mtcLog.txt*")}, QDir::Files).isEmpty());
     TProfile ini;
     ini.load(program() + "ini/sys.ini");
     EXPECT_EQ(ini.readString("loginParam", "loginName"), QStringLiteral("admin"));

@@ -82,7 +82,7 @@ changes:
   sample: [{"table": "TP.csv", "kind": "changed", "key": "1", "fields": [{"field": "id002", "title": "Number", "before": "8001", "after": "8101"}]}]
 backup_file:
   description: The slot as it was before the change (only when something changed).
-  returned: when backup is true and the slot differed
+  returned: when backup is true and the slot differed (not in check mode)
   type: str
   sample: backup/10.1.2.3_5003_slotA_2026-12-13@10-00-00.ipzip
 findings:
@@ -157,11 +157,12 @@ def main():
         name = options.get("filename") or "%s_%s_slot%s_%s.ipzip" % (
             p["host"], p["port"], slot, datetime.datetime.now().strftime("%Y-%m-%d@%H-%M-%S"))
         target = os.path.join(folder_out, name)
+        # Check mode writes nothing, so it names no backup file either.
         if not module.check_mode:
             if not os.path.isdir(folder_out):
                 os.makedirs(folder_out)
             shutil.copyfile(before, target)
-        result["backup_file"] = target
+            result["backup_file"] = target
 
     if module.check_mode:
         module.exit_json(**result)
