@@ -241,3 +241,28 @@ TEST_F(LibraryAuditTest, FeatureCodeCollidingWithAPortNumber) {
     }
     EXPECT_TRUE(found) << listing(findings);
 }
+
+// Programs act on a finding's rule id, not on its text: each rule names itself with its own id,
+// and the check's problems carry it with their severity.
+TEST_F(LibraryAuditTest, EachFindingCarriesTheStableIdOfItsRule) {
+    const std::vector<std::pair<const char*, const char*>> rules = {
+        {"port_in_undefined_class", "port-class-undefined"},
+        {"entry_group_without_route", "class-entry-group-without-route"},
+        {"prefix_group_without_route", "prefix-group-without-route"},
+        {"feature_code_taken_by_route", "feature-code-route-clash"},
+        {"sip_user_name_on_two_ports", "sip-user-name-reused"},
+    };
+    for (const auto& [fixture, rule] : rules) {
+        SCOPED_TRACE(fixture);
+        openWithFault(QString::fromLatin1(fixture));
+        const auto findings = TLibraryAudit::run(*ws);
+        ASSERT_EQ(findings.size(), 1) << listing(findings);
+        EXPECT_EQ(findings.first().rule, QLatin1String(rule));
+        QList<TLibraryProblem> problems;
+        TLibraryAudit::appendProblems(problems, *ws);
+        ASSERT_EQ(problems.size(), 1);
+        EXPECT_EQ(problems.first().rule, QLatin1String(rule));
+        EXPECT_EQ(problems.first().severity == TLibraryProblem::Error,
+                  findings.first().severity == TAuditFinding::Error);
+    }
+}
