@@ -273,6 +273,42 @@ TEST_F(Zvctl, DiffRefusesASideThatDidNotLoadCleanly) {
     }
 }
 
+// summary counts what a comparison matches; textconv shows the same rows with titles, also under
+// the temporary names git uses, and anything it cannot read as a table as it is.
+TEST_F(Zvctl, SummaryAndTextconvShowTheRowsOfTheLibrary) {
+    const QByteArray tp = readFile(sample() + QStringLiteral("/TP.csv"));
+    const int ports = int(tp.trimmed().split('\n').size()) - 1;
+
+    Result r = run({"--lang", "1", "--json", "summary", sample()});
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    const QJsonObject result = QJsonDocument::fromJson(r.out.trimmed().split('\n').last()).object();
+    EXPECT_EQ(result.value(QStringLiteral("rows")).toObject().value(QStringLiteral("TP.csv")).toInt(), ports)
+        << r.out.toStdString();
+    EXPECT_TRUE(result.value(QStringLiteral("version")).isDouble());
+
+    writeFile(tmp("Xy12Zq_TP.csv"), tp);
+    r = run({"--lang", "1", "textconv", tmp("Xy12Zq_TP.csv")});
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    const QList<QByteArray> lines = r.out.split('\n');
+    int portLines = 0;
+    for (const QByteArray& l : lines)
+        portLines += l.startsWith("Port ");
+    EXPECT_EQ(portLines, ports) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("Port 1  ") && r.out.contains("  Number=8001  ")) << r.out.toStdString();
+
+    // Not a library file, or not readable whole: the bytes as they are.
+    const QList<std::pair<QString, QByteArray>> raw = {
+        {tmp("notes.txt"), "just notes\n"},
+        {tmp("Ab34Cd_Rtn.csv"), "RouteID_001,RouteGrpID_002,RouteGrpName_003,RouteCode_004\r\nx,1,,9\r\n"}};
+    for (const auto& [path, bytes] : raw) {
+        SCOPED_TRACE(path.toStdString());
+        writeFile(path, bytes);
+        r = run({"--lang", "1", "textconv", path});
+        EXPECT_EQ(r.exit, 0);
+        EXPECT_EQ(r.out, bytes);
+    }
+}
+
 TEST_F(Zvctl, UsageErrorsExitWithStatusTwo) {
     const QList<QStringList> cases = {{},
                                       {"check"},

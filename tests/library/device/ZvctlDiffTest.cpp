@@ -108,6 +108,8 @@ TEST_F(ZvctlDiffTest, SlotAgainstFolderListsTheChangeAndLeavesTheSlotFoldersAlon
     const QJsonObject field = change["fields"].toArray().at(0).toObject();
     EXPECT_EQ(field["before"].toString(), "8001");
     EXPECT_EQ(field["after"].toString(), "8201");
+    // The port file binds its columns by field ID: the number is field 2 in every language.
+    EXPECT_EQ(field["field"].toString(), "id002");
     const QJsonObject result = QJsonDocument::fromJson(lines[1].toUtf8()).object();
     EXPECT_EQ(result["exit"].toInt(), 1);
     EXPECT_FALSE(result["equal"].toBool());
