@@ -4,6 +4,7 @@
 # many modules at once.
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -247,6 +248,28 @@ class Collection(unittest.TestCase):
             self.assertEqual(p.returncode, 0, p.stdout)
             self.assertIn("EXAMPLES", p.stdout)
             self.assertIn("RETURN VALUES", p.stdout)
+            self.assertNotIn("WARNING", p.stdout)
+
+    def test_the_readme_inventory_and_playbooks_are_valid(self):
+        with open(os.path.join(fleet.SOURCE, "README.md")) as f:
+            readme = f.read()
+        # Indented blocks that start with "# name.yml" or "# name.ini" are files of the examples.
+        files = {}
+        for block in re.findall(r"\n((?:    .*\n|\n)+)", readme):
+            text = "\n".join(line[4:] for line in block.splitlines())
+            m = re.match(r"# (\S+\.(?:yml|ini))", text.strip())
+            if m:
+                files[m.group(1)] = text
+                self.write(m.group(1), text)
+        self.assertEqual(sorted(files), ["backup.yml", "inventory.ini", "rollout.yml"])
+        self.assertIn("serial:", files["rollout.yml"])
+        self.assertIn("check_mode: true", files["rollout.yml"])
+        env = dict(os.environ, ANSIBLE_COLLECTIONS_PATH=fleet.COLLECTIONS, ANSIBLE_NOCOLOR="1",
+                   ANSIBLE_LOCAL_TEMP=os.path.join(self.dir, ".ansible-local"))
+        for playbook in ("rollout.yml", "backup.yml"):
+            p = subprocess.run(["ansible-playbook", "-i", "inventory.ini", "--syntax-check", playbook], cwd=self.dir,
+                               env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, universal_newlines=True)
+            self.assertEqual(p.returncode, 0, p.stdout)
             self.assertNotIn("WARNING", p.stdout)
 
 

@@ -1,29 +1,19 @@
 #include "TDiffCommand.h"
 
-#include "DeviceCommandRunner.h"
 #include "TCliText.h"
 #include "TCommandTable.h"
 #include "TDeviceCommands.h"
-#include "TDeviceSession.h"
 #include "TJsonOut.h"
 #include "TLanguage_Pack.h"
-#include "TLibraryCommands.h"
 #include "TLibraryDiff.h"
 #include "TLibraryLoader.h"
-#include "TManage_DataLib.h"
-#include "TSessionRunner.h"
 #include "TSlotFetch.h"
 #include "TStderrUi.h"
-#include "TTransferList.h"
 #include "TWorkspace.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
-
-#include <cstdio>
-#include <unistd.h>
 
 namespace {
 
