@@ -22,13 +22,8 @@ author:
   - ZIRAR maintenance suite developers
 extends_documentation_fragment:
   - zirar.switch.connection
+  - zirar.switch.slots
 options:
-  slots:
-    description: The slots to back up.
-    type: list
-    elements: str
-    choices: [A, B, C, D]
-    default: [A, B, C, D]
   dest:
     description: The folder of the copies (created).
     type: path

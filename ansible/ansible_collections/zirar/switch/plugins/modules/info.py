@@ -17,13 +17,7 @@ author:
   - ZIRAR maintenance suite developers
 extends_documentation_fragment:
   - zirar.switch.connection
-options:
-  slots:
-    description: The slots to report on.
-    type: list
-    elements: str
-    choices: [A, B, C, D]
-    default: [A, B, C, D]
+  - zirar.switch.slots
 """
 
 EXAMPLES = r"""
