@@ -118,7 +118,8 @@ done
 
 if command -v ansible-doc >/dev/null; then
   echo "== ansible-doc zirar.switch.library from the installed collection"
-  run env ANSIBLE_COLLECTIONS_PATH="$root/usr/share/ansible/collections" ANSIBLE_LOCAL_TEMP="$work/ansible" \
+  # No byte code beside the installed files: the removal below must leave nothing.
+  run env ANSIBLE_COLLECTIONS_PATH="$root/usr/share/ansible/collections" PYTHONDONTWRITEBYTECODE=1 \
     ansible-doc zirar.switch.library >"$work/doc.txt" 2>&1 || { cat "$work/doc.txt"; fail "ansible-doc"; }
   grep -q "RETURN VALUES" "$work/doc.txt" || fail "ansible-doc shows no return values"
 fi
