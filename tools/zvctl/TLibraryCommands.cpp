@@ -3,9 +3,9 @@
 #include "FileNames.h"
 #include "TCliText.h"
 #include "TCommandTable.h"
-#include "TForwardingUi.h"
 #include "TJsonOut.h"
 #include "TLibraryAudit.h"
+#include "TLibraryLoader.h"
 #include "TManage_DataLib.h"
 #include "TStderrUi.h"
 #include "TWorkspace.h"
@@ -91,8 +91,8 @@ QList<TLibraryProblem> TLibraryCommands::findings(TWorkspace& ws, int mark) {
     QList<TLibraryProblem> out;
     // A box the open showed (a file or line it could not read, rows it left out) means the library
     // in the tables is not the one on disk: writing it would lose what was left out.
-    for (const TForwardingUi::Shown& s : ws.ui().problemsSince(mark))
-        out.append({QString(), 0, 0, s.text, TLibraryProblem::Error, QStringLiteral("load-incomplete")});
+    for (const QString& text : TLibraryLoader::reportSince(ws, mark).problems)
+        out.append({QString(), 0, 0, text, TLibraryProblem::Error, QStringLiteral("load-incomplete")});
     out += ws.validateLibrary();
     // The checks across tables, until the library check itself runs them.
     TLibraryAudit::appendProblems(out, ws);
