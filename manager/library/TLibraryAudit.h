@@ -17,9 +17,9 @@ struct TAuditFinding {
     QString table; // the table of the cell (a TLibraryDiff table id, e.g. "TP.csv", "Srv.csv")
     int row = 0;   // grid row and column of the cell, to put the cursor on
     int col = 0;
-    QString refTable; // the table it refers to or collides with
-    QString message;  // names the rows and values of both tables
-    QString rule;     // stable id of the check that made it, e.g. "port-class-undefined"
+    QString refTable;  // the table it refers to or collides with
+    QString message;   // names the rows and values of both tables
+    QString rule = {}; // stable id of the check that made it, e.g. "port-class-undefined"
 };
 
 namespace TLibraryAudit {

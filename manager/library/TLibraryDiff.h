@@ -20,7 +20,7 @@ struct FieldChange {
     QString before;
     QString after;
     bool secret = false; // a password: before and after are masked
-    QString field;       // stable id of the column: "id012" (the file's field ID) or "col3"
+    QString field = {};  // stable id of the column: "id012" (the file's field ID) or "col3"
 };
 
 struct RowChange {

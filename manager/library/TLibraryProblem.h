@@ -13,13 +13,16 @@ struct TLibraryProblem {
     int col = 0;
     QString message;
     Severity severity = Error;
-    QString rule; // e.g. "cell-refused", "port-class-undefined"
+    QString rule = {}; // e.g. "cell-refused", "port-class-undefined"
 };
 
-// Adds a table's own findings (anything with row, col and message) under the table's name: a cell
-// its own rule refuses is an error.
+// Adds a table's own findings (row, col, message and a rule id that may be empty) under the
+// table's name, as errors; `rule` names those that do not name their own ("cell-refused" for a
+// cell its rule refuses, "row-not-saved" for a row the file cannot hold).
 template <class Problems>
-void appendProblems(QList<TLibraryProblem>& out, const QString& table, const Problems& problems) {
+void appendProblems(QList<TLibraryProblem>& out, const QString& table, const Problems& problems,
+                    const QString& rule) {
     for (const auto& p : problems)
-        out.append({table, p.row, p.col, p.message, TLibraryProblem::Error, QStringLiteral("cell-refused")});
+        out.append(
+            {table, p.row, p.col, p.message, TLibraryProblem::Error, p.rule.isEmpty() ? rule : p.rule});
 }

@@ -188,8 +188,8 @@ bool TWorkspace::saveLanguageChoice() {
 QList<TLibraryProblem> TWorkspace::validateLibrary() const {
     QList<TLibraryProblem> out;
     for (const ITable* t : m_tables) {
-        appendProblems(out, t->tableName(), t->tableFindings());
-        appendProblems(out, t->tableName(), t->unsavedRows());
+        appendProblems(out, t->tableName(), t->tableFindings(), QStringLiteral("cell-refused"));
+        appendProblems(out, t->tableName(), t->unsavedRows(), QStringLiteral("row-not-saved"));
     }
     validateClashes(out);
     return out;

@@ -166,6 +166,11 @@ struct BrokenLibrary {
     const char* stderrNames; // what the refusal names
 };
 
+// gtest names a case by its fixture.
+void PrintTo(const BrokenLibrary& b, std::ostream* os) {
+    *os << b.name;
+}
+
 const BrokenLibrary kBroken[] = {
     {"port_class_undefined", "TP.csv", "\r\n1,8001,", "\r\n1,8001,", "port-class-undefined",
      "service class 63"},

@@ -116,7 +116,7 @@ std::unique_ptr<TWorkspace> TDiffCommand::open(TWorkspace& like, TStderrUi& ui, 
     // A side that lost rows or lines while loading is not the library it names: comparing it
     // would list what it lost as removed.
     if (!report.clean()) {
-        refuse(TLanguage_Pack::formatText(ws->str(998), {arg}), report.problems);
+        refuse(TLanguage_Pack::formatText(ws->str(1041), {arg}), report.problems);
         *status = Trouble;
         return nullptr;
     }

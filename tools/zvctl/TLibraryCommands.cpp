@@ -39,7 +39,7 @@ bool TCheckGate::passes(TCommandContext& ctx, int mark) const {
     for (const TLibraryProblem& p : TLibraryCommands::findings(ctx.ws, mark))
         if (p.severity == TLibraryProblem::Error) errors.append(p);
     if (errors.isEmpty()) return true;
-    QStringList lines{ctx.ws.str(997)};
+    QStringList lines{ctx.ws.str(1040)};
     for (const TLibraryProblem& p : errors) {
         lines << QStringLiteral("  ") +
                      TLibraryCommands::text(p).replace(QLatin1Char('\n'), QStringLiteral("\n    "));

@@ -553,7 +553,8 @@ TGridProblems TPortTable::tableFindings() const {
     for (const TPortProblem& p : validateAll())
         out.append({QStringLiteral("AdvStringGrid1"), p.row, p.col, p.message});
     for (const TPortProblem& p : sharedHardwarePorts())
-        out.append({QStringLiteral("AdvStringGrid1"), p.row, p.col, p.message});
+        out.append({QStringLiteral("AdvStringGrid1"), p.row, p.col, p.message,
+                    QStringLiteral("hardware-port-shared")});
     return out;
 }
 
