@@ -85,9 +85,7 @@ bool readPasswordFile(const QString& path, QString& password) {
 
 // Asks on the terminal without echoing what is typed.
 QString promptPassword(const QString& user, const QString& host) {
-    const QByteArray prompt = QStringLiteral("password for %1@%2: ").arg(user, host).toLocal8Bit();
-    std::fprintf(stderr, "%s", prompt.constData());
-    std::fflush(stderr);
+    // Echo goes off before the prompt shows: what is typed once the prompt is there is kept.
     termios old{};
     const bool tty = tcgetattr(STDIN_FILENO, &old) == 0;
     if (tty) {
@@ -95,10 +93,13 @@ QString promptPassword(const QString& user, const QString& host) {
         quiet.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
+    const QByteArray prompt = QStringLiteral("password for %1@%2: ").arg(user, host).toLocal8Bit();
+    std::fprintf(stderr, "%s", prompt.constData());
+    std::fflush(stderr);
     std::string line;
     for (int c = std::fgetc(stdin); c != EOF && c != '\n'; c = std::fgetc(stdin))
         line.push_back(char(c));
-    if (tty) tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+    if (tty) tcsetattr(STDIN_FILENO, TCSANOW, &old);
     std::fprintf(stderr, "\n");
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return QString::fromLocal8Bit(line.c_str());

@@ -4,6 +4,7 @@
 #include "FileNames.h"
 #include "TProfile.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +15,7 @@
 
 #include <functional>
 
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -116,7 +118,13 @@ protected:
             _exit(127);
         }
         close(slave);
+        QElapsedTimer clock;
+        clock.start();
         for (;;) {
+            if (clock.hasExpired(60000)) {
+                kill(pid, SIGKILL); // a zvctl that waits for ever fails the test instead of hanging it
+                break;
+            }
             swOut += QString::fromUtf8(sw.readAllStandardOutput());
             pollfd p{master, POLLIN, 0};
             if (poll(&p, 1, 100) > 0) {
