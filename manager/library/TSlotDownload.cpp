@@ -71,9 +71,15 @@ void TSlotDownload::advanceOrOpen() {
         fetchCurrent();
         return;
     }
-    // Opened as the program opens a downloaded slot.
+    // Opened as the program opens a downloaded slot; a slot read only in part is not compared.
+    const int mark = m_ws->ui().messageCount();
     if (!m_ws->dataLib().openLib(m_list.slot())) {
         finish(false, QStringLiteral("the downloaded library cannot be opened"));
+        return;
+    }
+    const TLibraryLoader::LoadReport report = TLibraryLoader::reportSince(*m_ws, mark);
+    if (!report.clean()) {
+        finish(false, report.problems.join(QLatin1Char('\n')));
         return;
     }
     finish(true, QString());

@@ -121,12 +121,19 @@ bool TCompareCommands::compareWith(const QString& folderOrArchive) {
     auto other = TLibraryLoader::workspaceLike(m_ws, m_ui);
     QTemporaryDir scratch;
     QString error;
+    TLibraryLoader::LoadReport report;
     const bool ok =
         TLibraryLoader::kindOf(folderOrArchive) == TLibraryLoader::Kind::Archive
-            ? TLibraryLoader::openArchive(*other, folderOrArchive, scratch.path() + "/lib", &error)
-            : TLibraryLoader::openFolder(*other, folderOrArchive, &error);
+            ? TLibraryLoader::openArchive(*other, folderOrArchive, scratch.path() + "/lib", &error, &report)
+            : TLibraryLoader::openFolder(*other, folderOrArchive, &error, &report);
     if (!ok) {
         m_ui.error(error);
+        return false;
+    }
+    // A library read only in part is not the one on disk: its missing rows would show as removed.
+    if (!report.clean()) {
+        m_ui.error(m_ws.lang()->format(1038, {QDir::toNativeSeparators(folderOrArchive)}) +
+                   QLatin1Char('\n') + report.problems.join(QLatin1Char('\n')));
         return false;
     }
     showResult(*other, QDir::toNativeSeparators(folderOrArchive), false, -1);

@@ -180,6 +180,31 @@ private slots:
         form->close();
     }
 
+    // Compare refuses a library that did not load cleanly instead of showing its unread rows as
+    // removed, and says which side it is.
+    void compareRefusesALibraryThatDidNotLoadCleanly() {
+        WindowFixture f;
+        f.start(f.sampleLibrary());
+        const QString damaged = f.dir.path() + "/damaged/";
+        QVERIFY(copyTree(f.sampleLibrary(), damaged));
+        QFile rtn(damaged + "Rtn.csv");
+        QVERIFY(rtn.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = rtn.readAll().split('\n');
+        rtn.close();
+        QVERIFY(lines.size() > 3);
+        lines[2] = "x,not a group,,,\r";
+        QVERIFY(rtn.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        rtn.write(lines.join('\n'));
+        rtn.close();
+        f.answers.reset();
+        QVERIFY(!f.form->compare()->compareWith(damaged));
+        QVERIFY(!f.form->compare()->compareForm());
+        const QString lead = f.ws->lang()->format(1038, {QDir::toNativeSeparators(damaged)});
+        QVERIFY2(f.answers.messages.last().text.startsWith(lead),
+                 qPrintable(f.answers.messageTexts().join("\n")));
+        QVERIFY(f.answers.messages.last().text.contains("Rtn.csv"));
+    }
+
     // The switch goes away in the middle of a slot download (it closes the connection, or its
     // process is killed while a file is coming): the window is free, one message, and no part file
     // is left in the slot folder.
