@@ -217,7 +217,11 @@ void featureCodesAgainstPorts(const Context& c) {
         int type = 0;
         if (portWritten(ports, r, type) && !g.cell(numberCol, r).trimmed().isEmpty()) numbered.append(r);
     }
-    for (const TFunctionTable::FunctionCode& f : dialledFeatures(c.ws)) {
+    // Every feature code counts here, the outside-line code too: once its digit is dialled the
+    // switch takes the line, so a port number that begins with it cannot be reached.
+    for (TFunctionTable::FunctionCode f : c.ws.functions().functionCodes()) {
+        f.code = f.code.trimmed();
+        if (f.code.isEmpty()) continue;
         const QString& feature = f.code;
         for (int r : numbered) {
             const QString number = g.cell(numberCol, r).trimmed();

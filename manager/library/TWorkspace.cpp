@@ -191,6 +191,5 @@ QList<TLibraryProblem> TWorkspace::validateLibrary() const {
         appendProblems(out, t->tableName(), t->tableFindings(), QStringLiteral("cell-refused"));
         appendProblems(out, t->tableName(), t->unsavedRows(), QStringLiteral("row-not-saved"));
     }
-    validateClashes(out);
     return out;
 }

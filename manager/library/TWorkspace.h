@@ -148,7 +148,6 @@ private:
     // Creates every table, joins the hand-overs between them and registers each once.
     void createTables();
     void registerTable(TTableId id, ITable& table, bool initAtStart);
-    void validateClashes(QList<TLibraryProblem>& out) const;
 
     IUserInterface* m_ui;
     TForwardingUi m_forwardUi;

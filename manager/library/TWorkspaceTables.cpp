@@ -97,26 +97,6 @@ bool TWorkspace::wanLanInOneSegment() const {
     return m_centCfg->isValidWanLanIP();
 }
 
-void TWorkspace::validateClashes(QList<TLibraryProblem>& out) const {
-    // Function codes against port numbers; port numbers among themselves and abbreviated-dialling
-    // codes against port numbers are checked by their own tables.
-    const TStringGrid& g = m_ports->grid();
-    const int col = m_ports->sysCol(2); // telNos
-    if (col < 0) return;
-    for (const TFunctionTable::FunctionCode& f : m_functions->functionCodes())
-        for (int row = 1; row < g.rowCount(); ++row) {
-            const QString& number = g.cell(col, row);
-            if (number.isEmpty() || g.cell(1, row).isEmpty()) continue;
-            if (Checks::numbersClash(f.code, number)) {
-                out.append({m_functions->tableName(), f.row, 1,
-                            QStringLiteral("%1 clashes with the number %2 of port %3")
-                                .arg(f.code, number, g.cell(0, row)),
-                            TLibraryProblem::Error, QStringLiteral("function-code-number-clash")});
-                break;
-            }
-        }
-}
-
 TPortTable& TWorkspace::ports() {
     return *m_ports;
 }

@@ -199,8 +199,8 @@ TEST_F(LibraryAuditTest, NamedClassWithoutEntriesIsLostOnSaveAndSaidSo) {
 }
 
 // A feature code and a port number where one begins with the other: whichever is shorter is
-// dialled first, so the other cannot be reached. Both directions, and the outside-line code stays
-// quiet (it is meant to lead on).
+// dialled first, so the other cannot be reached. Both directions; one finding per clash (the
+// library check does not report it a second time).
 TEST_F(LibraryAuditTest, FeatureCodeCollidingWithAPortNumber) {
     ASSERT_TRUE(lib().openLibFromDir(sample()));
     TFunctionTable::FunctionCode feature;
@@ -240,6 +240,24 @@ TEST_F(LibraryAuditTest, FeatureCodeCollidingWithAPortNumber) {
         found = found || f.row == feature.row;
     }
     EXPECT_TRUE(found) << listing(findings);
+}
+
+// The outside-line code against a port number that begins with it: once its digit is dialled the
+// switch takes the line, so the port cannot be reached. Reported once, by the check across tables.
+TEST_F(LibraryAuditTest, OutsideLineCodeAgainstAPortNumberIsOneFinding) {
+    ASSERT_TRUE(lib().openLibFromDir(sample()));
+    QString outside;
+    for (const TFunctionTable::FunctionCode& f : ws->functions().functionCodes())
+        if (f.row == TFunctionTable::kDigitFirstRow) outside = f.code.trimmed();
+    ASSERT_FALSE(outside.isEmpty());
+    TPortTable& ports = ws->ports();
+    const int numberCol = ports.sysCol(TPField::telNos);
+    ports.grid().setCell(numberCol, 1, outside + QStringLiteral("0017"));
+    const auto findings = TLibraryAudit::run(*ws);
+    ASSERT_EQ(findings.size(), 1) << listing(findings);
+    EXPECT_EQ(findings[0].rule, QStringLiteral("feature-code-port-number-clash"));
+    EXPECT_EQ(findings[0].row, TFunctionTable::kDigitFirstRow);
+    EXPECT_TRUE(ws->validateLibrary().isEmpty());
 }
 
 // Programs act on a finding's rule id, not on its text: each rule names itself with its own id,
