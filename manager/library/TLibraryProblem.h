@@ -14,6 +14,7 @@ struct TLibraryProblem {
     QString message;
     Severity severity = Error;
     QString rule = {}; // e.g. "cell-refused", "port-class-undefined"
+    QString grid = {}; // the grid of the cell when the table has more than one (a table's own findings)
 };
 
 // Adds a table's own findings (row, col, message and a rule id that may be empty) under the
@@ -23,6 +24,6 @@ template <class Problems>
 void appendProblems(QList<TLibraryProblem>& out, const QString& table, const Problems& problems,
                     const QString& rule) {
     for (const auto& p : problems)
-        out.append(
-            {table, p.row, p.col, p.message, TLibraryProblem::Error, p.rule.isEmpty() ? rule : p.rule});
+        out.append({table, p.row, p.col, p.message, TLibraryProblem::Error, p.rule.isEmpty() ? rule : p.rule,
+                    p.grid});
 }

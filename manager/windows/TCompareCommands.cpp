@@ -201,7 +201,11 @@ void TCompareCommands::uploadWithPreview(int slot) {
 void TCompareCommands::showCheck() {
     QList<TAudit_Form::Item> items;
     for (const TLibraryProblem& p : m_ws.validateLibrary())
-        items.append({QString(), p.table, p.row, p.col, p.message});
+        items.append(
+            {TLibraryAudit::severityName(p.severity == TLibraryProblem::Error ? TAuditFinding::Error
+                                                                              : TAuditFinding::Warning,
+                                         m_ws.langId()),
+             p.table, p.row, p.col, p.message, p.grid});
     for (const TAuditFinding& f : TLibraryAudit::run(m_ws))
         items.append(
             {TLibraryAudit::severityName(f.severity, m_ws.langId()), f.table, f.row, f.col, f.message});
@@ -210,15 +214,19 @@ void TCompareCommands::showCheck() {
     m_audit->setAttribute(Qt::WA_DeleteOnClose);
     m_audit->setItems(items);
     connect(m_audit, &TAudit_Form::jumpRequested, this,
-            [this](const QString& table, int row, int col) { jumpTo(table, row, col); });
+            [this](const QString& table, int row, int col, const QString& grid) {
+                jumpTo(table, row, col, grid);
+            });
     m_audit->show();
 }
 
-bool TCompareCommands::jumpTo(const QString& table, int row, int col) {
-    TStringGrid* grid = TLibraryDiff::gridOf(m_ws, table);
-    if (!grid || row <= 0 || row >= grid->rowCount()) return false;
+bool TCompareCommands::jumpTo(const QString& table, int row, int col, const QString& gridName) {
     TGridView* view = nullptr;
-    // The first view of the grid is the one of its main page.
+    // A finding that names its grid leads to the view of that name (a table with two grids);
+    // else the first view of the table's grid, the one of its main page.
+    if (!gridName.isEmpty()) view = m_window->findChild<TGridView*>(gridName);
+    TStringGrid* grid = view ? view->grid() : TLibraryDiff::gridOf(m_ws, table);
+    if (!grid || row <= 0 || row >= grid->rowCount()) return false;
     for (TGridView* v : m_window->findChildren<TGridView*>())
         if (!view && v->grid() == grid) view = v;
     if (!view) return false;

@@ -43,7 +43,7 @@ public:
     // The library check with the findings across tables.
     void showCheck();
     // Puts the cursor of the page that shows table `table` on a cell.
-    bool jumpTo(const QString& table, int row, int col);
+    bool jumpTo(const QString& table, int row, int col, const QString& grid = QString());
 
     // For tests: the dialog last shown, the download under way.
     TCompare_Form* compareForm() const { return m_form; }

@@ -119,7 +119,7 @@ TAudit_Form::TAudit_Form(int langId, QWidget* parent) : QDialog(parent), m_langI
     const auto jump = [this](QTreeWidgetItem* item) {
         const int i = m_list->indexOfTopLevelItem(item);
         if (i >= 0 && i < m_items.size())
-            emit jumpRequested(m_items[i].table, m_items[i].row, m_items[i].col);
+            emit jumpRequested(m_items[i].table, m_items[i].row, m_items[i].col, m_items[i].grid);
     };
     connect(m_list, &QTreeWidget::itemActivated, this, [jump](QTreeWidgetItem* item, int) { jump(item); });
     connect(m_list, &QTreeWidget::itemDoubleClicked, this,

@@ -52,6 +52,7 @@ public:
         int row = 0;
         int col = 0;
         QString message;
+        QString grid = {}; // the grid's name where the table has several (its view has that name)
     };
 
     TAudit_Form(int langId, QWidget* parent = nullptr);
@@ -60,7 +61,7 @@ public:
 
 signals:
     // The user chose a finding (double click or Enter).
-    void jumpRequested(const QString& table, int row, int col);
+    void jumpRequested(const QString& table, int row, int col, const QString& grid);
 
 private:
     int m_langId;

@@ -139,6 +139,36 @@ private slots:
         QVERIFY2(shown.contains(expected), qPrintable(shown.join("\n")));
     }
 
+    // A finding of a table's second grid leads to that grid: a route-group name without routes
+    // opens the group list at the group, not the route list.
+    void aCheckFindingLeadsToTheGridItNames() {
+        WindowFixture f;
+        f.start(f.sampleLibrary());
+        TGridView* groups = f.view("RtnGrp_AdvStringGrid");
+        TRouteTable& rt = f.ws->routes();
+        int group = 1;
+        for (; group <= TRouteTable::kGroupCount; ++group) {
+            bool used = false;
+            for (int r = 1; r < rt.routeGrid().rowCount(); ++r)
+                used = used || rt.routeGrid().cell(rt.fieldCol(2), r) == QString::number(group);
+            if (!used) break;
+        }
+        f.form->tabs()->setCurrentIndex(TMainPages::RoutePage);
+        QVERIFY(typeInEditor(groups, 1, group, "Night"));
+        f.form->tabs()->setCurrentIndex(TMainPages::PortPage);
+        f.form->compare()->showCheck();
+        auto* list = f.form->compare()->auditForm()->findChild<QTreeWidget*>("AuditList");
+        QVERIFY(list);
+        QTreeWidgetItem* item = nullptr;
+        for (int i = 0; i < list->topLevelItemCount() && !item; ++i)
+            if (list->topLevelItem(i)->text(3).contains("Night")) item = list->topLevelItem(i);
+        QVERIFY(item);
+        emit list->itemActivated(item, 0);
+        QCOMPARE(f.form->tabs()->currentIndex(), int(TMainPages::RoutePage));
+        QCOMPARE(groups->currentGridRow(), group);
+        QCOMPARE(groups->currentGridCol(), 1);
+    }
+
     // After downloading... here: opening a local library, an edit the files cannot hold yet and a
     // group name survive a change to English, and the caption still names the user's library.
     void aLanguageChangeKeepsUnsavedEditsAndTheLibrary() {
