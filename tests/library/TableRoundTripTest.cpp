@@ -122,7 +122,6 @@ struct KnownLoss {
     const char* what;
 };
 const KnownLoss kKnownLosses[] = {
-    {"TP.csv", 0, 41, "the version column is written but never read"},
     {"TP.csv", 0, 34, "the recording switch of some port types comes back empty"},
     {"TP.csv", 0, 39, "the short-message notice switch of some port types comes back empty"},
     {"VPN_CAPS", 0, -1,

@@ -257,7 +257,9 @@ QVector<int> TPortFileCodec::decode(const QStringList& row, const QVector<int>& 
     r.pwd_UI = r.pwd.isEmpty() ? QString() : kMasked;
     r.VOIPPWD_UI = r.VOIPPWD.isEmpty() ? QString() : kMasked;
     r.AgentSipPWD_UI = r.AgentSipPWD.isEmpty() ? QString() : kMasked;
-    r.VersionID.clear(); // the version column of a file is never read back
+    // The version a row was last changed in is read back: a save writes every row's version, so
+    // leaving it out here would write it empty for every row not edited since the open.
+    r.VersionID = line.val(VersionID);
 
     const int host = TPortVocabulary::indexOf(m_v.HostType_ListBox, line.val(portType));
     r.portType = host > 0 ? m_v.Type_ListBox.value(host) : QString();

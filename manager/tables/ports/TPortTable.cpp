@@ -216,7 +216,9 @@ void TPortTable::TP_varRecord2Grid(const TTP_Port_Type& r, int vRow) {
     blankShown(TPField::SMSNotice_Flag, 448, false);
     blankShown(TPField::PINCode_Flag, 448, true);
     blankShown(TPField::DirectOutTrunk, 445, true);
-    m_grid.setCell(sysCol(TPField::VersionID), vRow, QString());
+    // The version the row was last changed in, as its record has it (a file's line; none for a
+    // default or copied record, which the edit then stamps).
+    m_grid.setCell(sysCol(TPField::VersionID), vRow, r.VersionID);
     m_grid.endUpdate();
 }
 
@@ -525,9 +527,11 @@ void TPortTable::TP_Refresh_userTypeChange(int vRow, const QString& vTypeText) {
     for (int id : rule.fields)
         if (sysCol(id) >= 0) locked[sysCol(id)] = !rule.allExcept;
     m_grid.beginUpdate();
+    const int versionCol = sysCol(TPField::VersionID);
     for (int c = 2; c < kColCount; ++c) {
         m_grid.setReadOnly(c, row, locked[c]);
-        if (locked[c]) setCellTracked(c, row, QString());
+        // The row's version is no setting of its type: a locked version cell keeps its stamp.
+        if (locked[c] && c != versionCol) setCellTracked(c, row, QString());
     }
     m_grid.endUpdate();
 }
