@@ -656,12 +656,17 @@ TEST(Pjsip, StatusListAndEventsNameTheSameTechAndCheckUnavailableEndpoints) {
     ASSERT_EQ(checks.size(), 2u);
     EXPECT_EQ(checks[0].text, "Action: PJSIPShowEndpoint\r\nEndpoint: 803\r\n\r\n");
 
-    // The events say the same.
+    // The events say the same. The two checks run side by side, so the two extensions' records
+    // may come in either order: each is looked at by its extension.
     r.server.pushToMain(extStatus("802", "PJSIP/802", 4) + extStatus("803", "PJSIP/803", 4));
     Event a, b;
     ASSERT_TRUE(waitEvent(r.engine->queue(), EV_EXTEN_STATUS, &a));
     ASSERT_TRUE(waitEvent(r.engine->queue(), EV_EXTEN_STATUS, &b));
-    EXPECT_STREQ(a.as<ExtensionStatusRecord>().tech, "SIP");
-    EXPECT_EQ(a.as<ExtensionStatusRecord>().status, 0);
-    EXPECT_EQ(b.as<ExtensionStatusRecord>().status, 4);
+    std::map<std::string, ExtensionStatusRecord> byExten;
+    for (const Event* e : {&a, &b})
+        byExten[e->as<ExtensionStatusRecord>().exten] = e->as<ExtensionStatusRecord>();
+    ASSERT_EQ(byExten.size(), 2u);
+    EXPECT_STREQ(byExten["802"].tech, "SIP");
+    EXPECT_EQ(byExten["802"].status, 0);
+    EXPECT_EQ(byExten["803"].status, 4);
 }
