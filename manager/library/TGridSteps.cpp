@@ -54,6 +54,11 @@ void TGridSteps::watch(const QList<TStringGrid*>& grids) {
     m_pending = false;
 }
 
+void TGridSteps::watchState(State state) {
+    QVector<QString> start = state.read();
+    m_states.append({std::move(state), std::move(start)});
+}
+
 void TGridSteps::changed() {
     if (m_quiet || m_pending) return;
     m_pending = true;
@@ -98,6 +103,15 @@ TGridStep TGridSteps::takeStep() {
         w.start = std::move(now);
         if (g.reshaped || !g.cells.isEmpty()) step.m_grids.append(std::move(g));
     }
+    // Side state belongs to a step only with the grids (a command that stores passwords also
+    // writes rows); alone it is no user's edit.
+    for (int i = 0; i < m_states.size(); ++i) {
+        WatchedState& s = m_states[i];
+        QVector<QString> now = s.state.read();
+        if (now.constData() == s.start.constData() || now == s.start) continue;
+        if (!step.m_grids.isEmpty()) step.m_states.append({i, s.start, now});
+        s.start = std::move(now);
+    }
     return step;
 }
 
@@ -105,6 +119,8 @@ void TGridSteps::forget() {
     m_pending = false;
     for (Watched& w : m_grids)
         w.start = w.grid->contents();
+    for (WatchedState& s : m_states)
+        s.start = s.state.read();
 }
 
 void TGridSteps::apply(const TGridStep& step, bool undo) {
@@ -123,6 +139,12 @@ void TGridSteps::apply(const TGridStep& step, bool undo) {
         }
         if (g.firstRow > 0 && g.firstRow < grid->rowCount()) grid->setCursor(g.firstCol, g.firstRow);
         if (Watched* w = find(grid)) w->start = grid->contents();
+    }
+    for (const TGridStep::State& s : step.m_states) {
+        if (s.index >= m_states.size()) continue;
+        WatchedState& w = m_states[s.index];
+        w.state.write(undo ? s.before : s.after);
+        w.start = w.state.read();
     }
     m_quiet = quiet;
 }

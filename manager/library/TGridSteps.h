@@ -15,7 +15,7 @@
 
 class TGridStep {
 public:
-    bool isEmpty() const { return m_grids.isEmpty(); }
+    bool isEmpty() const { return m_grids.isEmpty() && m_states.isEmpty(); }
     // The grid and cell the step changed first (where the cursor goes when it is undone or redone).
     TStringGrid* firstGrid() const { return m_grids.isEmpty() ? nullptr : m_grids.first().grid; }
     int firstCol() const { return m_grids.isEmpty() ? -1 : m_grids.first().firstCol; }
@@ -30,6 +30,11 @@ private:
         QString before, after;
         TCells infoBefore, infoAfter;
     };
+    struct State {
+        int index = -1;
+        QVector<QString> before, after;
+    };
+    QList<State> m_states;
     struct Grid {
         TStringGrid* grid = nullptr;
         // Same shape before and after: the cells that changed; otherwise the whole grid both ways.
@@ -51,6 +56,14 @@ public:
 
     // The grids whose changes make steps; what they hold now is the start.
     void watch(const QList<TStringGrid*>& grids);
+    // State a table keeps beside its grids that its commands change with them (the port passwords
+    // a record paste stores): it goes back and forth with the grids' steps.
+    struct State {
+        std::function<QVector<QString>()> read;
+        std::function<void(const QVector<QString>&)> write;
+    };
+    void watchState(State state);
+
     // Called at the first change after a step was taken (the window closes the step when the
     // user's action is over).
     std::function<void()> onPending;
@@ -82,6 +95,11 @@ private:
     Watched* find(TStringGrid* grid);
 
     QList<Watched> m_grids;
+    struct WatchedState {
+        State state;
+        QVector<QString> start;
+    };
+    QList<WatchedState> m_states;
     bool m_pending = false;
     bool m_quiet = false; // an undo or redo changing the grids
     // Before a change of language: per grid and column, each distinct list its cells offer and a

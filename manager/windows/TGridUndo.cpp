@@ -75,7 +75,7 @@ void TGridUndo::redo() {
     m_stack->redo();
 }
 
-QList<TGridStep*> TGridUndo::steps() const {
+QList<TGridStep*> TGridUndo::commandSteps() const {
     QList<TGridStep*> out;
     for (int i = 0; i < m_stack->count(); ++i)
         out << static_cast<TGridCommand*>(const_cast<QUndoCommand*>(m_stack->command(i)))->step();
@@ -105,7 +105,7 @@ void TGridUndo::onLibraryEvent(int event) {
         m_steps.beginRewording();
         break;
     case Event::ReloadEnded:
-        m_steps.endRewording(steps());
+        m_steps.endRewording(commandSteps());
         break;
     }
 }

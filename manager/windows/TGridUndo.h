@@ -19,6 +19,7 @@ public:
     ~TGridUndo() override;
 
     QUndoStack* stack() const { return m_stack; }
+    TGridSteps& steps() { return m_steps; }
     // Ends the action under way: what it changed becomes one command (also before an undo).
     void closeStep();
     void undo();
@@ -27,7 +28,7 @@ public:
 private:
     void onLibraryEvent(int event);
     void closeWhenIdle(int delay);
-    QList<TGridStep*> steps() const;
+    QList<TGridStep*> commandSteps() const;
 
     TLibraryChangeTracker& m_tracker;
     TGridSteps m_steps;

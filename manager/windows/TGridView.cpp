@@ -54,6 +54,10 @@ TGridView::TGridView(QWidget* parent) : QTableView(parent) {
     m_frozen->hide();
     connect(verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(),
             &QScrollBar::setValue);
+    // The wheel over the key columns scrolls the rows too.
+    connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (m_frozen->isVisible()) verticalScrollBar()->setValue(value);
+    });
     connect(m_frozen, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         // Editing happens in the view itself, scrolled back to the cell.
         scrollTo(i);

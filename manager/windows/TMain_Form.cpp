@@ -13,6 +13,7 @@
 #include "TManage_DataLib.h"
 #include "TMessage_Form.h"
 #include "TMusic_Form.h"
+#include "TPortTable.h"
 #include "TRoleRights.h"
 #include "TWidgetUi.h"
 #include "TWindowTexts.h"
@@ -243,6 +244,10 @@ void TMain_Form::buildToolBar() {
 
 void TMain_Form::buildEditMenu() {
     m_undo = new TGridUndo(m_ws.changes(), this);
+    // A record paste stores the copied port's passwords for the ports it fills.
+    TPortPasswordStore& passwords = m_ws.ports().passwordStore();
+    m_undo->steps().watchState({[&passwords] { return passwords.values(); },
+                                [&passwords](const QVector<QString>& v) { passwords.setValues(v); }});
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("EditMenu"));
     QAction* undo = menu->addAction(QString());

@@ -102,3 +102,24 @@ TEST(GridSteps, AChangeOfLanguageRewordsTheListTextsOfTheSteps) {
     EXPECT_EQ(g.cell(1, 2), "Extension");
     EXPECT_EQ(g.cell(2, 2), "中继");
 }
+
+TEST(GridSteps, StateBesideTheGridsGoesWithTheirStep) {
+    Lists rules;
+    TStringGrid g = portGrid(rules);
+    QVector<QString> passwords{"a", "b"};
+    TGridSteps steps;
+    steps.watch({&g});
+    steps.watchState({[&] { return passwords; }, [&](const QVector<QString>& v) { passwords = v; }});
+    // Changed alone (a library read) it is the new start, no step.
+    passwords = {"c", "d"};
+    EXPECT_TRUE(steps.takeStep().isEmpty());
+    // Changed with a row (a record paste) it comes back with the row.
+    g.setCell(2, 3, "8003");
+    passwords[1] = "x";
+    const TGridStep step = steps.takeStep();
+    steps.apply(step, true);
+    EXPECT_EQ(passwords, (QVector<QString>{"c", "d"}));
+    EXPECT_EQ(g.cell(2, 3), "");
+    steps.apply(step, false);
+    EXPECT_EQ(passwords, (QVector<QString>{"c", "x"}));
+}

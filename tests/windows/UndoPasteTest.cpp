@@ -283,6 +283,40 @@ private slots:
         QCOMPARE(gridState(g), after);
     }
 
+    void undoingARecordPasteGivesBackThePortsPasswords() {
+        WindowFixture f;
+        f.start(f.sampleLibrary());
+        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+        TGridView* v = f.view("AdvStringGrid1");
+        TStringGrid& g = *v->grid();
+        const int pwdCol = f.ws->ports().sysCol(TPField::pwd);
+        int from = -1, to = -1;
+        for (int r = 1; r < g.rowCount() && to < 0; ++r)
+            if (!g.cell(1, r).isEmpty() && g.rules()->canEdit(pwdCol, r) && !g.isReadOnly(pwdCol, r))
+                (from < 0 ? from : to) = r;
+        QVERIFY(to > 0);
+        typeInto(v, pwdCol, from, "1111");
+        typeInto(v, pwdCol, to, "2222");
+        QVERIFY(f.ws->dataLib().saveLocalLib(1));
+        QCOMPARE(g.cell(pwdCol, to), QString("******")); // stored, no longer shown
+        // What the library read back saves as.
+        QVERIFY(f.ws->dataLib().saveLocalLib(3));
+        const QByteArray saved = fileBytes(f.programDir + "Data/local_libD/TP.csv");
+
+        v->setCurrentGridCell(pwdCol, from);
+        f.form->pages()->copyPortRow();
+        v->setCurrentGridCell(pwdCol, to);
+        f.form->pages()->pastePortRows();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(marked(f));
+        undo(f);
+        QVERIFY(!marked(f));
+        // The port keeps its own password, not the one the paste stored for it.
+        QVERIFY(f.ws->dataLib().saveLocalLib(2));
+        QCOMPARE(fileBytes(f.programDir + "Data/local_libC/TP.csv"), saved);
+    }
+
     void undoAfterALanguageChangeGivesTheOldTextInTheNewLanguage() {
         WindowFixture f;
         f.start(f.sampleLibrary());
