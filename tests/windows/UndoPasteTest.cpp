@@ -38,6 +38,32 @@ QString rowState(const TStringGrid& g, int row) {
     return gridState(g).value(row - 1);
 }
 
+// The sample library open, the window active (its shortcuts reach it), the port grid at hand.
+struct PortWindow : WindowFixture {
+    TGridView* ports = nullptr;
+    int telCol = -1;
+    bool open() {
+        start(sampleLibrary());
+        if (!QTest::qWaitForWindowActive(form.get())) return false;
+        ports = view("AdvStringGrid1");
+        telCol = ws->ports().sysCol(TPField::telNos);
+        return ports && ports->grid();
+    }
+};
+
+// The end of a user's action comes from the event loop (after what the action posted itself).
+void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+int changedRows(const QStringList& before, const QStringList& after) {
+    int n = 0;
+    for (int i = 0; i < before.size() && i < after.size(); ++i)
+        n += before[i] != after[i];
+    return n;
+}
+
 bool marked(const WindowFixture& f) {
     return f.form->windowTitle().startsWith(QLatin1Char('*'));
 }
@@ -78,9 +104,7 @@ void typeInto(TGridView* v, int col, int row, const QString& text) {
     e->selectAll();
     QTest::keyClicks(e, text);
     QTest::keyClick(e, Qt::Key_Return);
-    // The commit, then the end of the user's action, each come from the event loop.
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    settle();
 }
 
 // Picks another item of the port type list for `row`, as the user picks it from the drop-down.
@@ -116,12 +140,11 @@ class TstUndoPaste : public QObject {
     Q_OBJECT
 private slots:
     void aTypedCellIsUndoneAndRedoneFromTheKeyboard() {
-        WindowFixture f;
-        f.start(f.sampleLibrary());
-        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
-        TGridView* v = f.view("AdvStringGrid1");
+        PortWindow f;
+        QVERIFY(f.open());
+        TGridView* v = f.ports;
         TStringGrid& g = *v->grid();
-        const int telCol = f.ws->ports().sysCol(TPField::telNos);
+        const int telCol = f.telCol;
         // What a save of the untouched library writes.
         QVERIFY(f.ws->dataLib().saveLocalLib(2));
         const QByteArray untouched = fileBytes(f.programDir + "Data/local_libC/TP.csv");
@@ -156,10 +179,9 @@ private slots:
     }
 
     void undoingATypePickGivesBackTheWholeRow() {
-        WindowFixture f;
-        f.start(f.sampleLibrary());
-        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
-        TGridView* v = f.view("AdvStringGrid1");
+        PortWindow f;
+        QVERIFY(f.open());
+        TGridView* v = f.ports;
         TStringGrid& g = *v->grid();
         const int port = 180;
         const QString rowBefore = rowState(g, port);
@@ -192,12 +214,11 @@ private slots:
     }
     void everyGridCommandIsOneUndoStep() {
         QFETCH(int, command);
-        WindowFixture f;
-        f.start(f.sampleLibrary());
-        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+        PortWindow f;
+        QVERIFY(f.open());
         TMainPages* pages = f.form->pages();
-        TGridView* ports = f.view("AdvStringGrid1");
-        const int telCol = f.ws->ports().sysCol(TPField::telNos);
+        TGridView* ports = f.ports;
+        const int telCol = f.telCol;
         TGridView* v = nullptr;
         const auto selectRows = [](TGridView* view, int col, int from, int to) {
             view->setCurrentGridCell(col, from);
@@ -265,18 +286,14 @@ private slots:
         const QStringList before = gridState(g);
         const int steps = f.form->gridUndo()->stack()->count();
         run();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        settle();
         QCOMPARE(f.form->gridUndo()->stack()->count(), steps + 1);
         // The dialog of the numbering gave the window back its focus.
         f.form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
         const QStringList after = gridState(g);
         QVERIFY2(after != before, "the command changed nothing");
-        int changedRows = 0;
-        for (int i = 0; i < before.size() && i < after.size(); ++i)
-            changedRows += before[i] != after[i];
-        if (command <= 2) QVERIFY(changedRows >= 2);
+        if (command <= 2) QVERIFY(changedRows(before, after) >= 2);
         undo(f);
         QCOMPARE(gridState(g), before);
         redo(f);
@@ -284,10 +301,9 @@ private slots:
     }
 
     void undoingARecordPasteGivesBackThePortsPasswords() {
-        WindowFixture f;
-        f.start(f.sampleLibrary());
-        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
-        TGridView* v = f.view("AdvStringGrid1");
+        PortWindow f;
+        QVERIFY(f.open());
+        TGridView* v = f.ports;
         TStringGrid& g = *v->grid();
         const int pwdCol = f.ws->ports().sysCol(TPField::pwd);
         int from = -1, to = -1;
@@ -307,8 +323,7 @@ private slots:
         f.form->pages()->copyPortRow();
         v->setCurrentGridCell(pwdCol, to);
         f.form->pages()->pastePortRows();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        settle();
         QVERIFY(marked(f));
         undo(f);
         QVERIFY(!marked(f));
@@ -318,10 +333,9 @@ private slots:
     }
 
     void undoAfterALanguageChangeGivesTheOldTextInTheNewLanguage() {
-        WindowFixture f;
-        f.start(f.sampleLibrary());
-        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
-        TGridView* v = f.view("AdvStringGrid1");
+        PortWindow f;
+        QVERIFY(f.open());
+        TGridView* v = f.ports;
         TStringGrid& g = *v->grid();
         int port = 100;
         while (g.cell(1, port).isEmpty() || !g.rules()->editor(1, port).items.contains(g.cell(1, port)))
@@ -347,12 +361,11 @@ private slots:
     }
 
     void aSaveIsTheCleanStateAndAnotherLibraryStartsANewHistory() {
-        WindowFixture f;
-        f.start(f.sampleLibrary());
-        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
-        TGridView* v = f.view("AdvStringGrid1");
+        PortWindow f;
+        QVERIFY(f.open());
+        TGridView* v = f.ports;
         TStringGrid& g = *v->grid();
-        const int telCol = f.ws->ports().sysCol(TPField::telNos);
+        const int telCol = f.telCol;
         const int port = typedPort(g, telCol, 40);
         const QString before = g.cell(telCol, port);
         const QString first = freeNumber(f.ws->ports(), 65000);
@@ -410,12 +423,11 @@ private slots:
         QFETCH(bool, accepted);
         QFETCH(QString, named);
         QFETCH(int, namedRow);
-        WindowFixture f;
-        f.start(f.sampleLibrary());
-        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
-        TGridView* v = f.view("AdvStringGrid1");
+        PortWindow f;
+        QVERIFY(f.open());
+        TGridView* v = f.ports;
         TStringGrid& g = *v->grid();
-        const int telCol = f.ws->ports().sysCol(TPField::telNos);
+        const int telCol = f.telCol;
         const int col = startCol == 0 ? telCol : 1;
         int port = atLastPort ? typedPort(g, telCol, g.rowCount() - 1) : -1;
         for (int r = 30; !atLastPort && port < 0 && r < g.rowCount() - 1; ++r)
@@ -458,11 +470,7 @@ private slots:
         QVERIFY2(f.answers.messages.isEmpty(), qPrintable(f.answers.messageTexts().join('\n')));
         QCOMPARE(g.cell(col, port), n1);
         if (paste.contains("%2")) QCOMPARE(g.cell(col, port + 1), n2);
-        int changedRows = 0;
-        const QStringList after = gridState(g);
-        for (int i = 0; i < before.size(); ++i)
-            changedRows += before[i] != after[i];
-        QCOMPARE(changedRows, int(TGridPaste::parse(text).size()));
+        QCOMPARE(changedRows(before, gridState(g)), int(TGridPaste::parse(text).size()));
         QVERIFY(marked(f));
         undo(f, v);
         QCOMPARE(gridState(g), before);
@@ -470,12 +478,11 @@ private slots:
     }
 
     void aCopiedRangeIsTabbedLinesThatPasteBack() {
-        WindowFixture f;
-        f.start(f.sampleLibrary());
-        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
-        TGridView* v = f.view("AdvStringGrid1");
+        PortWindow f;
+        QVERIFY(f.open());
+        TGridView* v = f.ports;
         TStringGrid& g = *v->grid();
-        const int telCol = f.ws->ports().sysCol(TPField::telNos);
+        const int telCol = f.telCol;
         int next = telCol + 1;
         while (v->isColumnHidden(next))
             ++next;
@@ -492,10 +499,9 @@ private slots:
     }
 
     void enterEditsAndTheKeyColumnStaysInView() {
-        WindowFixture f;
-        f.start(f.sampleLibrary());
-        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
-        TGridView* v = f.view("AdvStringGrid1");
+        PortWindow f;
+        QVERIFY(f.open());
+        TGridView* v = f.ports;
         v->setFocus();
         v->setCurrentGridCell(1, 5);
         QTest::keyClick(v, Qt::Key_Return);
