@@ -148,6 +148,34 @@ void TStringGrid::setReadOnly(int col, int row, bool readOnly) {
     changed(col, row);
 }
 
+void TStringGrid::setCellInfo(int col, int row, const TCells& info) {
+    if (!valid(col, row)) return;
+    TCells& i = cellInfo(col, row);
+    const bool readOnlyChanged = i.readOnly != info.readOnly;
+    i = info;
+    if (readOnlyChanged) changed(col, row);
+}
+
+void TStringGrid::restoreContents(const Contents& contents) {
+    const QStringList header = contents.cols == m_cols ? rowTexts(0) : QStringList();
+    const bool sameShape = contents.cols == m_cols && contents.rows == m_rows;
+    m_cells = contents.cells;
+    m_info = contents.info;
+    if (!sameShape) {
+        m_cols = contents.cols;
+        m_rows = contents.rows;
+        const int oldCols = int(m_widths.size());
+        m_widths.resize(m_cols);
+        for (int c = oldCols; c < m_cols; ++c)
+            m_widths[c] = kDefaultWidth;
+        if (m_curRow >= m_rows) m_curRow = qMax(0, m_rows - 1);
+        if (m_curCol >= m_cols) m_curCol = qMax(0, m_cols - 1);
+    }
+    for (int c = 0; c < header.size() && m_rows > 0; ++c)
+        m_cells[index(c, 0)] = header[c];
+    structureChanged();
+}
+
 int TStringGrid::colWidth(int col) const {
     return col >= 0 && col < m_cols ? m_widths[col] : 0;
 }

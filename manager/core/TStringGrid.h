@@ -80,6 +80,21 @@ public:
     bool saveToCsv(const QString& path, const QString& codePage, CsvStyle style = CsvStyle::Quoted,
                    QString* error = nullptr) const;
 
+    // Texts and descriptions of every cell, shared with the grid until either side changes; the
+    // edit history keeps them to take the grid back.
+    struct Contents {
+        int cols = 0;
+        int rows = 0;
+        QVector<QString> cells;
+        QVector<TCells> info; // empty when the grid kept no descriptions
+    };
+    Contents contents() const { return {m_cols, m_rows, m_cells, m_info}; }
+    // Takes the texts and descriptions back (the header row keeps its current texts when the
+    // column count is the same); widths, filter and cursor stay. One reset notification.
+    void restoreContents(const Contents& contents);
+    // One cell's description, as it was kept (a restore does not change the text's notification).
+    void setCellInfo(int col, int row, const TCells& info);
+
     void setRules(IGridRules* rules) { m_rules = rules; }
     IGridRules* rules() const { return m_rules; }
 

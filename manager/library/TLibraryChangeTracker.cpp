@@ -46,15 +46,39 @@ void TLibraryChangeTracker::gridReset(Watched& w) {
     if (contentHash(*w.grid) != w.cleanHash) setModified(true);
 }
 
+void TLibraryChangeTracker::libraryOpened() {
+    setClean();
+    if (onEvent) onEvent(Event::Opened);
+}
+
+void TLibraryChangeTracker::librarySaved() {
+    setClean();
+    if (onEvent) onEvent(Event::Saved);
+}
+
+QList<TStringGrid*> TLibraryChangeTracker::grids() const {
+    QList<TStringGrid*> out;
+    for (const Watched& w : m_grids)
+        out << w.grid;
+    return out;
+}
+
+void TLibraryChangeTracker::gridsBackToClean() {
+    if (m_reloadDepth == 0 && !m_outsideEdit) setClean();
+}
+
 void TLibraryChangeTracker::setClean() {
     for (Watched& w : m_grids)
         w.cleanHash = contentHash(*w.grid);
     if (m_reloadDepth > 0) return; // the state before the reload comes back at its end
+    m_outsideEdit = false;
     setModified(false);
 }
 
 void TLibraryChangeTracker::markModified() {
-    if (m_reloadDepth == 0) setModified(true);
+    if (m_reloadDepth > 0) return;
+    m_outsideEdit = true;
+    setModified(true);
 }
 
 void TLibraryChangeTracker::setModified(bool modified) {
@@ -64,7 +88,10 @@ void TLibraryChangeTracker::setModified(bool modified) {
 }
 
 void TLibraryChangeTracker::beginReload() {
-    if (m_reloadDepth++ == 0) m_modifiedBeforeReload = m_modified;
+    if (m_reloadDepth++ == 0) {
+        m_modifiedBeforeReload = m_modified;
+        if (onEvent) onEvent(Event::ReloadBegins);
+    }
 }
 
 void TLibraryChangeTracker::endReload() {
@@ -73,6 +100,7 @@ void TLibraryChangeTracker::endReload() {
     for (Watched& w : m_grids)
         w.cleanHash = contentHash(*w.grid);
     setModified(m_modifiedBeforeReload);
+    if (onEvent) onEvent(Event::ReloadEnded);
 }
 
 bool TLibraryChangeTracker::mayReplace(IUserInterface& ui, const QString& question) const {

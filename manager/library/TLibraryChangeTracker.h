@@ -25,8 +25,8 @@ public:
 
     bool isModified() const { return m_modified; }
     // What the tables hold now is the library on disk (after an open or a save).
-    void libraryOpened() { setClean(); }
-    void librarySaved() { setClean(); }
+    void libraryOpened();
+    void librarySaved();
     // An edit the grids do not see.
     void markModified();
 
@@ -37,6 +37,15 @@ public:
 
     // Called whenever isModified() changes.
     std::function<void(bool modified)> onModifiedChanged;
+
+    // The grids watched, for the edit history that follows the same library.
+    QList<TStringGrid*> grids() const;
+    // What happened to the library as a whole, told after the tracker took it in.
+    enum class Event { Opened, Saved, ReloadBegins, ReloadEnded };
+    std::function<void(Event)> onEvent;
+    // The edit history took the grids back to what was opened or saved: nothing is unsaved unless
+    // an edit outside the grids was made since.
+    void gridsBackToClean();
 
     // Before a library replaces the working one: true when nothing unsaved would be lost, or the
     // user answers Yes to `question` (No keeps the edits).
@@ -58,4 +67,5 @@ private:
     bool m_modified = false;
     int m_reloadDepth = 0;
     bool m_modifiedBeforeReload = false;
+    bool m_outsideEdit = false; // markModified since the last open or save
 };

@@ -3,8 +3,10 @@
 #include "IUserInterface.h"
 #include "TGridModel.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSpinBox>
 
 namespace {
@@ -157,6 +159,20 @@ bool TGridDelegate::commitText(QWidget* editor, TStringGrid* grid, int col, int 
     grid->setCell(col, row, text);
     if (rules) rules->cellEdited(col, row);
     return true;
+}
+
+void TGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const {
+    QStyledItemDelegate::paint(painter, option, index);
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    if (!view || view->currentIndex() != index) return;
+    painter->save();
+    QPen pen(option.palette.color(QPalette::Active, QPalette::Text), 2);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
+    painter->restore();
 }
 
 void TGridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {

@@ -1,9 +1,15 @@
 #include "TGridView.h"
 
+#include "IUserInterface.h"
 #include "TGridDelegate.h"
 #include "TGridModel.h"
+#include "TGridPaste.h"
+#include "TWindowTexts.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSettings>
@@ -24,6 +30,39 @@ TGridView::TGridView(QWidget* parent) : QTableView(parent) {
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
+    // The key columns drawn again over the left edge, sharing the model, the selection and the
+    // row positions, so the port or group a cell belongs to stays in sight.
+    m_frozen = new QTableView(this);
+    m_frozen->setObjectName(QStringLiteral("FrozenColumns"));
+    m_frozen->setModel(m_model);
+    m_frozen->setSelectionModel(selectionModel());
+    // A delegate of its own: the view's one sends its editors' commits to the views it serves.
+    m_frozen->setItemDelegate(new TGridDelegate(m_frozen));
+    m_frozen->setFocusPolicy(Qt::NoFocus);
+    m_frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_frozen->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_frozen->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_frozen->setWordWrap(false);
+    m_frozen->verticalHeader()->hide();
+    m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    m_frozen->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_frozen->horizontalHeader()->setHighlightSections(false);
+    m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setFrameShape(QFrame::NoFrame);
+    m_frozen->hide();
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(),
+            &QScrollBar::setValue);
+    // The wheel over the key columns scrolls the rows too.
+    connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (m_frozen->isVisible()) verticalScrollBar()->setValue(value);
+    });
+    connect(m_frozen, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        // Editing happens in the view itself, scrolled back to the cell.
+        scrollTo(i);
+        edit(i);
+    });
     // A reset (a batch of changes, a filter) would drop the selection; the rows a command works on
     // stay selected instead.
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
@@ -60,6 +99,7 @@ TStringGrid* TGridView::grid() const {
 }
 
 void TGridView::setUi(IUserInterface* ui) {
+    m_ui = ui;
     m_delegate->setUi(ui);
 }
 
@@ -107,6 +147,54 @@ void TGridView::applyColumns() {
         const int remembered = rememberedWidth(c);
         setColumnWidth(c, remembered > 0 ? remembered : fittedColumnWidth(c));
     }
+    layOutFrozen();
+}
+
+int TGridView::frozenWidth() const {
+    const TStringGrid* g = grid();
+    if (!g) return 0;
+    int width = 0;
+    for (int c = 0; c < g->fixedCols() && c < g->colCount(); ++c)
+        if (!isColumnHidden(c)) width += columnWidth(c);
+    return width;
+}
+
+void TGridView::layOutFrozen() {
+    const TStringGrid* g = grid();
+    const int width = frozenWidth();
+    // Only needed once the key columns scrolled out of the view's own left edge.
+    if (!g || width == 0 || horizontalScrollBar()->value() == 0 || width >= viewport()->width() / 2) {
+        m_frozen->hide();
+        return;
+    }
+    for (int c = 0; c < g->colCount(); ++c) {
+        const bool frozen = c < g->fixedCols() && !isColumnHidden(c);
+        m_frozen->setColumnHidden(c, !frozen);
+        if (frozen) m_frozen->setColumnWidth(c, columnWidth(c));
+    }
+    m_frozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+    m_frozen->setGeometry(frameWidth(), frameWidth(), width + 1,
+                          viewport()->height() + horizontalHeader()->height());
+    m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    m_frozen->verticalScrollBar()->setRange(verticalScrollBar()->minimum(), verticalScrollBar()->maximum());
+    m_frozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    m_frozen->show();
+    m_frozen->raise();
+}
+
+void TGridView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    layOutFrozen();
+}
+
+void TGridView::updateGeometries() {
+    QTableView::updateGeometries();
+    if (m_frozen) layOutFrozen();
+}
+
+void TGridView::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    if (dx != 0) layOutFrozen();
 }
 
 void TGridView::restoreCursor() {
@@ -220,6 +308,137 @@ void TGridView::currentChanged(const QModelIndex& current, const QModelIndex& pr
     emit gridCursorChanged(toCol, toRow);
 }
 
+void TGridView::keyPressEvent(QKeyEvent* event) {
+    if (state() != EditingState) {
+        if (event == QKeySequence::Copy) {
+            QApplication::clipboard()->setText(selectedText());
+            return;
+        }
+        if (event == QKeySequence::Paste) {
+            pasteText(QApplication::clipboard()->text());
+            return;
+        }
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            event->modifiers() == Qt::NoModifier && currentIndex().isValid()) {
+            // Enter starts editing the current cell, as F2 does; Enter in the editor moves down.
+            if (edit(currentIndex(), EditKeyPressed, event)) return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+QString TGridView::selectedText() const {
+    QModelIndexList cells = selectionModel()->selectedIndexes();
+    if (cells.isEmpty() && currentIndex().isValid()) cells << currentIndex();
+    if (cells.isEmpty()) return {};
+    int top = cells.first().row(), bottom = top, left = cells.first().column(), right = left;
+    for (const QModelIndex& i : cells) {
+        top = qMin(top, i.row());
+        bottom = qMax(bottom, i.row());
+        left = qMin(left, i.column());
+        right = qMax(right, i.column());
+    }
+    // Shown texts: a password cell gives its stars, never the password.
+    QList<QStringList> rows;
+    for (int r = top; r <= bottom; ++r) {
+        QStringList row;
+        for (int c = left; c <= right; ++c)
+            if (!isColumnHidden(c)) row << m_model->index(r, c).data(Qt::DisplayRole).toString();
+        rows << row;
+    }
+    return TGridPaste::format(rows);
+}
+
+bool TGridView::pasteText(const QString& text) {
+    TStringGrid* g = grid();
+    const QModelIndex start = currentIndex();
+    const QList<QStringList> rows = TGridPaste::parse(text);
+    if (!g || !start.isValid() || rows.isEmpty()) return false;
+    QList<TGridPaste::Target> targets;
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (rows.size() == 1 && rows.first().size() == 1 && selectionBehavior() == SelectItems &&
+        selected.size() > 1 && selected.contains(start)) {
+        // One text fills every selected cell, row by row (not the whole rows a row-selecting grid
+        // highlights, nor a selection the cursor left elsewhere).
+        QModelIndexList cells = selected;
+        std::sort(cells.begin(), cells.end(), [](const QModelIndex& a, const QModelIndex& b) {
+            return a.row() != b.row() ? a.row() < b.row() : a.column() < b.column();
+        });
+        for (const QModelIndex& i : cells)
+            if (!isColumnHidden(i.column()))
+                targets.append({i.column(), m_model->gridRow(i.row()), rows[0][0]});
+    } else {
+        // The texts go into the shown columns from the current cell rightwards.
+        QList<int> cols;
+        for (int c = start.column(); c < m_model->columnCount(); ++c)
+            if (!isColumnHidden(c)) cols << c;
+        for (int i = 0; i < rows.size(); ++i) {
+            const int modelRow = start.row() + i;
+            const int row = modelRow < m_model->rowCount() ? m_model->gridRow(modelRow) : -1;
+            for (int j = 0; j < rows[i].size(); ++j) {
+                const int col = j < cols.size() && row > 0 ? cols[j] : -1;
+                targets.append({col, col < 0 ? -1 : row, rows[i][j]});
+            }
+        }
+    }
+    const QList<TGridPaste::Refusal> refused = TGridPaste::apply(*g, targets);
+    if (refused.isEmpty()) {
+        if (targets.size() > 1) {
+            // The pasted range stays selected, so the user sees what changed.
+            QItemSelection sel;
+            for (const TGridPaste::Target& t : targets) {
+                const QModelIndex i = m_model->indexOf(t.col, t.row);
+                if (i.isValid()) sel.select(i, i);
+            }
+            selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+        }
+        return true;
+    }
+    const int lang = languageId ? languageId() : 0;
+    const auto word = [lang](WindowTexts::Id id) { return WindowTexts::text(id, lang); };
+    QStringList lines;
+    bool beyond = false;
+    constexpr int kNamed = 15;
+    for (const TGridPaste::Refusal& r : refused) {
+        if (r.reason == TGridPaste::Refusal::Beyond) {
+            beyond = true;
+            continue;
+        }
+        if (lines.size() == kNamed) {
+            lines << QStringLiteral("…");
+            continue;
+        }
+        if (lines.size() > kNamed) continue;
+        QString why;
+        switch (r.reason) {
+        case TGridPaste::Refusal::NotEditable:
+            why = word(WindowTexts::PasteNotEditable);
+            break;
+        case TGridPaste::Refusal::NotInList:
+            why = word(WindowTexts::PasteNotInList).arg(r.message);
+            break;
+        case TGridPaste::Refusal::NotNumber:
+            why = word(WindowTexts::PasteNotNumber).arg(r.message);
+            break;
+        case TGridPaste::Refusal::TooLong:
+            why = word(WindowTexts::PasteTooLong).arg(r.message);
+            break;
+        default:
+            why = r.message;
+            break;
+        }
+        const QString key = g->fixedCols() > 0 && r.col != 0 ? g->cell(0, r.row) : QString();
+        const QString rowName = key.isEmpty() ? word(WindowTexts::PasteRow).arg(r.row) : key;
+        lines << word(WindowTexts::PasteCell).arg(rowName, g->cell(r.col, 0), why);
+    }
+    if (beyond) lines.prepend(word(WindowTexts::PasteBeyond));
+    if (m_ui)
+        m_ui->messageBox(IUserInterface::MsgKind::Warning,
+                         word(WindowTexts::PasteRefused) + QLatin1Char('\n') + lines.join(QLatin1Char('\n')),
+                         QString(), IUserInterface::Ok);
+    return false;
+}
+
 void TGridView::commitData(QWidget* editor) {
     if (m_delegate->isValidating()) return;
     QTableView::commitData(editor);
@@ -238,4 +457,9 @@ void TGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint 
         return;
     }
     QTableView::closeEditor(editor, hint);
+    // Enter ended the edit: the cursor goes to the cell below, as in a spreadsheet.
+    if (hint == QAbstractItemDelegate::SubmitModelCache && currentIndex().isValid()) {
+        const QModelIndex below = m_model->index(currentIndex().row() + 1, currentIndex().column());
+        if (below.isValid()) setCurrentIndex(below);
+    }
 }

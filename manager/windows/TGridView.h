@@ -3,6 +3,8 @@
 // forwards cursor moves to the table's rules and keeps an editor open when its text was refused.
 #include <QTableView>
 
+#include <functional>
+
 class IUserInterface;
 class QSettings;
 class TGridDelegate;
@@ -36,16 +38,31 @@ public:
     bool editGridCell(int col, int row);
     QWidget* activeEditor() const;
 
+    // The selected range (the current cell when nothing is selected) as tab-separated lines.
+    QString selectedText() const;
+    // Texts from a spreadsheet pasted at the current cell (or, for one text, into every selected
+    // cell), through each cell's rules: all of them go in, or none and the refused cells are named.
+    bool pasteText(const QString& text);
+    // The language of the view's own messages (0, 1, 2).
+    std::function<int()> languageId;
+
 signals:
     void gridCursorChanged(int col, int row);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void commitData(QWidget* editor) override;
 
 private:
     void applyColumns();
+    // The key columns (the grid's fixed columns) stay at the left when the view scrolls right.
+    void layOutFrozen();
+    int frozenWidth() const;
     QString widthKey(int col) const;
     void rememberWidth(int col, int width);
     int rememberedWidth(int col) const;
@@ -65,4 +82,7 @@ private:
     // The scroll position across a reset: the grid row at the top and the horizontal offset.
     int m_topGridRow = -1;
     int m_leftScroll = 0;
+    IUserInterface* m_ui = nullptr;
+    QTableView* m_frozen = nullptr;
+    bool m_moveDownAfterEdit = false;
 };

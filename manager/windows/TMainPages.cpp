@@ -178,6 +178,7 @@ TGridView* TMainPages::newView(QWidget* page, const QString& name) {
     auto* v = new TGridView(page);
     v->setObjectName(name);
     v->setUi(&m_ui);
+    v->languageId = [this] { return m_ws.langId(); };
     v->setSettings(m_settings);
     if (page->layout()) page->layout()->addWidget(v);
     return v;

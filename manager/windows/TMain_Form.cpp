@@ -5,6 +5,7 @@
 #include "TCompare_Form.h"
 #include "TDeviceSession.h"
 #include "TFindBar.h"
+#include "TGridUndo.h"
 #include "TGridView.h"
 #include "TLanguage_Pack.h"
 #include "TLogin_Form.h"
@@ -12,6 +13,7 @@
 #include "TManage_DataLib.h"
 #include "TMessage_Form.h"
 #include "TMusic_Form.h"
+#include "TPortTable.h"
 #include "TRoleRights.h"
 #include "TWidgetUi.h"
 #include "TWindowTexts.h"
@@ -126,6 +128,7 @@ TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
     connect(compareBtn, &QToolButton::clicked, compareBtn, &QToolButton::showMenu);
     connect(addTool(QStringLiteral("Check"), QStringLiteral("检查")), &QToolButton::clicked, m_compare,
             &TCompareCommands::showCheck);
+    buildEditMenu();
 
     // Role 0 while the window is created: every right until a login says otherwise.
     m_roleListener = m_ws.roles().addListener([this](const TRoleRights&) { roleChanged(); });
@@ -237,6 +240,30 @@ void TMain_Form::buildToolBar() {
     }
     QToolButton* langBtn = addTool(QStringLiteral("Language"), QStringLiteral("语言"), lang);
     connect(langBtn, &QToolButton::clicked, langBtn, &QToolButton::showMenu);
+}
+
+void TMain_Form::buildEditMenu() {
+    m_undo = new TGridUndo(m_ws.changes(), this);
+    // A record paste stores the copied port's passwords for the ports it fills.
+    TPortPasswordStore& passwords = m_ws.ports().passwordStore();
+    m_undo->steps().watchState({[&passwords] { return passwords.values(); },
+                                [&passwords](const QVector<QString>& v) { passwords.setValues(v); }});
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("EditMenu"));
+    QAction* undo = menu->addAction(QString());
+    undo->setObjectName(QStringLiteral("Undo"));
+    undo->setShortcut(QKeySequence::Undo);
+    QAction* redo = menu->addAction(QString());
+    redo->setObjectName(QStringLiteral("Redo"));
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    // The shortcuts work wherever the window has the focus, not only while the menu is open; an
+    // open cell editor keeps Ctrl+Z for its own text.
+    addAction(undo);
+    addAction(redo);
+    connect(undo, &QAction::triggered, m_undo, &TGridUndo::undo);
+    connect(redo, &QAction::triggered, m_undo, &TGridUndo::redo);
+    QToolButton* edit = addTool(QStringLiteral("Edit"), WindowTexts::text(WindowTexts::EditMenu, 0), menu);
+    connect(edit, &QToolButton::clicked, edit, &QToolButton::showMenu);
 }
 
 void TMain_Form::buildStatus() {
@@ -387,6 +414,12 @@ void TMain_Form::applyLanguage() {
         b->setText(compareText(m_ws.langId(), "比较", "Compare", "比較"));
     if (QToolButton* b = toolButton(QStringLiteral("Check")))
         b->setText(compareText(m_ws.langId(), "检查", "Check", "檢查"));
+    if (QToolButton* b = toolButton(QStringLiteral("Edit")))
+        b->setText(WindowTexts::text(WindowTexts::EditMenu, m_ws.langId()));
+    for (const auto& [name, id] :
+         {std::pair{"Undo", WindowTexts::Undo}, std::pair{"Redo", WindowTexts::Redo}})
+        if (auto* a = findChild<QAction*>(QString::fromLatin1(name)))
+            a->setText(WindowTexts::text(id, m_ws.langId()));
     auto relabel = [this](const QString& menu, int first) {
         if (auto* m = findChild<QMenu*>(menu)) {
             const QList<QAction*> acts = m->actions();

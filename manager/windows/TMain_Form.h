@@ -15,6 +15,7 @@ class QTimer;
 class QToolButton;
 class QTranslator;
 class TFindBar;
+class TGridUndo;
 class TGridView;
 class TMainPages;
 class TWidgetUi;
@@ -62,6 +63,7 @@ public:
     TDeviceSession* session() const { return m_session; }
     dudor* control() const { return m_mtc; }
     TCompareCommands* compare() const { return m_compare; }
+    TGridUndo* gridUndo() const { return m_undo; }
 
     // The close question is answered through the user interface; tests queue the answer.
     bool confirmClose();
@@ -78,6 +80,7 @@ protected:
 private:
     void buildToolBar();
     void buildStatus();
+    void buildEditMenu();
     QToolButton* addTool(const QString& name, const QString& text, QMenu* menu = nullptr);
     QMenu* slotMenu(const QString& name, const std::function<void(int)>& action);
     void tick();
@@ -105,6 +108,7 @@ private:
     TCompareCommands* m_compare = nullptr;
     std::function<QString()> m_chooseFolder;
     QList<QMenu*> m_menus;
+    TGridUndo* m_undo = nullptr;
     QString m_startLink;
     QStringList m_linkLog;
     bool m_shown = false;

@@ -20,6 +20,19 @@ QString text(Id id, int langId) {
          "The working library has changes that are not saved; they will be lost. Open the other library "
          "anyway?",
          "當前庫有未保存的修改,打開另一個庫將丟失這些修改。是否繼續?"},
+        {"编辑", "Edit", "編輯"},
+        {"撤销", "Undo", "撤銷"},
+        {"重做", "Redo", "重做"},
+        {"没有粘贴任何内容,以下单元格不接受所给的文字:",
+         "Nothing was pasted: these cells do not take the text given:",
+         "沒有粘貼任何內容,以下單元格不接受所給的文字:"},
+        {"%1 %2: %3", "%1, %2: %3", "%1 %2: %3"},
+        {"第 %1 行", "row %1", "第 %1 行"},
+        {"超出表格的范围", "beyond the end of the table", "超出表格的範圍"},
+        {"不可修改", "cannot be changed", "不可修改"},
+        {"\"%1\" 不在列表中", "\"%1\" is not one of its items", "\"%1\" 不在列表中"},
+        {"须为 %1 之间的整数", "must be a whole number in %1", "須為 %1 之間的整數"},
+        {"最多 %1 个字符", "takes at most %1 characters", "最多 %1 個字符"},
     };
     if (id < 0 || id >= Count) return {};
     const int lang = langId == 1 || langId == 2 ? langId : 0;

@@ -16,6 +16,17 @@ enum Id {
     FindHiddenPorts, // "%1" matches in ports the type filter hides
     FindShownHidden, // the found port was hidden by the type filter, which was lifted
     ReplaceUnsaved,  // question before a library replaces unsaved edits
+    EditMenu,        // the tool with undo and redo
+    Undo,
+    Redo,
+    PasteRefused,     // heading of the list of cells a paste could not fill
+    PasteCell,        // "%1" the row (its key or number), "%2" the column, "%3" why
+    PasteRow,         // "%1" a row number, when the row has no key
+    PasteBeyond,      // the text reaches past the last row or column shown
+    PasteNotEditable, // the cell takes no text
+    PasteNotInList,   // "%1" the text, not an item of the cell's list
+    PasteNotNumber,   // "%1" the allowed range
+    PasteTooLong,     // "%1" the longest text the cell takes
     Count
 };
 

@@ -4,16 +4,19 @@
 // message box is answered by the recording interface so nothing waits.
 #include "ProgramFolder.h"
 #include "TFindBar.h"
+#include "TGridView.h"
 #include "TLanguage_Pack.h"
 #include "TMainPages.h"
 #include "TMain_Form.h"
 #include "TRecordingUi.h"
+#include "TStringGrid.h"
 #include "TWidgetUi.h"
 #include "TWorkspace.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -68,6 +71,16 @@ int main(int argc, char* argv[]) {
         QTest::qWait(150);
         if (!save(QStringLiteral("find"), lang)) return 1;
         form.findBar()->closeBar();
+        // The port page scrolled to its right-hand columns: the port numbers stay at the left and
+        // the current cell has its frame.
+        if (TGridView* ports = form.pages()->view(QStringLiteral("AdvStringGrid1"))) {
+            ports->setFocus();
+            ports->setCurrentGridCell(ports->grid()->colCount() - 3, 12);
+            ports->horizontalScrollBar()->setValue(ports->horizontalScrollBar()->maximum());
+            QTest::qWait(150);
+            if (!save(QStringLiteral("ports-scrolled"), lang)) return 1;
+            ports->horizontalScrollBar()->setValue(0);
+        }
     }
     for (const QString& m : answers.messageTexts())
         fprintf(stderr, "message: %s\n", qPrintable(m));

@@ -17,6 +17,11 @@ public:
     // Ignored for a port outside 1..portCount.
     void set(int port, Kind kind, const QString& stored);
     void clearPort(int port);
+    // Every stored password at once (KindCount per port, port 1 first), for the edit history.
+    const QVector<QString>& values() const { return m_values; }
+    void setValues(const QVector<QString>& values) {
+        if (values.size() == m_values.size()) m_values = values;
+    }
 
 private:
     int m_portCount;
