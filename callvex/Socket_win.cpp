@@ -70,6 +70,11 @@ long sendOnce(Socket s, const char* data, std::size_t len) {
     return sent == SOCKET_ERROR ? -1 : sent;
 }
 
+bool lastWouldBlock() {
+    const int err = WSAGetLastError();
+    return err == WSAEWOULDBLOCK || err == WSAEINTR || err == WSAEINPROGRESS;
+}
+
 int waitReadable(Socket s, int timeoutMs) {
     if (s == kInvalid) return -1;
     fd_set readable;
@@ -84,6 +89,29 @@ int waitReadable(Socket s, int timeoutMs) {
     const int r = ::select(0, &readable, nullptr, nullptr, timeoutMs < 0 ? nullptr : &tv);
     if (r == SOCKET_ERROR) return WSAGetLastError() == WSAEINTR ? 0 : -1;
     return r == 0 ? 0 : 1; // data, end of stream and a reset all mean the next read will tell
+}
+
+int waitWritable(Socket s, int timeoutMs) {
+    if (s == kInvalid) return -1;
+    fd_set writable, failed;
+    FD_ZERO(&writable);
+    FD_SET(native(s), &writable);
+    FD_ZERO(&failed);
+    FD_SET(native(s), &failed);
+    timeval tv{};
+    if (timeoutMs > 0) {
+        tv.tv_sec = timeoutMs / 1000;
+        tv.tv_usec = (timeoutMs % 1000) * 1000;
+    }
+    const int r = ::select(0, nullptr, &writable, &failed, timeoutMs < 0 ? nullptr : &tv);
+    if (r == SOCKET_ERROR) return WSAGetLastError() == WSAEINTR ? 0 : -1;
+    if (r == 0) return 0;
+    return FD_ISSET(native(s), &failed) ? -1 : 1;
+}
+
+bool setNonBlocking(Socket s) {
+    u_long on = 1;
+    return ::ioctlsocket(native(s), FIONBIO, &on) == 0;
 }
 
 long recvSome(Socket s, char* buf, std::size_t max, bool* retry) {
