@@ -36,10 +36,10 @@ Certificates& certs() {
 
 // What the client asks for; the texts stay alive as long as the options are used.
 struct TlsSettings {
-    std::string caFile;
-    std::string serverName;
-    std::string certFile;
-    std::string keyFile;
+    std::string caFile{};
+    std::string serverName{};
+    std::string certFile{};
+    std::string keyFile{};
     int login = CALLVEX_LOGIN_AUTO;
     CallvexOptions options() const {
         CallvexOptions o{};
@@ -169,7 +169,9 @@ TEST_P(TlsUntrusted, IsRefusedWithItsReasonAndNeverFallsBackToPlainTcp) {
     // Nothing reached the switch in clear: no login at all.
     EXPECT_TRUE(r.server.actionsNamed("Login").empty());
     EXPECT_TRUE(r.server.actionsNamed("Challenge").empty());
-    if (!u.plainSwitch) EXPECT_EQ(r.server.connectionsAccepted(), 0);
+    if (!u.plainSwitch) {
+        EXPECT_EQ(r.server.connectionsAccepted(), 0);
+    }
     // Commands on temporary connections are refused the same way, and not told again.
     ExtensionStatusRecord* list = nullptr;
     int32_t count = 0;
