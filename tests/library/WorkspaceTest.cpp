@@ -33,6 +33,43 @@ TEST_F(LibraryFixture, LoginParametersComeFromTheSettingsAndOnlyAddressAndNameAr
     EXPECT_FALSE(ini.contains("never stored"));
 }
 
+TEST_F(LibraryFixture, TheSwitchPasswordMovesIntoTheSecretStoreAndTheStatusLineSaysWhere) {
+    const QByteArray ini = "[loginParam]\r\nloginName=ops\r\npassWord=secret\r\nhostIP=10.1.2.3\r\n";
+    struct Case {
+        const char* name;
+        bool running;
+        const char* status;
+        bool passwordStaysInFile;
+    };
+    const Case cases[] = {
+        {"no secret store", false,
+         "No secret store is running: the switch password is read from ini\\sys.ini and is not remembered.",
+         true},
+        {"secret store", true,
+         "The switch password was moved from ini\\sys.ini into the desktop's secret store.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(program() + QStringLiteral("ini/sys.ini"), ini);
+        secrets = MemorySecretStore();
+        secrets.running = c.running;
+        ui.statusTexts.clear();
+        startWorkspace();
+        EXPECT_EQ(ws->loginParam().passWord, QStringLiteral("secret"));
+        ASSERT_FALSE(ui.statusTexts.isEmpty());
+        EXPECT_EQ(ui.statusTexts.first(), QString::fromUtf8(c.status));
+        EXPECT_EQ(readFile(program() + QStringLiteral("ini/sys.ini")).contains("passWord=secret"),
+                  c.passwordStaysInFile);
+
+        // A successful login keeps the typed password in the store only.
+        ws->loginParam().passWord = QStringLiteral("typed");
+        ASSERT_TRUE(ws->saveLoginParam());
+        EXPECT_FALSE(readFile(program() + QStringLiteral("ini/sys.ini")).contains("typed"));
+        EXPECT_EQ(secrets.entries.value(QStringLiteral("ops@10.1.2.3")),
+                  c.running ? QStringLiteral("typed") : QString());
+    }
+}
+
 TEST_F(LibraryFixture, DefaultsApplyWithoutASettingsFile) {
     QFile::remove(program() + QStringLiteral("ini/sys.ini"));
     startWorkspace(-1);

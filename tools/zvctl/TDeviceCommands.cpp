@@ -243,6 +243,7 @@ int TDeviceCommands::single(TCommandContext& ctx, const QString& command) {
         ctx.ws.loginParam().hostIP = o.host;
         ctx.ws.loginParam().hostPort = o.port;
         ctx.ws.loginParam().longinName = o.user;
+        ctx.ws.loginParam().passWord = o.password;
         ctx.ws.saveLoginParam();
         return result(ctx, command, 0, r.roleCode);
     }
