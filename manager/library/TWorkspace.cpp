@@ -185,18 +185,23 @@ bool TWorkspace::saveLoginParam() {
     m_settings.writeInteger(QStringLiteral("loginParam"), QStringLiteral("hostPort"), m_loginParam.hostPort);
     m_settings.writeString(QStringLiteral("loginParam"), QStringLiteral("loginName"),
                            m_loginParam.longinName);
-    if (!m_loginParam.passWord.isEmpty())
-        TPasswordStore(m_settings, *m_secrets)
-            .remember(m_loginParam.hostIP, m_loginParam.longinName, m_loginParam.passWord);
+    if (!m_loginParam.passWord.isEmpty()) {
+        TPasswordStore store(m_settings, *m_secrets);
+        store.remember(m_loginParam.hostIP, m_loginParam.longinName, m_loginParam.passWord);
+        m_passwordInSecretStore = store.place() == TPasswordStore::Place::SecretStore;
+    }
     return m_settings.save();
+}
+
+QString TWorkspace::passwordStoreText() const {
+    return str(m_passwordInSecretStore ? 1042 : 1043);
 }
 
 void TWorkspace::readPassword() {
     TPasswordStore store(m_settings, *m_secrets);
     m_loginParam.passWord = store.read(m_loginParam.hostIP, m_loginParam.longinName);
-    // str_1042 kept in the secret store, str_1043 no secret store (file, not remembered), str_1044 moved.
-    const int says = store.moved() ? 1044 : store.place() == TPasswordStore::Place::SecretStore ? 1042 : 1043;
-    m_forwardUi.statusText(str(says));
+    m_passwordInSecretStore = store.place() == TPasswordStore::Place::SecretStore;
+    if (store.moved()) m_forwardUi.statusText(str(1044)); // once, on the first start after an upgrade
 }
 
 bool TWorkspace::saveLanguageChoice() {

@@ -90,6 +90,9 @@ public:
     // Writes "loginParam"/"hostIP" and "loginName" of ini/sys.ini (after a successful login), and
     // keeps the password in the desktop's secret store where one runs (TPasswordStore).
     bool saveLoginParam();
+    // Where the switch password is kept, for the login dialog and zvctl -v: str_1042 (the
+    // desktop's secret store) or str_1043 (none runs: ini/sys.ini, not remembered).
+    QString passwordStoreText() const;
     // Writes "Sys"/"Lan" (when the main window closes).
     bool saveLanguageChoice();
 
@@ -148,7 +151,7 @@ public:
 
 private:
     void readSettings(int k2400);
-    // The switch password from its store, and a status line that says which store it is.
+    // The switch password from its store; the status line tells when it was moved there.
     void readPassword();
     bool loadLanguagePack(int n);
     // Creates every table, joins the hand-overs between them and registers each once.
@@ -162,6 +165,7 @@ private:
     TloginParam m_loginParam;
     std::unique_ptr<ISecretBackend> m_ownSecrets;
     ISecretBackend* m_secrets = nullptr;
+    bool m_passwordInSecretStore = false;
     TEditRights m_rights;
     TVersionPair m_version;
     TTableContext m_context;

@@ -33,21 +33,20 @@ TEST_F(LibraryFixture, LoginParametersComeFromTheSettingsAndOnlyAddressAndNameAr
     EXPECT_FALSE(ini.contains("never stored"));
 }
 
-TEST_F(LibraryFixture, TheSwitchPasswordMovesIntoTheSecretStoreAndTheStatusLineSaysWhere) {
+TEST_F(LibraryFixture, TheSwitchPasswordMovesIntoTheSecretStoreAndTheWorkspaceSaysWhere) {
     const QByteArray ini = "[loginParam]\r\nloginName=ops\r\npassWord=secret\r\nhostIP=10.1.2.3\r\n";
+    const QString noStore =
+        QStringLiteral("No secret store is running: the switch password is read from ini\\sys.ini and is not "
+                       "remembered.");
+    const QString inStore = QStringLiteral("The switch password is kept in the desktop's secret store.");
+    const QString moved =
+        QStringLiteral("The switch password was moved from ini\\sys.ini into the desktop's secret store.");
     struct Case {
         const char* name;
         bool running;
-        const char* status;
         bool passwordStaysInFile;
     };
-    const Case cases[] = {
-        {"no secret store", false,
-         "No secret store is running: the switch password is read from ini\\sys.ini and is not remembered.",
-         true},
-        {"secret store", true,
-         "The switch password was moved from ini\\sys.ini into the desktop's secret store.", false},
-    };
+    const Case cases[] = {{"no secret store", false, true}, {"secret store", true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(program() + QStringLiteral("ini/sys.ini"), ini);
@@ -56,8 +55,9 @@ TEST_F(LibraryFixture, TheSwitchPasswordMovesIntoTheSecretStoreAndTheStatusLineS
         ui.statusTexts.clear();
         startWorkspace();
         EXPECT_EQ(ws->loginParam().passWord, QStringLiteral("secret"));
-        ASSERT_FALSE(ui.statusTexts.isEmpty());
-        EXPECT_EQ(ui.statusTexts.first(), QString::fromUtf8(c.status));
+        EXPECT_EQ(ws->passwordStoreText(), c.running ? inStore : noStore);
+        // The move is told once on the status line; the usual start says nothing of it.
+        EXPECT_EQ(ui.statusTexts.contains(moved), c.running);
         EXPECT_EQ(readFile(program() + QStringLiteral("ini/sys.ini")).contains("passWord=secret"),
                   c.passwordStaysInFile);
 
@@ -67,6 +67,12 @@ TEST_F(LibraryFixture, TheSwitchPasswordMovesIntoTheSecretStoreAndTheStatusLineS
         EXPECT_FALSE(readFile(program() + QStringLiteral("ini/sys.ini")).contains("typed"));
         EXPECT_EQ(secrets.entries.value(QStringLiteral("ops@10.1.2.3")),
                   c.running ? QStringLiteral("typed") : QString());
+
+        // The next start finds it there and moves nothing.
+        ui.statusTexts.clear();
+        startWorkspace();
+        EXPECT_EQ(ws->loginParam().passWord, c.running ? QStringLiteral("typed") : QStringLiteral("secret"));
+        EXPECT_FALSE(ui.statusTexts.contains(moved));
     }
 }
 
