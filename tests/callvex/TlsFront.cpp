@@ -1,5 +1,7 @@
 #include "TlsFront.h"
 
+#include "FakeAmiServer.h"
+
 #include <openssl/err.h>
 
 #include <arpa/inet.h>
@@ -45,18 +47,7 @@ TlsFront::TlsFront(int backendPort, const Options& options) : backendPort_(backe
         SSL_CTX_set_client_CA_list(ctx_, SSL_load_client_CA_file(options.clientCaFile.c_str()));
         SSL_CTX_set_verify(ctx_, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
     }
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(listenFd_, 16);
-    socklen_t len = sizeof addr;
-    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
+    listenFd_ = listenOnLoopback(&port_);
     acceptThread_ = std::thread(&TlsFront::acceptLoop, this);
 }
 
