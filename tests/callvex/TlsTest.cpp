@@ -7,6 +7,9 @@
 #include "TlsFront.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 using namespace rig;
@@ -290,3 +293,52 @@ TEST(TlsSession, SendsAndEventsAtTheSameTimeAllArrive) {
     EXPECT_EQ(statuses, kEach);
     EXPECT_TRUE(r.server.waitForAction("Ping", kEach));
 }
+
+#if defined(ZV_PROGRAM_DIR)
+// callvex-monitor as a site engineer runs it over TLS, through the exported
+// Callvex_InitWithOptions of libcallvex.so: its result line, and trace.log in its folder.
+TEST(TlsMonitor, LogsInOverTlsOrSaysWhyNot) {
+    struct Case {
+        const char* name;
+        const char* extra; // options after the TLS ones
+        const char* initLine;
+        const char* traced; // "" nothing asked of trace.log
+    };
+    const Case cases[] = {
+        {"trusted", "", "{\"type\":\"init\",\"result\":0}", ""},
+        {"wrong name", "--server-name other.example", "{\"type\":\"init\",\"result\":-1}",
+         "TLS connection refused: certificate refused: hostname mismatch"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TlsRig r(certs().byAddress);
+        testpki::Pki folder; // the monitor's current folder, for its trace.log
+        const std::string secretFile = folder.dir() + "/secret";
+        std::FILE* f = std::fopen(secretFile.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("secret\n", f);
+        std::fclose(f);
+        const std::string cmd =
+            "cd '" + folder.dir() + "' && echo quit | '" ZV_PROGRAM_DIR "/callvex-monitor' " +
+            "--host 127.0.0.1 --port " + std::to_string(r.front->port()) + " --user admin --secret-file '" +
+            secretFile + "' --transport tls --ca '" + certs().ca.certFile + "' " + c.extra + " 2>&1";
+        std::string out;
+        FILE* p = ::popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p))
+            out += buf;
+        ::pclose(p);
+        EXPECT_NE(out.find(c.initLine), std::string::npos) << out;
+        std::ifstream trace(folder.dir() + "/trace.log");
+        const std::string log((std::istreambuf_iterator<char>(trace)), std::istreambuf_iterator<char>());
+        if (*c.traced) {
+            EXPECT_NE(log.find(c.traced), std::string::npos) << log;
+        } else {
+            const auto logins = r.server.actionsNamed("Login");
+            ASSERT_EQ(logins.size(), 1u);
+            EXPECT_EQ(logins[0].value("Secret"), "secret");
+        }
+    }
+}
+#endif
