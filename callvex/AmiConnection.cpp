@@ -1,22 +1,17 @@
 #include "AmiConnection.h"
 
 #include "AmiText.h"
+#include "Md5.h"
 
 #include <cstdio>
 
 namespace callvex {
 
-AmiConnection::AmiConnection(net::Socket socket, const std::atomic<bool>* cancel)
-    : socket_(socket), cancel_(cancel) {}
+AmiConnection::AmiConnection(std::unique_ptr<net::Stream> stream, const std::atomic<bool>* cancel)
+    : stream_(std::move(stream)), cancel_(cancel) {}
 
-AmiConnection::~AmiConnection() {
-    net::close(socket_);
-}
-
-net::Socket AmiConnection::release() {
-    net::Socket s = socket_;
-    socket_ = net::kInvalid;
-    return s;
+std::unique_ptr<net::Stream> AmiConnection::release() {
+    return std::move(stream_);
 }
 
 std::string AmiConnection::takePending() {
@@ -30,21 +25,27 @@ bool AmiConnection::isEvent(std::string_view message) {
 }
 
 int AmiConnection::sendText(const char* text) {
-    if (!text || socket_ == net::kInvalid) return -1;
+    if (!text || !stream_) return -1;
     const std::size_t len = std::char_traits<char>::length(text);
-    return net::sendOnce(socket_, text, len) == static_cast<long>(len) ? 0 : -1;
+    return stream_->send(text, len) == static_cast<long>(len) ? 0 : -1;
 }
 
 long AmiConnection::receive(char* buf, std::size_t max, ReadWait wait) {
-    if (socket_ == net::kInvalid) return -1;
+    if (!stream_) return -1;
     // waits + 1 periods in all, watched in short slices so that unloading is not held up.
     long remainingMs = static_cast<long>(wait.waits + 1) * wait.periodMs;
     while (remainingMs > 0) {
         if (cancel_ && cancel_->load()) return -1;
         const int slice = static_cast<int>(remainingMs < 100 ? remainingMs : 100);
-        int r = net::waitReadable(socket_, slice);
+        int r = stream_->waitReadable(slice);
         if (r < 0) return -1;
-        if (r > 0) return net::recvSome(socket_, buf, max, nullptr);
+        if (r > 0) {
+            bool retry = false;
+            long n = stream_->recvSome(buf, max, &retry);
+            // A TLS record that is only partly there is waited for like no data.
+            if (!(n < 0 && retry)) return n;
+            continue;
+        }
         remainingMs -= slice;
     }
     return -1;
@@ -80,11 +81,13 @@ AmiConnection::ReadStatus AmiConnection::nextMessage(std::string& message, std::
 }
 
 LoginResult AmiConnection::login(const LoginParams& params, const std::atomic<bool>* cancel,
-                                 std::unique_ptr<AmiConnection>& out) {
+                                 std::unique_ptr<AmiConnection>& out, std::string& why) {
+    why.clear();
     if (params.port < 0) return LoginResult::NoConnection;
-    net::Socket s = net::connectTcp(params.host.c_str(), params.port);
-    if (s == net::kInvalid) return LoginResult::NoConnection;
-    auto conn = std::make_unique<AmiConnection>(s, cancel);
+    std::unique_ptr<net::Stream> stream =
+        net::openStream(params.transport, params.host.c_str(), params.port, cancel, why);
+    if (!stream) return why.empty() ? LoginResult::NoConnection : LoginResult::TlsRefused;
+    auto conn = std::make_unique<AmiConnection>(std::move(stream), cancel);
 
     // The greeting is one line ("Asterisk Call Manager/x.y"), in however many reads it comes.
     char buf[1024];
@@ -103,8 +106,27 @@ LoginResult AmiConnection::login(const LoginParams& params, const std::atomic<bo
     }
 
     char action[1024];
-    std::snprintf(action, sizeof action, "Action: Login\r\nUsername: %s\r\nSecret: %s\r\n\r\n",
-                  params.user.c_str(), params.secret.c_str());
+    std::string challenge;
+    if (params.mode != LoginMode::Plain) {
+        if (conn->sendText("Action: Challenge\r\nAuthType: MD5\r\n\r\n") != 0)
+            return LoginResult::NoConnection;
+        std::string reply;
+        ReadStatus status = conn->nextMessage(reply, kMaxReplyBytes, kLoginWait);
+        if (status == ReadStatus::Closed) return LoginResult::NoConnection;
+        if (status == ReadStatus::Message && contains(reply, "Response: Success"))
+            challenge = std::string(lineValue(reply, "Challenge: "));
+        if (challenge.empty() && params.mode == LoginMode::Challenge) {
+            why = "the switch offers no challenge login";
+            return LoginResult::Refused;
+        }
+    }
+    if (!challenge.empty())
+        std::snprintf(action, sizeof action,
+                      "Action: Login\r\nAuthType: MD5\r\nUsername: %s\r\nKey: %s\r\n\r\n",
+                      params.user.c_str(), md5Hex(challenge + params.secret).c_str());
+    else
+        std::snprintf(action, sizeof action, "Action: Login\r\nUsername: %s\r\nSecret: %s\r\n\r\n",
+                      params.user.c_str(), params.secret.c_str());
     if (conn->sendText(action) != 0) return LoginResult::NoConnection;
 
     std::string reply;
@@ -123,8 +145,7 @@ int AmiConnection::logoff() {
         std::string reply;
         if (nextMessage(reply, kMaxReplyBytes, kLoginWait, goodbye) == ReadStatus::Message) result = 0;
     }
-    net::close(socket_);
-    socket_ = net::kInvalid;
+    stream_.reset();
     return result;
 }
 

@@ -1,9 +1,9 @@
-// One AMI login on a TCP socket: the login itself, actions, replies read by their
-// structure, and the logoff. Used for temporary connections (one command each) and
+// One AMI login on a stream (plain TCP or TLS): the login itself, actions, replies read
+// by their structure, and the logoff. Used for temporary connections (one command each) and
 // for the login of the main connection.
 #pragma once
 
-#include "Socket.h"
+#include "Stream.h"
 
 #include <atomic>
 #include <functional>
@@ -13,17 +13,28 @@
 
 namespace callvex {
 
-// The saved login: host (15), user (15) and secret (63 characters).
+// How the secret is proven to the switch.
+enum class LoginMode {
+    Auto,     // the challenge login where the switch offers it, else the secret itself
+    Plain,    // "Secret:" only
+    Challenge // the challenge login only; a switch without it is not logged in to
+};
+
+// The saved login: host (15), user (15) and secret (63 characters), and how to reach
+// and log in to the switch (the same for every connection).
 struct LoginParams {
     std::string host;
     int port = 0;
     std::string user;
     std::string secret;
+    net::Transport transport;
+    LoginMode mode = LoginMode::Auto;
 };
 
 enum class LoginResult {
     NoConnection = 0, // no socket, no greeting, or the login could not be sent
     Refused = -1,     // the switch answered the login without success (or not at all)
+    TlsRefused = -2,  // TLS was asked for and could not be set up (certificate, handshake)
     LoggedIn = 1
 };
 
@@ -38,16 +49,21 @@ inline constexpr ReadWait kReplyWait{5, 1000};
 class AmiConnection {
 public:
     // cancel, when set, ends every wait early (the library is being unloaded).
-    AmiConnection(net::Socket socket, const std::atomic<bool>* cancel);
-    ~AmiConnection(); // closes the socket without a logoff
+    AmiConnection(std::unique_ptr<net::Stream> stream, const std::atomic<bool>* cancel);
+    ~AmiConnection() = default; // closes the stream without a logoff
     AmiConnection(const AmiConnection&) = delete;
     AmiConnection& operator=(const AmiConnection&) = delete;
 
     // Connects, waits for the greeting, logs in and reads the login reply up to its
     // empty line (events in front of it are skipped). On LoggedIn, out holds the
     // connection; anything that arrived behind the reply stays in its pending bytes.
+    // On TlsRefused, and on Refused because the switch offers no challenge login where
+    // one is required, why tells the reason.
+    // The challenge login asks "Action: Challenge" with "AuthType: MD5" and sends the
+    // MD5 of the challenge followed by the secret as "Key:", so the secret itself never
+    // crosses the wire.
     static LoginResult login(const LoginParams& params, const std::atomic<bool>* cancel,
-                             std::unique_ptr<AmiConnection>& out);
+                             std::unique_ptr<AmiConnection>& out, std::string& why);
 
     // One send of the whole text: 0 when all of it went out, -1 otherwise.
     int sendText(const char* text);
@@ -65,7 +81,7 @@ public:
     ReadStatus nextMessage(std::string& message, std::size_t maxBytes, ReadWait wait,
                            const std::function<bool(std::string_view)>& keep = {});
 
-    // Sends Logoff and reads the reply: 0 on "Response: Goodbye", else -1. The socket
+    // Sends Logoff and reads the reply: 0 on "Response: Goodbye", else -1. The stream
     // is closed in every case.
     int logoff();
 
@@ -76,9 +92,8 @@ public:
     // The switch's greeting line ("Asterisk Call Manager/x.y"), without its line end.
     const std::string& greeting() const { return greeting_; }
 
-    net::Socket socket() const { return socket_; }
-    // Hands the socket over to the caller; this object no longer closes it.
-    net::Socket release();
+    // Hands the stream over to the caller; this object no longer closes it.
+    std::unique_ptr<net::Stream> release();
 
     static bool isEvent(std::string_view message);
 
@@ -91,7 +106,7 @@ public:
     static constexpr std::size_t kMaxReplyBytes = 8 * kReadSize;
 
 private:
-    net::Socket socket_;
+    std::unique_ptr<net::Stream> stream_;
     const std::atomic<bool>* cancel_;
     std::string pending_;
     std::string greeting_;

@@ -44,8 +44,9 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The steps of Callvex_Init.
-    int init(const CallvexLoginInfo* info);
+    // The steps of Callvex_Init; with options, of Callvex_InitWithOptions (null options:
+    // the defaults, as Callvex_Init).
+    int init(const CallvexLoginInfo* info, const CallvexOptions* options = nullptr);
     // Ends the threads and closes the main connection (unload, tests).
     void stop();
 
@@ -89,7 +90,7 @@ public:
     int closeConference(const char* room);
 
 private:
-    enum class MainState { None = 0, Up = 1, Refused = -1 };
+    enum class MainState { None = 0, Up = 1, Refused = -1, TlsRefused = -2 };
     struct Chunk {
         enum class Kind { Data, Connected, Lost } kind = Kind::Data; // where connections begin and end
         std::string bytes;
@@ -114,16 +115,19 @@ private:
     };
 
     // Session (ami.cpp).
-    bool initAmi(const CallvexLoginInfo* info);
+    bool initAmi(const CallvexLoginInfo* info, const CallvexOptions* options);
     void connectionThread();
-    void readerThread(net::Socket socket);
+    void readerThread(net::Stream* stream);
     void keepaliveThread();
     void dispatchThread();
     void startDispatch();
     void handOver(Chunk chunk);
     bool sleepFor(int ms); // false when the engine is stopping
     std::optional<LoginParams> savedLogin() const;
-    LoginResult openTemporary(std::unique_ptr<AmiConnection>& conn) const;
+    LoginResult openTemporary(std::unique_ptr<AmiConnection>& conn);
+    // Logs in with the saved login; a TLS refusal or a missing challenge login is told
+    // (trace line and EV_TLS_REFUSED) once until the next login succeeds.
+    LoginResult loginSaved(std::unique_ptr<AmiConnection>& conn);
 
     // Lookups of the event parser run here, so that a slow switch never holds up the
     // events behind them (at most kLookupThreads at a time, started when needed).
@@ -155,11 +159,11 @@ private:
     mutable std::mutex loginMutex_;
     std::optional<LoginParams> login_;
 
-    // Main connection: its state and socket change only under mainMutex_, which every
+    // Main connection: its state and stream change only under mainMutex_, which every
     // send on it takes too.
     std::mutex mainMutex_;
     std::atomic<MainState> mainState_{MainState::None};
-    net::Socket mainSocket_ = net::kInvalid;
+    std::unique_ptr<net::Stream> mainStream_;
     std::uint64_t mainConnection_ = 0; // counts the main connections made
     bool everLoggedIn_ = false;        // connection thread only
 
@@ -173,6 +177,10 @@ private:
     std::mutex conferenceMutex_;
     ConferenceApp conferenceApp_ = ConferenceApp::Unknown;
     std::uint64_t conferenceConnection_ = 0; // the connection conferenceApp_ was found on
+
+    // The last reason told for a login that could not be made safely; empty after a login.
+    std::mutex refusalMutex_;
+    std::string toldRefusal_;
 
     std::atomic<std::uint64_t> readerWakeups_{0};
     std::atomic<std::uint64_t> dispatchWakeups_{0};

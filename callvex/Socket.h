@@ -22,9 +22,19 @@ Socket connectTcp(const char* host, int port);
 // a signal when the peer has gone.
 long sendOnce(Socket s, const char* data, std::size_t len);
 
+// True when the last failed send or read of this thread only would have blocked (or was
+// interrupted), so it is to be tried again.
+bool lastWouldBlock();
+
 // Waits up to timeoutMs for data (or end of stream) to read. 1 readable, 0 time-out,
 // -1 error.
 int waitReadable(Socket s, int timeoutMs);
+
+// Waits up to timeoutMs until a send would not block. 1 writable, 0 time-out, -1 error.
+int waitWritable(Socket s, int timeoutMs);
+
+// Puts the socket into non-blocking mode (TLS reads and writes wait by themselves).
+bool setNonBlocking(Socket s);
 
 // One read of at most max bytes: the count read, 0 at orderly close, -1 on error.
 // retry is set when the error is passing (interrupted, would block).

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -53,6 +54,10 @@ long sendOnce(Socket s, const char* data, std::size_t len) {
     return n;
 }
 
+bool lastWouldBlock() {
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+}
+
 int waitReadable(Socket s, int timeoutMs) {
     pollfd p{static_cast<int>(s), POLLIN, 0};
     int r = ::poll(&p, 1, timeoutMs);
@@ -60,6 +65,19 @@ int waitReadable(Socket s, int timeoutMs) {
     if (r == 0) return 0;
     if (p.revents & POLLNVAL) return -1;
     return 1; // POLLIN, POLLHUP and POLLERR all mean the next read will tell
+}
+
+int waitWritable(Socket s, int timeoutMs) {
+    pollfd p{static_cast<int>(s), POLLOUT, 0};
+    int r = ::poll(&p, 1, timeoutMs);
+    if (r < 0) return errno == EINTR ? 0 : -1;
+    if (r == 0) return 0;
+    return (p.revents & (POLLERR | POLLNVAL | POLLHUP)) ? -1 : 1;
+}
+
+bool setNonBlocking(Socket s) {
+    const int flags = ::fcntl(static_cast<int>(s), F_GETFL, 0);
+    return flags >= 0 && ::fcntl(static_cast<int>(s), F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
 long recvSome(Socket s, char* buf, std::size_t max, bool* retry) {

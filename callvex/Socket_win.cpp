@@ -20,6 +20,14 @@ SOCKET native(Socket s) {
     return static_cast<SOCKET>(s);
 }
 
+// A select() time-out of ms milliseconds; nullptr (no limit) for a negative one.
+timeval* limitOf(int ms, timeval& tv) {
+    if (ms < 0) return nullptr;
+    tv.tv_sec = ms / 1000;
+    tv.tv_usec = (ms % 1000) * 1000;
+    return &tv;
+}
+
 std::mutex gStartupMutex;
 bool gStarted = false;
 
@@ -70,20 +78,40 @@ long sendOnce(Socket s, const char* data, std::size_t len) {
     return sent == SOCKET_ERROR ? -1 : sent;
 }
 
+bool lastWouldBlock() {
+    const int err = WSAGetLastError();
+    return err == WSAEWOULDBLOCK || err == WSAEINTR || err == WSAEINPROGRESS;
+}
+
 int waitReadable(Socket s, int timeoutMs) {
     if (s == kInvalid) return -1;
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(native(s), &readable);
     timeval tv{};
-    if (timeoutMs > 0) {
-        tv.tv_sec = timeoutMs / 1000;
-        tv.tv_usec = (timeoutMs % 1000) * 1000;
-    }
     // The first argument is ignored by Windows; a negative time-out waits without limit.
-    const int r = ::select(0, &readable, nullptr, nullptr, timeoutMs < 0 ? nullptr : &tv);
+    const int r = ::select(0, &readable, nullptr, nullptr, limitOf(timeoutMs, tv));
     if (r == SOCKET_ERROR) return WSAGetLastError() == WSAEINTR ? 0 : -1;
     return r == 0 ? 0 : 1; // data, end of stream and a reset all mean the next read will tell
+}
+
+int waitWritable(Socket s, int timeoutMs) {
+    if (s == kInvalid) return -1;
+    fd_set writable, failed;
+    FD_ZERO(&writable);
+    FD_SET(native(s), &writable);
+    FD_ZERO(&failed);
+    FD_SET(native(s), &failed);
+    timeval tv{};
+    const int r = ::select(0, nullptr, &writable, &failed, limitOf(timeoutMs, tv));
+    if (r == SOCKET_ERROR) return WSAGetLastError() == WSAEINTR ? 0 : -1;
+    if (r == 0) return 0;
+    return FD_ISSET(native(s), &failed) ? -1 : 1;
+}
+
+bool setNonBlocking(Socket s) {
+    u_long on = 1;
+    return ::ioctlsocket(native(s), FIONBIO, &on) == 0;
 }
 
 long recvSome(Socket s, char* buf, std::size_t max, bool* retry) {

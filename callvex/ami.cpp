@@ -27,15 +27,53 @@ std::optional<LoginParams> Engine::savedLogin() const {
     return login_;
 }
 
-LoginResult Engine::openTemporary(std::unique_ptr<AmiConnection>& conn) const {
-    std::optional<LoginParams> params = savedLogin();
-    if (!params) return LoginResult::NoConnection;
-    return AmiConnection::login(*params, &stopping_, conn);
+LoginResult Engine::openTemporary(std::unique_ptr<AmiConnection>& conn) {
+    return loginSaved(conn);
 }
 
-bool Engine::initAmi(const CallvexLoginInfo* info) {
+LoginResult Engine::loginSaved(std::unique_ptr<AmiConnection>& conn) {
+    std::optional<LoginParams> params = savedLogin();
+    if (!params) return LoginResult::NoConnection;
+    std::string why;
+    const LoginResult result = AmiConnection::login(*params, &stopping_, conn, why);
+    std::lock_guard<std::mutex> lock(refusalMutex_);
+    if (result == LoginResult::LoggedIn) {
+        toldRefusal_.clear();
+    } else if (!why.empty()) {
+        // Told once, not at every attempt of the connection thread or every command.
+        const std::string text =
+            (result == LoginResult::TlsRefused ? "TLS connection refused: " : "Login refused: ") + why;
+        if (text != toldRefusal_) {
+            toldRefusal_ = text;
+            CVX_TRACE(Error, kUnitAmi, "%s\n", text.c_str());
+            queue_.pushText(EV_CONNECT_REFUSED, text.c_str());
+        }
+    }
+    return result;
+}
+
+namespace {
+
+std::string optionText(const char* text) {
+    return text ? std::string(text) : std::string();
+}
+
+} // namespace
+
+bool Engine::initAmi(const CallvexLoginInfo* info, const CallvexOptions* options) {
     if (info->port <= 0 || info->host[0] == '\0' || info->user[0] == '\0' || info->secret[0] == '\0') {
         CVX_TRACE(Error, kUnitAmi, "invaild param\n");
+        return false;
+    }
+    if (options &&
+        (options->size < static_cast<int32_t>(sizeof(CallvexOptions)) ||
+         (options->transport != CALLVEX_TRANSPORT_TCP && options->transport != CALLVEX_TRANSPORT_TLS) ||
+         options->login < CALLVEX_LOGIN_AUTO || options->login > CALLVEX_LOGIN_CHALLENGE)) {
+        CVX_TRACE(Error, kUnitAmi, "invalid options\n");
+        return false;
+    }
+    if (options && options->transport == CALLVEX_TRANSPORT_TLS && !net::tlsAvailable()) {
+        CVX_TRACE(Error, kUnitAmi, "TLS is not available in this build\n");
         return false;
     }
     std::lock_guard<std::mutex> threads(threadsMutex_);
@@ -45,6 +83,16 @@ bool Engine::initAmi(const CallvexLoginInfo* info) {
         params.port = info->port;
         params.user.assign(info->user, strnlen(info->user, 15));
         params.secret.assign(info->secret, strnlen(info->secret, 63));
+        if (options) {
+            params.transport.tls = options->transport == CALLVEX_TRANSPORT_TLS;
+            params.transport.caFile = optionText(options->caFile);
+            params.transport.serverName = optionText(options->serverName);
+            params.transport.certFile = optionText(options->certFile);
+            params.transport.keyFile = optionText(options->keyFile);
+            params.mode = options->login == CALLVEX_LOGIN_PLAIN       ? LoginMode::Plain
+                          : options->login == CALLVEX_LOGIN_CHALLENGE ? LoginMode::Challenge
+                                                                      : LoginMode::Auto;
+        }
         {
             std::lock_guard<std::mutex> lock(loginMutex_);
             login_ = std::move(params);
@@ -63,6 +111,11 @@ bool Engine::initAmi(const CallvexLoginInfo* info) {
             CVX_TRACE(Error, kUnitAmi, "AMIConn failed,Please Check user name and password!\n");
             return false;
         }
+        if (state == MainState::TlsRefused) {
+            CVX_TRACE(Error, kUnitAmi,
+                      "AMIConn failed, Please Check the TLS settings and the switch's certificate!\n");
+            return false;
+        }
         if (Clock::now() >= deadline || !sleepFor(20)) {
             CVX_TRACE(Error, kUnitAmi, "AMIConn failed, Please Check the param and PBX settings!\n");
             return false;
@@ -78,23 +131,24 @@ void Engine::startDispatch() {
 
 void Engine::connectionThread() {
     while (!stopping_) {
-        std::optional<LoginParams> params = savedLogin();
         std::unique_ptr<AmiConnection> conn;
-        LoginResult result =
-            params ? AmiConnection::login(*params, &stopping_, conn) : LoginResult::NoConnection;
+        LoginResult result = loginSaved(conn);
         if (result != LoginResult::LoggedIn) {
-            if (result == LoginResult::Refused)
-                mainState_ = MainState::Refused; // stays until a later login succeeds
+            // Both markers stay until a later login succeeds; neither ever falls back to a
+            // weaker login or to plain TCP.
+            if (result == LoginResult::Refused) mainState_ = MainState::Refused;
+            if (result == LoginResult::TlsRefused) mainState_ = MainState::TlsRefused;
             if (!sleepFor(timing_.reconnectMs)) break;
             continue;
         }
         const Generation generation = generationOfGreeting(conn->greeting());
         std::string leftover = conn->takePending();
-        net::Socket socket = conn->release();
+        std::unique_ptr<net::Stream> owned = conn->release();
+        net::Stream* stream = owned.get();
         std::uint64_t connection;
         {
             std::lock_guard<std::mutex> lock(mainMutex_);
-            mainSocket_ = socket;
+            mainStream_ = std::move(owned);
             mainState_ = MainState::Up;
             connection = ++mainConnection_;
         }
@@ -110,7 +164,7 @@ void Engine::connectionThread() {
         }
         queue_.pushText(EV_CONNECT_SUCCESS, "Connect Success");
         // One reader thread per login; a new login is tried once it has ended.
-        std::thread reader(&Engine::readerThread, this, socket);
+        std::thread reader(&Engine::readerThread, this, stream);
         // Callvex_Init asks for the calls in progress after the first login; after a
         // reconnection the session asks again, and the parser drops the calls that ended
         // in the meantime.
@@ -128,7 +182,7 @@ void Engine::handOver(Chunk chunk) {
     chunkArrived_.notify_one();
 }
 
-void Engine::readerThread(net::Socket socket) {
+void Engine::readerThread(net::Stream* stream) {
     constexpr std::size_t kBufferSize = 131072;
     constexpr std::size_t kReadSize = 4096;
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBufferSize]);
@@ -141,13 +195,12 @@ void Engine::readerThread(net::Socket socket) {
             const auto silent =
                 std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastData).count();
             if (silent > timing_.silenceLimitMs) break; // the keepalive makes a live switch answer
-            const int ready =
-                net::waitReadable(socket, static_cast<int>(timing_.silenceLimitMs - silent) + 1);
+            const int ready = stream->waitReadable(static_cast<int>(timing_.silenceLimitMs - silent) + 1);
             ++readerWakeups_;
             if (ready < 0) break;
             if (ready == 0) continue;
             bool retry = false;
-            long n = net::recvSome(socket, buffer.get() + total, kReadSize, &retry);
+            long n = stream->recvSome(buffer.get() + total, kReadSize, &retry);
             if (n == 0 || (n < 0 && !retry)) break;
             if (n < 0) continue;
             lastData = Clock::now();
@@ -163,20 +216,18 @@ void Engine::readerThread(net::Socket socket) {
         {Chunk::Kind::Lost, {}, Generation::Unknown}); // an unfinished message of this connection is dropped
     if (stopping_) {
         std::lock_guard<std::mutex> lock(mainMutex_);
-        net::close(mainSocket_);
-        mainSocket_ = net::kInvalid;
+        mainStream_.reset();
         mainState_ = MainState::None;
         return;
     }
     queue_.pushText(EV_CONNECT_INTERRUPTED, "Connect Interrupted");
-    net::Socket lost;
+    std::unique_ptr<net::Stream> lost;
     {
         std::lock_guard<std::mutex> lock(mainMutex_);
-        lost = mainSocket_;
-        mainSocket_ = net::kInvalid;
+        lost = std::move(mainStream_);
         mainState_ = MainState::None;
     }
-    AmiConnection(lost, &stopping_).logoff();
+    AmiConnection(std::move(lost), &stopping_).logoff();
     CVX_TRACE(Warning, kUnitAmi, "ami socket close, try to connect comm every 5 seconds\n");
 }
 
@@ -267,7 +318,7 @@ int Engine::sendMainNoting(const char* action, std::shared_ptr<ReplySlot> slot) 
         sentActions_.push_back({mainConnection_, slot});
     }
     const std::size_t len = std::char_traits<char>::length(action);
-    if (net::sendOnce(mainSocket_, action, len) == static_cast<long>(len)) return 0;
+    if (mainStream_->send(action, len) == static_cast<long>(len)) return 0;
     std::lock_guard<std::mutex> replies(repliesMutex_);
     if (!sentActions_.empty() && sentActions_.back().slot == slot) sentActions_.pop_back();
     return -1;
@@ -336,7 +387,7 @@ void Engine::stop() {
     {
         // Wakes the reader out of its wait for data.
         std::lock_guard<std::mutex> lock(mainMutex_);
-        if (mainSocket_ != net::kInvalid) net::shutdownBoth(mainSocket_);
+        if (mainStream_) mainStream_->shutdownBoth();
     }
     { std::lock_guard<std::mutex> lock(amiDateMutex_); }
     chunkArrived_.notify_all();
@@ -360,13 +411,13 @@ void Engine::stop() {
         t.join();
 }
 
-int Engine::init(const CallvexLoginInfo* info) {
+int Engine::init(const CallvexLoginInfo* info, const CallvexOptions* options) {
     if (!info) return -1;
     if (!net::startup()) {
         CVX_TRACE(Error, kUnitCallvex, "SocketEnvInit failed\n");
         return -1;
     }
-    if (!initAmi(info)) {
+    if (!initAmi(info, options)) {
         CVX_TRACE(Error, kUnitCallvex, "InitAMI failed\n");
         return -1;
     }

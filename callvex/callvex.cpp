@@ -101,4 +101,9 @@ CALLVEX_API int CALLVEX_CALL Callvex_CloseConference(const char* room) {
     return engine().closeConference(room);
 }
 
+CALLVEX_API int CALLVEX_CALL Callvex_InitWithOptions(const CallvexLoginInfo* info,
+                                                     const CallvexOptions* options) {
+    return engine().init(info, options);
+}
+
 } // extern "C"

@@ -77,6 +77,14 @@
  * at most 6 s); the reply is read by the library's dispatch thread, so a command called
  * on that thread (from anything the library calls) would wait the 6 s and fail.
  *
+ * Security: Callvex_Init logs in over plain TCP; where the switch offers the MD5 challenge
+ * login (every Asterisk does) the secret itself is not sent, only a digest of it and a
+ * one-time challenge; the rest of the session (events, numbers, commands) is readable on
+ * the network. Callvex_InitWithOptions adds TLS (Asterisk's manager.conf "tlsenable",
+ * usually port 5039) with the switch's certificate always checked, and a choice of login.
+ * Every connection of the library, the main one and the temporary ones, uses the same
+ * transport and login.
+ *
  * Platforms: the declarations are plain C. On Windows the functions use the
  * __stdcall convention (CALLVEX_CALL) and are exported by their undecorated names
  * through the library's module-definition file; define CALLVEX_STATIC when linking
@@ -120,6 +128,12 @@ enum {
     EV_CONNECT_INTERRUPTED = 1002, /* text "Connect Interrupted" (19): main connection lost;
                                       the library reconnects by itself every 5 s */
     EV_PBX_RELOAD = 1003,          /* text "Reload" (6): the switch reloaded its configuration */
+    EV_CONNECT_REFUSED = 1004,     /* text: the library would not log in because the connection
+                                      or login could not be made as safely as asked, e.g.
+                                      "TLS connection refused: certificate refused: certificate
+                                      has expired". Once per reason until a login succeeds;
+                                      the library goes on trying every 5 s and never falls
+                                      back to plain TCP or to sending the secret. */
     EV_EXTEN_STATUS = 2001,        /* ExtensionStatusRecord (92): an extension of context
                                       "default" changed state */
     EV_CALL_LINK = 2002,           /* CallLinkRecord (260): link, unlink, hold, park */
@@ -211,6 +225,42 @@ typedef struct DialRecord {
 
 #pragma pack(pop)
 
+/* How Callvex_InitWithOptions reaches the switch and logs in. Not packed: natural
+ * alignment, four int32 then four pointers. Set every member you do not use to 0 / NULL
+ * (e.g. with memset) and size to sizeof(CallvexOptions); later versions may grow the
+ * record at its end and tell the versions apart by size. Read only during the call; the
+ * library copies the texts. */
+typedef struct CallvexOptions {
+    int32_t size;           /* sizeof(CallvexOptions) */
+    int32_t transport;      /* CALLVEX_TRANSPORT_TCP (0) or CALLVEX_TRANSPORT_TLS (1) */
+    int32_t login;          /* CALLVEX_LOGIN_AUTO (0), _PLAIN (1) or _CHALLENGE (2) */
+    int32_t reserved;       /* 0 */
+    const char* caFile;     /* TLS: PEM file of the CA(s) that sign the switch's certificate;
+                               NULL or "": the system's CA store */
+    const char* serverName; /* TLS: the name the switch's certificate must carry (also sent as
+                               the server name indication); NULL or "": the certificate must
+                               carry the host's IPv4 address instead */
+    const char* certFile;   /* TLS: client certificate (PEM, with its chain) when the switch
+                               asks for one; NULL or "": none */
+    const char* keyFile;    /* TLS: the client certificate's private key (PEM, unencrypted);
+                               NULL or "": in certFile */
+} CallvexOptions;
+
+enum {
+    CALLVEX_TRANSPORT_TCP = 0, /* plain TCP, as Callvex_Init */
+    CALLVEX_TRANSPORT_TLS = 1  /* TLS 1.2 or later; the switch's certificate is always checked
+                                  (chain up to caFile or the system store, validity dates, and
+                                  serverName or the host address) */
+};
+
+enum {
+    CALLVEX_LOGIN_AUTO = 0,     /* "Action: Challenge" (AuthType MD5) first; the MD5 key when the
+                                   switch gives a challenge, else "Secret:" (as Callvex_Init) */
+    CALLVEX_LOGIN_PLAIN = 1,    /* "Secret:" only (switches that answer the challenge wrongly) */
+    CALLVEX_LOGIN_CHALLENGE = 2 /* the MD5 key only: a switch that gives no challenge is not
+                                   logged in to (EV_CONNECT_REFUSED, trace.log) */
+};
+
 /* The record lengths and field offsets are part of the interface. */
 #if defined(__cplusplus)
 #define CALLVEX_STATIC_ASSERT(cond, name) static_assert(cond, #name)
@@ -240,6 +290,8 @@ CALLVEX_STATIC_ASSERT(offsetof(CdrRecord, startTime) == 352, cdr_start_time);
 CALLVEX_STATIC_ASSERT(offsetof(CdrRecord, duration) == 544, cdr_duration);
 CALLVEX_STATIC_ASSERT(offsetof(CdrRecord, userField) == 640, cdr_user_field);
 CALLVEX_STATIC_ASSERT(sizeof(DialRecord) == 80, dial_size);
+CALLVEX_STATIC_ASSERT(offsetof(CallvexOptions, caFile) == 16, options_ca_file);
+CALLVEX_STATIC_ASSERT(sizeof(CallvexOptions) == 16 + 4 * sizeof(char*), options_size);
 CALLVEX_STATIC_ASSERT(offsetof(DialRecord, callee) == 32, dial_callee);
 CALLVEX_STATIC_ASSERT(offsetof(DialRecord, kind) == 64, dial_kind);
 
@@ -399,6 +451,20 @@ CALLVEX_API int CALLVEX_CALL Callvex_KickConferenceParticipants(const char* room
 /* Removes every participant from conference room (main connection).
  * Returns 0 when the switch removed them, -1 otherwise (e.g. no such room). */
 CALLVEX_API int CALLVEX_CALL Callvex_CloseConference(const char* room);
+
+/* ------------------------------------------------- added after the fifteen --- */
+
+/* Callvex_Init with a choice of transport and login (see CallvexOptions); everything else
+ * as Callvex_Init, which it replaces: call one of the two, once per process.
+ *   options: NULL for the defaults of Callvex_Init (plain TCP, CALLVEX_LOGIN_AUTO).
+ * Returns 0 when the main connection is up, -1 otherwise. Beyond Callvex_Init's reasons:
+ * invalid options ("invalid options" in trace.log), TLS asked for in a build without it
+ * (the Windows build: "TLS is not available in this build"), or the TLS connection refused
+ * (the reason in trace.log and as EV_CONNECT_REFUSED, then "AMIConn failed, Please Check
+ * the TLS settings and the switch's certificate!"). A refused TLS connection is never
+ * retried over plain TCP. */
+CALLVEX_API int CALLVEX_CALL Callvex_InitWithOptions(const CallvexLoginInfo* info,
+                                                     const CallvexOptions* options);
 
 #ifdef __cplusplus
 }

@@ -17,6 +17,9 @@ PACKAGES=(
   # the call-control library is also cross-built for Windows and tested under Wine
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+  # the switch's login password in the desktop's secret store; its tests run a private
+  # D-Bus session with a real secret service
+  qtkeychain-qt6-dev gnome-keyring dbus-daemon
 )
 
 missing=()

@@ -80,6 +80,7 @@ void TDeviceSession::login(const QString& host, const QString& user, const QStri
     abandon();
     m_fieldHost = host;
     m_fieldUser = user;
+    m_fieldPassword = password;
     m_mtc.logout();
     m_mtc.setRemoteHostIP(host);
     m_mtc.setUserName(user);
@@ -163,6 +164,7 @@ void TDeviceSession::onLoginOK() {
     param.hostIP = m_fieldHost;
     param.hostPort = m_mtc.remotePort();
     param.longinName = m_fieldUser;
+    param.passWord = m_fieldPassword;
     // The login stands even when the settings file cannot be written.
     if (!m_ws.saveLoginParam())
         ui().error(QStringLiteral("Cannot write %1.")

@@ -203,6 +203,7 @@ private:
 
     QString m_fieldHost;
     QString m_fieldUser;
+    QString m_fieldPassword; // kept in the secret store once the login is accepted
     QTimer m_waitTimer;
     int m_waitPosition = 0;
     bool m_loginPending = false;

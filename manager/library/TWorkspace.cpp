@@ -8,7 +8,9 @@
 #include "ProgramFolder.h"
 #include "TManage_DataLib.h"
 
+#include "TKeychainBackend.h"
 #include "TLanguage_Pack.h"
+#include "TPasswordStore.h"
 #include "TRoleRights.h"
 #include "TextFile.h"
 
@@ -50,6 +52,12 @@ TWorkspace::TWorkspace(IUserInterface& ui, const Options& options)
         m_ownLang = std::make_unique<TLanguage_Pack>(m_programDir, &m_forwardUi);
         m_lang = m_ownLang.get();
     }
+    if (options.secrets) {
+        m_secrets = options.secrets;
+    } else {
+        m_ownSecrets = std::make_unique<TKeychainBackend>();
+        m_secrets = m_ownSecrets.get();
+    }
     m_langId = m_lang->LangID;
     // The tables read the rights through the context; the roles object decides them.
     m_rolesListener = m_roles->addListener([this](const TRoleRights& r) {
@@ -82,7 +90,6 @@ void TWorkspace::readSettings(int k2400) {
                                           QStringLiteral("sys.ini")));
     m_loginParam.longinName = m_settings.readString(QStringLiteral("loginParam"), QStringLiteral("loginName"),
                                                     QStringLiteral("admin"));
-    m_loginParam.passWord = m_settings.readString(QStringLiteral("loginParam"), QStringLiteral("passWord"));
     m_loginParam.hostIP = m_settings.readString(QStringLiteral("loginParam"), QStringLiteral("hostIP"),
                                                 QStringLiteral("192.168.0.235"));
     const int port = m_settings.readInteger(QStringLiteral("loginParam"), QStringLiteral("hostPort"), 5003);
@@ -143,6 +150,7 @@ void TWorkspace::start() {
                       : m_settings.readInteger(QStringLiteral("Sys"), QStringLiteral("Lan"), 0);
     loadLanguagePack(n);
     if (onLanguageApplied) onLanguageApplied();
+    readPassword();
     for (ITable* t : m_initAtStart)
         t->initTable();
     m_changes->libraryOpened(); // the empty tables of the start hold nothing to lose
@@ -177,7 +185,23 @@ bool TWorkspace::saveLoginParam() {
     m_settings.writeInteger(QStringLiteral("loginParam"), QStringLiteral("hostPort"), m_loginParam.hostPort);
     m_settings.writeString(QStringLiteral("loginParam"), QStringLiteral("loginName"),
                            m_loginParam.longinName);
+    if (!m_loginParam.passWord.isEmpty()) {
+        TPasswordStore store(m_settings, *m_secrets);
+        store.remember(m_loginParam.hostIP, m_loginParam.longinName, m_loginParam.passWord);
+        m_passwordInSecretStore = store.place() == TPasswordStore::Place::SecretStore;
+    }
     return m_settings.save();
+}
+
+QString TWorkspace::passwordStoreText() const {
+    return str(m_passwordInSecretStore ? 1042 : 1043);
+}
+
+void TWorkspace::readPassword() {
+    TPasswordStore store(m_settings, *m_secrets);
+    m_loginParam.passWord = store.read(m_loginParam.hostIP, m_loginParam.longinName);
+    m_passwordInSecretStore = store.place() == TPasswordStore::Place::SecretStore;
+    if (store.moved()) m_forwardUi.statusText(str(1044)); // once, on the first start after an upgrade
 }
 
 bool TWorkspace::saveLanguageChoice() {

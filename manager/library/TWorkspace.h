@@ -43,14 +43,16 @@ class TVpnHeadTable;
 class TSysCfgFile;
 class TSYSCFG_Manage;
 class THivrFile;
+class ISecretBackend;
 
 class TWorkspace {
 public:
     struct Options {
-        QString programDir;             // empty: the program folder of the running executable
-        TLanguage_Pack* lang = nullptr; // the program's pack; nullptr: the workspace loads its own
-        int langId = -1;                // -1: "Sys"/"Lan" of ini/sys.ini
-        int k2400 = -1;                 // -1: "sys"/"isK2400" of ini/sys.ini; 0 or 1 overrides it
+        QString programDir;                // empty: the program folder of the running executable
+        TLanguage_Pack* lang = nullptr;    // the program's pack; nullptr: the workspace loads its own
+        int langId = -1;                   // -1: "Sys"/"Lan" of ini/sys.ini
+        int k2400 = -1;                    // -1: "sys"/"isK2400" of ini/sys.ini; 0 or 1 overrides it
+        ISecretBackend* secrets = nullptr; // the switch password's store; nullptr: the desktop's
     };
 
     TWorkspace(IUserInterface& ui, const Options& options);
@@ -60,7 +62,8 @@ public:
     TWorkspace& operator=(const TWorkspace&) = delete;
 
     // Start-up, as the main window does when it is first shown: the language pack of "Sys"/"Lan"
-    // (or the one asked for), then every table initialised empty, then the library manager.
+    // (or the one asked for), the switch password from its store (the status line says which),
+    // then every table initialised empty, then the library manager.
     void start();
 
     // The language menu: snapshot of the working library, the new pack, the restore.
@@ -84,8 +87,12 @@ public:
     // The caption before any library is opened.
     QString startCaption() const;
 
-    // Writes "loginParam"/"hostIP" and "loginName" of ini/sys.ini (after a successful login).
+    // Writes "loginParam"/"hostIP" and "loginName" of ini/sys.ini (after a successful login), and
+    // keeps the password in the desktop's secret store where one runs (TPasswordStore).
     bool saveLoginParam();
+    // Where the switch password is kept, for the login dialog and zvctl -v: str_1042 (the
+    // desktop's secret store) or str_1043 (none runs: ini/sys.ini, not remembered).
+    QString passwordStoreText() const;
     // Writes "Sys"/"Lan" (when the main window closes).
     bool saveLanguageChoice();
 
@@ -144,6 +151,8 @@ public:
 
 private:
     void readSettings(int k2400);
+    // The switch password from its store; the status line tells when it was moved there.
+    void readPassword();
     bool loadLanguagePack(int n);
     // Creates every table, joins the hand-overs between them and registers each once.
     void createTables();
@@ -154,6 +163,9 @@ private:
     QString m_programDir;
     TProfile m_settings;
     TloginParam m_loginParam;
+    std::unique_ptr<ISecretBackend> m_ownSecrets;
+    ISecretBackend* m_secrets = nullptr;
+    bool m_passwordInSecretStore = false;
     TEditRights m_rights;
     TVersionPair m_version;
     TTableContext m_context;

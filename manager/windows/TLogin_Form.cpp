@@ -34,6 +34,11 @@ TLogin_Form::TLogin_Form(TWorkspace& ws, QWidget* parent) : QDialog(parent), m_w
     form->addRow(m_labels[1], m_user);
     form->addRow(m_labels[2], m_pwd);
     lay->addLayout(form);
+    // Where the password is kept (the desktop's secret store, or ini/sys.ini where none runs).
+    m_store = new QLabel(this);
+    m_store->setObjectName(QStringLiteral("passwordStore"));
+    m_store->setWordWrap(true);
+    lay->addWidget(m_store);
     m_panel = new QWidget(this);
     auto* pl = new QHBoxLayout(m_panel);
     pl->setContentsMargins(0, 0, 0, 0);
@@ -50,7 +55,7 @@ TLogin_Form::TLogin_Form(TWorkspace& ws, QWidget* parent) : QDialog(parent), m_w
     buttons->addWidget(m_cancel);
     lay->addLayout(buttons);
     m_panel->hide();
-    setFixedSize(360, 230);
+    setFixedSize(360, 260);
     connect(m_login, &QPushButton::clicked, this, &TLogin_Form::loginClicked);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     // Enter in any field acts as the login button.
@@ -68,6 +73,7 @@ void TLogin_Form::applyLanguage() {
     m_labels[3]->setText(m_ws.str(1036));
     m_login->setText(m_ws.str(704));
     m_cancel->setText(m_ws.str(705));
+    m_store->setText(m_ws.passwordStoreText());
 }
 
 void TLogin_Form::showLogin() {
@@ -77,6 +83,7 @@ void TLogin_Form::showLogin() {
     m_port->setValue(p.hostPort);
     m_user->setText(p.longinName);
     m_pwd->setText(p.passWord);
+    m_store->setText(m_ws.passwordStoreText());
     open();
 }
 

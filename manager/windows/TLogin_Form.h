@@ -41,6 +41,7 @@ private:
 
     TWorkspace& m_ws;
     QLabel* m_labels[4];
+    QLabel* m_store; // where the password is kept
     QLineEdit* m_host;
     QSpinBox* m_port;
     QLineEdit* m_user;

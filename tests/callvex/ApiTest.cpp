@@ -110,7 +110,8 @@ TEST(Exports, OnlyTheInterfaceFunctionsAreExported) {
                                             "Callvex_StartRecordCall",
                                             "Callvex_StopRecordCall",
                                             "Callvex_GetPbxEventHandle",
-                                            "Callvex_WaitPbxEvent"};
+                                            "Callvex_WaitPbxEvent",
+                                            "Callvex_InitWithOptions"};
     EXPECT_EQ(names, expected);
 }
 

@@ -28,6 +28,7 @@ public:
         r.server.greeting = recordings::greetingOf(recordings::read(generation, "login-success-fullybooted"));
         r.server.handler = [this](const fakeami::Action& a) -> std::optional<std::vector<std::string>> {
             std::lock_guard<std::mutex> lock(mutex_);
+            if (a.name == "Challenge") return std::nullopt; // no challenge: the recorded plain login
             const std::string key = a.name == "Command"       ? a.value("command")
                                     : a.name == "ModuleCheck" ? a.name + " " + a.value("Module")
                                                               : a.name;

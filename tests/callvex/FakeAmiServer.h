@@ -103,6 +103,9 @@ private:
     std::vector<Action> actions_;
 };
 
+// A listening TCP socket on 127.0.0.1 with a port the system picks; the port goes to *port.
+int listenOnLoopback(int* port);
+
 // "Response: Success" login reply of the older switches (55 bytes: 19 + 36).
 inline const std::string kLoginOk = "Response: Success\r\nMessage: Authentication accepted\r\n\r\n";
 inline const std::string kFullyBooted =

@@ -64,6 +64,7 @@ void LibraryFixture::startWorkspace(int langId) {
     TWorkspace::Options options;
     options.programDir = program();
     options.langId = langId;
+    options.secrets = &secrets;
     ws = std::make_unique<TWorkspace>(ui, options);
     ws->start();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A program folder of its own for each test (ini, Template and Data copied from the installed
 // files), a recording user interface and a started workspace on it.
+#include "MemorySecretStore.h"
 #include "TManage_DataLib.h"
 #include "TRecordingUi.h"
 #include "TStringGrid.h"
@@ -54,5 +55,6 @@ protected:
 
     QTemporaryDir m_dir;
     TRecordingUi ui;
+    MemorySecretStore secrets; // never the desktop's own store; not running unless a test says so
     std::unique_ptr<TWorkspace> ws;
 };

@@ -33,6 +33,49 @@ TEST_F(LibraryFixture, LoginParametersComeFromTheSettingsAndOnlyAddressAndNameAr
     EXPECT_FALSE(ini.contains("never stored"));
 }
 
+TEST_F(LibraryFixture, TheSwitchPasswordMovesIntoTheSecretStoreAndTheWorkspaceSaysWhere) {
+    const QByteArray ini = "[loginParam]\r\nloginName=ops\r\npassWord=secret\r\nhostIP=10.1.2.3\r\n";
+    const QString noStore =
+        QStringLiteral("No secret store is running: the switch password is read from ini\\sys.ini and is not "
+                       "remembered.");
+    const QString inStore = QStringLiteral("The switch password is kept in the desktop's secret store.");
+    const QString moved =
+        QStringLiteral("The switch password was moved from ini\\sys.ini into the desktop's secret store.");
+    struct Case {
+        const char* name;
+        bool running;
+        bool passwordStaysInFile;
+    };
+    const Case cases[] = {{"no secret store", false, true}, {"secret store", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(program() + QStringLiteral("ini/sys.ini"), ini);
+        secrets = MemorySecretStore();
+        secrets.running = c.running;
+        ui.statusTexts.clear();
+        startWorkspace();
+        EXPECT_EQ(ws->loginParam().passWord, QStringLiteral("secret"));
+        EXPECT_EQ(ws->passwordStoreText(), c.running ? inStore : noStore);
+        // The move is told once on the status line; the usual start says nothing of it.
+        EXPECT_EQ(ui.statusTexts.contains(moved), c.running);
+        EXPECT_EQ(readFile(program() + QStringLiteral("ini/sys.ini")).contains("passWord=secret"),
+                  c.passwordStaysInFile);
+
+        // A successful login keeps the typed password in the store only.
+        ws->loginParam().passWord = QStringLiteral("typed");
+        ASSERT_TRUE(ws->saveLoginParam());
+        EXPECT_FALSE(readFile(program() + QStringLiteral("ini/sys.ini")).contains("typed"));
+        EXPECT_EQ(secrets.entries.value(QStringLiteral("ops@10.1.2.3")),
+                  c.running ? QStringLiteral("typed") : QString());
+
+        // The next start finds it there and moves nothing.
+        ui.statusTexts.clear();
+        startWorkspace();
+        EXPECT_EQ(ws->loginParam().passWord, c.running ? QStringLiteral("typed") : QStringLiteral("secret"));
+        EXPECT_FALSE(ui.statusTexts.contains(moved));
+    }
+}
+
 TEST_F(LibraryFixture, DefaultsApplyWithoutASettingsFile) {
     QFile::remove(program() + QStringLiteral("ini/sys.ini"));
     startWorkspace(-1);

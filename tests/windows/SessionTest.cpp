@@ -32,10 +32,12 @@ private slots:
 
     void loginThenDownloadOpensTheSlotLibrary() {
         WindowFixture f;
+        f.secrets.running = true;
         f.start();
         TLogin_Form* login = f.form->loginForm();
         login->showLogin();
         QVERIFY(login->isVisible());
+        QCOMPARE(login->findChild<QLabel*>("passwordStore")->text(), f.ws->str(1042));
         QCOMPARE(login->portEdit()->value(), 5003);
         // "host:port" as typed for a switch behind a tunnel: the port goes to its own field.
         login->hostEdit()->setText(QStringLiteral("127.0.0.1:%1").arg(m_port));
@@ -55,6 +57,9 @@ private slots:
         QCOMPARE(ini.readInteger("loginParam", "hostPort"), m_port);
         QCOMPARE(login->portEdit()->value(), m_port);
         QCOMPARE(login->hostEdit()->text(), QString("127.0.0.1"));
+        // The accepted password is kept in the secret store, never in the settings file.
+        QCOMPARE(f.secrets.entries.value("tester@127.0.0.1"), QString("pw"));
+        QVERIFY(!ini.valueExists("loginParam", "passWord"));
 
         QVERIFY(f.form->tabs()->isHidden());
         QSignalSpy ended(f.form->session(), &TDeviceSession::sequenceEnded);

@@ -1,5 +1,6 @@
 #pragma once
 // A main window over a copy of the program folder, with every box answered by a recording UI.
+#include "MemorySecretStore.h"
 #include "TDeviceSession.h"
 #include "TGridModel.h"
 #include "TGridView.h"
@@ -76,6 +77,7 @@ struct WindowFixture {
     TRecordingUi answers;
     TWidgetUi ui;
     std::unique_ptr<TLanguage_Pack> pack;
+    MemorySecretStore secrets; // never the desktop's own store; not running unless a test says so
     std::unique_ptr<TWorkspace> ws;
     std::unique_ptr<TMain_Form> form;
 
@@ -89,6 +91,7 @@ struct WindowFixture {
         o.programDir = programDir;
         o.lang = pack.get();
         o.langId = langId;
+        o.secrets = &secrets;
         ws = std::make_unique<TWorkspace>(ui, o);
         form = std::make_unique<TMain_Form>(*ws, ui);
     }

@@ -1,4 +1,6 @@
-// callvex-monitor --host IP --port N --user U --secret S
+// callvex-monitor --host IP --port N --user U (--secret S | --secret-file FILE)
+//                 [--transport tcp|tls] [--ca FILE] [--server-name NAME] [--cert FILE]
+//                 [--key FILE] [--login auto|plain|challenge]
 //
 // Prints every event of the switch as one JSON object per line on standard output and
 // reads commands from standard input, one per line (see "help"). Results of commands
@@ -60,9 +62,11 @@ std::string eventJson(const PbxEvent& e) {
     switch (e.type) {
     case EV_CONNECT_SUCCESS:
     case EV_CONNECT_INTERRUPTED:
+    case EV_CONNECT_REFUSED:
     case EV_PBX_RELOAD: {
         const char* name = e.type == EV_CONNECT_SUCCESS       ? "EV_CONNECT_SUCCESS"
                            : e.type == EV_CONNECT_INTERRUPTED ? "EV_CONNECT_INTERRUPTED"
+                           : e.type == EV_CONNECT_REFUSED     ? "EV_CONNECT_REFUSED"
                                                               : "EV_PBX_RELOAD";
         o << "{\"type\":\"" << name << "\",\"text\":" << str(e.data ? e.data : "") << "}";
         break;
@@ -169,14 +173,32 @@ bool runCommand(const std::string& line) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: callvex-monitor --host IP --port N --user U --secret S\n%s\n", kHelp);
+    std::fprintf(
+        stderr,
+        "usage: callvex-monitor --host IP --port N --user U (--secret S | --secret-file FILE)\n"
+        "         [--transport tcp|tls] [--ca FILE] [--server-name NAME] [--cert FILE] [--key FILE]\n"
+        "         [--login auto|plain|challenge]\n%s\n",
+        kHelp);
     return 2;
+}
+
+// The first line of a file (a secret kept out of the command line, which others can read).
+bool readFirstLine(const char* path, char* out, std::size_t size) {
+    std::FILE* f = std::fopen(path, "r");
+    if (!f) return false;
+    const bool ok = std::fgets(out, static_cast<int>(size), f) != nullptr;
+    std::fclose(f);
+    out[std::strcspn(out, "\r\n")] = '\0';
+    return ok;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     CallvexLoginInfo info{};
+    CallvexOptions options{};
+    options.size = sizeof options;
+    std::string ca, serverName, cert, key;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string opt = argv[i];
         const char* v = argv[i + 1];
@@ -188,12 +210,34 @@ int main(int argc, char** argv) {
             std::snprintf(info.user, sizeof info.user, "%s", v);
         else if (opt == "--secret")
             std::snprintf(info.secret, sizeof info.secret, "%s", v);
+        else if (opt == "--secret-file") {
+            if (!readFirstLine(v, info.secret, sizeof info.secret)) return usage();
+        } else if (opt == "--transport" && (std::strcmp(v, "tcp") == 0 || std::strcmp(v, "tls") == 0))
+            options.transport = std::strcmp(v, "tls") == 0 ? CALLVEX_TRANSPORT_TLS : CALLVEX_TRANSPORT_TCP;
+        else if (opt == "--login" && std::strcmp(v, "auto") == 0)
+            options.login = CALLVEX_LOGIN_AUTO;
+        else if (opt == "--login" && std::strcmp(v, "plain") == 0)
+            options.login = CALLVEX_LOGIN_PLAIN;
+        else if (opt == "--login" && std::strcmp(v, "challenge") == 0)
+            options.login = CALLVEX_LOGIN_CHALLENGE;
+        else if (opt == "--ca")
+            ca = v;
+        else if (opt == "--server-name")
+            serverName = v;
+        else if (opt == "--cert")
+            cert = v;
+        else if (opt == "--key")
+            key = v;
         else
             return usage();
     }
+    options.caFile = ca.c_str();
+    options.serverName = serverName.c_str();
+    options.certFile = cert.c_str();
+    options.keyFile = key.c_str();
     if (argc % 2 == 0 || info.port <= 0 || !info.host[0] || !info.user[0] || !info.secret[0]) return usage();
 
-    const int rc = Callvex_Init(&info);
+    const int rc = Callvex_InitWithOptions(&info, &options);
     emit("{\"type\":\"init\",\"result\":" + std::to_string(rc) + "}");
     if (rc != 0) return 1; // the reason is in trace.log
 

@@ -50,11 +50,13 @@ void TDeviceOptions::addTo(TCommandTable& table, std::initializer_list<CLI::App*
                                  "password; shows in the process list, prefer --password-file or "
                                  "ZVCTL_PASSWORD",
                                  group, commands);
-    m_passwordFileOpt = table.option("--password-file", m_passwordFile,
-                                     "read the password from the first line of FILE (default: the "
-                                     "environment variable ZVCTL_PASSWORD, else \"loginParam\"/\"passWord\", "
-                                     "else a prompt without echo when stdin is a terminal)",
-                                     group, commands);
+    m_passwordFileOpt =
+        table.option("--password-file", m_passwordFile,
+                     "read the password from the first line of FILE (default: the "
+                     "environment variable ZVCTL_PASSWORD, else the desktop's secret store, where none runs "
+                     "\"loginParam\"/\"passWord\", "
+                     "else a prompt without echo when stdin is a terminal)",
+                     group, commands);
     table.option("--mode", m_mode, "first login flavour, 14 or 04 (default 14)", group, commands)
         ->check(CLI::IsMember({"14", "04", "4"}));
     table
@@ -128,6 +130,7 @@ bool TDeviceOptions::resolve(TWorkspace& ws, DeviceCommandOptions& o) const {
         o.password = QString::fromLocal8Bit(qgetenv("ZVCTL_PASSWORD"));
     } else if (!p.passWord.isEmpty() || !isatty(STDIN_FILENO)) {
         o.password = p.passWord;
+        ws.ui().statusText(ws.passwordStoreText()); // shown with -v
     } else {
         o.password = promptPassword(o.user, o.host);
     }
@@ -243,6 +246,7 @@ int TDeviceCommands::single(TCommandContext& ctx, const QString& command) {
         ctx.ws.loginParam().hostIP = o.host;
         ctx.ws.loginParam().hostPort = o.port;
         ctx.ws.loginParam().longinName = o.user;
+        ctx.ws.loginParam().passWord = o.password;
         ctx.ws.saveLoginParam();
         return result(ctx, command, 0, r.roleCode);
     }

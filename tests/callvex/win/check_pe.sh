@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the Windows build of callvex by reading the PE headers with mingw's objdump.
 #   check_pe.sh exports <objdump> <callvex.dll>
-#       exactly the fifteen Callvex_ functions, by undecorated name, with ordinals 1..15
-#       in the alphabetical order of the names
+#       exactly the Callvex_ functions, by undecorated name: the fifteen with ordinals 1..15
+#       in the alphabetical order of the names, then the later ones from 16 in the order
+#       they were added
 #   check_pe.sh imports <objdump> <file.dll|file.exe>...
 #       the files import only Windows' own DLLs (and callvex.dll): no MinGW run-time DLL
 set -uo pipefail
@@ -46,10 +47,11 @@ exports)
     Callvex_GetPbxEvent Callvex_HangupCall Callvex_Init Callvex_JoinConference \
     Callvex_KickConferenceParticipants Callvex_OriginateCall Callvex_RedirectCall Callvex_SendDTMF \
     Callvex_SpyCall Callvex_StartRecordCall Callvex_StopRecordCall | LC_ALL=C sort | awk '{ print NR, $1 }')
-  # The waiting functions follow the fifteen, whose ordinals never move.
-  want+=$'\n'"16 Callvex_GetPbxEventHandle"$'\n'"17 Callvex_WaitPbxEvent"
+  # The later functions follow the fifteen, whose ordinals never move: the waiting functions,
+  # then the choice of transport and login.
+  want+=$'\n'"16 Callvex_GetPbxEventHandle"$'\n'"17 Callvex_WaitPbxEvent"$'\n'"18 Callvex_InitWithOptions"
   if [[ "$got" == "$want" ]]; then
-    ok "$(basename "$dll") exports the fifteen functions by name with ordinals 1..15 in name order, then the waiting functions 16 and 17"
+    ok "$(basename "$dll") exports the fifteen functions by name with ordinals 1..15 in name order, then 16 to 18 in the order they were added"
   else
     bad "$(basename "$dll") export table differs (ordinal name):"
     diff <(echo "$want") <(echo "$got") | sed 's/^/     /'
@@ -57,10 +59,10 @@ exports)
   # No export by ordinal only (the address table holds exactly the named entries).
   hex=$(grep -m1 -E "Export Address Table[[:space:]]+[0-9a-fA-F]+\$" <<<"$dump" | awk "{ print \$NF }")
   count=$((16#${hex:-0}))
-  if [[ "$count" == 17 ]]; then
-    ok "$(basename "$dll") has 17 entries in its export address table"
+  if [[ "$count" == 18 ]]; then
+    ok "$(basename "$dll") has 18 entries in its export address table"
   else
-    bad "$(basename "$dll") has ${count:-no} entries in its export address table, not 17"
+    bad "$(basename "$dll") has ${count:-no} entries in its export address table, not 18"
   fi
   ;;
 imports)

@@ -337,6 +337,20 @@ void scenarioApi(Control& control) {
     expectLineEnds(lines);
     check(!fileExists((programFolder() + "trace.log").c_str()),
           "trace.log is written in the current folder, not in the folder of the DLL");
+
+    // This build has no TLS: asking for it is refused before any connection, and says why.
+    CallvexLoginInfo valid = loginInfo(port);
+    CallvexOptions tls{};
+    tls.size = sizeof tls;
+    tls.transport = CALLVEX_TRANSPORT_TLS;
+    expectInt("Callvex_InitWithOptions with TLS fails in the Windows build", Callvex_InitWithOptions(&valid, &tls),
+              -1);
+    std::this_thread::sleep_for(100ms);
+    expectInt("no connection was opened for TLS", control.number("accepted"), 0);
+    lines = traceLines();
+    int tlsLine = findTrace(lines, "ERROR", "ami.cpp", "TLS is not available in this build");
+    check(tlsLine >= 0 && findTrace(lines, "ERROR", "callvex.cpp", "InitAMI failed", tlsLine + 1) == tlsLine + 1,
+          "trace.log has ERROR[ami.cpp] \"TLS is not available in this build\" then \"InitAMI failed\"");
 }
 
 void scenarioRefused(Control& control, int amiPort) {

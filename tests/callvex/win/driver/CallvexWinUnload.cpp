@@ -44,7 +44,8 @@ const char* const kExports[] = {"Callvex_CloseConference",
                                 "Callvex_StartRecordCall",
                                 "Callvex_StopRecordCall",
                                 "Callvex_GetPbxEventHandle",
-                                "Callvex_WaitPbxEvent"};
+                                "Callvex_WaitPbxEvent",
+                                "Callvex_InitWithOptions"};
 constexpr int kExportCount = static_cast<int>(sizeof kExports / sizeof kExports[0]);
 
 using InitFn = int(CALLVEX_CALL*)(const CallvexLoginInfo*);

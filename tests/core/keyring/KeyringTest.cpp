@@ -1,0 +1,73 @@
+// The desktop's secret store for real, through QtKeychain. run_keyring.sh runs this program in
+// a private D-Bus session with gnome-keyring (ZV_SECRET_STORE=running) and with no session bus
+// at all (ZV_SECRET_STORE=none), where the settings file is the fallback. Never against the
+// store of the desktop the tests happen to run on.
+#include "TKeychainBackend.h"
+#include "TPasswordStore.h"
+#include "TProfile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kIni = "; kept\r\n[loginParam]\r\nloginName=ops\r\npassWord=s3cret\r\nhostIP=10.1.2.3\r\n";
+const QByteArray kIniMoved = "; kept\r\n[loginParam]\r\nloginName=ops\r\nhostIP=10.1.2.3\r\n";
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(Keyring, OldPasswordMovesIntoTheStoreWhereOneRunsElseStaysInTheFile) {
+    const QByteArray mode = qgetenv("ZV_SECRET_STORE");
+    ASSERT_TRUE(mode == "running" || mode == "none") << "run through run_keyring.sh";
+    const bool running = mode == "running";
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("sys.ini"));
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kIni);
+    }
+    const QString service = QStringLiteral("zv keyring test %1").arg(QCoreApplication::applicationPid());
+    const QString host = QStringLiteral("10.1.2.3"), user = QStringLiteral("ops");
+
+    TProfile settings;
+    ASSERT_TRUE(settings.load(ini));
+    TKeychainBackend keychain(service);
+    TPasswordStore store(settings, keychain);
+    EXPECT_EQ(store.read(host, user), QStringLiteral("s3cret"));
+    EXPECT_EQ(store.place(),
+              running ? TPasswordStore::Place::SecretStore : TPasswordStore::Place::SettingsFile);
+    EXPECT_EQ(store.moved(), running);
+    EXPECT_EQ(readAll(ini), running ? kIniMoved : kIni);
+
+    // What another program (a later start, zvctl) finds there.
+    TKeychainBackend later(service);
+    QString found;
+    EXPECT_EQ(later.read(TPasswordStore::account(host, user), &found),
+              running ? ISecretBackend::Result::Found : ISecretBackend::Result::Unavailable);
+    if (running) {
+        EXPECT_EQ(found, QStringLiteral("s3cret"));
+    }
+
+    EXPECT_EQ(store.remember(host, user, QStringLiteral("typed")), running);
+    found.clear();
+    if (running) {
+        EXPECT_EQ(later.read(TPasswordStore::account(host, user), &found), ISecretBackend::Result::Found);
+        EXPECT_EQ(found, QStringLiteral("typed"));
+    }
+    EXPECT_FALSE(readAll(ini).contains("typed"));
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv); // QtKeychain's jobs finish through the event loop
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
