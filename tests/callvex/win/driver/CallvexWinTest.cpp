@@ -556,6 +556,9 @@ void scenarioSession(Control& control, int amiPort) {
 
     // The new main connection carries the commands.
     const int commandsBefore = control.number("count Command");
+    // A MeetMe switch answers the kick with no output; an unknown command is a refusal.
+    check(control.ok("console " + ctlcodec::encode("meetme kick 300 all") + " " + ctlcodec::encode("\n")),
+          "console answer for the kick set");
     expectInt("Callvex_CloseConference(300) gives 0", Callvex_CloseConference("300"), 0);
     check(control.waitAction("Command", commandsBefore + 1, 5000), "console command sent");
     Control::Action kick = control.action("Command", commandsBefore);
