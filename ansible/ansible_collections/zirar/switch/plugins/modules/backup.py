@@ -100,13 +100,13 @@ def replace_folder(new, old):
 
 
 def main():
-    spec = dict(CONNECTION_ARGS)
-    spec.update(
+    arguments = dict(CONNECTION_ARGS)
+    arguments.update(
         slots=dict(type="list", elements="str", choices=SLOTS, default=list(SLOTS)),
         dest=dict(type="path", required=True),
         archive=dict(type="bool", default=False),
     )
-    module = AnsibleModule(argument_spec=spec, supports_check_mode=True)
+    module = AnsibleModule(argument_spec=arguments, supports_check_mode=True)
     p = module.params
     z = Zvctl(module)
     # One login first: an unreachable switch or a refused login fails the task with its reason,

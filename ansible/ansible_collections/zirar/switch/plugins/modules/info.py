@@ -56,9 +56,9 @@ from ansible_collections.zirar.switch.plugins.module_utils.zvctl import CONNECTI
 
 
 def main():
-    spec = dict(CONNECTION_ARGS)
-    spec.update(slots=dict(type="list", elements="str", choices=SLOTS, default=list(SLOTS)))
-    module = AnsibleModule(argument_spec=spec, supports_check_mode=True)
+    arguments = dict(CONNECTION_ARGS)
+    arguments.update(slots=dict(type="list", elements="str", choices=SLOTS, default=list(SLOTS)))
+    module = AnsibleModule(argument_spec=arguments, supports_check_mode=True)
     z = Zvctl(module)
     role = z.login()
     slots = {}

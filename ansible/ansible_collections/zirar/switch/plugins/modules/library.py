@@ -106,14 +106,14 @@ from ansible_collections.zirar.switch.plugins.module_utils.zvctl import (
 
 
 def main():
-    spec = dict(CONNECTION_ARGS)
-    spec.update(
+    arguments = dict(CONNECTION_ARGS)
+    arguments.update(
         slot=dict(type="str", default="A", choices=["A", "B", "C", "D"]),
         src=dict(type="path", required=True),
         backup=dict(type="bool", default=False),
         backup_options=dict(type="dict", options=dict(dir_path=dict(type="path"), filename=dict(type="str"))),
     )
-    module = AnsibleModule(argument_spec=spec, supports_check_mode=True)
+    module = AnsibleModule(argument_spec=arguments, supports_check_mode=True)
     p = module.params
     z = Zvctl(module)
     slot = p["slot"]
