@@ -270,10 +270,25 @@ int TGridView::currentGridCol() const {
 void TGridView::setCurrentGridCell(int col, int row) {
     const QModelIndex i = m_model->indexOf(col, row);
     if (!i.isValid()) return;
-    if (grid()) grid()->setCursor(col, row);
-    QScopedValueRollback<bool> quiet(m_quiet, true);
-    setCurrentIndex(i);
-    scrollTo(i);
+    TStringGrid* g = grid();
+    const int fromCol = g ? g->curCol() : col, fromRow = g ? g->curRow() : row;
+    const bool moved = col != fromCol || row != fromRow;
+    if (g) {
+        // A move made for the user (a jump to a finding, a find, a restored cursor) tells the
+        // table as a click does, so what follows the cursor (a detail grid, the current-port
+        // panel, the headers of a port's type) follows it too. It cannot be refused.
+        if (IGridRules* rules = g->rules(); rules && moved) {
+            if (row != fromRow) rules->rowChanging(fromRow, row);
+            rules->cellChanging(fromCol, fromRow, col, row);
+        }
+        g->setCursor(col, row);
+    }
+    {
+        QScopedValueRollback<bool> quiet(m_quiet, true);
+        setCurrentIndex(i);
+        scrollTo(i);
+    }
+    if (moved) emit gridCursorChanged(col, row);
 }
 
 bool TGridView::editGridCell(int col, int row) {

@@ -64,7 +64,12 @@ void TMainPages::buildPortPage() {
         updatePortMenu();
         m_portMenu->popup(v->viewport()->mapToGlobal(pos));
     });
+    // The panel names the port under the cursor as the grid holds it now: after a move, an
+    // edit of the row (a type picked, a number typed), an undo, a paste or a load.
     connect(v, &TGridView::gridCursorChanged, this, [this] { updatePortLabels(); });
+    connect(v->gridModel(), &QAbstractItemModel::dataChanged, this, [this] { updatePortLabels(); });
+    connect(v->gridModel(), &TGridModel::contentsRefreshed, this, [this] { updatePortLabels(); });
+    connect(v->gridModel(), &TGridModel::layoutRefreshed, this, [this] { updatePortLabels(); });
     connect(m_portFilter, &QComboBox::activated, this, [this, v](int i) {
         if (m_refreshing) return;
         m_ws.ports().portType_TeSComboBoxChange(i);
@@ -101,7 +106,10 @@ void TMainPages::fillPortLabels() {
 
 void TMainPages::updatePortLabels() {
     if (!m_bound) return;
-    const QStringList& texts = m_ws.ports().currentPortLabels();
+    TPortTable& ports = m_ws.ports();
+    const int row = ports.grid().curRow();
+    if (row >= 1 && row < ports.grid().rowCount()) ports.AdvStringGrid1RowChanging(row, row);
+    const QStringList& texts = ports.currentPortLabels();
     for (int i = 0; i < 4; ++i)
         m_portLabels[i]->setText(i < texts.size() ? texts[i] : QString());
 }

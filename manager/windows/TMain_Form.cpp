@@ -36,6 +36,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTranslator>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace {
@@ -262,6 +263,16 @@ void TMain_Form::buildEditMenu() {
     addAction(redo);
     connect(undo, &QAction::triggered, m_undo, &TGridUndo::undo);
     connect(redo, &QAction::triggered, m_undo, &TGridUndo::redo);
+    // Greyed while there is nothing to undo or redo. An action still under way (a cell just
+    // typed) is not on the stack yet: undo stays offered while the tables have unsaved edits.
+    auto update = [this, undo, redo] {
+        undo->setEnabled(m_undo->stack()->canUndo() || m_undo->steps().hasPending());
+        redo->setEnabled(m_undo->stack()->canRedo());
+    };
+    connect(m_undo->stack(), &QUndoStack::indexChanged, this, update);
+    connect(m_undo->stack(), &QUndoStack::cleanChanged, this, update);
+    connect(menu, &QMenu::aboutToShow, this, update);
+    update();
     QToolButton* edit = addTool(QStringLiteral("Edit"), WindowTexts::text(WindowTexts::EditMenu, 0), menu);
     connect(edit, &QToolButton::clicked, edit, &QToolButton::showMenu);
 }

@@ -1,5 +1,7 @@
 // The pages of the main window as a user meets them at the default size: reaching every page by
 // its tab, edits that keep the user's place, the grids' popup commands, readable columns.
+#include "TCompareCommands.h"
+#include "TCompare_Form.h"
 #include "TManage_DataLib.h"
 #include "TPortTable.h"
 #include "TProfile.h"
@@ -9,6 +11,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -16,6 +19,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -153,6 +157,77 @@ private slots:
         QCOMPARE(g.cell(versionCol, port), QString::number(before + 1));
         QVERIFY(f.ws->dataLib().saveLocalLib(1));
         QCOMPARE(sysCfgValue(f.programDir + "Data/local_libB", "VERSION"), QString::number(before + 1));
+    }
+
+    // The current-port panel names the port under the cursor as the grid holds it, however the
+    // cursor got there and whatever changed the row.
+    void theCurrentPortPanelFollowsEveryMoveAndEdit() {
+        WindowFixture f(1);
+        f.start(f.sampleLibrary());
+        TGridView* v = f.view("AdvStringGrid1");
+        TStringGrid& g = *v->grid();
+        TPortTable& ports = f.ws->ports();
+        auto panel = [&](int row) {
+            return QStringList{g.cell(0, 0) + ":" + g.cell(0, row), g.cell(1, 0) + ":" + g.cell(1, row)};
+        };
+        auto shown = [&] { return f.form->pages()->currentPortLabels().mid(0, 2); };
+
+        clickRow(v, 12);
+        QCOMPARE(shown(), panel(12));
+
+        // A jump from the Check dialog.
+        ports.grid().setCell(ports.sysCol(TPField::serviceCalss), 40, "30");
+        f.form->compare()->showCheck();
+        TAudit_Form* audit = f.form->compare()->auditForm();
+        QTreeWidgetItem* finding = nullptr;
+        for (int i = 0; i < audit->list()->topLevelItemCount() && !finding; ++i)
+            if (audit->list()->topLevelItem(i)->text(3).contains("service class 30"))
+                finding = audit->list()->topLevelItem(i);
+        QVERIFY(finding);
+        emit audit->list()->itemActivated(finding, 0);
+        audit->close();
+        QCOMPARE(v->currentGridRow(), 40);
+        QCOMPARE(shown(), panel(40));
+
+        // A type picked in the cell's editor: the panel shows the new type at once.
+        const QString before = g.cell(1, 40);
+        QVERIFY(v->editGridCell(1, 40));
+        auto* combo = qobject_cast<QComboBox*>(v->activeEditor());
+        QVERIFY(combo);
+        int pick = -1;
+        for (int i = 0; i < combo->count() && pick < 0; ++i)
+            if (!combo->itemText(i).isEmpty() && combo->itemText(i) != before &&
+                combo->itemText(i) != f.ws->str(474))
+                pick = i;
+        QVERIFY(pick >= 0);
+        combo->setCurrentIndex(pick);
+        emit combo->activated(pick);
+        QCoreApplication::processEvents();
+        QCOMPARE(g.cell(1, 40), combo->itemText(pick));
+        QCOMPARE(shown(), panel(40));
+
+        // Undo from the Edit menu puts the old type back, and the panel with it.
+        auto* undo = f.form->findChild<QMenu*>("EditMenu")->findChild<QAction*>("Undo");
+        QVERIFY(undo);
+        QVERIFY(undo->isEnabled());
+        undo->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(g.cell(1, 40), before);
+        QCOMPARE(shown(), panel(40));
+
+        // The row's version stamp is shown, and cannot be typed over.
+        const int versionCol = ports.sysCol(TPField::VersionID);
+        QVERIFY(!v->isColumnHidden(versionCol));
+        QVERIFY(v->columnWidth(versionCol) > 20);
+        QVERIFY(!v->editGridCell(versionCol, 40));
+
+        // With everything undone the Edit menu offers no undo, only a redo.
+        auto* redo = f.form->findChild<QMenu*>("EditMenu")->findChild<QAction*>("Redo");
+        for (int i = 0; i < 10 && undo->isEnabled(); ++i)
+            undo->trigger();
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(redo->isEnabled());
+        QVERIFY(ports.grid().cell(ports.sysCol(TPField::serviceCalss), 40) != "30");
     }
 
     // The popup commands the tables offer, each on the grid it acts on, captioned by the pack.

@@ -133,7 +133,7 @@ bool TPortTable::TPinit_ButtonClick() {
     width(TPField::ForceBreak, 0);
     width(TPField::CallerID, 70);
     width(TPField::PortIDRaw, 60);
-    width(TPField::VersionID, 0);
+    width(TPField::VersionID, 60);
     width(TPField::SubType, m_ctx.isK2400 ? 100 : 0);
 
     // An empty port has no type: every cell but the type stays locked until one is picked.
@@ -526,6 +526,9 @@ void TPortTable::TP_Refresh_userTypeChange(int vRow, const QString& vTypeText) {
         if (sysCol(id) >= 0) locked[sysCol(id)] = true;
     for (int id : rule.fields)
         if (sysCol(id) >= 0) locked[sysCol(id)] = !rule.allExcept;
+    // The version column shows the library version the row was last changed in; the program
+    // stamps it, nobody types it.
+    if (sysCol(TPField::VersionID) >= 0) locked[sysCol(TPField::VersionID)] = true;
     m_grid.beginUpdate();
     const int versionCol = sysCol(TPField::VersionID);
     for (int c = 2; c < kColCount; ++c) {

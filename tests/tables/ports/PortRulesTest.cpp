@@ -17,6 +17,7 @@ std::set<int> editableFields(const PortTableRig& rig, int row) {
 }
 
 std::set<int> allFieldsBut(std::set<int> removed) {
+    removed.insert(VersionID); // stamped by the program, never typed
     std::set<int> out;
     for (int c = 2; c < TPortTable::kColCount; ++c)
         if (!removed.count(TPortVocabulary::kColumnFieldIDs[c]))
