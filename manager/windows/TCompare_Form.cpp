@@ -74,8 +74,10 @@ void TCompare_Form::setResult(const TLibraryDiff::Result& result, const QString&
         added += a;
         removed += r;
         changed += c;
+        // The table's line reads across the whole dialog, so the value columns do not cut its counts.
         auto* table = new QTreeWidgetItem(
-            m_tree, {QStringLiteral("%1 (%2)").arg(t.title, t.id), counts(m_langId, a, r, c)});
+            m_tree, {QStringLiteral("%1 (%2): %3").arg(t.title, t.id, counts(m_langId, a, r, c))});
+        table->setFirstColumnSpanned(true);
         for (const RowChange& row : t.rows) {
             auto* rowItem = new QTreeWidgetItem(
                 table, {QStringLiteral("%1 %2 %3")

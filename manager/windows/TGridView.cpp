@@ -13,6 +13,7 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTimer>
 
 #include <utility>
 
@@ -75,6 +76,16 @@ TGridView::TGridView(QWidget* parent) : QTableView(parent) {
         restoreSelection();
         restoreScroll();
     });
+    // Headers reworded one by one (a language change, the headers of a port's type) widen a
+    // column their longer word would not fit, once the change is over; nothing narrows, so the
+    // columns do not jump while the cursor moves between ports of different types.
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, [this] {
+        if (std::exchange(m_columnsQueued, true)) return;
+        QTimer::singleShot(0, this, [this] {
+            m_columnsQueued = false;
+            widenCutHeaders();
+        });
+    });
     connect(m_model, &TGridModel::contentsRefreshed, this, [this] {
         applyColumns();
         // The grid's cursor may have been moved by a command (a jump, a language change): the
@@ -84,8 +95,11 @@ TGridView::TGridView(QWidget* parent) : QTableView(parent) {
     });
     // A column the user widens or narrows keeps that width, also in later runs.
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // A grid narrower than its page gives the rest to its last column instead of leaving an empty
+    // area beside it; that width follows the page, so it is not remembered as the user's.
+    horizontalHeader()->setStretchLastSection(true);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int width) {
-        if (!m_sizingColumns) rememberWidth(col, width);
+        if (!m_sizingColumns && col != lastShownColumn()) rememberWidth(col, width);
     });
 }
 
@@ -148,6 +162,25 @@ void TGridView::applyColumns() {
         setColumnWidth(c, remembered > 0 ? remembered : fittedColumnWidth(c));
     }
     layOutFrozen();
+}
+
+void TGridView::widenCutHeaders() {
+    const TStringGrid* g = grid();
+    if (!g) return;
+    QScopedValueRollback<bool> sizing(m_sizingColumns, true);
+    for (int c = 0; c < g->colCount() && c < m_model->columnCount(); ++c) {
+        if (isColumnHidden(c) || rememberedWidth(c) > 0) continue;
+        const int needed = horizontalHeader()->sectionSizeHint(c);
+        if (columnWidth(c) < needed) setColumnWidth(c, needed);
+    }
+    layOutFrozen();
+}
+
+int TGridView::lastShownColumn() const {
+    const QHeaderView* h = horizontalHeader();
+    for (int v = h->count() - 1; v >= 0; --v)
+        if (!h->isSectionHidden(h->logicalIndex(v))) return h->logicalIndex(v);
+    return -1;
 }
 
 int TGridView::frozenWidth() const {

@@ -62,6 +62,8 @@ private:
     void applyColumns();
     // The key columns (the grid's fixed columns) stay at the left when the view scrolls right.
     void layOutFrozen();
+    int lastShownColumn() const;
+    void widenCutHeaders();
     int frozenWidth() const;
     QString widthKey(int col) const;
     void rememberWidth(int col, int width);
@@ -74,7 +76,8 @@ private:
 
     TGridModel* m_model = nullptr;
     TGridDelegate* m_delegate = nullptr;
-    bool m_quiet = false;         // cursor moves made by the view itself do not reach the rules
+    bool m_quiet = false; // cursor moves made by the view itself do not reach the rules
+    bool m_columnsQueued = false;
     bool m_sizingColumns = false; // widths set by the view are not the user's
     QSettings* m_settings = nullptr;
     // The selection across a reset of the model, as grid cells (col, row).

@@ -67,7 +67,13 @@ private slots:
         TCompare_Form* form = f.form->compare()->compareForm();
         QVERIFY(form && form->isVisible());
         QCOMPARE(form->mode(), TCompare_Form::Mode::UploadPreview);
-        QCOMPARE(topLevelTexts(form->tree()), QStringList{f.ws->str(2) + " (TP.csv)"});
+        // One table, its line spanning the dialog with its counts (those of the whole, here).
+        const QStringList tables = topLevelTexts(form->tree());
+        const QString prefix = f.ws->str(2) + " (TP.csv): ";
+        QCOMPARE(tables.size(), 1);
+        QVERIFY(tables[0].startsWith(prefix));
+        QVERIFY(form->tree()->topLevelItem(0)->isFirstColumnSpanned());
+        QVERIFY(form->summary()->text().endsWith(tables[0].mid(prefix.size())));
         QTreeWidgetItem* row = form->tree()->topLevelItem(0)->child(0);
         QVERIFY(row->text(0).endsWith(" 1"));
         QCOMPARE(row->child(0)->text(1), QString("8001"));

@@ -1,13 +1,16 @@
 // Writes PNGs of every page of the main window in the three languages at the window's default size,
-// and of the find bar: zv_screenshots PROGRAM_DIR LIBRARY OUT_DIR.
+// of the find bar, the compare dialog and the Check: zv_screenshots PROGRAM_DIR LIBRARY OUT_DIR.
 // The window is the real one, with the library opened as the command line would open it; every
 // message box is answered by the recording interface so nothing waits.
 #include "ProgramFolder.h"
+#include "TCompareCommands.h"
+#include "TCompare_Form.h"
 #include "TFindBar.h"
 #include "TGridView.h"
 #include "TLanguage_Pack.h"
 #include "TMainPages.h"
 #include "TMain_Form.h"
+#include "TPortTable.h"
 #include "TRecordingUi.h"
 #include "TStringGrid.h"
 #include "TWidgetUi.h"
@@ -80,6 +83,41 @@ int main(int argc, char* argv[]) {
             QTest::qWait(150);
             if (!save(QStringLiteral("ports-scrolled"), lang)) return 1;
             ports->horizontalScrollBar()->setValue(0);
+        }
+        // Compare with the library as opened and the Check, after two edits: a port's service
+        // class an undefined class, a route-group name changed.
+        if (TGridView* ports = form.pages()->view(QStringLiteral("AdvStringGrid1"))) {
+            TStringGrid& g = *ports->grid();
+            TStringGrid& groups = *form.pages()->view(QStringLiteral("RtnGrp_AdvStringGrid"))->grid();
+            const int classCol = ws.ports().sysCol(TPField::serviceCalss);
+            const QString oldClass = g.cell(classCol, 7), oldGroup = groups.cell(1, 2);
+            g.setCell(classCol, 7, QStringLiteral("30"));
+            groups.setCell(1, 2, oldGroup + QStringLiteral(" 2"));
+            if (form.compare()->compareWith(args[2])) {
+                QTest::qWait(150);
+                const QString file =
+                    QStringLiteral("%1/compare-%2.png").arg(args[3], QString::fromLatin1(langs[lang]));
+                form.compare()
+                    ->compareForm()
+                    ->grab()
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB888)
+                    .save(file, "PNG", 0);
+                form.compare()->compareForm()->accept();
+            }
+            form.compare()->showCheck();
+            QTest::qWait(150);
+            const QString file =
+                QStringLiteral("%1/check-%2.png").arg(args[3], QString::fromLatin1(langs[lang]));
+            form.compare()
+                ->auditForm()
+                ->grab()
+                .toImage()
+                .convertToFormat(QImage::Format_RGB888)
+                .save(file, "PNG", 0);
+            form.compare()->auditForm()->close();
+            g.setCell(classCol, 7, oldClass);
+            groups.setCell(1, 2, oldGroup);
         }
     }
     for (const QString& m : answers.messageTexts())
