@@ -305,21 +305,36 @@ private slots:
     }
 
     void columnsShowTheirHeadersAndKeepTheUsersWidth() {
-        WindowFixture f(1);
+        WindowFixture f(0);
         f.start(f.sampleLibrary());
-        for (const char* name :
-             {"AdvStringGrid1", "Fun_AdvStringGrid", "RtnGrp_AdvStringGrid", "Rtn_AdvStringGrid",
-              "SrvClass_AdvStringGrid", "Srv_AdvStringGrid", "OFC_AdvStringGrid", "AdvStringGrid_SIPType",
-              "AdvStringGrid_ABD", "AdvStringGrid_AuthPwd"}) {
-            TGridView* v = f.view(name);
-            QVERIFY(v);
-            for (int c = 0; c < v->model()->columnCount(); ++c)
-                if (!v->isColumnHidden(c))
-                    QVERIFY2(v->columnWidth(c) >= v->horizontalHeader()->sectionSizeHint(c),
-                             qPrintable(QString("%1 column %2 \"%3\" is clipped")
-                                            .arg(name)
-                                            .arg(c)
-                                            .arg(v->model()->headerData(c, Qt::Horizontal).toString())));
+        // In every language, also after switching to it in the window: no header is cut, and a
+        // grid narrower than its page leaves no empty area beside its columns.
+        for (int lang : {0, 1, 2, 1}) {
+            if (lang != f.ws->langId()) f.form->setLanguage(lang);
+            QCoreApplication::processEvents();
+            for (int p = 0; p < f.form->tabs()->count(); ++p) {
+                f.form->tabs()->setCurrentIndex(p);
+                QCoreApplication::processEvents();
+                for (TGridView* v : f.form->pages()->page(TMainPages::Page(p))->findChildren<TGridView*>()) {
+                    if (!v->isVisible() || v->objectName().isEmpty()) continue;
+                    int total = 0;
+                    for (int c = 0; c < v->model()->columnCount(); ++c) {
+                        if (v->isColumnHidden(c)) continue;
+                        total += v->columnWidth(c);
+                        QVERIFY2(v->columnWidth(c) >= v->horizontalHeader()->sectionSizeHint(c),
+                                 qPrintable(QString("language %1: %2 column %3 \"%4\" is clipped")
+                                                .arg(lang)
+                                                .arg(v->objectName())
+                                                .arg(c)
+                                                .arg(v->model()->headerData(c, Qt::Horizontal).toString())));
+                    }
+                    QVERIFY2(total >= v->viewport()->width() - 1,
+                             qPrintable(QString("%1: columns %2 px in a %3 px view")
+                                            .arg(v->objectName())
+                                            .arg(total)
+                                            .arg(v->viewport()->width())));
+                }
+            }
         }
         // A column the user widens keeps its width when the library is reloaded (another
         // language), and the width is kept in the program's settings for the next run.
