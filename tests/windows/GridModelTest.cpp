@@ -145,7 +145,10 @@ private slots:
         QVERIFY(v.isColumnHidden(0));
         g.setColWidth(3, 80);
         QVERIFY(!v.isColumnHidden(3));
-        QCOMPARE(v.columnWidth(3), 80);
+        // The last column also takes what the view has left beside the others.
+        QVERIFY(v.columnWidth(3) >= 80);
+        g.setColWidth(2, 90);
+        QCOMPARE(v.columnWidth(2), 90);
     }
 
     void columnsFitTheirTextsAndKeepTheWidthTheUserGives() {
