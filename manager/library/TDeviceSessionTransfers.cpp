@@ -20,8 +20,6 @@ namespace {
 
 const QString kCheckTitle = QStringLiteral("Checking File Download..");
 // Leads of the failure messages that no language string covers.
-const QString kReadBackFailed = QStringLiteral("上传后的读回校验中断，数据库未激活!");
-const QString kMusicFailed = QStringLiteral("音乐文件上传失败!");
 
 QString fmt(const QString& pattern, const QStringList& args) {
     return TLanguage_Pack::formatText(pattern, args);
@@ -95,9 +93,7 @@ void TDeviceSession::refusedCall() {
     m_call = Call::None;
     if (!m_warned) {
         QString text = m_mtc.lastError();
-        if (text.isEmpty())
-            text = call == Call::Get ? QStringLiteral("未登录远程交换机，不能下载文件!")
-                                     : QStringLiteral("未登录远程交换机，不能上送文件!");
+        if (text.isEmpty()) text = str(call == Call::Get ? 1255 : 1256);
         ui().error(text);
     }
     ui().progressClose();
@@ -124,8 +120,8 @@ QString TDeviceSession::failureLead() const {
         return str(slot == 0 ? 596 : 597 + slot);
     }
     if (isUpload(task)) return str(618 + task - UploadA);
-    if (task == ReadBack) return kReadBackFailed;
-    if (task == Music) return kMusicFailed;
+    if (task == ReadBack) return str(1253);
+    if (task == Music) return str(1254);
     return QString();
 }
 
@@ -484,13 +480,13 @@ void TDeviceSession::compareSizes() {
         ui().statusText(fmt(QStringLiteral("Checking FileSize->[%s] and [%s]"), {shown(sent), shown(back)}));
         for (const QString& path : {sent, back}) {
             if (FileSizes::getFileSize(path) < 0) {
-                ui().error(QStringLiteral("Cannot open file \"%1\".").arg(shown(path)));
+                ui().error(str(1258).arg(shown(path)));
                 end(false);
                 return;
             }
         }
         if (!FileSizes::isSameSize(sent, back)) {
-            ui().error(fmt(QStringLiteral("警告:文件 %s 大小有误"), {name}));
+            ui().error(str(1257).arg(name));
             end(false);
             return;
         }

@@ -421,10 +421,8 @@ void TMain_Form::applyLanguage() {
     for (const ToolDef& t : tools)
         if (QToolButton* b = toolButton(QString::fromLatin1(t.name))) b->setText(str(t.key));
     // The compare and check commands have no pack strings of their own.
-    if (QToolButton* b = toolButton(QStringLiteral("Compare")))
-        b->setText(compareText(m_ws.langId(), "比较", "Compare", "比較"));
-    if (QToolButton* b = toolButton(QStringLiteral("Check")))
-        b->setText(compareText(m_ws.langId(), "检查", "Check", "檢查"));
+    if (QToolButton* b = toolButton(QStringLiteral("Compare"))) b->setText(m_ws.str(1218));
+    if (QToolButton* b = toolButton(QStringLiteral("Check"))) b->setText(m_ws.str(1219));
     if (QToolButton* b = toolButton(QStringLiteral("Edit")))
         b->setText(WindowTexts::text(WindowTexts::EditMenu, m_ws.langId()));
     for (const auto& [name, id] :

@@ -118,9 +118,9 @@ TEST_F(ZvctlCommandLine, WrongInputSaysWhatIsWrong) {
         {{"login", "--port", "70000", "--host", "127.0.0.1"}, "--port"},
         {{"--mode", "15", "login", "--host", "127.0.0.1"}, "--mode"},
         {{"--timeout", "-1", "login", "--host", "127.0.0.1"}, "--timeout"},
-        {{"download", "E", "--host", "127.0.0.1"}, "SLOT must be A, B, C or D"},
+        {{"--lang", "1", "download", "E", "--host", "127.0.0.1"}, "SLOT must be A, B, C or D"},
         {{"upload", "A", "--host", "127.0.0.1"}, "SRC is required"},
-        {{"music", "--host", "127.0.0.1", "no-such.pcm"}, "no such music file"},
+        {{"--lang", "1", "music", "--host", "127.0.0.1", "no-such.pcm"}, "no such music file"},
         {{"music", "--voice", "fr", "x.pcm"}, "--voice"},
         {{"--stat", "check", sample()}, "--stat is not an option of check"},
     };

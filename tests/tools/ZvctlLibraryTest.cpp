@@ -264,7 +264,7 @@ TEST_F(Zvctl, DiffRefusesASideThatDidNotLoadCleanly) {
         Result r = run(QStringList{"--lang", "1", "diff"} + sides);
         EXPECT_EQ(r.exit, 2);
         EXPECT_TRUE(r.err.contains("did not load cleanly")) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains("Rtn.csv") && r.err.contains(" 3 ")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("Rtn.csv") && r.err.contains("line 3")) << r.err.toStdString();
         EXPECT_FALSE(r.out.contains("removed")) << r.out.toStdString();
 
         r = run(QStringList{"--lang", "1", "--json", "diff"} + sides);

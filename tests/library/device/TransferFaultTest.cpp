@@ -31,8 +31,10 @@ void PrintTo(const FaultCase& c, std::ostream* os) {
     *os << c.name << " (" << c.rule << ")";
 }
 
+// A drop inside a transfer is described by the control; the session words a lost login and a stall.
 const char* const kDropped = "远程主机关闭了连接";
-const char* const kStalled = "没有应答";
+const char* const kLoginDropped = "The switch closed the connection";
+const char* const kStalled = "did not answer";
 
 // clang-format off
 const FaultCase kCases[] = {
@@ -136,7 +138,7 @@ TEST_P(TransferFaultTest, EndsWithOneMessageAndLeavesEverythingIntact) {
         if (stall)
             EXPECT_EQ(ui.messages.first().text, english(706));
         else
-            EXPECT_EQ(ui.messages.first().text, QStringLiteral("errCode:10053;errDesc:") + kDropped);
+            EXPECT_EQ(ui.messages.first().text, QStringLiteral("errCode:10053;errDesc:") + kLoginDropped);
         EXPECT_FALSE(session->isLoggedIn());
         EXPECT_FALSE(session->isWaitingForReply());
         return;

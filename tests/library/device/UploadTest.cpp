@@ -91,7 +91,7 @@ TEST_F(UploadTest, UploadToSlotAWithAChangedSizeIsNotActivated) {
 
     ASSERT_TRUE(session->uploadSlot(0));
     EXPECT_FALSE(waitForEnd(30000));
-    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("警告:文件 rtn.csv 大小有误")});
+    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("Warning: the size of file rtn.csv is wrong")});
     EXPECT_EQ(ui.messages.first().kind, IUserInterface::MsgKind::Error);
     EXPECT_FALSE(ui.statusTexts.contains(QStringLiteral("Check FileSize---OK!")));
     DeviceTest::waitFor([] { return false; }, 300);
