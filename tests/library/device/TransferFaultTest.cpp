@@ -241,12 +241,12 @@ void PrintTo(const ZvctlFaultCase& c, std::ostream* os) {
 // clang-format off
 const ZvctlFaultCase kZvctlCases[] = {
     {"DownloadDropInsideAFile",          "close@6010#3",          "download", {"596", "\nlib_a\\TP.csv: 远程主机关闭了连接 (10053)"}},
-    {"DownloadStall",                    "silent@6010#3",         "download", {"596", "\nlib_a\\TP.csv: 交换机 1 秒内没有应答"}},
-    {"ReadBackStallJustBeforeActivation","silent@6000:IPMAC.csv", "upload",   {"\nIPMAC.csv: 交换机 1 秒内没有应答"}},
+    {"DownloadStall",                    "silent@6010#3",         "download", {"596", "\nlib_a\\TP.csv: The switch did not answer within 1 seconds"}},
+    {"ReadBackStallJustBeforeActivation","silent@6000:IPMAC.csv", "upload",   {"\nIPMAC.csv: The switch did not answer within 1 seconds"}},
     {"MusicDrop",                        "close@4000#1",          "music",    {"talk3.pcm: 远程主机关闭了连接 (10053)"}},
     {"LoginStall",                       "silent@login",          "download", {"706"}},
     {"LoginCommandStall",                "silent@login",          "login",    {"706"}},
-    {"TaskDrop",                         "close@task",            "download", {"errCode:10053;errDesc:远程主机关闭了连接"}},
+    {"TaskDrop",                         "close@task",            "download", {"errCode:10053;errDesc:The switch closed the connection"}},
 };
 // clang-format on
 
