@@ -190,12 +190,11 @@ void TDeviceSession::onLoginErr(const QString& errCode, const QString& errDesc) 
     if (!m_running) m_replyTimer.stop();
     if (reported) {
         // The sequence cut by this loss has already named the file and the cause.
-        ui().statusText(
-            TLanguage_Pack::formatText(QStringLiteral("errCode:%s;errDesc:%s"), {errCode, errDesc}));
+        ui().statusText(str(1340).arg(errCode, errDesc));
         emit loginFailed(errCode, errDesc);
         return;
     }
-    ui().info(TLanguage_Pack::formatText(QStringLiteral("errCode:%s;errDesc:%s"), {errCode, errDesc}));
+    ui().info(str(1340).arg(errCode, errDesc));
     emit loginFailed(errCode, errDesc);
 }
 

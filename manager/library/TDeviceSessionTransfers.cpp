@@ -287,8 +287,7 @@ void TDeviceSession::onGetFileOK(const QString& sFileName) {
 }
 
 void TDeviceSession::onGetFileErr(const QString& sFileName, const QString& errCode, const QString& errDesc) {
-    ui().statusText(fmt(QStringLiteral("getFile Error! errcode:%s;errDesc:%s sFileName:%s"),
-                        {errCode, errDesc, sFileName}));
+    ui().statusText(str(1341).arg(sFileName, errCode, errDesc));
     if (!takeCall(Call::Get)) return;
     const int task = taskID();
     const QString file = m_list.size() > 0 ? m_list.current().remoteName : sFileName;
@@ -326,7 +325,7 @@ void TDeviceSession::onPutFileOK(const QString& sFileName) {
 }
 
 void TDeviceSession::onPutFileErr(const QString&, const QString& errCode, const QString& errDesc) {
-    ui().statusText(fmt(QStringLiteral("putFile Error! errcode:%s;errDesc:%s"), {errCode, errDesc}));
+    ui().statusText(str(1342).arg(errCode, errDesc));
     if (!takeCall(Call::Put)) {
         ui().progressClose();
         return;
@@ -367,9 +366,8 @@ void TDeviceSession::downloadNext(const QString& fileText) {
     ui().progressSet(25 * m_list.cursor());
     const QString dir = slotDir(m_list.slot());
     if (slot == 0)
-        ui().statusText(
-            status + QStringLiteral(">") +
-            fmt(QStringLiteral("GetFile:%s to %s"), {e.remoteName, shown(FileNames::join(dir, e.fileName))}));
+        ui().statusText(status + QStringLiteral(">") +
+                        str(1343).arg(e.remoteName, shown(FileNames::join(dir, e.fileName))));
     fetch(e.remoteName, FileNames::join(dir, partName(e.fileName)), m_list.cursor());
 }
 
@@ -491,7 +489,7 @@ void TDeviceSession::compareSizes() {
             return;
         }
     }
-    ui().statusText(QStringLiteral("Check FileSize---OK!"));
+    ui().statusText(str(1344));
     m_warned = false;
     if (!m_mtc.activeDataBase()) {
         // Not sent: the switch keeps its old database, so no success is shown.

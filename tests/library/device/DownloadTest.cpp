@@ -89,9 +89,12 @@ TEST_F(DeviceFixture, DownloadWithNeededFileMissingStopsWithTheSlotWarning) {
     EXPECT_EQ(ui.messages.first().kind, IUserInterface::MsgKind::Warning);
     EXPECT_FALSE(ui.progressVisible);
     EXPECT_EQ(switchLines(QStringLiteral("get ")).size(), 6); // five blocks and the missing sys.cfg
-    EXPECT_TRUE(ui.statusTexts.last().startsWith(QLatin1String("getFile Error! errcode:6001;errDesc:")));
+    // Worded by the pack, the switch's code kept.
+    EXPECT_TRUE(ui.statusTexts.last().startsWith(QLatin1String("Download of ")) &&
+                ui.statusTexts.last().contains(QLatin1String("(code 6001)")))
+        << ui.statusTexts.last().toStdString();
     const QString fetchStatus = TLanguage_Pack::formatText(english(550), {QStringLiteral("lib_a\\TP.csv")}) +
-                                ">GetFile:lib_a\\fun.csv to " +
+                                ">Downloading lib_a\\fun.csv to " +
                                 QDir::toNativeSeparators(data("lib_a/fun.csv"));
     EXPECT_TRUE(ui.statusTexts.contains(fetchStatus)) << ui.statusTexts.join("\n").toStdString();
 

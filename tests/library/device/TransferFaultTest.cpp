@@ -138,7 +138,8 @@ TEST_P(TransferFaultTest, EndsWithOneMessageAndLeavesEverythingIntact) {
         if (stall)
             EXPECT_EQ(ui.messages.first().text, english(706));
         else
-            EXPECT_EQ(ui.messages.first().text, QStringLiteral("errCode:10053;errDesc:") + kLoginDropped);
+            EXPECT_EQ(ui.messages.first().text,
+                      QStringLiteral("Login failed: %1 (code 10053)").arg(QString::fromUtf8(kLoginDropped)));
         EXPECT_FALSE(session->isLoggedIn());
         EXPECT_FALSE(session->isWaitingForReply());
         return;
@@ -246,7 +247,7 @@ const ZvctlFaultCase kZvctlCases[] = {
     {"MusicDrop",                        "close@4000#1",          "music",    {"talk3.pcm: 远程主机关闭了连接 (10053)"}},
     {"LoginStall",                       "silent@login",          "download", {"706"}},
     {"LoginCommandStall",                "silent@login",          "login",    {"706"}},
-    {"TaskDrop",                         "close@task",            "download", {"errCode:10053;errDesc:The switch closed the connection"}},
+    {"TaskDrop",                         "close@task",            "download", {"Login failed: The switch closed the connection (code 10053)"}},
 };
 // clang-format on
 
