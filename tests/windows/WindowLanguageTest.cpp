@@ -21,6 +21,7 @@
 #include <QStringDecoder>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -92,6 +93,10 @@ QStringList shownTexts(QWidget* top) {
         if (auto* tree = qobject_cast<QTreeWidget*>(w); tree && tree->headerItem())
             for (int c = 0; c < tree->columnCount(); ++c)
                 add(tree, tree->headerItem()->text(c));
+        // The menus of the tool buttons, and the actions of context menus.
+        if (auto* tool = qobject_cast<QToolButton*>(w); tool && tool->menu())
+            for (const QAction* a : tool->menu()->actions())
+                add(a, a->text());
         for (const QAction* a : w->actions()) {
             add(a, a->text());
             if (a->menu())
