@@ -180,7 +180,8 @@ void TDeviceSession::onLoginOK2(const QString& retCode) {
     m_ws.roles().loginReply(retCode);
 }
 
-void TDeviceSession::onLoginErr(const QString& errCode, const QString& errDesc) {
+void TDeviceSession::onLoginErr(const QString& errCode, const QString& controlDesc) {
+    const QString errDesc = describe(errCode, controlDesc);
     m_restoreSlot = -1; // a restore waiting for this login does not start
     // Also a connection lost later: the logged-in flag stays as it is.
     stopLoginWait();

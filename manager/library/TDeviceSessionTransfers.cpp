@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTime>
 
 #include <filesystem>
@@ -105,6 +106,18 @@ bool TDeviceSession::takeCall(Call kind) {
     m_call = Call::None;
     m_replyTimer.stop();
     return true;
+}
+
+QString TDeviceSession::describe(const QString& code, const QString& controlDesc) const {
+    // The switch's answer codes (and the control's own for a closed connection) with their texts.
+    static const QHash<QString, int> keys{
+        {QStringLiteral("1000"), 1365}, {QStringLiteral("1001"), 1360}, {QStringLiteral("1002"), 1361},
+        {QStringLiteral("1003"), 1362}, {QStringLiteral("1004"), 1372}, {QStringLiteral("1111"), 1363},
+        {QStringLiteral("1112"), 1364}, {QStringLiteral("4011"), 1366}, {QStringLiteral("4111"), 1367},
+        {QStringLiteral("6001"), 1368}, {QStringLiteral("6002"), 1369}, {QStringLiteral("6011"), 1370},
+        {QStringLiteral("6012"), 1371}, {QStringLiteral("10053"), 1251}};
+    const int key = keys.value(code, 0);
+    return key ? str(key) : controlDesc;
 }
 
 QString TDeviceSession::errorText(const QString& errCode, const QString& errDesc) {
@@ -286,7 +299,9 @@ void TDeviceSession::onGetFileOK(const QString& sFileName) {
         end(false); // the task changed under the sequence: nothing more to do
 }
 
-void TDeviceSession::onGetFileErr(const QString& sFileName, const QString& errCode, const QString& errDesc) {
+void TDeviceSession::onGetFileErr(const QString& sFileName, const QString& errCode,
+                                  const QString& controlDesc) {
+    const QString errDesc = describe(errCode, controlDesc);
     ui().statusText(str(1341).arg(sFileName, errCode, errDesc));
     if (!takeCall(Call::Get)) return;
     const int task = taskID();
@@ -324,7 +339,8 @@ void TDeviceSession::onPutFileOK(const QString& sFileName) {
         end(false);
 }
 
-void TDeviceSession::onPutFileErr(const QString&, const QString& errCode, const QString& errDesc) {
+void TDeviceSession::onPutFileErr(const QString&, const QString& errCode, const QString& controlDesc) {
+    const QString errDesc = describe(errCode, controlDesc);
     ui().statusText(str(1342).arg(errCode, errDesc));
     if (!takeCall(Call::Put)) {
         ui().progressClose();

@@ -46,7 +46,7 @@ int TSessionRunner::run(const std::function<bool(TDeviceSession&)>& start) {
     // The code and text of the last failed transfer, for the failure line.
     QString transferError;
     const auto recordError = [&](const QString& name, const QString& code, const QString& desc) {
-        transferError = QStringLiteral("%1: %2 %3").arg(name, code, desc);
+        transferError = QStringLiteral("%1: %2 %3").arg(name, code, session.describe(code, desc));
     };
     QObject::connect(&control, &dudor::getFileErr, &control, recordError);
     QObject::connect(&control, &dudor::putFileErr, &control, recordError);

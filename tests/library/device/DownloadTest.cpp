@@ -85,7 +85,7 @@ TEST_F(DeviceFixture, DownloadWithNeededFileMissingStopsWithTheSlotWarning) {
 
     ASSERT_TRUE(session->downloadSlot(0));
     EXPECT_FALSE(waitForEnd());
-    EXPECT_EQ(ui.messageTexts(), QStringList{english(596) + "\nsys.cfg: 文件不存在 (6001)"});
+    EXPECT_EQ(ui.messageTexts(), QStringList{english(596) + "\nsys.cfg: The file does not exist (6001)"});
     EXPECT_EQ(ui.messages.first().kind, IUserInterface::MsgKind::Warning);
     EXPECT_FALSE(ui.progressVisible);
     EXPECT_EQ(switchLines(QStringLiteral("get ")).size(), 6); // five blocks and the missing sys.cfg

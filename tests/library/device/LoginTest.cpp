@@ -73,7 +73,7 @@ TEST_F(LoginTest, RefusedLoginShowsTheCodeAndText) {
 
     session->login(QStringLiteral("127.0.0.1"), QStringLiteral("maint"), QStringLiteral("wrong"));
     ASSERT_TRUE(DeviceTest::waitFor([&] { return failed.count() == 1; }));
-    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("Login failed: 登录密码不正确! (code 1002)")});
+    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("Login failed: The password is wrong! (code 1002)")});
     EXPECT_FALSE(session->isLoggedIn());
     EXPECT_FALSE(session->isLoginWaitShown());
     EXPECT_FALSE(wait.last().at(0).toBool());

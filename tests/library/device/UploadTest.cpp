@@ -208,7 +208,7 @@ TEST_F(UploadTest, RefusedFileEndsTheUploadWithTheSlotWarning) {
     // The slot's warning names the refused file, the switch's answer and what the switch already
     // holds anew.
     ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_EQ(ui.messages.first().text, english(619) + "\nlib_b\\rtn.csv: 主机创建文件错误 (4011)\n" +
+    EXPECT_EQ(ui.messages.first().text, english(619) + "\nlib_b\\rtn.csv: The switch could not create the file (4011)\n" +
                                             "Already replaced on the switch: lib_b\\TP.csv, lib_b\\fun.csv. "
                                             "lib_b\\rtn.csv was being sent when the transfer broke off and "
                                             "may be incomplete.");
