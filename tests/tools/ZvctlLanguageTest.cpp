@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "TestFiles.h"
+#include "ZvctlProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -49,19 +50,8 @@ const Fault kFaults[] = {
     {"abd_short_code_clashes", "ABD.csv", "\r\n", "\r\n4,800,13900000000\r\n"},
 };
 
-class ZvctlLanguage : public ::testing::Test {
+class ZvctlLanguage : public ZvctlProgramFolder {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        for (const char* sub : {"ini", "Template", "Data"})
-            copyDir(QStringLiteral(ZV_SOURCE_DIR "/install/") + QLatin1String(sub),
-                    program() + QLatin1String(sub));
-    }
-
-    QString program() const { return m_dir.path() + QStringLiteral("/program/"); }
-    QString sample() const { return program() + QStringLiteral("Data/local_libA"); }
-    QString tmp(const QString& rel) const { return m_dir.path() + QStringLiteral("/") + rel; }
-
     Result run(const QString& lang, QStringList args) {
         args = QStringList{QStringLiteral("--program-dir"), program(), QStringLiteral("--lang"), lang} + args;
         QProcess p;
@@ -110,8 +100,6 @@ protected:
         }
         return out;
     }
-
-    QTemporaryDir m_dir;
 };
 
 TEST_F(ZvctlLanguage, EnglishLinesOverFaultyLibrariesHoldNoChineseButTheData) {
