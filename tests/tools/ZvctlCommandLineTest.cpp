@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "TestFiles.h"
+#include "ZvctlProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,8 @@ struct Outcome {
     QString err;
 };
 
-class ZvctlCommandLine : public ::testing::Test {
+class ZvctlCommandLine : public ZvctlProgramFolder {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        for (const char* sub : {"ini", "Template", "Data"})
-            TestFiles::copyDir(QStringLiteral(ZV_SOURCE_DIR "/install/") + QLatin1String(sub),
-                               program() + QLatin1String(sub));
-    }
-    QString program() const { return m_dir.path() + QStringLiteral("/program/"); }
-    QString sample() const { return program() + QStringLiteral("Data/local_libA"); }
-
     // zvctl with exactly these arguments; ZVMANAGE_HOME names the program folder.
     Outcome zvctl(const QStringList& args) {
         QProcess p;
@@ -40,8 +32,6 @@ protected:
                 QString::fromLocal8Bit(p.readAllStandardOutput()),
                 QString::fromLocal8Bit(p.readAllStandardError())};
     }
-
-    QTemporaryDir m_dir;
 };
 
 TEST_F(ZvctlCommandLine, OptionsWorkBeforeAndAfterTheCommandWord) {
