@@ -1,5 +1,6 @@
 #include "CellText.h"
 
+#include "CoreTexts.h"
 #include "TextFile.h"
 
 #include <QStringDecoder>
@@ -84,23 +85,19 @@ bool inCodePage(const QString& text, const QString& codePage, char32_t* bad) {
 QString refusal(const QString& value, Format format, const QString& codePage) {
     for (QChar ch : value) {
         const char32_t c = ch.unicode();
-        if (c == '\r' || c == '\n')
-            return QStringLiteral("换行 (%1) 不允许：单元格只能是一行").arg(describe(c));
+        if (c == '\r' || c == '\n') return CoreTexts::text(CoreTexts::LineBreak).arg(describe(c));
         if (format == Format::Plain && c == ',')
-            return QStringLiteral("字符 %1 不允许：文件中用它分隔字段").arg(describe(c));
-        if (format == Format::Plain && c == '"')
-            return QStringLiteral("字符 %1 不允许：文件不加引号，读回时它会改变字段").arg(describe(c));
+            return CoreTexts::text(CoreTexts::Separator).arg(describe(c));
+        if (format == Format::Plain && c == '"') return CoreTexts::text(CoreTexts::Quote).arg(describe(c));
     }
     // A "key=value" reader trims the value, so blanks at either end would not come back.
     if (format == Format::Line && !value.isEmpty()) {
         for (QChar end : {value.front(), value.back()})
-            if (end.isSpace())
-                return QStringLiteral("%1 不允许在开头或末尾：配置文件读回时会去掉它")
-                    .arg(describe(end.unicode()));
+            if (end.isSpace()) return CoreTexts::text(CoreTexts::TrimmedEnd).arg(describe(end.unicode()));
     }
     char32_t bad = 0;
     if (!inCodePage(value, codePage, &bad))
-        return QStringLiteral("字符 %1 不允许：库文件的代码页 %2 无法保存它").arg(describe(bad), codePage);
+        return CoreTexts::text(CoreTexts::NotInCodePage).arg(describe(bad), codePage);
     return QString();
 }
 
@@ -124,8 +121,7 @@ QString shown(const QByteArray& raw, const QString& codePage) {
             if (isControl(c.unicode()) && c != QLatin1Char('\t')) readable = false;
         if (readable) return QLatin1Char('\'') + text + QLatin1Char('\'');
     }
-    return QStringLiteral("[非 %1 文本, 字节 %2]")
-        .arg(codePage, QString::fromLatin1(raw.toHex(' ').toUpper()));
+    return CoreTexts::text(CoreTexts::NotText).arg(codePage, QString::fromLatin1(raw.toHex(' ').toUpper()));
 }
 
 } // namespace CellText

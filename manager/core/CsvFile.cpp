@@ -1,6 +1,7 @@
 #include "CsvFile.h"
 
 #include "CellText.h"
+#include "CoreTexts.h"
 #include "TextFile.h"
 
 #include <QFileInfo>
@@ -89,9 +90,10 @@ bool CsvFile::parse(const QByteArray& bytes, const QString& path, const QString&
 }
 
 QString CsvFile::where(int line, int col) const {
-    QString w = QStringLiteral("%1 第 %2 行").arg(QFileInfo(m_path).fileName()).arg(line);
-    if (col >= 0) w += QStringLiteral(" 第 %1 列").arg(col + 1);
-    return w;
+    const QString file = QFileInfo(m_path).fileName();
+    if (col < 0) return CoreTexts::text(CoreTexts::FileLine).arg(file, QString::number(line));
+    return CoreTexts::text(CoreTexts::FileLineColumn)
+        .arg(file, QString::number(line), QString::number(col + 1));
 }
 
 QString CsvFile::shown(int line, int col) const {
@@ -113,6 +115,6 @@ QString CsvFile::unclosedQuoteMessage() const {
     QStringList lines;
     for (int l : m_unclosed)
         lines << QString::number(l);
-    return QStringLiteral("%1 第 %2 行: 引号没有结束，按原文读入")
+    return CoreTexts::text(CoreTexts::UnclosedQuote)
         .arg(QFileInfo(m_path).fileName(), lines.join(QLatin1Char(',')));
 }

@@ -24,7 +24,8 @@ public:
     // File lines (from 1) whose opening quote was not closed.
     const QList<int>& unclosedQuoteLines() const { return m_unclosed; }
 
-    // "TP.csv 第 3 行 第 2 列" (line and column count from 1; col < 0 leaves the column out).
+    // "TP.csv line 3, column 2" in the active pack's wording (line and column count from 1; col < 0 leaves
+    // the column out).
     QString where(int line, int col = -1) const;
     // The text of a field (line from 1, col from 0) as CellText::shown quotes it.
     QString shown(int line, int col) const;

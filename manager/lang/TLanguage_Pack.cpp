@@ -1,5 +1,6 @@
 #include "TLanguage_Pack.h"
 
+#include "CoreTexts.h"
 #include "FileNames.h"
 #include "IUserInterface.h"
 #include "ProgramFolder.h"
@@ -38,6 +39,8 @@ bool TLanguage_Pack::load_LangFile(const QString& vLangFile) {
     const QHash<QString, QString> values = m_pack.sectionValues(kSection);
     for (int i = 0; i < StrCount; ++i)
         langStrs[i] = withoutBar(values.value(keyOf(i).toCaseFolded(), nullStr()));
+    // The core words its own messages (a file's line, a cell's refusal) in the pack last loaded.
+    CoreTexts::use(langStrs);
     return readable;
 }
 

@@ -16,7 +16,6 @@
 namespace {
 const QString kAppTitle = QStringLiteral("ZIRAR Manager");
 // A command that would start a second sequence while one runs.
-const QString kBusyText = QStringLiteral("正在与交换机传输文件，请等待当前操作结束!");
 } // namespace
 
 TDeviceSession::TDeviceSession(TWorkspace& ws, dudor& mtc1, QObject* parent)
@@ -116,12 +115,11 @@ void TDeviceSession::onClosedByPeer() {
     }
     // A transfer cut here gets its own Err event; a login would otherwise wait for nothing.
     if (!m_loginPending || m_running) return;
-    onLoginErr(QStringLiteral("10053"), QStringLiteral("远程主机关闭了连接"));
+    onLoginErr(QStringLiteral("10053"), str(1251));
 }
 
 void TDeviceSession::onReplyTimeout() {
-    const QString what =
-        QStringLiteral("交换机 %1 秒内没有应答，连接已断开").arg(QString::number(m_replyTimeoutMs / 1000.0));
+    const QString what = str(1252).arg(QString::number(m_replyTimeoutMs / 1000.0));
     if (m_running && m_call != Call::None) {
         const QString file = currentFileName();
         // The control's transfer ends without an event; its local file is closed.
@@ -182,7 +180,8 @@ void TDeviceSession::onLoginOK2(const QString& retCode) {
     m_ws.roles().loginReply(retCode);
 }
 
-void TDeviceSession::onLoginErr(const QString& errCode, const QString& errDesc) {
+void TDeviceSession::onLoginErr(const QString& errCode, const QString& controlDesc) {
+    const QString errDesc = describe(errCode, controlDesc);
     m_restoreSlot = -1; // a restore waiting for this login does not start
     // Also a connection lost later: the logged-in flag stays as it is.
     stopLoginWait();
@@ -192,12 +191,11 @@ void TDeviceSession::onLoginErr(const QString& errCode, const QString& errDesc) 
     if (!m_running) m_replyTimer.stop();
     if (reported) {
         // The sequence cut by this loss has already named the file and the cause.
-        ui().statusText(
-            TLanguage_Pack::formatText(QStringLiteral("errCode:%s;errDesc:%s"), {errCode, errDesc}));
+        ui().statusText(str(1340).arg(errCode, errDesc));
         emit loginFailed(errCode, errDesc);
         return;
     }
-    ui().info(TLanguage_Pack::formatText(QStringLiteral("errCode:%s;errDesc:%s"), {errCode, errDesc}));
+    ui().info(str(1340).arg(errCode, errDesc));
     emit loginFailed(errCode, errDesc);
 }
 
@@ -205,7 +203,7 @@ void TDeviceSession::onLoginErr(const QString& errCode, const QString& errDesc) 
 
 bool TDeviceSession::refuseWhileBusy() {
     if (!m_running) return false;
-    ui().warning(kBusyText);
+    ui().warning(str(1250));
     return true;
 }
 

@@ -69,6 +69,9 @@ public:
     void setReplyTimeout(int ms);
     // The reply watchdog runs: a call or a login waits for the switch.
     bool isWaitingForReply() const { return m_replyTimer.isActive(); }
+    // The control reports the switch's answer codes; the session words the codes it knows with the
+    // pack and keeps the control's own text for the others (socket errors, a local file's error).
+    QString describe(const QString& code, const QString& controlDesc) const;
     // The temporary name a download writes a file under until the sequence completes.
     static QString partName(const QString& fileName) { return fileName + QStringLiteral(".part"); }
 

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTime>
 
 #include <filesystem>
@@ -20,8 +21,6 @@ namespace {
 
 const QString kCheckTitle = QStringLiteral("Checking File Download..");
 // Leads of the failure messages that no language string covers.
-const QString kReadBackFailed = QStringLiteral("上传后的读回校验中断，数据库未激活!");
-const QString kMusicFailed = QStringLiteral("音乐文件上传失败!");
 
 QString fmt(const QString& pattern, const QStringList& args) {
     return TLanguage_Pack::formatText(pattern, args);
@@ -95,9 +94,7 @@ void TDeviceSession::refusedCall() {
     m_call = Call::None;
     if (!m_warned) {
         QString text = m_mtc.lastError();
-        if (text.isEmpty())
-            text = call == Call::Get ? QStringLiteral("未登录远程交换机，不能下载文件!")
-                                     : QStringLiteral("未登录远程交换机，不能上送文件!");
+        if (text.isEmpty()) text = str(call == Call::Get ? 1255 : 1256);
         ui().error(text);
     }
     ui().progressClose();
@@ -109,6 +106,18 @@ bool TDeviceSession::takeCall(Call kind) {
     m_call = Call::None;
     m_replyTimer.stop();
     return true;
+}
+
+QString TDeviceSession::describe(const QString& code, const QString& controlDesc) const {
+    // The switch's answer codes (and the control's own for a closed connection) with their texts.
+    static const QHash<QString, int> keys{
+        {QStringLiteral("1000"), 1365}, {QStringLiteral("1001"), 1360}, {QStringLiteral("1002"), 1361},
+        {QStringLiteral("1003"), 1362}, {QStringLiteral("1004"), 1372}, {QStringLiteral("1111"), 1363},
+        {QStringLiteral("1112"), 1364}, {QStringLiteral("4011"), 1366}, {QStringLiteral("4111"), 1367},
+        {QStringLiteral("6001"), 1368}, {QStringLiteral("6002"), 1369}, {QStringLiteral("6011"), 1370},
+        {QStringLiteral("6012"), 1371}, {QStringLiteral("10053"), 1251}};
+    const int key = keys.value(code, 0);
+    return key ? str(key) : controlDesc;
 }
 
 QString TDeviceSession::errorText(const QString& errCode, const QString& errDesc) {
@@ -124,8 +133,8 @@ QString TDeviceSession::failureLead() const {
         return str(slot == 0 ? 596 : 597 + slot);
     }
     if (isUpload(task)) return str(618 + task - UploadA);
-    if (task == ReadBack) return kReadBackFailed;
-    if (task == Music) return kMusicFailed;
+    if (task == ReadBack) return str(1253);
+    if (task == Music) return str(1254);
     return QString();
 }
 
@@ -290,9 +299,10 @@ void TDeviceSession::onGetFileOK(const QString& sFileName) {
         end(false); // the task changed under the sequence: nothing more to do
 }
 
-void TDeviceSession::onGetFileErr(const QString& sFileName, const QString& errCode, const QString& errDesc) {
-    ui().statusText(fmt(QStringLiteral("getFile Error! errcode:%s;errDesc:%s sFileName:%s"),
-                        {errCode, errDesc, sFileName}));
+void TDeviceSession::onGetFileErr(const QString& sFileName, const QString& errCode,
+                                  const QString& controlDesc) {
+    const QString errDesc = describe(errCode, controlDesc);
+    ui().statusText(str(1341).arg(sFileName, errCode, errDesc));
     if (!takeCall(Call::Get)) return;
     const int task = taskID();
     const QString file = m_list.size() > 0 ? m_list.current().remoteName : sFileName;
@@ -329,8 +339,9 @@ void TDeviceSession::onPutFileOK(const QString& sFileName) {
         end(false);
 }
 
-void TDeviceSession::onPutFileErr(const QString&, const QString& errCode, const QString& errDesc) {
-    ui().statusText(fmt(QStringLiteral("putFile Error! errcode:%s;errDesc:%s"), {errCode, errDesc}));
+void TDeviceSession::onPutFileErr(const QString&, const QString& errCode, const QString& controlDesc) {
+    const QString errDesc = describe(errCode, controlDesc);
+    ui().statusText(str(1342).arg(errCode, errDesc));
     if (!takeCall(Call::Put)) {
         ui().progressClose();
         return;
@@ -371,9 +382,8 @@ void TDeviceSession::downloadNext(const QString& fileText) {
     ui().progressSet(25 * m_list.cursor());
     const QString dir = slotDir(m_list.slot());
     if (slot == 0)
-        ui().statusText(
-            status + QStringLiteral(">") +
-            fmt(QStringLiteral("GetFile:%s to %s"), {e.remoteName, shown(FileNames::join(dir, e.fileName))}));
+        ui().statusText(status + QStringLiteral(">") +
+                        str(1343).arg(e.remoteName, shown(FileNames::join(dir, e.fileName))));
     fetch(e.remoteName, FileNames::join(dir, partName(e.fileName)), m_list.cursor());
 }
 
@@ -484,18 +494,18 @@ void TDeviceSession::compareSizes() {
         ui().statusText(fmt(QStringLiteral("Checking FileSize->[%s] and [%s]"), {shown(sent), shown(back)}));
         for (const QString& path : {sent, back}) {
             if (FileSizes::getFileSize(path) < 0) {
-                ui().error(QStringLiteral("Cannot open file \"%1\".").arg(shown(path)));
+                ui().error(str(1258).arg(shown(path)));
                 end(false);
                 return;
             }
         }
         if (!FileSizes::isSameSize(sent, back)) {
-            ui().error(fmt(QStringLiteral("警告:文件 %s 大小有误"), {name}));
+            ui().error(str(1257).arg(name));
             end(false);
             return;
         }
     }
-    ui().statusText(QStringLiteral("Check FileSize---OK!"));
+    ui().statusText(str(1344));
     m_warned = false;
     if (!m_mtc.activeDataBase()) {
         // Not sent: the switch keeps its old database, so no success is shown.

@@ -22,11 +22,8 @@ namespace {
 struct Context {
     TWorkspace& ws;
     QList<TAuditFinding>& out;
-    bool en = false;
 
-    QString tr(const char* english, const char* chinese) const {
-        return QString::fromUtf8(en ? english : chinese);
-    }
+    QString text(int key) const { return ws.str(key); }
     // `rule` is the finding's stable id for programs (zvctl --json); it never changes with the
     // language or the wording.
     void add(TAuditFinding::Severity s, const char* rule, const char* table, int row, int col,
@@ -98,9 +95,7 @@ void portClassesAndSipTypes(const Context& c, const QSet<int>& classes) {
             const QString written = cls.isEmpty() ? QStringLiteral("1") : cls;
             if (!classDefined(classes, written))
                 c.add(TAuditFinding::Error, "port-class-undefined", "TP.csv", r, classCol, "Srv.csv",
-                      c.tr("Port %1: service class %2 is not defined in the service classes",
-                           "端口 %1：服务等级 %2 在服务等级表中没有定义")
-                          .arg(port, written));
+                      c.text(1130).arg(port, written));
         }
         // Values outside 1..16 are refused by the port table itself.
         if (sipCol >= 0) {
@@ -109,9 +104,7 @@ void portClassesAndSipTypes(const Context& c, const QSet<int>& classes) {
             const int n = t.toInt(&ok);
             if (ok && n >= 1 && n <= TSIPType_Manage::TypeCount && !sipTypes.contains(QString::number(n)))
                 c.add(TAuditFinding::Error, "port-sip-type-undefined", "TP.csv", r, sipCol, "siptp.csv",
-                      c.tr("Port %1: SIP user type %2 is not defined in the SIP user types",
-                           "端口 %1：SIP用户类型 %2 在SIP用户类型表中没有定义")
-                          .arg(port, t));
+                      c.text(1131).arg(port, t));
         }
     }
 }
@@ -125,9 +118,7 @@ void entryGroups(const Context& c, const QSet<QString>& groups) {
         const QString group = g.cell(groupCol, r).trimmed();
         if (group.isEmpty() || groups.contains(group)) continue;
         c.add(TAuditFinding::Warning, "class-entry-group-without-route", "Srv.csv", r, groupCol, "Rtn.csv",
-              c.tr("Service class %1, entry %2: route group %3 has no route",
-                   "服务等级 %1 第 %2 项：路由组 %3 没有路由")
-                  .arg(g.cell(classCol, r), g.cell(entryCol, r), group));
+              c.text(1132).arg(g.cell(classCol, r), g.cell(entryCol, r), group));
     }
 }
 
@@ -141,9 +132,7 @@ void prefixGroups(const Context& c, const QSet<QString>& groups) {
         const QString group = g.cell(groupCol, r).trimmed();
         if (group.isEmpty() || groups.contains(group)) continue;
         c.add(TAuditFinding::Warning, "prefix-group-without-route", "OFC.csv", r, groupCol, "Rtn.csv",
-              c.tr("Prefix %1 (entry %2): route group %3 has no route",
-                   "前缀码 %1（第 %2 项）：路由组 %3 没有路由")
-                  .arg(g.cell(prefixCol, r), g.cell(0, r), group));
+              c.text(1133).arg(g.cell(prefixCol, r), g.cell(0, r), group));
     }
 }
 
@@ -153,10 +142,7 @@ void radioClasses(const Context& c, const QSet<int>& classes) {
         const QString cls = radio.radioRouteClass(i).trimmed();
         if (cls.isEmpty() || classDefined(classes, cls)) continue;
         c.add(TAuditFinding::Error, "radio-class-undefined", "Sys.cfg:radioclasses", i + 1, 1, "Srv.csv",
-              c.tr("Direct route class %1: service class %2 is not defined in the service classes",
-                   "直达路由服务等级 %1：服务等级 %2 在服务等级表中没有定义")
-                  .arg(i + 1)
-                  .arg(cls));
+              c.text(1134).arg(i + 1).arg(cls));
     }
 }
 
@@ -198,9 +184,7 @@ void featureCodesAgainstRoutes(const Context& c) {
         for (const auto& [row, code] : codes) {
             if (!codesCollide(feature, code)) continue;
             c.add(TAuditFinding::Error, "feature-code-route-clash", "Fun.csv", f.row, 1, "Rtn.csv",
-                  c.tr("Feature %1 (%2) collides with route code %3 of route group %4",
-                       "功能 %1（%2）与路由组 %4 的路由码 %3 冲突")
-                      .arg(f.name, feature, code, routes.cell(groupCol, row)));
+                  c.text(1135).arg(f.name, feature, code, routes.cell(groupCol, row)));
             break;
         }
     }
@@ -227,9 +211,7 @@ void featureCodesAgainstPorts(const Context& c) {
             const QString number = g.cell(numberCol, r).trimmed();
             if (!codesCollide(feature, number)) continue;
             c.add(TAuditFinding::Error, "feature-code-port-number-clash", "Fun.csv", f.row, 1, "TP.csv",
-                  c.tr("Feature %1 (%2) collides with number %3 of port %4",
-                       "功能 %1（%2）与端口 %4 的号码 %3 冲突")
-                      .arg(f.name, feature, number, g.cell(0, r)));
+                  c.text(1136).arg(f.name, feature, number, g.cell(0, r)));
             break;
         }
     }
@@ -255,9 +237,7 @@ void sipUserNames(const Context& c) {
                 first.insert(name, r);
             } else if (it.value() != r) {
                 c.add(TAuditFinding::Error, "sip-user-name-reused", "TP.csv", r, col, "TP.csv",
-                      c.tr("Port %1: SIP user name %2 is already used by port %3",
-                           "端口 %1：SIP用户名 %2 已被端口 %3 使用")
-                          .arg(g.cell(0, r), name, g.cell(0, it.value())));
+                      c.text(1137).arg(g.cell(0, r), name, g.cell(0, it.value())));
             }
         }
     }
@@ -267,7 +247,7 @@ void sipUserNames(const Context& c) {
 
 QList<TAuditFinding> run(TWorkspace& ws) {
     QList<TAuditFinding> out;
-    const Context c{ws, out, ws.langId() == 1};
+    const Context c{ws, out};
     const QSet<int> classes = definedClasses(ws);
     const QSet<QString> groups = groupsWithRoutes(ws);
     portClassesAndSipTypes(c, classes);
@@ -280,15 +260,14 @@ QList<TAuditFinding> run(TWorkspace& ws) {
     return out;
 }
 
-QString severityName(TAuditFinding::Severity s, int langId) {
-    if (langId == 1) return s == TAuditFinding::Error ? QStringLiteral("error") : QStringLiteral("warning");
-    return s == TAuditFinding::Error ? QStringLiteral("错误") : QStringLiteral("警告");
+QString severityName(TAuditFinding::Severity s, const TWorkspace& ws) {
+    return ws.str(s == TAuditFinding::Error ? 1138 : 1139);
 }
 
 void appendProblems(QList<TLibraryProblem>& out, TWorkspace& ws) {
     for (const TAuditFinding& f : run(ws))
         out.append({f.table.section(QLatin1Char(':'), 0, 0), f.row, f.col,
-                    severityName(f.severity, ws.langId()) + QStringLiteral(": ") + f.message,
+                    severityName(f.severity, ws) + QStringLiteral(": ") + f.message,
                     f.severity == TAuditFinding::Error ? TLibraryProblem::Error : TLibraryProblem::Warning,
                     f.rule});
 }

@@ -29,6 +29,6 @@ QList<TAuditFinding> run(TWorkspace& ws);
 // The findings as problems of the library check, the message led by the severity.
 void appendProblems(QList<TLibraryProblem>& out, TWorkspace& ws);
 
-QString severityName(TAuditFinding::Severity s, int langId);
+QString severityName(TAuditFinding::Severity s, const TWorkspace& ws);
 
 } // namespace TLibraryAudit

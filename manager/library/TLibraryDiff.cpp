@@ -75,10 +75,7 @@ struct ComparedTable {
 TStringGrid* accountsGrid(TWorkspace& ws, TStringGrid& g) {
     const TSysCfgFile& cfg = ws.sysCfg();
     g.setSize(3, TSysCfgFile::AccountCount + 1);
-    const bool zh = ws.langId() != 1;
-    g.setRowTexts(0, {zh ? QStringLiteral("账号") : QStringLiteral("Account"),
-                      zh ? QStringLiteral("用户名") : QStringLiteral("User name"),
-                      zh ? QStringLiteral("密码") : QStringLiteral("Password")});
+    g.setRowTexts(0, {ws.str(1145), ws.str(1146), ws.str(1147)});
     for (int i = 0; i < TSysCfgFile::AccountCount; ++i) {
         // The field shows "******" while it holds the stored password unchanged.
         QString pwd = cfg.passwordFields[i];
@@ -100,7 +97,7 @@ TStringGrid* radioClassGrid(TWorkspace& ws, TStringGrid& g) {
 TStringGrid* hivrGrid(TWorkspace& ws, TStringGrid& g) {
     const QStringList& lines = ws.sysCfg().hivrLines;
     g.setSize(2, int(lines.size()) + 1);
-    g.setRowTexts(0, {ws.langId() == 1 ? QStringLiteral("Line") : QStringLiteral("行"), ws.str(75)});
+    g.setRowTexts(0, {ws.str(1148), ws.str(75)});
     for (int i = 0; i < lines.size(); ++i)
         g.setRowTexts(i + 1, {QString::number(i + 1), lines.at(i)});
     return &g;
@@ -551,10 +548,8 @@ TStringGrid* gridOf(TWorkspace& ws, const QString& id) {
     return nullptr;
 }
 
-QString kindName(RowChange::Kind kind, int langId) {
-    static const std::array<const char*, 3> en = {"added", "removed", "changed"};
-    static const std::array<const char*, 3> zh = {"新增", "删除", "修改"};
-    return QString::fromUtf8(langId == 1 ? en[kind] : zh[kind]);
+QString kindName(RowChange::Kind kind, const TWorkspace& ws) {
+    return ws.str(1140 + int(kind));
 }
 
 } // namespace TLibraryDiff

@@ -65,7 +65,7 @@ QStringList tableIds();
 // have no grid of their own (accounts, direct-route classes, voice navigation).
 TStringGrid* gridOf(TWorkspace& ws, const QString& id);
 
-// What the listing calls the kinds: "added", "removed", "changed" (or the Chinese words).
-QString kindName(RowChange::Kind kind, int langId);
+// What the listing calls the kinds ("added", "removed", "changed") in the workspace's language.
+QString kindName(RowChange::Kind kind, const TWorkspace& ws);
 
 } // namespace TLibraryDiff

@@ -58,7 +58,7 @@ void TSlotDownload::start(int slot) {
 
 void TSlotDownload::fetchCurrent() {
     const TTransferEntry& e = m_list.current();
-    m_ui.statusText(QStringLiteral("GetFile:%1").arg(e.remoteName));
+    m_ui.statusText(m_like.str(1345).arg(e.remoteName));
     m_waiting = true;
     m_watchdog.start();
     if (!m_control.getFile(e.remoteName, m_slotDir + e.fileName) && m_waiting)

@@ -67,17 +67,21 @@ QWidget* Form_TPRecordPaste::buildNumberingPage() {
     }
     m_repeat[0]->setChecked(true);
     nl->addWidget(TeRadioGroup_RepeatAction);
-    auto series = [numbering, nl](const QString& title, QLineEdit*& first, QSpinBox*& step) {
-        auto* box = new QGroupBox(title, numbering);
+    // The two numbered series (VPN long number, SIP auth name); their texts come with the language.
+    auto series = [this, numbering, nl](int i, QLineEdit*& first, QSpinBox*& step) {
+        auto* box = new QGroupBox(numbering);
         auto* f = new QFormLayout(box);
         first = new QLineEdit(box);
         step = spin(box, 1, 1024);
-        f->addRow(QStringLiteral("起始编号:"), first);
-        f->addRow(QStringLiteral("递增值:"), step);
+        m_seriesStart[i] = new QLabel(box);
+        m_seriesStep[i] = new QLabel(box);
+        f->addRow(m_seriesStart[i], first);
+        f->addRow(m_seriesStep[i], step);
         nl->addWidget(box);
+        m_series[i] = box;
     };
-    series(QStringLiteral("VPN长号"), TeSpinEdit_StartNum_VPNLong, TeSpinEdit_VPNLong_StepValue);
-    series(QStringLiteral("SIP认证名"), TeSpinEdit_SIPNAME_StartNum, TeSpinEdit_SIPName_StepValue);
+    series(0, TeSpinEdit_StartNum_VPNLong, TeSpinEdit_VPNLong_StepValue);
+    series(1, TeSpinEdit_SIPNAME_StartNum, TeSpinEdit_SIPName_StepValue);
     return numbering;
 }
 
@@ -165,6 +169,12 @@ void Form_TPRecordPaste::applyLanguage() {
     TeRadioGroup_RepeatAction->setTitle(m_ws.str(883));
     m_repeat[0]->setText(m_ws.str(884));
     m_repeat[1]->setText(m_ws.str(885));
+    m_series[0]->setTitle(m_ws.str(759));
+    m_series[1]->setTitle(m_ws.str(1351));
+    for (int i = 0; i < 2; ++i) {
+        m_seriesStart[i]->setText(m_ws.str(1350));
+        m_seriesStep[i]->setText(m_ws.str(881));
+    }
     TeButton_Allselect->setText(m_ws.str(886));
     TeButton_DivertSelect->setText(m_ws.str(887));
     m_listHint->setText(m_ws.str(888));

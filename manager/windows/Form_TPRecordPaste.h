@@ -57,6 +57,9 @@ private:
     QPushButton* TeButton_Allselect;
     QPushButton* TeButton_DivertSelect;
     QLabel* m_listHint;
+    QGroupBox* m_series[2];
+    QLabel* m_seriesStart[2];
+    QLabel* m_seriesStep[2];
     QPushButton* Confirm_TeButton;
     QPushButton* Cancel_TeButton;
 };

@@ -45,34 +45,26 @@ void TCompareCommands::offerRestore(int slot) {
 
 TCompareCommands::~TCompareCommands() = default;
 
-QString TCompareCommands::text(const char* zh, const char* en, const char* big5) const {
-    return compareText(m_ws.langId(), zh, en, big5);
-}
-
 QMenu* TCompareCommands::buildMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("CompareMenu"));
     // Texts follow the language at the moment the menu opens.
     connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
         menu->clear();
-        connect(menu->addAction(text("与库文件夹比较…", "With a library folder…", "與庫資料夾比較…")),
-                &QAction::triggered, this, [this] {
-                    const QString dir = chooseFolder();
-                    if (!dir.isEmpty()) compareWith(dir);
-                });
-        connect(menu->addAction(text("与归档文件比较…", "With an archive…", "與歸檔檔案比較…")),
-                &QAction::triggered, this, [this] {
-                    const QString file = chooseArchive();
-                    if (!file.isEmpty()) compareWith(file);
-                });
+        connect(menu->addAction(m_ws.str(1220)), &QAction::triggered, this, [this] {
+            const QString dir = chooseFolder();
+            if (!dir.isEmpty()) compareWith(dir);
+        });
+        connect(menu->addAction(m_ws.str(1221)), &QAction::triggered, this, [this] {
+            const QString file = chooseArchive();
+            if (!file.isEmpty()) compareWith(file);
+        });
         menu->addSeparator();
         for (int i = 0; i < 4; ++i)
-            connect(
-                menu->addAction(text("与交换机库 %1 比较", "With slot %1 of the switch", "與交換機庫 %1 比較")
-                                    .arg(QChar('A' + i))),
-                &QAction::triggered, this, [this, i] { compareWithSlot(i); });
+            connect(menu->addAction(m_ws.str(1222).arg(QChar('A' + i))), &QAction::triggered, this,
+                    [this, i] { compareWithSlot(i); });
         menu->addSeparator();
-        QAction* preview = menu->addAction(text("上传前预览", "Preview before upload", "上傳前預覽"));
+        QAction* preview = menu->addAction(m_ws.str(1223));
         preview->setCheckable(true);
         preview->setChecked(previewEnabled());
         connect(preview, &QAction::toggled, this, [this](bool on) { setPreviewEnabled(on); });
@@ -81,13 +73,11 @@ QMenu* TCompareCommands::buildMenu(QWidget* parent) {
 }
 
 QString TCompareCommands::chooseFolder() {
-    return QFileDialog::getExistingDirectory(m_window, text("选择库文件夹", "Library folder", "選擇庫資料夾"),
-                                             m_ws.dataDir());
+    return QFileDialog::getExistingDirectory(m_window, m_ws.str(1224), m_ws.dataDir());
 }
 
 QString TCompareCommands::chooseArchive() {
-    return m_ui.openFileDialog(text("选择归档文件", "Library archive", "選擇歸檔檔案"),
-                               QStringLiteral("*.ipzip"), m_ws.dataDir());
+    return m_ui.openFileDialog(m_ws.str(1225), QStringLiteral("*.ipzip"), m_ws.dataDir());
 }
 
 bool TCompareCommands::previewEnabled() const {
@@ -105,9 +95,9 @@ void TCompareCommands::showResult(TWorkspace& other, const QString& otherName, b
     const TLibraryDiff::Result r = TLibraryDiff::compare(other, m_ws);
     if (m_form) m_form->deleteLater();
     m_form = new TCompare_Form(
-        m_ws.langId(), preview ? TCompare_Form::Mode::UploadPreview : TCompare_Form::Mode::Compare, m_window);
+        m_ws, preview ? TCompare_Form::Mode::UploadPreview : TCompare_Form::Mode::Compare, m_window);
     m_form->setAttribute(Qt::WA_DeleteOnClose);
-    m_form->setResult(r, otherName, preview ? otherName : text("工作库", "working library", "工作庫"));
+    m_form->setResult(r, otherName, preview ? otherName : m_ws.str(1226));
     if (preview) connect(m_form, &QDialog::accepted, this, [this, slot] { m_pages.uploadCommand(slot); });
     m_form->open();
     emit compareShown(m_form);
@@ -115,7 +105,7 @@ void TCompareCommands::showResult(TWorkspace& other, const QString& otherName, b
 
 bool TCompareCommands::compareWith(const QString& folderOrArchive) {
     if (!m_ws.dataLib().isLibOpen()) {
-        m_ui.info(text("请先打开一个库。", "Open a library first.", "請先打開一個庫。"));
+        m_ui.info(m_ws.str(1227));
         return false;
     }
     auto other = TLibraryLoader::workspaceLike(m_ws, m_ui);
@@ -143,37 +133,32 @@ bool TCompareCommands::compareWith(const QString& folderOrArchive) {
 void TCompareCommands::fetchSlot(int slot, bool preview) {
     if (m_download && m_download->isRunning()) return;
     m_download = std::make_unique<TSlotDownload>(m_ws, m_ui, m_control);
-    const QString name = text("交换机库 %1", "slot %1", "交換機庫 %1").arg(QChar('A' + slot));
-    connect(
-        m_download.get(), &TSlotDownload::finished, this,
-        [this, slot, preview, name](bool ok, const QString& why) {
-            if (ok) {
-                m_previewSlot = preview ? slot : -1;
-                showResult(*m_download->workspace(), name, preview, slot);
-                return;
-            }
-            m_previewSlot = -1;
-            if (!preview) {
-                m_ui.error(text("无法下载%1：%2", "Cannot download %1: %2", "無法下載%1：%2").arg(name, why));
-                return;
-            }
-            if (m_ui.askYesNo(text("无法预览上传（下载%1失败：%2）。仍然上传吗？",
-                                   "No preview of the upload (the download of %1 failed: %2). Upload anyway?",
-                                   "無法預覽上傳（下載%1失敗：%2）。仍然上傳嗎？")
-                                  .arg(name, why)))
-                m_pages.uploadCommand(slot);
-        });
-    m_ui.statusText(text("正在下载%1用于比较", "Downloading %1 to compare", "正在下載%1用於比較").arg(name));
+    const QString name = m_ws.str(1228).arg(QChar('A' + slot));
+    connect(m_download.get(), &TSlotDownload::finished, this,
+            [this, slot, preview, name](bool ok, const QString& why) {
+                if (ok) {
+                    m_previewSlot = preview ? slot : -1;
+                    showResult(*m_download->workspace(), name, preview, slot);
+                    return;
+                }
+                m_previewSlot = -1;
+                if (!preview) {
+                    m_ui.error(m_ws.str(1229).arg(name, why));
+                    return;
+                }
+                if (m_ui.askYesNo(m_ws.str(1230).arg(name, why))) m_pages.uploadCommand(slot);
+            });
+    m_ui.statusText(m_ws.str(1231).arg(name));
     m_download->start(slot);
 }
 
 void TCompareCommands::compareWithSlot(int slot) {
     if (!m_ws.dataLib().isLibOpen()) {
-        m_ui.info(text("请先打开一个库。", "Open a library first.", "請先打開一個庫。"));
+        m_ui.info(m_ws.str(1227));
         return;
     }
     if (!m_session.isLoggedIn()) {
-        m_ui.info(text("请先登录交换机。", "Log in to the switch first.", "請先登錄交換機。"));
+        m_ui.info(m_ws.str(1232));
         return;
     }
     // The download shares the program's connection.
@@ -190,8 +175,7 @@ void TCompareCommands::uploadWithPreview(int slot) {
     }
     if (!m_session.isLoggedIn()) {
         // The upload command tells the user to log in; the preview needs a login too.
-        m_ui.statusText(
-            text("未登录：跳过上传预览", "Not logged in: no upload preview", "未登錄：跳過上傳預覽"));
+        m_ui.statusText(m_ws.str(1233));
         m_pages.uploadCommand(slot);
         return;
     }
@@ -202,15 +186,13 @@ void TCompareCommands::showCheck() {
     QList<TAudit_Form::Item> items;
     for (const TLibraryProblem& p : m_ws.validateLibrary())
         items.append(
-            {TLibraryAudit::severityName(p.severity == TLibraryProblem::Error ? TAuditFinding::Error
-                                                                              : TAuditFinding::Warning,
-                                         m_ws.langId()),
+            {TLibraryAudit::severityName(
+                 p.severity == TLibraryProblem::Error ? TAuditFinding::Error : TAuditFinding::Warning, m_ws),
              p.table, p.row, p.col, p.message, p.grid});
     for (const TAuditFinding& f : TLibraryAudit::run(m_ws))
-        items.append(
-            {TLibraryAudit::severityName(f.severity, m_ws.langId()), f.table, f.row, f.col, f.message});
+        items.append({TLibraryAudit::severityName(f.severity, m_ws), f.table, f.row, f.col, f.message});
     if (m_audit) m_audit->deleteLater();
-    m_audit = new TAudit_Form(m_ws.langId(), m_window);
+    m_audit = new TAudit_Form(m_ws, m_window);
     m_audit->setAttribute(Qt::WA_DeleteOnClose);
     m_audit->setItems(items);
     connect(m_audit, &TAudit_Form::jumpRequested, this,

@@ -55,7 +55,6 @@ signals:
     void compareShown(TCompare_Form* form);
 
 private:
-    QString text(const char* zh, const char* en, const char* big5) const;
     void fetchSlot(int slot, bool preview);
     void showResult(TWorkspace& other, const QString& otherName, bool preview, int slot);
     QString chooseFolder();

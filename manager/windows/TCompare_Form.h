@@ -13,16 +13,14 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// The texts of these dialogs, which the language packs do not carry: simplified Chinese,
-// English or traditional Chinese by the active pack.
-QString compareText(int langId, const char* zh, const char* en, const char* big5);
+class TWorkspace;
 
 class TCompare_Form : public QDialog {
     Q_OBJECT
 public:
     enum class Mode { Compare, UploadPreview };
 
-    TCompare_Form(int langId, Mode mode, QWidget* parent = nullptr);
+    TCompare_Form(const TWorkspace& ws, Mode mode, QWidget* parent = nullptr);
 
     // `before` and `after` name the two libraries in the caption.
     void setResult(const TLibraryDiff::Result& result, const QString& before, const QString& after);
@@ -35,7 +33,7 @@ public:
     Mode mode() const { return m_mode; }
 
 private:
-    int m_langId;
+    const TWorkspace& m_ws;
     Mode m_mode;
     QLabel* m_summary = nullptr;
     QTreeWidget* m_tree = nullptr;
@@ -55,7 +53,7 @@ public:
         QString grid = {}; // the grid's name where the table has several (its view has that name)
     };
 
-    TAudit_Form(int langId, QWidget* parent = nullptr);
+    TAudit_Form(const TWorkspace& ws, QWidget* parent = nullptr);
     void setItems(const QList<Item>& items);
     QTreeWidget* list() const { return m_list; }
 
@@ -64,7 +62,7 @@ signals:
     void jumpRequested(const QString& table, int row, int col, const QString& grid);
 
 private:
-    int m_langId;
+    const TWorkspace& m_ws;
     QTreeWidget* m_list = nullptr;
     QLabel* m_summary = nullptr;
     QList<Item> m_items;

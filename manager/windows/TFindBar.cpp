@@ -52,15 +52,15 @@ TFindBar::TFindBar(QWidget* parent) : QWidget(parent) {
             findNext();
     });
     connect(m_field, &QLineEdit::textEdited, this, [this] { showCount(); });
-    applyLanguage(0);
+    applyLanguage(nullptr);
     hide();
 }
 
-void TFindBar::applyLanguage(int langId) {
-    m_langId = langId;
-    m_label->setText(text(WindowTexts::FindLabel, langId));
-    m_prev->setText(text(WindowTexts::FindPrevious, langId));
-    m_next->setText(text(WindowTexts::FindNext, langId));
+void TFindBar::applyLanguage(const TLanguage_Pack* pack) {
+    m_pack = pack;
+    m_label->setText(text(WindowTexts::FindLabel, pack));
+    m_prev->setText(text(WindowTexts::FindPrevious, pack));
+    m_next->setText(text(WindowTexts::FindNext, pack));
     if (isVisible()) showCount();
 }
 
@@ -118,7 +118,7 @@ void TFindBar::showCount() {
         return;
     }
     if (found.isEmpty()) {
-        m_status->setText(text(WindowTexts::FindNoMatch, m_langId));
+        m_status->setText(text(WindowTexts::FindNoMatch, m_pack));
         return;
     }
     const int col = m_view->currentGridCol(), row = m_view->currentGridRow();
@@ -127,9 +127,9 @@ void TFindBar::showCount() {
         if (found[i].col == col && found[i].row == row) at = i + 1;
         if (!m_view->grid()->isRowVisible(found[i].row)) ++hidden;
     }
-    QString s = at > 0 ? text(WindowTexts::FindMatch, m_langId).arg(at).arg(found.size())
-                       : text(WindowTexts::FindMatch, m_langId).arg(QStringLiteral("-")).arg(found.size());
-    if (hidden > 0) s += QStringLiteral("; ") + text(WindowTexts::FindHiddenPorts, m_langId).arg(hidden);
+    QString s = at > 0 ? text(WindowTexts::FindMatch, m_pack).arg(at).arg(found.size())
+                       : text(WindowTexts::FindMatch, m_pack).arg(QStringLiteral("-")).arg(found.size());
+    if (hidden > 0) s += QStringLiteral("; ") + text(WindowTexts::FindHiddenPorts, m_pack).arg(hidden);
     m_status->setText(s);
 }
 
@@ -166,8 +166,8 @@ bool TFindBar::step(bool forward) {
     }
     showCount();
     QString s = m_status->text();
-    if (wrapped) s += QLatin1Char(' ') + text(WindowTexts::FindWrapped, m_langId);
-    if (wasHidden) s += QStringLiteral(". ") + text(WindowTexts::FindShownHidden, m_langId);
+    if (wrapped) s += QLatin1Char(' ') + text(WindowTexts::FindWrapped, m_pack);
+    if (wasHidden) s += QStringLiteral(". ") + text(WindowTexts::FindShownHidden, m_pack);
     m_status->setText(s);
     return i.isValid();
 }

@@ -13,13 +13,14 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class TGridView;
+class TLanguage_Pack;
 
 class TFindBar : public QWidget {
     Q_OBJECT
 public:
     explicit TFindBar(QWidget* parent = nullptr);
 
-    void applyLanguage(int langId);
+    void applyLanguage(const TLanguage_Pack* pack);
     // Shows the bar for `view` with the field focused (its text selected).
     void openOn(TGridView* view);
     // Hides the bar; the view gets the focus back.
@@ -55,5 +56,5 @@ private:
     QPushButton* m_next;
     QLabel* m_status;
     QToolButton* m_close;
-    int m_langId = 0;
+    const TLanguage_Pack* m_pack = nullptr;
 };

@@ -442,8 +442,8 @@ bool TGridView::pasteText(const QString& text) {
         }
         return true;
     }
-    const int lang = languageId ? languageId() : 0;
-    const auto word = [lang](WindowTexts::Id id) { return WindowTexts::text(id, lang); };
+    const TLanguage_Pack* pack = language ? language() : nullptr;
+    const auto word = [pack](WindowTexts::Id id) { return WindowTexts::text(id, pack); };
     QStringList lines;
     bool beyond = false;
     constexpr int kNamed = 15;

@@ -9,6 +9,7 @@ class IUserInterface;
 class QSettings;
 class TGridDelegate;
 class TGridModel;
+class TLanguage_Pack;
 class TStringGrid;
 
 class TGridView : public QTableView {
@@ -44,7 +45,7 @@ public:
     // cell), through each cell's rules: all of them go in, or none and the refused cells are named.
     bool pasteText(const QString& text);
     // The language of the view's own messages (0, 1, 2).
-    std::function<int()> languageId;
+    std::function<const TLanguage_Pack*()> language;
 
 signals:
     void gridCursorChanged(int col, int row);

@@ -53,7 +53,7 @@ const PageDef kPages[TMainPages::PageCount] = {
     {"TabSheet_CentCfg", "SIP参数配置", 962},
     {"TabSheet_TrustList", "IP信任列表", 983},
     {"TabSheet_HIVR", "语音导航配置", 75},
-    {"TabSheet_SysCfg", "主机设置", 0},
+    {"TabSheet_SysCfg", "主机设置", 1330},
     {"TabSheet_ABD", "ABD维护", 901},
     {"TabSheet_AuthPwd", "随身密码", 805},
     {"TabSheet_Safety", "安全设置", 874},
@@ -178,7 +178,7 @@ TGridView* TMainPages::newView(QWidget* page, const QString& name) {
     auto* v = new TGridView(page);
     v->setObjectName(name);
     v->setUi(&m_ui);
-    v->languageId = [this] { return m_ws.langId(); };
+    v->language = [this] { return m_ws.lang(); };
     v->setSettings(m_settings);
     if (page->layout()) page->layout()->addWidget(v);
     return v;
@@ -331,7 +331,7 @@ void TMainPages::applyLanguage() {
     for (const char* name : {"N5", "N_SrvClass_Delete"})
         if (auto* del = m_tabs->findChild<QAction*>(QString::fromLatin1(name))) del->setText(str(111));
     if (auto* del = m_tabs->findChild<QAction*>(QStringLiteral("N6"))) del->setText(str(115));
-    m_funRestore->setText(WindowTexts::text(WindowTexts::RestoreFunctions, m_ws.langId()));
+    m_funRestore->setText(WindowTexts::text(WindowTexts::RestoreFunctions, m_ws.lang()));
     m_numbering->applyLanguage();
     refresh();
 }

@@ -273,7 +273,8 @@ void TMain_Form::buildEditMenu() {
     connect(m_undo->stack(), &QUndoStack::cleanChanged, this, update);
     connect(menu, &QMenu::aboutToShow, this, update);
     update();
-    QToolButton* edit = addTool(QStringLiteral("Edit"), WindowTexts::text(WindowTexts::EditMenu, 0), menu);
+    QToolButton* edit =
+        addTool(QStringLiteral("Edit"), WindowTexts::text(WindowTexts::EditMenu, m_ws.lang()), menu);
     connect(edit, &QToolButton::clicked, edit, &QToolButton::showMenu);
 }
 
@@ -379,7 +380,7 @@ void TMain_Form::updateTitle() {
 }
 
 bool TMain_Form::mayReplaceLibrary() {
-    return m_ws.changes().mayReplace(m_ui, WindowTexts::text(WindowTexts::ReplaceUnsaved, m_ws.langId()));
+    return m_ws.changes().mayReplace(m_ui, WindowTexts::text(WindowTexts::ReplaceUnsaved, m_ws.lang()));
 }
 
 void TMain_Form::refreshPages() {
@@ -420,17 +421,15 @@ void TMain_Form::applyLanguage() {
                                     {"Import", 85},  {"Music", 86},   {"Language", 87}};
     for (const ToolDef& t : tools)
         if (QToolButton* b = toolButton(QString::fromLatin1(t.name))) b->setText(str(t.key));
-    // The compare and check commands have no pack strings of their own.
-    if (QToolButton* b = toolButton(QStringLiteral("Compare")))
-        b->setText(compareText(m_ws.langId(), "比较", "Compare", "比較"));
-    if (QToolButton* b = toolButton(QStringLiteral("Check")))
-        b->setText(compareText(m_ws.langId(), "检查", "Check", "檢查"));
+    // The compare and check commands, added after the first wave of the packs.
+    if (QToolButton* b = toolButton(QStringLiteral("Compare"))) b->setText(m_ws.str(1218));
+    if (QToolButton* b = toolButton(QStringLiteral("Check"))) b->setText(m_ws.str(1219));
     if (QToolButton* b = toolButton(QStringLiteral("Edit")))
-        b->setText(WindowTexts::text(WindowTexts::EditMenu, m_ws.langId()));
+        b->setText(WindowTexts::text(WindowTexts::EditMenu, m_ws.lang()));
     for (const auto& [name, id] :
          {std::pair{"Undo", WindowTexts::Undo}, std::pair{"Redo", WindowTexts::Redo}})
         if (auto* a = findChild<QAction*>(QString::fromLatin1(name)))
-            a->setText(WindowTexts::text(id, m_ws.langId()));
+            a->setText(WindowTexts::text(id, m_ws.lang()));
     auto relabel = [this](const QString& menu, int first) {
         if (auto* m = findChild<QMenu*>(menu)) {
             const QList<QAction*> acts = m->actions();
@@ -450,7 +449,7 @@ void TMain_Form::applyLanguage() {
             acts[i]->setText(str(keys[i]));
     }
     m_pages->applyLanguage();
-    m_findBar->applyLanguage(m_ws.langId());
+    m_findBar->applyLanguage(m_ws.lang());
     m_login->applyLanguage();
     m_music->applyLanguage();
     roleChanged();

@@ -1,9 +1,13 @@
 #pragma once
-// Texts of the window program that no language pack carries (commands the packs never named, the
-// find bar), in the order of the packs: Simplified Chinese, English, Traditional Chinese.
+// Texts of the window program added after the first wave of the packs (commands the first wave
+// never named, the find bar); each is pack entry kFirstKey + its id.
 #include <QString>
 
+class TLanguage_Pack;
+
 namespace WindowTexts {
+
+constexpr int kFirstKey = 1300;
 
 enum Id {
     RestoreFunctions, // button of the function page
@@ -30,7 +34,7 @@ enum Id {
     Count
 };
 
-// The text in pack `langId` (0, 1, 2; any other value reads as 0).
-QString text(Id id, int langId);
+// The text in `pack` ("(Null)" without one).
+QString text(Id id, const TLanguage_Pack* pack);
 
 } // namespace WindowTexts

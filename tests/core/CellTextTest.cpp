@@ -1,5 +1,8 @@
 #include "CellText.h"
+#include "CoreTexts.h"
 #include "CsvFile.h"
+
+#include <QHash>
 
 #include <gtest/gtest.h>
 
@@ -7,7 +10,26 @@ namespace {
 
 using CellText::Format;
 
+// The messages are worded by whatever pack was handed down last; these tests hand down their own.
+void useWording(const QHash<int, QString>& texts) {
+    QStringList strs;
+    for (int i = 0; i < 2000; ++i)
+        strs << texts.value(i, QStringLiteral("(Null)"));
+    CoreTexts::use(strs);
+}
+
+const QHash<int, QString> kEnglish{{CoreTexts::FileLine, QStringLiteral("%1 line %2")},
+                                   {CoreTexts::FileLineColumn, QStringLiteral("%1 line %2, column %3")},
+                                   {CoreTexts::UnclosedQuote, QStringLiteral("%1 line %2: open quote")},
+                                   {CoreTexts::NotText, QStringLiteral("[not %1 text, bytes %2]")},
+                                   {CoreTexts::LineBreak, QStringLiteral("Line break %1")},
+                                   {CoreTexts::Separator, QStringLiteral("Character %1 separates")},
+                                   {CoreTexts::Quote, QStringLiteral("Character %1 quotes")},
+                                   {CoreTexts::TrimmedEnd, QStringLiteral("%1 at an end")},
+                                   {CoreTexts::NotInCodePage, QStringLiteral("Character %1 not in %2")}};
+
 TEST(CellText, RefusesWhatItsFileCannotCarryAndNamesTheCharacter) {
+    useWording(kEnglish);
     const struct {
         const char* value;
         Format format;
@@ -52,6 +74,7 @@ TEST(CellText, ShowsDecodedTextOrHex) {
 }
 
 TEST(CsvFile, ReadsLineByLineAndKeepsAnUnclosedQuoteAsText) {
+    useWording(kEnglish);
     CsvFile f;
     const QByteArray bytes = "h1,h2\r\n1,\"a,b\",\"x\"\"y\"\r\n2,\"open,rest\r\n\r\n3,c,\r\n";
     ASSERT_TRUE(f.parse(bytes, QStringLiteral("/some/dir/Rtn.csv"), QStringLiteral("GBK")));
@@ -61,17 +84,22 @@ TEST(CsvFile, ReadsLineByLineAndKeepsAnUnclosedQuoteAsText) {
     EXPECT_EQ(f.rows()[3], QStringList{QString()});
     EXPECT_EQ(f.rows()[4], (QStringList{"3", "c", ""}));
     EXPECT_EQ(f.unclosedQuoteLines(), QList<int>{3});
-    EXPECT_TRUE(f.unclosedQuoteMessage().contains(QStringLiteral("Rtn.csv 第 3 行")));
+    EXPECT_EQ(f.unclosedQuoteMessage(), QStringLiteral("Rtn.csv line 3: open quote"));
     EXPECT_EQ(f.fieldMessage(2, 1, QStringLiteral("%1 bad")),
-              QStringLiteral("Rtn.csv 第 2 行 第 2 列: 'a,b' bad"));
+              QStringLiteral("Rtn.csv line 2, column 2: 'a,b' bad"));
 }
 
 TEST(CsvFile, NamesUndecodableBytesInHex) {
+    useWording(kEnglish);
     CsvFile f;
     ASSERT_TRUE(f.parse(QByteArray("\xEF\xBB\xBFok,\xFF\xFE\n", 9), QStringLiteral("x.csv"),
                         QStringLiteral("UTF-8")));
     EXPECT_EQ(f.rows().first().first(), QStringLiteral("ok"));
     EXPECT_TRUE(f.shown(1, 1).contains(QStringLiteral("FF FE"))) << f.shown(1, 1).toStdString();
+    EXPECT_EQ(f.shown(1, 1), QStringLiteral("[not UTF-8 text, bytes FF FE]"));
+    EXPECT_EQ(f.where(1, 1), QStringLiteral("x.csv line 1, column 2"));
+    // A language switch hands down the new pack: the next message follows it.
+    useWording({{CoreTexts::FileLineColumn, QStringLiteral("%1 第 %2 行 第 %3 列")}});
     EXPECT_EQ(f.where(1, 1), QStringLiteral("x.csv 第 1 行 第 2 列"));
 }
 

@@ -295,6 +295,13 @@ TEST_F(AllPacks, PlaceholdersAndLeadingBlanksAgree) {
             const QString other = packs[p].str(n);
             EXPECT_EQ(zh.count(QStringLiteral("%s")), other.count(QStringLiteral("%s")))
                 << kPacks[p].name << ": str_" << n << " = \"" << other.toStdString() << "\"";
+            // Numbered places may change order between languages, but each one is filled.
+            for (int i = 1; i <= 9; ++i) {
+                const QString place = QStringLiteral("%%1").arg(i);
+                EXPECT_EQ(zh.count(place), other.count(place))
+                    << kPacks[p].name << ": str_" << n << " " << place.toStdString() << " in \""
+                    << other.toStdString() << "\"";
+            }
             EXPECT_EQ(zh.startsWith(QLatin1Char(' ')), other.startsWith(QLatin1Char(' ')))
                 << kPacks[p].name << ": str_" << n;
         }

@@ -99,11 +99,11 @@ protected:
         EXPECT_TRUE(other->dataLib().openLibFromDir(after));
         return TLibraryDiff::compare(*ws, *other);
     }
-    static std::string listing(const TLibraryDiff::Result& r) {
+    std::string listing(const TLibraryDiff::Result& r) const {
         std::string s;
         for (const auto& t : r.tables)
             for (const auto& row : t.rows) {
-                s += t.id.toStdString() + " " + TLibraryDiff::kindName(row.kind, 1).toStdString() + " " +
+                s += t.id.toStdString() + " " + TLibraryDiff::kindName(row.kind, *ws).toStdString() + " " +
                      row.key.toStdString() + ":";
                 for (const auto& f : row.fields)
                     s += " [" + f.title.toStdString() + " " + f.before.toStdString() + " -> " +
@@ -259,5 +259,5 @@ TEST_F(LibraryDiffTest, TitlesAndKindsFollowTheLanguage) {
     ASSERT_NE(type, nullptr);
     EXPECT_EQ(type->before, ws->str(131));
     EXPECT_EQ(type->after, QStringLiteral("DTMF"));
-    EXPECT_EQ(TLibraryDiff::kindName(RowChange::Changed, 0), QStringLiteral("修改"));
+    EXPECT_EQ(TLibraryDiff::kindName(RowChange::Changed, *ws), ws->str(1142));
 }

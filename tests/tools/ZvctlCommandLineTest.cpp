@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "TestFiles.h"
+#include "ZvctlProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,8 @@ struct Outcome {
     QString err;
 };
 
-class ZvctlCommandLine : public ::testing::Test {
+class ZvctlCommandLine : public ZvctlProgramFolder {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        for (const char* sub : {"ini", "Template", "Data"})
-            TestFiles::copyDir(QStringLiteral(ZV_SOURCE_DIR "/install/") + QLatin1String(sub),
-                               program() + QLatin1String(sub));
-    }
-    QString program() const { return m_dir.path() + QStringLiteral("/program/"); }
-    QString sample() const { return program() + QStringLiteral("Data/local_libA"); }
-
     // zvctl with exactly these arguments; ZVMANAGE_HOME names the program folder.
     Outcome zvctl(const QStringList& args) {
         QProcess p;
@@ -40,8 +32,6 @@ protected:
                 QString::fromLocal8Bit(p.readAllStandardOutput()),
                 QString::fromLocal8Bit(p.readAllStandardError())};
     }
-
-    QTemporaryDir m_dir;
 };
 
 TEST_F(ZvctlCommandLine, OptionsWorkBeforeAndAfterTheCommandWord) {
@@ -118,9 +108,9 @@ TEST_F(ZvctlCommandLine, WrongInputSaysWhatIsWrong) {
         {{"login", "--port", "70000", "--host", "127.0.0.1"}, "--port"},
         {{"--mode", "15", "login", "--host", "127.0.0.1"}, "--mode"},
         {{"--timeout", "-1", "login", "--host", "127.0.0.1"}, "--timeout"},
-        {{"download", "E", "--host", "127.0.0.1"}, "SLOT must be A, B, C or D"},
+        {{"--lang", "1", "download", "E", "--host", "127.0.0.1"}, "SLOT must be A, B, C or D"},
         {{"upload", "A", "--host", "127.0.0.1"}, "SRC is required"},
-        {{"music", "--host", "127.0.0.1", "no-such.pcm"}, "no such music file"},
+        {{"--lang", "1", "music", "--host", "127.0.0.1", "no-such.pcm"}, "no such music file"},
         {{"music", "--voice", "fr", "x.pcm"}, "--voice"},
         {{"--stat", "check", sample()}, "--stat is not an option of check"},
     };

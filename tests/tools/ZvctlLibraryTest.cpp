@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "TestFiles.h"
+#include "ZvctlProgramFolder.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -31,19 +32,8 @@ struct Result {
     QByteArray err;
 };
 
-class Zvctl : public ::testing::Test {
+class Zvctl : public ZvctlProgramFolder {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        for (const char* sub : {"ini", "Template", "Data"})
-            copyDir(QStringLiteral(ZV_SOURCE_DIR "/install/") + QLatin1String(sub),
-                    program() + QLatin1String(sub));
-    }
-
-    QString program() const { return m_dir.path() + QStringLiteral("/program/"); }
-    QString sample() const { return program() + QStringLiteral("Data/local_libA"); }
-    QString tmp(const QString& rel) const { return m_dir.path() + QStringLiteral("/") + rel; }
-
     Result run(QStringList args) {
         args.prepend(program());
         args.prepend(QStringLiteral("--program-dir"));
@@ -62,8 +52,6 @@ protected:
             EXPECT_EQ(readFile(a + QStringLiteral("/") + f), readFile(b + QStringLiteral("/") + f));
         }
     }
-
-    QTemporaryDir m_dir;
 };
 
 TEST_F(Zvctl, ConvertOfTheSampleIsByteIdenticalOnTheSecondPass) {
@@ -264,7 +252,7 @@ TEST_F(Zvctl, DiffRefusesASideThatDidNotLoadCleanly) {
         Result r = run(QStringList{"--lang", "1", "diff"} + sides);
         EXPECT_EQ(r.exit, 2);
         EXPECT_TRUE(r.err.contains("did not load cleanly")) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains("Rtn.csv") && r.err.contains(" 3 ")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("Rtn.csv") && r.err.contains("line 3")) << r.err.toStdString();
         EXPECT_FALSE(r.out.contains("removed")) << r.out.toStdString();
 
         r = run(QStringList{"--lang", "1", "--json", "diff"} + sides);

@@ -81,7 +81,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(f.answers.hasMessage(f.ws->str(960)), 30000);
         QVERIFY(f.form->isEnabled());
         QVERIFY(!f.ui.progressBox()->isVisible());
-        QVERIFY(f.answers.statusTexts.contains("Check FileSize---OK!"));
+        QVERIFY(f.answers.statusTexts.contains(f.ws->str(1344)));
         QString simLog;
         QTRY_VERIFY2((simLog += QString::fromUtf8(m_sim.readAllStandardOutput())).contains("\nactivate"),
                      qPrintable(simLog.right(600)));
@@ -97,7 +97,9 @@ private slots:
         QVERIFY(!login->waitingPanel()->isVisibleTo(login));
         QVERIFY(!f.form->session()->isLoggedIn());
         QCOMPARE(f.answers.messages.size(), 1);
-        QVERIFY(f.answers.messages[0].text.startsWith("errCode:"));
+        // Worded by the pack, the switch's code and description kept.
+        QCOMPARE(f.answers.messages[0].text,
+                 f.ws->str(1340).arg(failed[0][0].toString(), failed[0][1].toString()));
     }
 
     // A switch that stops answering in the middle of a slot download: after the reply timeout the

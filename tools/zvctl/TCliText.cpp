@@ -1,8 +1,13 @@
 #include "TCliText.h"
 
+#include "TLanguage_Pack.h"
+
 #include <cstdio>
 
 namespace CliText {
+namespace {
+const TLanguage_Pack* g_pack = nullptr;
+}
 
 QString arg(const std::string& typed) {
     return QString::fromLocal8Bit(typed.c_str());
@@ -12,6 +17,14 @@ void printError(const QString& text) {
     const QByteArray bytes = text.toLocal8Bit();
     std::fprintf(stderr, "zvctl: %s\n", bytes.constData());
     std::fflush(stderr);
+}
+
+void useLanguage(const TLanguage_Pack* pack) {
+    g_pack = pack;
+}
+
+QString text(int key) {
+    return g_pack ? g_pack->str(key) : TLanguage_Pack::nullStr();
 }
 
 } // namespace CliText

@@ -1,8 +1,11 @@
 #pragma once
-// Between the command line and the workspace: arguments as typed, errors on stderr.
+// Between the command line and the workspace: arguments as typed, errors on stderr, and every line
+// zvctl prints worded in the workspace's language pack.
 #include <QString>
 
 #include <string>
+
+class TLanguage_Pack;
 
 namespace CliText {
 
@@ -10,5 +13,10 @@ namespace CliText {
 QString arg(const std::string& typed);
 // "zvctl: TEXT" on stderr, at once.
 void printError(const QString& text);
+
+// The pack zvctl words its lines in (the workspace's, once it has started).
+void useLanguage(const TLanguage_Pack* pack);
+// Text "str_N" of that pack; its "%1", "%2"... are filled with QString::arg.
+QString text(int key);
 
 } // namespace CliText

@@ -74,8 +74,7 @@ namespace {
 bool readPasswordFile(const QString& path, QString& password) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        CliText::printError(
-            QStringLiteral("cannot read the password file %1: %2").arg(path, f.errorString()));
+        CliText::printError(CliText::text(1162).arg(path, f.errorString()));
         return false;
     }
     QByteArray line = f.readLine();
@@ -95,7 +94,7 @@ QString promptPassword(const QString& user, const QString& host) {
         quiet.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
-    const QByteArray prompt = QStringLiteral("password for %1@%2: ").arg(user, host).toLocal8Bit();
+    const QByteArray prompt = (CliText::text(1163).arg(user, host) + QLatin1Char(' ')).toLocal8Bit();
     std::fprintf(stderr, "%s", prompt.constData());
     std::fflush(stderr);
     std::string line;
@@ -117,7 +116,7 @@ bool TDeviceOptions::resolve(TWorkspace& ws, DeviceCommandOptions& o) const {
     o.timeoutMs = int(m_timeout * 1000);
     o.mode = m_mode == "14" ? 14 : 4;
     if (o.host.trimmed().isEmpty()) {
-        CliText::printError(QStringLiteral("no switch address: give --host (or log in once with it)"));
+        CliText::printError(CliText::text(1164));
         return false;
     }
     // A password typed on the command line shows in the process list: a file, the environment or
@@ -191,7 +190,7 @@ const TDeviceOptions& TDeviceCommands::addTo(TCommandTable& table, const TCheckG
 int TDeviceCommands::slotArg(const QString& text) {
     const int slot = text.size() == 1 ? text.at(0).toUpper().unicode() - 'A' : -1;
     if (slot >= 0 && slot < 4) return slot;
-    CliText::printError(QStringLiteral("SLOT must be A, B, C or D, not \"%1\"").arg(text));
+    CliText::printError(CliText::text(1165).arg(text));
     return -1;
 }
 
@@ -275,7 +274,7 @@ namespace {
 // Puts the downloaded files of `from` into the folder `dest` as they came from the switch.
 bool copyInto(const QString& from, const QString& dest, QString* error) {
     if (!QDir().mkpath(dest)) {
-        *error = QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(dest));
+        *error = CliText::text(1166).arg(QDir::toNativeSeparators(dest));
         return false;
     }
     const QStringList files = QDir(from).entryList(QDir::Files, QDir::Name);
@@ -290,7 +289,7 @@ bool copyInto(const QString& from, const QString& dest, QString* error) {
         for (const QString& old : QDir(dest).entryList(QDir::Files))
             if (old.compare(f, Qt::CaseInsensitive) == 0) QFile::remove(QDir(dest).filePath(old));
         if (!QFile::copy(QDir(from).filePath(f), QDir(dest).filePath(f))) {
-            *error = QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(QDir(dest).filePath(f)));
+            *error = CliText::text(1167).arg(QDir::toNativeSeparators(QDir(dest).filePath(f)));
             return false;
         }
     }
@@ -301,8 +300,7 @@ bool copyInto(const QString& from, const QString& dest, QString* error) {
 bool packInto(const QString& from, const QString& dest, QString* error) {
     const QString temp = dest + QStringLiteral(".part");
     if (!QDir().mkpath(QFileInfo(dest).absolutePath())) {
-        *error =
-            QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(QFileInfo(dest).absolutePath()));
+        *error = CliText::text(1166).arg(QDir::toNativeSeparators(QFileInfo(dest).absolutePath()));
         return false;
     }
     QFile::remove(temp);
@@ -312,7 +310,7 @@ bool packInto(const QString& from, const QString& dest, QString* error) {
     }
     QFile::remove(dest);
     if (!QFile::rename(temp, dest)) {
-        *error = QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(dest));
+        *error = CliText::text(1167).arg(QDir::toNativeSeparators(dest));
         return false;
     }
     return true;
@@ -338,9 +336,7 @@ int TDeviceCommands::downloadTo(TCommandContext& ctx, int slot, const QString& d
         return result(ctx, QStringLiteral("download"), TCommandTable::Failed, error);
     }
     return result(ctx, QStringLiteral("download"), 0,
-                  QStringLiteral("downloaded slot %1 into %2")
-                      .arg(QChar('A' + slot))
-                      .arg(QDir::toNativeSeparators(target)));
+                  CliText::text(1168).arg(QChar('A' + slot)).arg(QDir::toNativeSeparators(target)));
 }
 
 int TDeviceCommands::download(TCommandContext& ctx) {
@@ -354,8 +350,7 @@ int TDeviceCommands::download(TCommandContext& ctx) {
         ctx, o, QStringLiteral("download"), [slot](TDeviceSession& s) { return s.downloadSlot(slot); },
         &failure);
     return result(ctx, QStringLiteral("download"), status,
-                  status == 0 ? QStringLiteral("downloaded %1").arg(TTransferList::slotFolder(slot))
-                              : failure);
+                  status == 0 ? CliText::text(1169).arg(TTransferList::slotFolder(slot)) : failure);
 }
 
 int TDeviceCommands::upload(TCommandContext& ctx) {
@@ -370,8 +365,7 @@ int TDeviceCommands::upload(TCommandContext& ctx) {
         const QString folder = src.toLower();
         // An empty slot folder would open as empty tables and go up as an empty library.
         if (!FileNames::existsNoCase(lib.slotDir(folder), QStringLiteral("TP.csv"))) {
-            CliText::printError(
-                QStringLiteral("no library in %1").arg(QDir::toNativeSeparators(lib.slotDir(folder))));
+            CliText::printError(CliText::text(1170).arg(QDir::toNativeSeparators(lib.slotDir(folder))));
             return result(ctx, QStringLiteral("upload"), TCommandTable::Failed, QString());
         }
         lib.openLib(folder);
@@ -390,7 +384,7 @@ int TDeviceCommands::upload(TCommandContext& ctx) {
     QString failure;
     const int status = runSession(
         ctx, o, QStringLiteral("upload"), [slot](TDeviceSession& s) { return s.uploadSlot(slot); }, &failure);
-    QString done = QStringLiteral("uploaded %1").arg(TTransferList::slotFolder(slot));
+    QString done = CliText::text(1171).arg(TTransferList::slotFolder(slot));
     if (slot == 0) done += QStringLiteral(", sizes checked, database activated");
     return result(ctx, QStringLiteral("upload"), status, status == 0 ? done : failure);
 }
@@ -403,7 +397,7 @@ int TDeviceCommands::music(TCommandContext& ctx) {
     for (const std::string& f : m_files) {
         const QFileInfo info(CliText::arg(f));
         if (!info.isFile()) {
-            CliText::printError(QStringLiteral("no such music file: %1").arg(CliText::arg(f)));
+            CliText::printError(CliText::text(1172).arg(CliText::arg(f)));
             return TCommandTable::Usage;
         }
         files << info.absoluteFilePath();
@@ -424,5 +418,5 @@ int TDeviceCommands::music(TCommandContext& ctx) {
         },
         &failure);
     return result(ctx, QStringLiteral("music"), status,
-                  status == 0 ? QStringLiteral("uploaded %1 music files").arg(files.size()) : failure);
+                  status == 0 ? CliText::text(1173).arg(files.size()) : failure);
 }

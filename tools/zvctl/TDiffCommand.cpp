@@ -66,7 +66,7 @@ int TDiffCommand::summary(TWorkspace& ws, TStderrUi& ui, const TJsonOut& out) {
         out.text(QStringLiteral("%1: %2").arg(id).arg(n));
     }
     const int version = lib->context().version ? lib->context().version->Version_Old : 0;
-    out.text(QStringLiteral("version: %1").arg(version));
+    out.text(CliText::text(1156).arg(version));
     if (out.json())
         out.put(QString(), QJsonObject{{QStringLiteral("type"), QStringLiteral("result")},
                                        {QStringLiteral("command"), QStringLiteral("summary")},
@@ -84,7 +84,7 @@ std::unique_ptr<TWorkspace> TDiffCommand::open(TWorkspace& like, TStderrUi& ui, 
     int slot = -1;
     const TLibraryLoader::Kind kind = TLibraryLoader::kindOf(arg, &slot);
     if (kind == TLibraryLoader::Kind::Invalid) {
-        refuse(QStringLiteral("%1: a library folder, an .ipzip archive or slot:A..slot:D").arg(arg));
+        refuse(CliText::text(1157).arg(arg));
         *status = Trouble;
         return nullptr;
     }
@@ -131,9 +131,9 @@ void TDiffCommand::refuse(const QString& text, const QStringList& problems) {
     m_problems << text << problems;
 }
 
-void TDiffCommand::print(const TLibraryDiff::Result& r, int langId, bool stat, const TJsonOut& out) {
+void TDiffCommand::print(const TLibraryDiff::Result& r, const TWorkspace& ws, bool stat,
+                         const TJsonOut& out) {
     using TLibraryDiff::RowChange;
-    const bool en = langId == 1;
     const auto kind = [](RowChange::Kind k) {
         return QString::fromLatin1(k == RowChange::Added     ? "added"
                                    : k == RowChange::Removed ? "removed"
@@ -143,16 +143,8 @@ void TDiffCommand::print(const TLibraryDiff::Result& r, int langId, bool stat, c
         const int added = t.count(RowChange::Added);
         const int removed = t.count(RowChange::Removed);
         const int changed = t.count(RowChange::Changed);
-        const QString head = en ? QStringLiteral("%1 (%2): %3 added, %4 removed, %5 changed")
-                                      .arg(t.title, t.id)
-                                      .arg(added)
-                                      .arg(removed)
-                                      .arg(changed)
-                                : QStringLiteral("%1 (%2)：新增 %3，删除 %4，修改 %5")
-                                      .arg(t.title, t.id)
-                                      .arg(added)
-                                      .arg(removed)
-                                      .arg(changed);
+        const QString head = ws.str(1144).arg(t.title, t.id, QString::number(added), QString::number(removed),
+                                              QString::number(changed));
         if (stat) {
             out.put(head, QJsonObject{{QStringLiteral("type"), QStringLiteral("stat")},
                                       {QStringLiteral("table"), t.id},
@@ -167,7 +159,7 @@ void TDiffCommand::print(const TLibraryDiff::Result& r, int langId, bool stat, c
             QJsonArray fields;
             QStringList lines;
             lines << QStringLiteral("  %1 %2 %3")
-                         .arg(TLibraryDiff::kindName(row.kind, langId), t.keyTitle, row.key);
+                         .arg(TLibraryDiff::kindName(row.kind, ws), t.keyTitle, row.key);
             for (const TLibraryDiff::FieldChange& f : row.fields) {
                 fields.append(QJsonObject{{QStringLiteral("field"), f.field},
                                           {QStringLiteral("title"), f.title},
@@ -181,7 +173,7 @@ void TDiffCommand::print(const TLibraryDiff::Result& r, int langId, bool stat, c
                 else if (row.kind == RowChange::Removed)
                     value = f.before;
                 else if (f.secret)
-                    value = TLibraryDiff::kindName(RowChange::Changed, langId);
+                    value = TLibraryDiff::kindName(RowChange::Changed, ws);
                 else
                     value = quoted(f.before) + QStringLiteral(" -> ") + quoted(f.after);
                 lines << QStringLiteral("      %1: %2").arg(f.title, value);
@@ -196,7 +188,7 @@ void TDiffCommand::print(const TLibraryDiff::Result& r, int langId, bool stat, c
                                 {QStringLiteral("fields"), fields}});
         }
     }
-    if (r.isEmpty()) out.text(en ? QStringLiteral("no differences") : QStringLiteral("没有差别"));
+    if (r.isEmpty()) out.text(ws.str(1143));
 }
 
 int TDiffCommand::run(TWorkspace& ws, TStderrUi& ui, const TJsonOut& out) {
@@ -206,7 +198,7 @@ int TDiffCommand::run(TWorkspace& ws, TStderrUi& ui, const TJsonOut& out) {
     auto b = open(ws, ui, CliText::arg(m_b), &status);
     if (!b) return failed(out, "diff", status);
     const TLibraryDiff::Result r = TLibraryDiff::compare(*a, *b);
-    print(r, ws.langId(), m_stat, out);
+    print(r, ws, m_stat, out);
     const int exit = r.isEmpty() ? Equal : Different;
     if (out.json())
         out.put(QString(), QJsonObject{{QStringLiteral("type"), QStringLiteral("result")},

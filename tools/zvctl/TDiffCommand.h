@@ -34,7 +34,7 @@ public:
     int summary(TWorkspace& ws, TStderrUi& ui, const TJsonOut& out);
 
     // The listing of a result: grouped by table, in the workspace's language.
-    static void print(const TLibraryDiff::Result& r, int langId, bool stat, const TJsonOut& out);
+    static void print(const TLibraryDiff::Result& r, const TWorkspace& ws, bool stat, const TJsonOut& out);
 
 private:
     // A started workspace with the library `arg` open, or nullptr (the status is in *status).

@@ -101,8 +101,8 @@ QList<TLibraryProblem> TLibraryCommands::findings(TWorkspace& ws, int mark) {
 
 QString TLibraryCommands::text(const TLibraryProblem& p) {
     return p.table.isEmpty()
-               ? QStringLiteral("open: %1").arg(p.message)
-               : QStringLiteral("%1 row %2 col %3: %4").arg(p.table).arg(p.row).arg(p.col).arg(p.message);
+               ? CliText::text(1152).arg(p.message)
+               : CliText::text(1153).arg(p.table, QString::number(p.row), QString::number(p.col), p.message);
 }
 
 void TLibraryCommands::put(const TJsonOut& out, const TLibraryProblem& p) {
@@ -141,7 +141,7 @@ bool TLibraryCommands::open(const QString& src) {
 bool TLibraryCommands::saveInto(const QString& dst) {
     const QString dir = folderArg(dst);
     if (!QDir().mkpath(dir)) {
-        m_ui.error(QStringLiteral("Cannot create folder %1.").arg(QDir::toNativeSeparators(dir)));
+        m_ui.error(CliText::text(1154).arg(QDir::toNativeSeparators(dir)));
         return false;
     }
     return m_ws.dataLib().saveLibtoDir(dir);
@@ -156,9 +156,8 @@ int TLibraryCommands::check(const QString& dir) {
         put(m_out, p);
     }
     if (!m_out.json())
-        m_out.text(problems.isEmpty()
-                       ? QStringLiteral("no problems")
-                       : QStringLiteral("%1 problem(s), %2 error(s)").arg(problems.size()).arg(errors));
+        m_out.text(problems.isEmpty() ? CliText::text(1150)
+                                      : CliText::text(1151).arg(problems.size()).arg(errors));
     if (m_out.json())
         m_out.put(QString(), QJsonObject{{QStringLiteral("type"), QStringLiteral("result")},
                                          {QStringLiteral("command"), QStringLiteral("check")},
@@ -183,7 +182,7 @@ int TLibraryCommands::exportLib(const QString& src, const QString& archive) {
 
 int TLibraryCommands::importLib(const QString& archive, const QString& dst) {
     if (!QFileInfo(archive).isFile()) {
-        m_ui.error(QStringLiteral("Cannot open archive %1.").arg(archive));
+        m_ui.error(CliText::text(1155).arg(archive));
         return result(QStringLiteral("import"), false);
     }
     const bool ok = m_ws.dataLib().importLib(QFileInfo(archive).absoluteFilePath()) && saveInto(dst);

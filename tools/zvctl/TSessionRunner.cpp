@@ -1,5 +1,6 @@
 #include "TSessionRunner.h"
 
+#include "TCliText.h"
 #include "TDeviceSession.h"
 #include "TTransferProgress.h"
 #include "TWorkspace.h"
@@ -40,13 +41,12 @@ int TSessionRunner::run(const std::function<bool(TDeviceSession&)>& start) {
     QObject::connect(&session, &TDeviceSession::loginFailed, &control,
                      [&](const QString& code, const QString& desc) { runner.finish(1, code, desc); });
     QObject::connect(&session, &TDeviceSession::sequenceEnded, &control, [&](int task, bool ok) {
-        runner.finish(ok ? 0 : 1, QString(),
-                      ok ? QString() : QStringLiteral("sequence %1 stopped").arg(task));
+        runner.finish(ok ? 0 : 1, QString(), ok ? QString() : CliText::text(1174).arg(task));
     });
     // The code and text of the last failed transfer, for the failure line.
     QString transferError;
     const auto recordError = [&](const QString& name, const QString& code, const QString& desc) {
-        transferError = QStringLiteral("%1: %2 %3").arg(name, code, desc);
+        transferError = QStringLiteral("%1: %2 %3").arg(name, code, session.describe(code, desc));
     };
     QObject::connect(&control, &dudor::getFileErr, &control, recordError);
     QObject::connect(&control, &dudor::putFileErr, &control, recordError);
@@ -69,7 +69,7 @@ int TSessionRunner::run(const std::function<bool(TDeviceSession&)>& start) {
     steps.login = [&] { session.login(m_options.host, m_options.user, m_options.password, false); };
     steps.start = [&] {
         if (!start(session))
-            runner.finish(1, QString(), QStringLiteral("refused"));
+            runner.finish(1, QString(), CliText::text(1177));
         else if (!session.isBusy())
             runner.finish(0);
     };

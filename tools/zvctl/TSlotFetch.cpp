@@ -38,9 +38,8 @@ Result download(TWorkspace& like, TStderrUi& ui, const TDeviceOptions& device, i
     const int mark = ws->ui().messageCount();
     r.status = runner.run([slot](TDeviceSession& s) { return s.downloadSlot(slot); });
     if (r.status != 0) {
-        r.failure = QStringLiteral("download of slot %1 failed: %2")
-                        .arg(QChar('A' + slot))
-                        .arg(runner.failure().isEmpty() ? QStringLiteral("refused") : runner.failure());
+        r.failure = CliText::text(1175).arg(
+            QChar('A' + slot), runner.failure().isEmpty() ? CliText::text(1177) : runner.failure());
         CliText::printError(r.failure);
         return r;
     }

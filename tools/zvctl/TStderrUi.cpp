@@ -1,5 +1,8 @@
 #include "TStderrUi.h"
 
+#include "TCliText.h"
+#include "TLanguage_Pack.h"
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -10,18 +13,14 @@ void printLine(const QString& text) {
     std::fflush(stderr);
 }
 
-const char* kindName(IUserInterface::MsgKind kind) {
-    switch (kind) {
-    case IUserInterface::MsgKind::Information:
-        return "information";
-    case IUserInterface::MsgKind::Warning:
-        return "warning";
-    case IUserInterface::MsgKind::Error:
-        return "error";
-    case IUserInterface::MsgKind::Question:
-        return "question";
-    }
-    return "message";
+// Before the workspace's pack is loaded (its own "Lang File Error!") there is no wording yet.
+QString kindName(IUserInterface::MsgKind kind) {
+    const int key = kind == IUserInterface::MsgKind::Information ? 1158
+                    : kind == IUserInterface::MsgKind::Warning   ? 1159
+                    : kind == IUserInterface::MsgKind::Error     ? 1160
+                                                                 : 1161;
+    const QString word = CliText::text(key);
+    return word == TLanguage_Pack::nullStr() ? QStringLiteral("message") : word;
 }
 } // namespace
 
@@ -39,7 +38,7 @@ int TStderrUi::messageBox(MsgKind kind, const QString& text, const QString& titl
     m_messages.append({kind, text});
     if (!m_quiet) {
         clearProgressLine();
-        QString line = QString::fromLatin1(kindName(kind)) + QStringLiteral(": ");
+        QString line = kindName(kind) + QStringLiteral(": ");
         if (!title.isEmpty()) line += title + QStringLiteral(": ");
         printLine(line + text);
     }

@@ -47,7 +47,7 @@ QByteArray rowLine(const TLibraryDiff::TableDiff& t, const TLibraryDiff::RowChan
 int run(TCommandContext& ctx, const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        CliText::printError(QStringLiteral("cannot read %1").arg(path));
+        CliText::printError(CliText::text(1176).arg(path));
         return TCommandTable::Failed;
     }
     const QByteArray raw = file.readAll();

@@ -3,6 +3,7 @@
 #include "FileNames.h"
 #include "MtcLog.h"
 #include "ProgramFolder.h"
+#include "TCliText.h"
 #include "TCommandTable.h"
 #include "TDeviceCommands.h"
 #include "TDiffCommand.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     options.k2400 = k2400 ? 1 : -1;
     TWorkspace ws(ui, options);
     ws.start();
+    CliText::useLanguage(ws.lang());
 
     TCommandContext context{ws, ui, out};
     if (commands.chosen()) return commands.run(context);

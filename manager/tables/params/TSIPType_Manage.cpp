@@ -295,7 +295,7 @@ ValidateResult TSIPType_Manage::AdvStringGrid_SIPTypeCellValidate(int col, int /
         if (res.accept)
             text = QString::number(v);
         else
-            res.message = QStringLiteral("\"%1\" 不是整数").arg(text);
+            res.message = ParamText::str(m_ctx, 1123).arg(text);
     } else {
         res = ParamText::carried(text);
     }

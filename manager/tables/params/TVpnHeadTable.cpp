@@ -5,13 +5,11 @@
 TVpnHeadTable::TVpnHeadTable(TTableContext& ctx) : m_ctx(ctx) {
     m_rules.onCanEdit = [this](int c, int r) { return AdvStringGrid_VPNHeadCanEditCell(c, r); };
     // The heads travel in sys.cfg as one comma-joined value that is split at commas and blanks.
-    m_rules.onValidate = [](int, int, QString& t) {
+    m_rules.onValidate = [this](int, int, QString& t) {
         for (QChar c : t)
             if (c.unicode() <= ' ' && c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-                return ValidateResult{
-                    false,
-                    QStringLiteral("%1 不允许：VPN 头之间以它分隔").arg(CellText::describe(c.unicode())),
-                    QString()};
+                return ValidateResult{false, ParamText::str(m_ctx, 1122).arg(CellText::describe(c.unicode())),
+                                      QString()};
         return ValidateResult{};
     };
     m_grid.setRules(&m_rules);

@@ -47,19 +47,16 @@ struct PortLoadReport {
             << QStringLiteral("%1 %2: %3").arg(vocab.s(139)).arg(port).arg(names.join(QLatin1String(", ")));
     }
 
-    void warn(IUserInterface& ui, const CsvFile& file, int portCount) const {
+    void warn(IUserInterface& ui, const TPortVocabulary& vocab, const CsvFile& file, int portCount) const {
         if (badPorts > 0) {
-            QString msg = QStringLiteral("端口文件中以下字段的代码超出取值范围，已置空：\n") +
-                          badCodes.join(QLatin1Char('\n'));
+            QString msg = vocab.s(1124) + QLatin1Char('\n') + badCodes.join(QLatin1Char('\n'));
             if (badPorts > badCodes.size()) msg += QStringLiteral("\n... (%1)").arg(badPorts);
             ui.warning(msg);
         }
         if (!file.unclosedQuoteLines().isEmpty()) ui.warning(file.unclosedQuoteMessage());
         if (!outOfTable.isEmpty()) {
             QStringList listed = outOfTable.mid(0, kMaxListedPorts);
-            QString msg =
-                QStringLiteral("端口号超出 1-%1 的数据行已跳过（行号: 端口号）：\n").arg(portCount) +
-                listed.join(QLatin1Char('\n'));
+            QString msg = vocab.s(1125).arg(portCount) + QLatin1Char('\n') + listed.join(QLatin1Char('\n'));
             if (outOfTable.size() > listed.size()) msg += QStringLiteral("\n... (%1)").arg(outOfTable.size());
             ui.warning(msg);
         }
@@ -295,7 +292,7 @@ bool TPortTable::TP_LoadCsv(const QString& vFilename) {
     if (!initSourceTPFieldTbl(header, nullptr, &badCol)) {
         // Messages name the place in the file and show the text found there (in hex when it is
         // not text in the library's code page).
-        showConversionError(file.fieldMessage(1, badCol, QStringLiteral("列标题 %1 的末尾三位不是字段编号")));
+        showConversionError(file.fieldMessage(1, badCol, m_vocab.s(1110)));
         return false;
     }
 
@@ -318,7 +315,7 @@ bool TPortTable::TP_LoadCsv(const QString& vFilename) {
         const int port = rec.portID.trimmed().toInt(&isInt);
         if (!isInt) {
             const int col = SourceTPFieldTbl.value(TPField::portID, -1);
-            showConversionError(file.fieldMessage(line + 1, col, QStringLiteral("端口号 %1 不是整数")));
+            showConversionError(file.fieldMessage(line + 1, col, m_vocab.s(1111)));
             ok = false;
             break;
         }
@@ -336,7 +333,7 @@ bool TPortTable::TP_LoadCsv(const QString& vFilename) {
         TP_Refresh_userTypeChange(row, m_grid.cell(1, row));
     m_grid.endUpdate();
 
-    if (m_ctx.ui) report.warn(*m_ctx.ui, file, kPortCount);
+    if (m_ctx.ui) report.warn(*m_ctx.ui, m_vocab, file, kPortCount);
     return ok;
 }
 

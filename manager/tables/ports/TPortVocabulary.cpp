@@ -3,7 +3,7 @@
 #include "TLanguage_Pack.h"
 
 namespace {
-constexpr int kLangCount = 1001;
+constexpr int kLangCount = TLanguage_Pack::StrCount;
 const QString kNull = QStringLiteral("(Null)");
 
 // The pack string that names each field.

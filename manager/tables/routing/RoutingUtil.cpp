@@ -1,5 +1,6 @@
 #include "RoutingUtil.h"
 
+#include "CoreTexts.h"
 #include "FileNames.h"
 #include "IUserInterface.h"
 #include "TLanguage_Pack.h"
@@ -130,9 +131,7 @@ bool FieldFile::bindFields(const TTableContext& ctx, int maxId) {
     QString bad;
     int badCol = -1;
     if (!bindHeaderIds(rows.rowTexts(0), maxId, columns, &bad, &badCol)) {
-        if (ctx.ui)
-            ctx.ui->error(
-                file.fieldMessage(firstLine, badCol, QStringLiteral("列标题 %1 的末尾三位不是字段编号")));
+        if (ctx.ui) ctx.ui->error(file.fieldMessage(firstLine, badCol, str(ctx, 1110)));
         return false;
     }
     return true;
@@ -152,7 +151,8 @@ void FieldFile::showBadField(const TTableContext& ctx, int textNo, int id, int r
 }
 
 QString atLine(const QString& path, int line, const QString& what) {
-    return QStringLiteral("%1 第 %2 行: %3").arg(QFileInfo(path).fileName()).arg(line).arg(what);
+    return CoreTexts::text(CoreTexts::FileLine).arg(QFileInfo(path).fileName(), QString::number(line)) +
+           QStringLiteral(": ") + what;
 }
 
 QString linesMessage(const QString& path, const QString& what, const QList<int>& lines) {
@@ -160,8 +160,9 @@ QString linesMessage(const QString& path, const QString& what, const QList<int>&
     QStringList numbers;
     for (int n : lines)
         numbers << QString::number(n);
-    return QStringLiteral("%1 第 %2 行: %3")
-        .arg(QFileInfo(path).fileName(), numbers.join(QLatin1Char(',')), what);
+    return CoreTexts::text(CoreTexts::FileLine)
+               .arg(QFileInfo(path).fileName(), numbers.join(QLatin1Char(','))) +
+           QStringLiteral(": ") + what;
 }
 
 bool readFieldTable(const TTableContext& ctx, const QString& path, QList<FieldRow>& rows, bool withGridCol) {
@@ -175,7 +176,7 @@ bool readFieldTable(const TTableContext& ctx, const QString& path, QList<FieldRo
         const bool idOk = toInt(table.cell(0, r), f.id) && f.id >= 0;
         const bool colOk = !withGridCol || (toInt(table.cell(2, r), f.gridCol) && f.gridCol >= 0);
         if (!idOk || !colOk) {
-            if (ctx.ui) ctx.ui->error(atLine(path, r + 1, QStringLiteral("字段表的行无效")));
+            if (ctx.ui) ctx.ui->error(atLine(path, r + 1, str(ctx, 1112)));
             return false;
         }
         rows << f;

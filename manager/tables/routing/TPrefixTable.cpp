@@ -91,8 +91,7 @@ bool TPrefixTable::OFC_LoadCsv(const QString& vFilename) {
             m_grid.setCell(kRouteKindCol, i, str(m_ctx, 338));
     }
     m_grid.endUpdate();
-    if (!beyond.isEmpty() && m_ctx.ui)
-        m_ctx.ui->warning(linesMessage(vFilename, QStringLiteral("前缀序号超过 32, 这些行已忽略"), beyond));
+    if (!beyond.isEmpty() && m_ctx.ui) m_ctx.ui->warning(linesMessage(vFilename, str(m_ctx, 1114), beyond));
     return true;
 }
 

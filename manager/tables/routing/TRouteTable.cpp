@@ -66,7 +66,7 @@ bool TRouteTable::RtnInit_TeButtonClick() {
     }
     for (int id = IdRouteID; id <= IdSendRule; ++id) {
         if (sys[id] < 0) {
-            if (m_ctx.ui) m_ctx.ui->error(QStringLiteral("%1: 缺少字段 %2").arg(path).arg(id));
+            if (m_ctx.ui) m_ctx.ui->error(str(m_ctx, 1113).arg(path, QString::number(id)));
             return false;
         }
     }
@@ -187,8 +187,7 @@ bool TRouteTable::RtnLoad_ButtonClick() {
     RtnGrp_AdvStringGridRowChanging(1);
 
     if (!badGroups.isEmpty() && m_ctx.ui)
-        m_ctx.ui->warning(
-            linesMessage(m_source.path, QStringLiteral("路由组号不是 1 到 64, 这些路由已忽略"), badGroups));
+        m_ctx.ui->warning(linesMessage(m_source.path, str(m_ctx, 1115), badGroups));
     return true;
 }
 
@@ -322,8 +321,7 @@ TRouteTable::CellCheck TRouteTable::checkRouteCell(int col, int row, const QStri
     if (const QString why = CellText::refusal(text); !why.isEmpty()) return {false, why, false};
     if (col == fieldCol(IdGrpID)) {
         int g = 0;
-        if (!toInt(text, g) || g < 1 || g > kGroupCount)
-            return {false, QStringLiteral("路由组号应为 1 到 64"), false};
+        if (!toInt(text, g) || g < 1 || g > kGroupCount) return {false, str(m_ctx, 1116), false};
     }
     if (col == codeCol && !text.isEmpty()) {
         if (text.size() > kMaxCodeLength) return {false, str(m_ctx, 489), false};

@@ -81,11 +81,8 @@ bool TSkipTable::SKIP_LoadCsv(const QString& vFilename) {
     m_grid.setCell(0, kDayRow, str(m_ctx, 848));
     m_grid.endUpdate();
     if (!badLines.isEmpty() && m_ctx.ui)
-        m_ctx.ui->warning(
-            linesMessage(vFilename, QStringLiteral("服务等级号不是整数, 这些行已忽略"), badLines));
-    if (!beyond.isEmpty() && m_ctx.ui)
-        m_ctx.ui->warning(
-            linesMessage(vFilename, QStringLiteral("超出 32 个服务等级, 这些行已忽略"), beyond));
+        m_ctx.ui->warning(linesMessage(vFilename, str(m_ctx, 1117), badLines));
+    if (!beyond.isEmpty() && m_ctx.ui) m_ctx.ui->warning(linesMessage(vFilename, str(m_ctx, 1118), beyond));
     return true;
 }
 
@@ -139,7 +136,7 @@ TRoutingProblems TSkipTable::validateAll() const {
         for (int c = (r < kFirstClassRow ? 1 : 0); c < kCols; ++c)
             if (!isValidCell(c, r, m_grid.cell(c, r).trimmed()))
                 problems << TRoutingProblem{QStringLiteral("AdvStringGrid_Skip"), r, c,
-                                            QStringLiteral("\"%1\" 不是有效的值").arg(m_grid.cell(c, r))};
+                                            str(m_ctx, 1119).arg(m_grid.cell(c, r))};
     return problems;
 }
 

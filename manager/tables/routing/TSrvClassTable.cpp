@@ -68,7 +68,7 @@ bool TSrvClassTable::SrvInit_TeButtonClick() {
     for (int k = 1; ok && k < kSwitchCount; ++k)
         if (sys[IdMask] + k >= cols || used.contains(sys[IdMask] + k)) ok = false;
     if (!ok) {
-        if (m_ctx.ui) m_ctx.ui->error(QStringLiteral("%1: 字段表的字段或列不完整").arg(path));
+        if (m_ctx.ui) m_ctx.ui->error(str(m_ctx, 1120).arg(path));
         return false;
     }
     m_sysField = sys;
@@ -243,9 +243,7 @@ bool TSrvClassTable::SrvLoad_ButtonClick() {
     SrvClass_AdvStringGridRowChanging(1);
 
     if (!badLines.isEmpty() && m_ctx.ui)
-        m_ctx.ui->warning(linesMessage(
-            m_source.path, QStringLiteral("服务等级号不是 1 到 32 或路由类号不是 1 到 64, 这些行已忽略"),
-            badLines));
+        m_ctx.ui->warning(linesMessage(m_source.path, str(m_ctx, 1121), badLines));
     return true;
 }
 
@@ -396,7 +394,7 @@ TSrvClassTable::CellCheck TSrvClassTable::checkEntryGroup(int row, const QString
     if (text.isEmpty()) return {};
     int g = 0;
     if (!toInt(text, g) || g < 1 || g > 64 || text != QString::number(g))
-        return {false, QStringLiteral("路由组号应为 1 到 64"), false};
+        return {false, str(m_ctx, 1116), false};
     const QString cls = m_entries.cell(fieldCol(IdClass), row);
     int c = 0;
     if (!toInt(cls, c) || c < 1 || c > kClassCount) return {};

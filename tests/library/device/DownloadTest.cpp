@@ -85,13 +85,16 @@ TEST_F(DeviceFixture, DownloadWithNeededFileMissingStopsWithTheSlotWarning) {
 
     ASSERT_TRUE(session->downloadSlot(0));
     EXPECT_FALSE(waitForEnd());
-    EXPECT_EQ(ui.messageTexts(), QStringList{english(596) + "\nsys.cfg: 文件不存在 (6001)"});
+    EXPECT_EQ(ui.messageTexts(), QStringList{english(596) + "\nsys.cfg: The file does not exist (6001)"});
     EXPECT_EQ(ui.messages.first().kind, IUserInterface::MsgKind::Warning);
     EXPECT_FALSE(ui.progressVisible);
     EXPECT_EQ(switchLines(QStringLiteral("get ")).size(), 6); // five blocks and the missing sys.cfg
-    EXPECT_TRUE(ui.statusTexts.last().startsWith(QLatin1String("getFile Error! errcode:6001;errDesc:")));
+    // Worded by the pack, the switch's code kept.
+    EXPECT_TRUE(ui.statusTexts.last().startsWith(QLatin1String("Download of ")) &&
+                ui.statusTexts.last().contains(QLatin1String("(code 6001)")))
+        << ui.statusTexts.last().toStdString();
     const QString fetchStatus = TLanguage_Pack::formatText(english(550), {QStringLiteral("lib_a\\TP.csv")}) +
-                                ">GetFile:lib_a\\fun.csv to " +
+                                ">Downloading lib_a\\fun.csv to " +
                                 QDir::toNativeSeparators(data("lib_a/fun.csv"));
     EXPECT_TRUE(ui.statusTexts.contains(fetchStatus)) << ui.statusTexts.join("\n").toStdString();
 

@@ -59,7 +59,7 @@ TEST_F(LoginTest, LoginSetsTheRoleAndStoresHostAndUser) {
 
     // A connection error reported later shows its text and leaves the session logged in.
     emit mtc->loginErr(QStringLiteral("10054"), QStringLiteral("connection reset"));
-    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("errCode:10054;errDesc:connection reset")});
+    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("Login failed: connection reset (code 10054)")});
     EXPECT_TRUE(session->isLoggedIn());
 }
 
@@ -73,7 +73,7 @@ TEST_F(LoginTest, RefusedLoginShowsTheCodeAndText) {
 
     session->login(QStringLiteral("127.0.0.1"), QStringLiteral("maint"), QStringLiteral("wrong"));
     ASSERT_TRUE(DeviceTest::waitFor([&] { return failed.count() == 1; }));
-    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("errCode:1002;errDesc:登录密码不正确!")});
+    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("Login failed: The password is wrong! (code 1002)")});
     EXPECT_FALSE(session->isLoggedIn());
     EXPECT_FALSE(session->isLoginWaitShown());
     EXPECT_FALSE(wait.last().at(0).toBool());

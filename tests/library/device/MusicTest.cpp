@@ -95,6 +95,8 @@ TEST_F(MusicTest, RefusedFileEndsTheUpload) {
     EXPECT_FALSE(waitForEnd());
     ASSERT_FALSE(session->musicLog().isEmpty());
     EXPECT_TRUE(session->musicLog().last().endsWith(english(617)));
-    EXPECT_TRUE(ui.statusTexts.last().startsWith(QLatin1String("putFile Error! errcode:4111;")));
+    EXPECT_TRUE(ui.statusTexts.last().startsWith(QLatin1String("Upload failed: ")) &&
+                ui.statusTexts.last().endsWith(QLatin1String("(code 4111)")))
+        << ui.statusTexts.last().toStdString();
     EXPECT_FALSE(QFile::exists(switchFile("lang/en/talk1.pcm")));
 }

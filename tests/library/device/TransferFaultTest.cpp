@@ -31,8 +31,9 @@ void PrintTo(const FaultCase& c, std::ostream* os) {
     *os << c.name << " (" << c.rule << ")";
 }
 
-const char* const kDropped = "远程主机关闭了连接";
-const char* const kStalled = "没有应答";
+// The control reports a closed connection by its code; the session words it with the pack.
+const char* const kDropped = "The switch closed the connection";
+const char* const kStalled = "did not answer";
 
 // clang-format off
 const FaultCase kCases[] = {
@@ -136,7 +137,8 @@ TEST_P(TransferFaultTest, EndsWithOneMessageAndLeavesEverythingIntact) {
         if (stall)
             EXPECT_EQ(ui.messages.first().text, english(706));
         else
-            EXPECT_EQ(ui.messages.first().text, QStringLiteral("errCode:10053;errDesc:") + kDropped);
+            EXPECT_EQ(ui.messages.first().text,
+                      QStringLiteral("Login failed: %1 (code 10053)").arg(QString::fromUtf8(kDropped)));
         EXPECT_FALSE(session->isLoggedIn());
         EXPECT_FALSE(session->isWaitingForReply());
         return;
@@ -238,13 +240,13 @@ void PrintTo(const ZvctlFaultCase& c, std::ostream* os) {
 
 // clang-format off
 const ZvctlFaultCase kZvctlCases[] = {
-    {"DownloadDropInsideAFile",          "close@6010#3",          "download", {"596", "\nlib_a\\TP.csv: 远程主机关闭了连接 (10053)"}},
-    {"DownloadStall",                    "silent@6010#3",         "download", {"596", "\nlib_a\\TP.csv: 交换机 1 秒内没有应答"}},
-    {"ReadBackStallJustBeforeActivation","silent@6000:IPMAC.csv", "upload",   {"\nIPMAC.csv: 交换机 1 秒内没有应答"}},
-    {"MusicDrop",                        "close@4000#1",          "music",    {"talk3.pcm: 远程主机关闭了连接 (10053)"}},
+    {"DownloadDropInsideAFile",          "close@6010#3",          "download", {"596", "\nlib_a\\TP.csv: The switch closed the connection (10053)"}},
+    {"DownloadStall",                    "silent@6010#3",         "download", {"596", "\nlib_a\\TP.csv: The switch did not answer within 1 seconds"}},
+    {"ReadBackStallJustBeforeActivation","silent@6000:IPMAC.csv", "upload",   {"\nIPMAC.csv: The switch did not answer within 1 seconds"}},
+    {"MusicDrop",                        "close@4000#1",          "music",    {"talk3.pcm: The switch closed the connection (10053)"}},
     {"LoginStall",                       "silent@login",          "download", {"706"}},
     {"LoginCommandStall",                "silent@login",          "login",    {"706"}},
-    {"TaskDrop",                         "close@task",            "download", {"errCode:10053;errDesc:远程主机关闭了连接"}},
+    {"TaskDrop",                         "close@task",            "download", {"Login failed: The switch closed the connection (code 10053)"}},
 };
 // clang-format on
 

@@ -69,7 +69,7 @@ TEST_F(UploadTest, UploadToSlotAWithMatchingSizesActivatesTheDatabase) {
     }
 
     EXPECT_EQ(ui.messageTexts(), QStringList{english(960)});
-    EXPECT_TRUE(ui.statusTexts.contains(QStringLiteral("Check FileSize---OK!")));
+    EXPECT_TRUE(ui.statusTexts.contains(QStringLiteral("File sizes match: OK")));
     EXPECT_TRUE(ui.statusTexts.contains(QStringLiteral("CheckFile Download-> ")));
     EXPECT_TRUE(ui.progressTitles.contains("Checking File Download..|lib_a\\fun.csv To " +
                                            QDir::toNativeSeparators(data("lib_downloadTemp/fun.csv"))));
@@ -91,9 +91,9 @@ TEST_F(UploadTest, UploadToSlotAWithAChangedSizeIsNotActivated) {
 
     ASSERT_TRUE(session->uploadSlot(0));
     EXPECT_FALSE(waitForEnd(30000));
-    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("警告:文件 rtn.csv 大小有误")});
+    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("Warning: the size of file rtn.csv is wrong")});
     EXPECT_EQ(ui.messages.first().kind, IUserInterface::MsgKind::Error);
-    EXPECT_FALSE(ui.statusTexts.contains(QStringLiteral("Check FileSize---OK!")));
+    EXPECT_FALSE(ui.statusTexts.contains(QStringLiteral("File sizes match: OK")));
     DeviceTest::waitFor([] { return false; }, 300);
     EXPECT_EQ(sim->activateCount(), 0);
     EXPECT_TRUE(simLines.filter(QStringLiteral("activate")).isEmpty());
@@ -111,7 +111,8 @@ TEST_F(UploadTest, ReadBackFailureStopsTheCheckWithoutActivation) {
     ASSERT_TRUE(session->uploadSlot(0));
     EXPECT_FALSE(waitForEnd(30000));
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messageTexts().join("; ").toStdString();
-    EXPECT_TRUE(ui.statusTexts.last().startsWith(QLatin1String("getFile Error! errcode:6001;")));
+    EXPECT_TRUE(ui.statusTexts.last().contains(QLatin1String("(code 6001)")))
+        << ui.statusTexts.last().toStdString();
     EXPECT_EQ(switchLines(QStringLiteral("get ")).size(), 9); // the files before Skip.csv
     DeviceTest::waitFor([] { return false; }, 300);
     EXPECT_EQ(sim->activateCount(), 0);
@@ -207,12 +208,14 @@ TEST_F(UploadTest, RefusedFileEndsTheUploadWithTheSlotWarning) {
     // The slot's warning names the refused file, the switch's answer and what the switch already
     // holds anew.
     ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_EQ(ui.messages.first().text, english(619) + "\nlib_b\\rtn.csv: 主机创建文件错误 (4011)\n" +
+    EXPECT_EQ(ui.messages.first().text, english(619) + "\nlib_b\\rtn.csv: The switch could not create the file (4011)\n" +
                                             "Already replaced on the switch: lib_b\\TP.csv, lib_b\\fun.csv. "
                                             "lib_b\\rtn.csv was being sent when the transfer broke off and "
                                             "may be incomplete.");
     EXPECT_EQ(ui.messages.first().kind, IUserInterface::MsgKind::Warning);
-    EXPECT_TRUE(ui.statusTexts.last().startsWith(QLatin1String("putFile Error! errcode:4011;errDesc:")));
+    EXPECT_TRUE(ui.statusTexts.last().startsWith(QLatin1String("Upload failed: ")) &&
+                ui.statusTexts.last().endsWith(QLatin1String("(code 4011)")))
+        << ui.statusTexts.last().toStdString();
     EXPECT_FALSE(ui.progressVisible);
     EXPECT_EQ(putNames(switchLines(QStringLiteral("put "))), (QStringList{"lib_b/TP.csv", "lib_b/fun.csv"}));
 }

@@ -349,8 +349,8 @@ TEST_F(ZvctlDeviceTest, PasswordFromAFileTheEnvironmentOrAPrompt) {
 
     // On a terminal it asks, without echoing what is typed.
     bool typed = false;
-    const TerminalRun run =
-        zvctlOnTerminal(QStringList{"login"} + host, true, [&typed](const QByteArray& seen, int terminal) {
+    const TerminalRun run = zvctlOnTerminal(
+        QStringList{"--lang", "1", "login"} + host, true, [&typed](const QByteArray& seen, int terminal) {
             if (!typed && seen.contains("password for admin@127.0.0.1:")) {
                 typed = true;
                 EXPECT_EQ(write(terminal, "pw\n", 3), 3);

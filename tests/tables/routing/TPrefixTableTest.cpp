@@ -78,7 +78,7 @@ TEST_F(PrefixFixture, MissingFileEmptiesTheTableAndEntriesBeyond32AreReported) {
     ASSERT_TRUE(load({"h", "33,7,1,1,,,,,,,,", "2,8,1,1,,,,,,,,"}));
     EXPECT_EQ(g().cell(1, 2), "8");
     ASSERT_EQ(env.ui.messages.size(), 1);
-    EXPECT_TRUE(env.ui.messages[0].text.contains(QStringLiteral("第 2 行")));
+    EXPECT_TRUE(env.ui.messages[0].text.contains(QStringLiteral("line 2")));
 }
 
 TEST_F(PrefixFixture, DeleteEmptiesPrefixAndKindsOnly) {

@@ -111,7 +111,7 @@ TEST_F(RouteFixture, RouteNumberNotANumberStopsTheReadAtThatLine) {
     ASSERT_EQ(env.ui.messages.size(), 1);
     EXPECT_TRUE(env.ui.messages[0].text.startsWith(env.s(463)));
     EXPECT_TRUE(env.ui.messages[0].text.contains("rtn_route_number_not_a_number.csv"));
-    EXPECT_TRUE(env.ui.messages[0].text.contains(QStringLiteral("第 4 行")));
+    EXPECT_TRUE(env.ui.messages[0].text.contains(QStringLiteral("line 4")));
     EXPECT_EQ(env.ui.messages[0].buttons, IUserInterface::Ok | IUserInterface::Cancel);
     EXPECT_EQ(routesOf(2), QStringList({"61/1/0", "62/1/0"})); // the routes before the bad line
     EXPECT_EQ(table.routeGrid().rowCount(), 3);                // nothing stale after them
@@ -147,7 +147,7 @@ TEST_F(RouteFixture, FileWithACellStartingWithAQuoteKeepsEveryRoute) {
     ASSERT_EQ(env.ui.messages.size(), 1);
     EXPECT_EQ(env.ui.messages[0].kind, IUserInterface::MsgKind::Warning);
     EXPECT_TRUE(
-        env.ui.messages[0].text.contains(QStringLiteral("rtn_route_code_with_leading_quote.csv 第 4 行")))
+        env.ui.messages[0].text.contains(QStringLiteral("rtn_route_code_with_leading_quote.csv line 4")))
         << env.ui.messages[0].text.toStdString();
     // The library check names the cell the user has to mend.
     const auto problems = table.validateAll();

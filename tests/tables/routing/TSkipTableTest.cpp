@@ -92,8 +92,8 @@ TEST_F(SkipFixture, UnreadableOrOddFilesLeaveASoundTable) {
     EXPECT_EQ(table.grid().cell(0, 6), "30");
     EXPECT_EQ(table.grid().rowCount(), 35); // lines beyond the table are dropped
     ASSERT_EQ(env.ui.messages.size(), 2);
-    EXPECT_TRUE(env.ui.messages[0].text.contains(QStringLiteral("第 5 行")));
-    EXPECT_TRUE(env.ui.messages[1].text.contains(QStringLiteral("第 36,37,")));
+    EXPECT_TRUE(env.ui.messages[0].text.contains(QStringLiteral("line 5")));
+    EXPECT_TRUE(env.ui.messages[1].text.contains(QStringLiteral("line 36,37,")));
 }
 
 TEST_F(SkipFixture, EditingNeedsTheConfigurationRight) {

@@ -129,7 +129,7 @@ TEST_F(SrvFixture, ClassNotANumberStopsTheReadAtThatLine) {
     EXPECT_FALSE(table.SRV_LoadCsv(env.fixture("srv_class_not_a_number.csv")));
     ASSERT_EQ(env.ui.messages.size(), 1);
     EXPECT_TRUE(env.ui.messages[0].text.startsWith(env.s(464)));
-    EXPECT_TRUE(env.ui.messages[0].text.contains(QStringLiteral("第 3 行")));
+    EXPECT_TRUE(env.ui.messages[0].text.contains(QStringLiteral("line 3")));
     EXPECT_EQ(cell(groupCol(), 2, 1), "1");         // the line before it is placed
     EXPECT_EQ(cell(groupCol(), 2, 3), "");          // the lines after it are not
     EXPECT_EQ(table.classGrid().cell(1, 4), "Old"); // the class grid is kept

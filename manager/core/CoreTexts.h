@@ -1,0 +1,28 @@
+#pragma once
+// The wording of the messages the core builds itself (a file's line and column, a cell's refusal).
+// The core sits below the language packs, so the active pack hands its entries down when it loads:
+// like the library's code page, the wording is one setting of the whole program. The entries are
+// pack keys "str_N"; their patterns take "%1", "%2"... in any order.
+#include <QString>
+#include <QStringList>
+
+namespace CoreTexts {
+
+enum Key {
+    FileLine = 1100, // "<file> line <n>"
+    FileLineColumn = 1101,
+    UnclosedQuote = 1102,
+    LineBreak = 1103,
+    Separator = 1104,
+    Quote = 1105,
+    TrimmedEnd = 1106,
+    NotInCodePage = 1107,
+    NotText = 1108,
+};
+
+// Entry N of `strs` is the text of key "str_N" (the active pack's entries).
+void use(const QStringList& strs);
+// The pattern of `key` in the pack last handed down; "(Null)" before any pack was.
+QString text(Key key);
+
+} // namespace CoreTexts
