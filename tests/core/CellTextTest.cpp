@@ -66,6 +66,7 @@ TEST(CellText, RefusesWhatItsFileCannotCarryAndNamesTheCharacter) {
 }
 
 TEST(CellText, ShowsDecodedTextOrHex) {
+    useWording(kEnglish);
     EXPECT_EQ(CellText::shown(QByteArray("\xD6\xD0", 2), QStringLiteral("GBK")), QStringLiteral("'中'"));
     const QString hex = CellText::shown(QByteArray("\xE6\x9F\x9A\xFF", 4), QStringLiteral("UTF-8"));
     EXPECT_TRUE(hex.contains(QStringLiteral("E6 9F 9A FF"))) << hex.toStdString();

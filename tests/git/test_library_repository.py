@@ -81,8 +81,10 @@ class LibraryRepository(unittest.TestCase):
         rc, out = self.git("commit", "-q", "-m", "class 63", check=False)
         self.assertNotEqual(rc, 0, out)
         self.assertIn("commit refused", out)
-        self.assertIn("TP.csv row 1 col", out)
-        self.assertIn(" 63 ", out)  # the undefined class, in the language of the program folder
+        # The file, line and column and the undefined class, in the program folder's language
+        # (Simplified Chinese, as installed).
+        self.assertRegex(out, r"TP\.csv 第 1 行 第 \d+ 列")
+        self.assertIn(" 63 ", out)
         self.assertEqual(self.git("rev-list", "--count", "HEAD")[1].strip(), "1")
 
         # What is staged counts, not the disk: a fix left unstaged does not let it through...
@@ -100,7 +102,7 @@ class LibraryRepository(unittest.TestCase):
         p = subprocess.run([HOOK, "lib/TP.csv", "lib/Fun.csv"], cwd=self.repo, env=self.env,
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         self.assertEqual(p.returncode, 1, p.stdout)
-        self.assertIn(b"TP.csv row 1 col", p.stdout)
+        self.assertRegex(p.stdout.decode(), r"TP\.csv 第 1 行 第 \d+ 列")
         self.edit_port_1(4, b"1")
         p = subprocess.run([HOOK, "lib/TP.csv"], cwd=self.repo, env=self.env, stdout=subprocess.PIPE,
                            stderr=subprocess.STDOUT)
