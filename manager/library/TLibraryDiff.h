@@ -59,8 +59,9 @@ QList<TableDiff> rowsOf(TWorkspace& ws);
 // added against an empty library), by table id in library order.
 QList<std::pair<QString, int>> rowCounts(TWorkspace& ws);
 
-// The ids of every compared table, in library order.
-QStringList tableIds();
+// The ids of every compared grid, in library order: a table's name, with the grid's part after a
+// colon for a table of more than one ("Rtn.csv:groups").
+QStringList tableIds(TWorkspace& ws);
 // The grid a table id shows in `ws`, to put the cursor on a changed cell; nullptr for tables that
 // have no grid of their own (accounts, direct-route classes, voice navigation).
 TStringGrid* gridOf(TWorkspace& ws, const QString& id);

@@ -74,19 +74,22 @@ TEST(LibraryCatalogue, TransferListNamesEachFileOnTheSwitchInItsSlotOrShared) {
     EXPECT_EQ(TTransferList::checkNames(), TLibraryCatalogue::downloadOrder());
 }
 
-// Every table the catalogue names is registered in the workspace, and every registered table
-// either owns a file or travels inside one (the VPN heads in sys.cfg).
+// Every catalogue row belongs to a registered table that says it keeps that file, and every
+// registered table keeps its data in a file of the catalogue (the VPN heads and the accounts in
+// sys.cfg).
 TEST_F(LibraryFixture, EveryCatalogueRowHasARegisteredTable) {
     startWorkspace();
     QStringList owners;
-    for (const TLibraryFileRow& row : TLibraryCatalogue::rows())
-        owners << ws->table(row.owner).tableName();
-    EXPECT_EQ(owners, (QStringList{"TP.csv", "Fun.csv", "Rtn.csv", "Srv.csv", "OFC.csv", "Sys.cfg",
+    for (const TLibraryFileRow& row : TLibraryCatalogue::rows()) {
+        ITable& owner = ws->table(row.owner);
+        owners << owner.tableName();
+        EXPECT_EQ(owner.describe().file, QString::fromLatin1(row.saveName))
+            << owner.tableName().toStdString();
+    }
+    EXPECT_EQ(owners, (QStringList{"TP.csv", "Fun.csv", "Rtn.csv", "Srv.csv", "OFC.csv", "Sys.cfg:accounts",
                                    "hivr.cfg", "Pwd.csv", "RADR.csv", "Skip.csv", "ABD.csv", "siptp.csv",
-                                   "centcfg.csv", "sys.cfg", "IPMAC.csv"}));
-    QStringList registered;
-    for (const ITable* t : ws->tables())
-        registered << t->tableName();
-    for (const QString& name : registered)
-        EXPECT_TRUE(owners.contains(name) || name == QStringLiteral("VPN_CAPS")) << name.toStdString();
+                                   "centcfg.csv", "Sys.cfg", "IPMAC.csv"}));
+    for (ITable* t : ws->tables())
+        EXPECT_TRUE(TLibraryCatalogue::libraryFiles().contains(t->describe().file))
+            << t->tableName().toStdString();
 }

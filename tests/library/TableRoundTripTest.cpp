@@ -124,7 +124,7 @@ struct KnownLoss {
 const KnownLoss kKnownLosses[] = {
     {"TP.csv", 0, 34, "the recording switch of some port types comes back empty"},
     {"TP.csv", 0, 39, "the short-message notice switch of some port types comes back empty"},
-    {"VPN_CAPS", 0, -1,
+    {"Sys.cfg:vpn", 0, -1,
      "the heads are not written back into sys.cfg, which keeps the value it was read with"},
     {"Srv.csv", 0, -1, "service-class entries: names and control texts of some classes come back empty"},
     {"Srv.csv", 1, -1,

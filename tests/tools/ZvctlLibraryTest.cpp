@@ -118,6 +118,8 @@ TEST_F(Zvctl, CheckListsEveryProblemAndExitsOneOnlyForErrors) {
         if (o.value(QStringLiteral("table")).toString() == QLatin1String("ABD.csv")) {
             abdProblem = true;
             EXPECT_EQ(severity, QStringLiteral("error"));
+            // The grid of the cell, as the window names its view.
+            EXPECT_EQ(o.value(QStringLiteral("grid")).toString(), QStringLiteral("AdvStringGrid_ABD"));
         }
     }
     EXPECT_TRUE(abdProblem);
