@@ -2,7 +2,7 @@
 // editor asks (may the cell be edited, which editor, is the text accepted), then a save and an open
 // of the library, and every cell compared, in each of the three languages. Texts a file cannot
 // carry are refused when typed.
-// A failing run names its seed; ZV_SEED=<n> replays that seed alone.
+// A failing run names its seed and language; ZV_SEED=<n> ZV_LANG=<l> replays that run alone.
 #include "CellText.h"
 #include "ITable.h"
 #include "LibraryFixture.h"
