@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -92,4 +94,56 @@ TEST_F(LibraryFixture, EveryCatalogueRowHasARegisteredTable) {
     for (ITable* t : ws->tables())
         EXPECT_TRUE(TLibraryCatalogue::libraryFiles().contains(t->describe().file))
             << t->tableName().toStdString();
+}
+
+// The scripts that put the sample library on a simulated switch (the run script, the Ansible
+// tests) cannot read the catalogue: their lists must name the files the catalogue sends to a slot
+// and the shared ones.
+TEST(Catalogue, ScriptsPutTheCataloguesFilesOnTheSwitch) {
+    QStringList slot, shared;
+    for (const TLibraryFileRow& r : TLibraryCatalogue::transferRows())
+        (r.onSwitch == TLibraryFileRow::OnSwitch::Slot ? slot : shared) << QString::fromLatin1(r.saveName);
+    const auto sorted = [](QStringList l) {
+        l.sort();
+        return l.join(QLatin1Char(' ')).toStdString();
+    };
+    const auto read = [](const char* rel) {
+        QFile f(QStringLiteral(ZV_SOURCE_DIR "/") + QLatin1String(rel));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << rel;
+        return QString::fromUtf8(f.readAll());
+    };
+
+    // scripts/run.sh: "for f in ...; do" over the slot files (and sys.cfg, where the simulator
+    // reads its accounts), then over the shared files.
+    const QString run = read("scripts/run.sh");
+    QList<QStringList> loops;
+    const QRegularExpression loop(QStringLiteral("^for f in ([^;]*); do"),
+                                  QRegularExpression::MultilineOption);
+    for (auto it = loop.globalMatch(run); it.hasNext();)
+        loops << it.next().captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    ASSERT_EQ(loops.size(), 2);
+    EXPECT_EQ(sorted(loops[0]), sorted(slot + QStringList{QStringLiteral("Sys.cfg")}));
+    EXPECT_EQ(sorted(loops[1]), sorted(shared));
+
+    // tests/ansible/fleet.py: SLOT_FILES and SHARED_FILES.
+    const QString fleet = read("tests/ansible/fleet.py");
+    const auto list = [&](const char* name) {
+        const QRegularExpression re(QStringLiteral("^%1 = \\[([^\\]]*)\\]").arg(QLatin1String(name)),
+                                    QRegularExpression::MultilineOption);
+        QStringList out;
+        for (const QString& item : re.match(fleet).captured(1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            out << item.trimmed().remove(QLatin1Char('"'));
+        return out;
+    };
+    EXPECT_EQ(sorted(list("SLOT_FILES")), sorted(slot));
+    EXPECT_EQ(sorted(list("SHARED_FILES")), sorted(shared));
+}
+
+// The sample library, which the tests, the benches and the run script start from, holds every
+// file of the catalogue (tests/library/make_sample_library.py writes them).
+TEST(Catalogue, SampleLibraryHoldsEveryFile) {
+    const QDir sample(QStringLiteral(ZV_SOURCE_DIR "/install/Data/local_libA"));
+    const QStringList present = sample.entryList(QDir::Files);
+    for (const QString& name : TLibraryCatalogue::libraryFiles())
+        EXPECT_TRUE(present.contains(name, Qt::CaseInsensitive)) << name.toStdString();
 }
