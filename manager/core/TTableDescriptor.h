@@ -21,6 +21,8 @@ struct TGridDescriptor {
     // The grid, or nullptr for data the table keeps without a grid (then `build` fills one).
     TStringGrid* grid = nullptr;
     std::function<void(TStringGrid&)> build = {};
+    // The library file that holds the grid's data; empty: the table's file.
+    QString file = {};
 
     // Columns. A row is present when one of `presence` is not blank (every row when empty); `key`
     // matches rows between two libraries; `fields` are compared (empty: every column that is

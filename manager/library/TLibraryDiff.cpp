@@ -12,6 +12,7 @@ namespace {
 // One compared grid: a grid a table describes, with its table's name and caption.
 struct ComparedGrid {
     QString id; // the table's name, with the grid's part after a colon
+    QString file;
     int titleKey;
     TGridDescriptor grid;
 };
@@ -22,7 +23,8 @@ QList<ComparedGrid> comparedGrids(TWorkspace& ws) {
     for (ITable* t : ws.tables()) {
         const TTableDescriptor d = t->describe();
         for (const TGridDescriptor& g : d.grids)
-            out.append({g.idIn(t->tableName()), g.titleKey ? g.titleKey : d.titleKey, g});
+            out.append({g.idIn(t->tableName()), g.file.isEmpty() ? d.file : g.file,
+                        g.titleKey ? g.titleKey : d.titleKey, g});
     }
     return out;
 }
@@ -139,6 +141,7 @@ TableDiff compareTable(TWorkspace& wb, const ComparedGrid& sa, const ComparedGri
     TStringGrid scratchA, scratchB;
     TableDiff d;
     d.id = sb.id;
+    d.file = sb.file;
     d.title = titleOf(wb, sb);
     const TStringGrid* ga = gridOf(sa.grid, scratchA);
     const TStringGrid* gb = gridOf(sb.grid, scratchB);
@@ -220,6 +223,7 @@ QList<TableDiff> rowsOf(TWorkspace& ws) {
         const TStringGrid* g = gridOf(s.grid, scratch);
         TableDiff d;
         d.id = s.id;
+        d.file = s.file;
         d.title = titleOf(ws, s);
         if (g) {
             const Layout l = layoutOf(s.grid, *g);

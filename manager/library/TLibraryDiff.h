@@ -35,6 +35,7 @@ struct RowChange {
 
 struct TableDiff {
     QString id;       // stable name, e.g. "TP.csv", "Rtn.csv:groups"
+    QString file;     // the library file that holds the rows, e.g. "Sys.cfg" for "Sys.cfg:vpn"
     QString title;    // the table's caption in the active language
     QString keyTitle; // the titles of the key columns
     QList<RowChange> rows;

@@ -4,6 +4,7 @@
 #include "ITable.h"
 #include "LibraryFixture.h"
 #include "TLibraryAudit.h"
+#include "TLibraryCatalogue.h"
 #include "TLibraryDiff.h"
 
 #include <QSet>
@@ -45,6 +46,9 @@ TEST_F(LibraryFixture, EveryRegisteredGridIsDescribedAndCompared) {
             EXPECT_FALSE(ids.contains(id));
             ids.insert(id);
             EXPECT_TRUE(compared.contains(id));
+            // Data kept in another file than the table's (the direct-route classes in sys.cfg)
+            // names a file of the library.
+            if (!g.file.isEmpty()) EXPECT_TRUE(TLibraryCatalogue::libraryFiles().contains(g.file));
             // A grid of its own, or data the table fills a grid from.
             TStringGrid scratch;
             ASSERT_TRUE(g.grid || g.build);

@@ -150,6 +150,7 @@ TTableDescriptor TRadioRouteTable::describe() {
         for (int i = 0; i < kClassFields; ++i)
             g.setRowTexts(i + 1, {QString::number(i + 1), radioRouteClass(i).trimmed()});
     };
+    classes.file = QStringLiteral("Sys.cfg");
     classes.key = {0};
     classes.presence = {1};
     return {QStringLiteral("RADR.csv"), 855, {routes, classes}};
