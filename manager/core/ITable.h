@@ -3,6 +3,7 @@
 // library manager, the whole-library check, the language switch and the change tracking walk the
 // registered tables instead of knowing each one.
 #include "TGridProblem.h"
+#include "TTableDescriptor.h"
 
 #include <QList>
 #include <QString>
@@ -13,9 +14,11 @@ class ITable {
 public:
     virtual ~ITable() = default;
 
-    // The name findings and messages use: the table's file name ("TP.csv"), or the sys.cfg key of a
-    // table that travels inside sys.cfg ("VPN_CAPS").
+    // The table's one name: findings, messages and the comparison use it. The file name ("TP.csv"),
+    // or for a table that travels inside sys.cfg the file and its part ("Sys.cfg:vpn").
     virtual QString tableName() const = 0;
+    // Its file, caption and grids with their columns (see TTableDescriptor).
+    virtual TTableDescriptor describe() = 0;
     // The empty table, as start-up and a library without the table's file leave it.
     virtual void initTable() = 0;
     // Reads / writes the table's file. False after the table has told the user what went wrong.
@@ -31,6 +34,12 @@ public:
     virtual TGridProblems unsavedRows() const { return {}; }
     // Cursor back where a freshly opened library puts it.
     virtual void resetTablePositions() {}
-    // The grids that hold the table's data (not the scratch grids of its commands).
-    virtual QList<TStringGrid*> tableGrids() = 0;
+    // The grids that hold the table's data (not the scratch grids of its commands): the described
+    // grids that are grids of their own.
+    QList<TStringGrid*> tableGrids() {
+        QList<TStringGrid*> grids;
+        for (const TGridDescriptor& g : describe().grids)
+            if (g.grid) grids << g.grid;
+        return grids;
+    }
 };

@@ -55,17 +55,13 @@ QString TDeviceSession::str(int n) const {
     return m_ws.str(n);
 }
 
-int TDeviceSession::taskID() const {
-    return m_ws.dataLib().taskID;
-}
-
 void TDeviceSession::setReplyTimeout(int ms) {
     m_replyTimeoutMs = qMax(1, ms);
     m_replyTimer.setInterval(m_replyTimeoutMs);
 }
 
 void TDeviceSession::setTaskID(int task) {
-    m_ws.dataLib().taskID = task;
+    m_taskID = task;
 }
 
 QString TDeviceSession::slotDir(const QString& slot) const {

@@ -6,7 +6,7 @@
 // event; the session chains the files of a sequence by making the next call from inside that
 // event's handler, keeping its place in a transfer list, so at most one transfer is outstanding.
 //
-// The sequence that an event belongs to is the library manager's taskID:
+// The sequence that an event belongs to is the session's taskID:
 //   1..4  download of slot A..D          5..8  upload to slot A..D
 //   12    music upload                   21    read-back check after an upload to slot A
 // Any other value makes the transfer events set the status line only.
@@ -58,7 +58,11 @@ public:
     bool isLoggedIn() const { return m_loggedIn; }
     // A transfer sequence runs (from its first call to its end or stop).
     bool isBusy() const { return m_running; }
-    int taskID() const;
+    int taskID() const { return m_taskID; }
+    // Slot folder of the download under way; empty otherwise.
+    QString downloadName() const { return m_downloadName; }
+    // Subfolder of Data the read-back check under way downloads into.
+    QString checkFolder() const { return m_checkFolder; }
     const TTransferList& transferList() const { return m_list; }
     const TMusicList& musicList() const { return m_music; }
     const QStringList& musicLog() const { return m_musicLog; }
@@ -217,4 +221,7 @@ private:
     // switch (false); empty when no download is staged.
     QVector<int> m_staged;
     int m_restoreSlot = -1; // a restore waits for its login
+    int m_taskID = 0;       // the transfer under way
+    QString m_downloadName;
+    QString m_checkFolder;
 };

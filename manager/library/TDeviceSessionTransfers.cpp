@@ -54,7 +54,7 @@ QString TDeviceSession::fetchTarget(const QString& dir, const QString& name, boo
 }
 
 QString TDeviceSession::readBackDir() const {
-    return FileNames::withSlash(m_ws.dataPath(m_ws.dataLib().LocalPath));
+    return FileNames::withSlash(m_ws.dataPath(m_checkFolder));
 }
 
 bool TDeviceSession::fetch(const QString& remoteName, const QString& localPath, int position) {
@@ -236,7 +236,7 @@ void TDeviceSession::abandon() {
 // ---------------------------------------------------------------- operations
 
 void TDeviceSession::downloadLib(const QString& vLibName) {
-    m_ws.dataLib().downLoadName = vLibName;
+    m_downloadName = vLibName;
     m_list.build(vLibName, TTransferList::Use::Download);
     begin();
     // Every file comes under its part name; the slot folder changes only when all have come.
@@ -263,9 +263,8 @@ bool TDeviceSession::uploadLib(const QString& vLibName) {
 }
 
 void TDeviceSession::downloadLibPro(const QString& vLibName, const QString& vLocalPath) {
-    TManage_DataLib& lib = m_ws.dataLib();
-    lib.downLoadName = vLibName;
-    lib.LocalPath = vLocalPath;
+    m_downloadName = vLibName;
+    m_checkFolder = vLocalPath;
     m_list.build(vLibName, TTransferList::Use::Download);
     m_checkNames = TTransferList::checkNames();
     begin();
@@ -434,8 +433,8 @@ void TDeviceSession::completeDownload() {
         return;
     }
     TManage_DataLib& lib = m_ws.dataLib();
-    lib.LibName = lib.downLoadName;
-    lib.downLoadName.clear();
+    lib.LibName = m_downloadName;
+    m_downloadName.clear();
     lib.openLib(lib.LibName);
     ui().progressSet(100);
     ui().progressClose();
@@ -479,7 +478,7 @@ void TDeviceSession::checkNext() {
         fetch(e.remoteName, local, pos);
         return;
     }
-    m_ws.dataLib().downLoadName.clear();
+    m_downloadName.clear();
     ui().progressSet(100);
     ui().progressClose();
     compareSizes();

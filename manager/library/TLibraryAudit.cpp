@@ -26,19 +26,27 @@ struct Context {
     QString text(int key) const { return ws.str(key); }
     // `rule` is the finding's stable id for programs (zvctl --json); it never changes with the
     // language or the wording.
-    void add(TAuditFinding::Severity s, const char* rule, const char* table, int row, int col,
-             const char* ref, const QString& message) const {
-        out.append({s, QString::fromLatin1(table), row, col, QString::fromLatin1(ref), message,
-                    QString::fromLatin1(rule)});
+    void add(TAuditFinding::Severity s, const char* rule, const TAuditPlace& at, int row, int col,
+             const ITable& ref, const QString& message) const {
+        out.append({s, at.table, row, col, ref.tableName(), message, QString::fromLatin1(rule), at.grid});
     }
 };
+
+// Where a finding leads: the table and the described grid that is `grid`, or else whose part is
+// `part` (data the table keeps without a grid).
+TAuditPlace placeOf(ITable& table, const TStringGrid* grid, const QString& part = QString()) {
+    for (const TGridDescriptor& g : table.describe().grids)
+        if (grid ? g.grid == grid : g.part == part) return {table.tableName(), g.name};
+    return {table.tableName(), QString()};
+}
 
 // Service classes in use: those with at least one entry naming a route group (a class without one
 // is not written to the library, so the switch does not know it).
 QSet<int> definedClasses(TWorkspace& ws) {
     TSrvClassTable& srv = ws.srvClasses();
     const TStringGrid& g = srv.entryGrid();
-    const int classCol = srv.fieldCol(1), groupCol = srv.fieldCol(3);
+    const int classCol = srv.fieldCol(TSrvClassTable::IdClass),
+              groupCol = srv.fieldCol(TSrvClassTable::IdGroup);
     QSet<int> out;
     if (classCol < 0 || groupCol < 0) return out;
     for (int r = 1; r < g.rowCount(); ++r)
@@ -50,7 +58,7 @@ QSet<int> definedClasses(TWorkspace& ws) {
 QSet<QString> groupsWithRoutes(TWorkspace& ws) {
     TRouteTable& rt = ws.routes();
     const TStringGrid& g = rt.routeGrid();
-    const int groupCol = rt.fieldCol(2), codeCol = rt.fieldCol(4);
+    const int groupCol = rt.fieldCol(TRouteTable::IdGrpID), codeCol = rt.fieldCol(TRouteTable::IdCode);
     QSet<QString> out;
     if (groupCol < 0 || codeCol < 0) return out;
     for (int r = 1; r < g.rowCount(); ++r)
@@ -94,8 +102,8 @@ void portClassesAndSipTypes(const Context& c, const QSet<int>& classes) {
             const QString cls = g.cell(classCol, r).trimmed();
             const QString written = cls.isEmpty() ? QStringLiteral("1") : cls;
             if (!classDefined(classes, written))
-                c.add(TAuditFinding::Error, "port-class-undefined", "TP.csv", r, classCol, "Srv.csv",
-                      c.text(1130).arg(port, written));
+                c.add(TAuditFinding::Error, "port-class-undefined", placeOf(ports, &g), r, classCol,
+                      c.ws.srvClasses(), c.text(1130).arg(port, written));
         }
         // Values outside 1..16 are refused by the port table itself.
         if (sipCol >= 0) {
@@ -103,8 +111,8 @@ void portClassesAndSipTypes(const Context& c, const QSet<int>& classes) {
             bool ok = false;
             const int n = t.toInt(&ok);
             if (ok && n >= 1 && n <= TSIPType_Manage::TypeCount && !sipTypes.contains(QString::number(n)))
-                c.add(TAuditFinding::Error, "port-sip-type-undefined", "TP.csv", r, sipCol, "siptp.csv",
-                      c.text(1131).arg(port, t));
+                c.add(TAuditFinding::Error, "port-sip-type-undefined", placeOf(ports, &g), r, sipCol,
+                      c.ws.sipTypes(), c.text(1131).arg(port, t));
         }
     }
 }
@@ -112,36 +120,45 @@ void portClassesAndSipTypes(const Context& c, const QSet<int>& classes) {
 void entryGroups(const Context& c, const QSet<QString>& groups) {
     TSrvClassTable& srv = c.ws.srvClasses();
     const TStringGrid& g = srv.entryGrid();
-    const int classCol = srv.fieldCol(1), entryCol = srv.fieldCol(5), groupCol = srv.fieldCol(3);
+    const int classCol = srv.fieldCol(TSrvClassTable::IdClass),
+              entryCol = srv.fieldCol(TSrvClassTable::IdEntry),
+              groupCol = srv.fieldCol(TSrvClassTable::IdGroup);
     if (classCol < 0 || entryCol < 0 || groupCol < 0) return;
     for (int r = 1; r < g.rowCount(); ++r) {
         const QString group = g.cell(groupCol, r).trimmed();
         if (group.isEmpty() || groups.contains(group)) continue;
-        c.add(TAuditFinding::Warning, "class-entry-group-without-route", "Srv.csv", r, groupCol, "Rtn.csv",
-              c.text(1132).arg(g.cell(classCol, r), g.cell(entryCol, r), group));
+        c.add(TAuditFinding::Warning, "class-entry-group-without-route", placeOf(srv, &g), r, groupCol,
+              c.ws.routes(), c.text(1132).arg(g.cell(classCol, r), g.cell(entryCol, r), group));
     }
 }
 
 void prefixGroups(const Context& c, const QSet<QString>& groups) {
-    const TStringGrid& g = c.ws.prefixes().grid();
-    constexpr int prefixCol = 1, groupCol = 5;
+    TPrefixTable& prefixes = c.ws.prefixes();
+    const TStringGrid& g = prefixes.grid();
+    constexpr int prefixCol = TPrefixTable::kPrefixCol, groupCol = TPrefixTable::kGroupCol;
     if (g.colCount() <= groupCol) return;
     for (int r = 1; r < g.rowCount(); ++r) {
         // An entry without values for its route kinds is not written.
-        if ((g.cell(2, r) + g.cell(3, r) + g.cell(4, r)).trimmed().isEmpty()) continue;
+        if ((g.cell(TPrefixTable::kKind2Col, r) + g.cell(TPrefixTable::kKind1Col, r) +
+             g.cell(TPrefixTable::kRouteKindCol, r))
+                .trimmed()
+                .isEmpty())
+            continue;
         const QString group = g.cell(groupCol, r).trimmed();
         if (group.isEmpty() || groups.contains(group)) continue;
-        c.add(TAuditFinding::Warning, "prefix-group-without-route", "OFC.csv", r, groupCol, "Rtn.csv",
-              c.text(1133).arg(g.cell(prefixCol, r), g.cell(0, r), group));
+        c.add(TAuditFinding::Warning, "prefix-group-without-route", placeOf(prefixes, &g), r, groupCol,
+              c.ws.routes(),
+              c.text(1133).arg(g.cell(prefixCol, r), g.cell(TPrefixTable::kEntryCol, r), group));
     }
 }
 
 void radioClasses(const Context& c, const QSet<int>& classes) {
-    const TRadioRouteTable& radio = c.ws.radioRoutes();
+    TRadioRouteTable& radio = c.ws.radioRoutes();
     for (int i = 0; i < TRadioRouteTable::kClassFields; ++i) {
         const QString cls = radio.radioRouteClass(i).trimmed();
         if (cls.isEmpty() || classDefined(classes, cls)) continue;
-        c.add(TAuditFinding::Error, "radio-class-undefined", "Sys.cfg:radioclasses", i + 1, 1, "Srv.csv",
+        c.add(TAuditFinding::Error, "radio-class-undefined",
+              placeOf(radio, nullptr, QStringLiteral("classes")), i + 1, 1, c.ws.srvClasses(),
               c.text(1134).arg(i + 1).arg(cls));
     }
 }
@@ -172,7 +189,7 @@ QList<TFunctionTable::FunctionCode> dialledFeatures(TWorkspace& ws) {
 void featureCodesAgainstRoutes(const Context& c) {
     TRouteTable& rt = c.ws.routes();
     const TStringGrid& routes = rt.routeGrid();
-    const int groupCol = rt.fieldCol(2), codeCol = rt.fieldCol(4);
+    const int groupCol = rt.fieldCol(TRouteTable::IdGrpID), codeCol = rt.fieldCol(TRouteTable::IdCode);
     if (groupCol < 0 || codeCol < 0) return;
     QList<std::pair<int, QString>> codes;
     for (int r = 1; r < routes.rowCount(); ++r) {
@@ -183,7 +200,8 @@ void featureCodesAgainstRoutes(const Context& c) {
         const QString& feature = f.code;
         for (const auto& [row, code] : codes) {
             if (!codesCollide(feature, code)) continue;
-            c.add(TAuditFinding::Error, "feature-code-route-clash", "Fun.csv", f.row, 1, "Rtn.csv",
+            c.add(TAuditFinding::Error, "feature-code-route-clash",
+                  placeOf(c.ws.functions(), &c.ws.functions().grid()), f.row, TFunctionTable::kCodeCol, rt,
                   c.text(1135).arg(f.name, feature, code, routes.cell(groupCol, row)));
             break;
         }
@@ -210,7 +228,8 @@ void featureCodesAgainstPorts(const Context& c) {
         for (int r : numbered) {
             const QString number = g.cell(numberCol, r).trimmed();
             if (!codesCollide(feature, number)) continue;
-            c.add(TAuditFinding::Error, "feature-code-port-number-clash", "Fun.csv", f.row, 1, "TP.csv",
+            c.add(TAuditFinding::Error, "feature-code-port-number-clash",
+                  placeOf(c.ws.functions(), &c.ws.functions().grid()), f.row, TFunctionTable::kCodeCol, ports,
                   c.text(1136).arg(f.name, feature, number, g.cell(0, r)));
             break;
         }
@@ -236,7 +255,7 @@ void sipUserNames(const Context& c) {
             if (it == first.constEnd()) {
                 first.insert(name, r);
             } else if (it.value() != r) {
-                c.add(TAuditFinding::Error, "sip-user-name-reused", "TP.csv", r, col, "TP.csv",
+                c.add(TAuditFinding::Error, "sip-user-name-reused", placeOf(ports, &g), r, col, ports,
                       c.text(1137).arg(g.cell(0, r), name, g.cell(0, it.value())));
             }
         }
@@ -266,10 +285,9 @@ QString severityName(TAuditFinding::Severity s, const TWorkspace& ws) {
 
 void appendProblems(QList<TLibraryProblem>& out, TWorkspace& ws) {
     for (const TAuditFinding& f : run(ws))
-        out.append({f.table.section(QLatin1Char(':'), 0, 0), f.row, f.col,
-                    severityName(f.severity, ws) + QStringLiteral(": ") + f.message,
+        out.append({f.table, f.row, f.col, severityName(f.severity, ws) + QStringLiteral(": ") + f.message,
                     f.severity == TAuditFinding::Error ? TLibraryProblem::Error : TLibraryProblem::Warning,
-                    f.rule});
+                    f.rule, f.grid});
 }
 
 } // namespace TLibraryAudit

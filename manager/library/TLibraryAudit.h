@@ -11,15 +11,22 @@
 
 class TWorkspace;
 
+// Where a finding leads: a table's name and one of its described grids.
+struct TAuditPlace {
+    QString table;
+    QString grid;
+};
+
 struct TAuditFinding {
     enum Severity { Warning, Error };
     Severity severity = Warning;
-    QString table; // the table of the cell (a TLibraryDiff table id, e.g. "TP.csv", "Srv.csv")
+    QString table; // the table of the cell (ITable::tableName, e.g. "TP.csv", "Srv.csv")
     int row = 0;   // grid row and column of the cell, to put the cursor on
     int col = 0;
     QString refTable;  // the table it refers to or collides with
     QString message;   // names the rows and values of both tables
     QString rule = {}; // stable id of the check that made it, e.g. "port-class-undefined"
+    QString grid = {}; // the described grid of the cell (TGridDescriptor::name)
 };
 
 namespace TLibraryAudit {

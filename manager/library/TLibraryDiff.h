@@ -35,6 +35,7 @@ struct RowChange {
 
 struct TableDiff {
     QString id;       // stable name, e.g. "TP.csv", "Rtn.csv:groups"
+    QString file;     // the library file that holds the rows, e.g. "Sys.cfg" for "Sys.cfg:vpn"
     QString title;    // the table's caption in the active language
     QString keyTitle; // the titles of the key columns
     QList<RowChange> rows;
@@ -59,8 +60,9 @@ QList<TableDiff> rowsOf(TWorkspace& ws);
 // added against an empty library), by table id in library order.
 QList<std::pair<QString, int>> rowCounts(TWorkspace& ws);
 
-// The ids of every compared table, in library order.
-QStringList tableIds();
+// The ids of every compared grid, in library order: a table's name, with the grid's part after a
+// colon for a table of more than one ("Rtn.csv:groups").
+QStringList tableIds(TWorkspace& ws);
 // The grid a table id shows in `ws`, to put the cursor on a changed cell; nullptr for tables that
 // have no grid of their own (accounts, direct-route classes, voice navigation).
 TStringGrid* gridOf(TWorkspace& ws, const QString& id);

@@ -18,12 +18,6 @@ public:
     QString LibName;
     // Folder last opened with openLibFromDir.
     QString LocalLibName;
-    // Slot folder of the download under way; empty otherwise.
-    QString downLoadName;
-    // Code of the transfer under way (see the device session).
-    int taskID = 0;
-    // Read-back subfolder of the upload check.
-    QString LocalPath;
 
     bool isLibOpen() const { return !LibName.isEmpty() || !LocalLibName.isEmpty(); }
 

@@ -38,9 +38,10 @@ void TWorkspace::createTables() {
     m_vpnHeads = std::make_unique<TVpnHeadTable>(m_context);
     m_hostParams = std::make_unique<TSYSCFG_Manage>(m_context);
     m_sysCfg = std::make_unique<TSysCfgFile>(m_context);
-    m_hivr = std::make_unique<THivrFile>(*m_sysCfg);
+    m_hivr = std::make_unique<THivrFile>(m_context, *m_sysCfg);
 
-    // Registration order is the order of start-up, the language switch and the library check.
+    // Registration order is the order of start-up, the language switch, the library check and the
+    // comparison.
     // sys.cfg, hivr.cfg, the host parameters and the function table are not initialised at
     // start-up: they are filled by the library that is opened.
     registerTable(TTableId::Ports, *m_ports, true);
@@ -56,8 +57,8 @@ void TWorkspace::createTables() {
     registerTable(TTableId::AuthPwd, *m_authPwd, true);
     registerTable(TTableId::TrustList, *m_trustList, true);
     registerTable(TTableId::VpnHeads, *m_vpnHeads, true);
-    registerTable(TTableId::HostParams, *m_hostParams, false);
     registerTable(TTableId::SysCfg, *m_sysCfg, false);
+    registerTable(TTableId::HostParams, *m_hostParams, false);
     registerTable(TTableId::Hivr, *m_hivr, false);
 
     // Hand-overs between tables.
@@ -68,7 +69,7 @@ void TWorkspace::createTables() {
     m_abd->setPortNumbers([this] {
         QList<TPortNumber> numbers;
         const TStringGrid& g = m_ports->grid();
-        const int col = m_ports->sysCol(2); // telNos
+        const int col = m_ports->sysCol(TPField::telNos);
         if (col < 0) return numbers;
         for (int row = 1; row < g.rowCount(); ++row)
             if (!g.cell(col, row).isEmpty()) numbers.append({g.cell(0, row), g.cell(col, row)});

@@ -1,5 +1,6 @@
 #include "TCompareCommands.h"
 
+#include "ITable.h"
 #include "IUserInterface.h"
 #include "TCompare_Form.h"
 #include "TDeviceSession.h"
@@ -190,7 +191,8 @@ void TCompareCommands::showCheck() {
                  p.severity == TLibraryProblem::Error ? TAuditFinding::Error : TAuditFinding::Warning, m_ws),
              p.table, p.row, p.col, p.message, p.grid});
     for (const TAuditFinding& f : TLibraryAudit::run(m_ws))
-        items.append({TLibraryAudit::severityName(f.severity, m_ws), f.table, f.row, f.col, f.message});
+        items.append(
+            {TLibraryAudit::severityName(f.severity, m_ws), f.table, f.row, f.col, f.message, f.grid});
     if (m_audit) m_audit->deleteLater();
     m_audit = new TAudit_Form(m_ws, m_window);
     m_audit->setAttribute(Qt::WA_DeleteOnClose);
@@ -203,12 +205,17 @@ void TCompareCommands::showCheck() {
 }
 
 bool TCompareCommands::jumpTo(const QString& table, int row, int col, const QString& gridName) {
-    TGridView* view = nullptr;
-    // A finding that names its grid leads to the view of that name (a table with two grids);
-    // else the first view of the table's grid, the one of its main page.
-    if (!gridName.isEmpty()) view = m_window->findChild<TGridView*>(gridName);
-    TStringGrid* grid = view ? view->grid() : TLibraryDiff::gridOf(m_ws, table);
+    // The table's described grid of that name; a finding without a grid name leads to the table's
+    // first grid.
+    TStringGrid* grid = nullptr;
+    for (ITable* t : m_ws.tables()) {
+        if (t->tableName() != table) continue;
+        for (const TGridDescriptor& g : t->describe().grids)
+            if (!grid && g.grid && (gridName.isEmpty() || g.name == gridName)) grid = g.grid;
+    }
     if (!grid || row <= 0 || row >= grid->rowCount()) return false;
+    // The first view of the grid, the one of its main page.
+    TGridView* view = nullptr;
     for (TGridView* v : m_window->findChildren<TGridView*>())
         if (!view && v->grid() == grid) view = v;
     if (!view) return false;

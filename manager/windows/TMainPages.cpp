@@ -1,6 +1,7 @@
 #include "TMainPages.h"
 
 #include "Form_TPRecordPaste.h"
+#include "ITable.h"
 #include "TDeviceSession.h"
 #include "TFunctionTable.h"
 #include "TGridModel.h"
@@ -252,18 +253,10 @@ void TMainPages::buildSafetyPage() {
 }
 
 void TMainPages::bind() {
-    auto bindView = [this](const char* name, TStringGrid& grid) {
-        if (TGridView* v = view(QString::fromLatin1(name))) v->setGrid(&grid);
-    };
-    bindView("AdvStringGrid1", m_ws.ports().grid());
-    bindView("Fun_AdvStringGrid", m_ws.functions().grid());
-    bindView("RtnGrp_AdvStringGrid", m_ws.routes().groupGrid());
-    bindView("Rtn_AdvStringGrid", m_ws.routes().routeGrid());
-    bindView("SrvClass_AdvStringGrid", m_ws.srvClasses().classGrid());
-    bindView("Srv_AdvStringGrid", m_ws.srvClasses().entryGrid());
-    bindView("AdvStringGrid_Skip", m_ws.skip().grid());
-    bindView("OFC_AdvStringGrid", m_ws.prefixes().grid());
-    bindView("AdvStringGrid_RadioRoute", m_ws.radioRoutes().grid());
+    // Every described grid of its own goes into the view of its name.
+    for (ITable* t : m_ws.tables())
+        for (const TGridDescriptor& g : t->describe().grids)
+            if (TGridView* v = g.grid ? view(g.name) : nullptr) v->setGrid(g.grid);
     bindParamViews();
     m_bound = true;
     applyLanguage();

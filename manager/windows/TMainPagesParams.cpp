@@ -23,15 +23,9 @@ void TMainPages::bindParamViews() {
     auto bindView = [this](const char* name, TStringGrid& grid) {
         if (TGridView* v = view(QString::fromLatin1(name))) v->setGrid(&grid);
     };
-    bindView("AdvStringGrid_SIPType", m_ws.sipTypes().AdvStringGrid_SIPType());
+    // The dictionaries' directory grids go beside their tables' grids.
     bindView("AdvStringGrid_centCfg_Dir", m_ws.centCfg().AdvStringGrid_centCfg_Dir());
-    bindView("AdvStringGrid_centCfg_List", m_ws.centCfg().AdvStringGrid_centCfg_List());
-    bindView("AdvStringGrid_TrustList", m_ws.trustList().AdvStringGrid_TrustList());
-    bindView("AdvStringGrid_ABD", m_ws.abd().AdvStringGrid_ABD());
-    bindView("AdvStringGrid_AuthPwd", m_ws.authPwd().AdvStringGrid_AuthPwd());
-    bindView("AdvStringGrid_VPNHead", m_ws.vpnHeads().AdvStringGrid_VPNHead());
     bindView("AdvStringGrid_SysCfg_Dir", m_ws.hostParams().AdvStringGrid_SysCfg_Dir());
-    bindView("AdvStringGrid_SysCfg", m_ws.hostParams().AdvStringGrid_SysCfg());
     m_ws.centCfg().labelsChanged = [this] { refreshParamLabels(); };
 }
 

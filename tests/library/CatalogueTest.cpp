@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -74,19 +76,74 @@ TEST(LibraryCatalogue, TransferListNamesEachFileOnTheSwitchInItsSlotOrShared) {
     EXPECT_EQ(TTransferList::checkNames(), TLibraryCatalogue::downloadOrder());
 }
 
-// Every table the catalogue names is registered in the workspace, and every registered table
-// either owns a file or travels inside one (the VPN heads in sys.cfg).
+// Every catalogue row belongs to a registered table that says it keeps that file, and every
+// registered table keeps its data in a file of the catalogue (the VPN heads and the accounts in
+// sys.cfg).
 TEST_F(LibraryFixture, EveryCatalogueRowHasARegisteredTable) {
     startWorkspace();
     QStringList owners;
-    for (const TLibraryFileRow& row : TLibraryCatalogue::rows())
-        owners << ws->table(row.owner).tableName();
-    EXPECT_EQ(owners, (QStringList{"TP.csv", "Fun.csv", "Rtn.csv", "Srv.csv", "OFC.csv", "Sys.cfg",
+    for (const TLibraryFileRow& row : TLibraryCatalogue::rows()) {
+        ITable& owner = ws->table(row.owner);
+        owners << owner.tableName();
+        EXPECT_EQ(owner.describe().file, QString::fromLatin1(row.saveName))
+            << owner.tableName().toStdString();
+    }
+    EXPECT_EQ(owners, (QStringList{"TP.csv", "Fun.csv", "Rtn.csv", "Srv.csv", "OFC.csv", "Sys.cfg:accounts",
                                    "hivr.cfg", "Pwd.csv", "RADR.csv", "Skip.csv", "ABD.csv", "siptp.csv",
-                                   "centcfg.csv", "sys.cfg", "IPMAC.csv"}));
-    QStringList registered;
-    for (const ITable* t : ws->tables())
-        registered << t->tableName();
-    for (const QString& name : registered)
-        EXPECT_TRUE(owners.contains(name) || name == QStringLiteral("VPN_CAPS")) << name.toStdString();
+                                   "centcfg.csv", "Sys.cfg", "IPMAC.csv"}));
+    for (ITable* t : ws->tables())
+        EXPECT_TRUE(TLibraryCatalogue::libraryFiles().contains(t->describe().file))
+            << t->tableName().toStdString();
+}
+
+// The scripts that put the sample library on a simulated switch (the run script, the Ansible
+// tests) cannot read the catalogue: their lists must name the files the catalogue sends to a slot
+// and the shared ones.
+TEST(Catalogue, ScriptsPutTheCataloguesFilesOnTheSwitch) {
+    QStringList slot, shared;
+    for (const TLibraryFileRow& r : TLibraryCatalogue::transferRows())
+        (r.onSwitch == TLibraryFileRow::OnSwitch::Slot ? slot : shared) << QString::fromLatin1(r.saveName);
+    const auto sorted = [](QStringList l) {
+        l.sort();
+        return l.join(QLatin1Char(' ')).toStdString();
+    };
+    const auto read = [](const char* rel) {
+        QFile f(QStringLiteral(ZV_SOURCE_DIR "/") + QLatin1String(rel));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << rel;
+        return QString::fromUtf8(f.readAll());
+    };
+
+    // scripts/run.sh: "for f in ...; do" over the slot files (and sys.cfg, where the simulator
+    // reads its accounts), then over the shared files.
+    const QString run = read("scripts/run.sh");
+    QList<QStringList> loops;
+    const QRegularExpression loop(QStringLiteral("^for f in ([^;]*); do"),
+                                  QRegularExpression::MultilineOption);
+    for (auto it = loop.globalMatch(run); it.hasNext();)
+        loops << it.next().captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    ASSERT_EQ(loops.size(), 2);
+    EXPECT_EQ(sorted(loops[0]), sorted(slot + QStringList{QStringLiteral("Sys.cfg")}));
+    EXPECT_EQ(sorted(loops[1]), sorted(shared));
+
+    // tests/ansible/fleet.py: SLOT_FILES and SHARED_FILES.
+    const QString fleet = read("tests/ansible/fleet.py");
+    const auto list = [&](const char* name) {
+        const QRegularExpression re(QStringLiteral("^%1 = \\[([^\\]]*)\\]").arg(QLatin1String(name)),
+                                    QRegularExpression::MultilineOption);
+        QStringList out;
+        for (const QString& item : re.match(fleet).captured(1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            out << item.trimmed().remove(QLatin1Char('"'));
+        return out;
+    };
+    EXPECT_EQ(sorted(list("SLOT_FILES")), sorted(slot));
+    EXPECT_EQ(sorted(list("SHARED_FILES")), sorted(shared));
+}
+
+// The sample library, which the tests, the benches and the run script start from, holds every
+// file of the catalogue (tests/library/make_sample_library.py writes them).
+TEST(Catalogue, SampleLibraryHoldsEveryFile) {
+    const QDir sample(QStringLiteral(ZV_SOURCE_DIR "/install/Data/local_libA"));
+    const QStringList present = sample.entryList(QDir::Files);
+    for (const QString& name : TLibraryCatalogue::libraryFiles())
+        EXPECT_TRUE(present.contains(name, Qt::CaseInsensitive)) << name.toStdString();
 }

@@ -159,7 +159,9 @@ TEST_F(LibraryAuditTest, DirectRouteClassNotDefined) {
     TLibraryAudit::appendProblems(problems, *ws);
     ASSERT_EQ(problems.size(), 1);
     EXPECT_TRUE(problems[0].message.startsWith("error: "));
-    EXPECT_EQ(problems[0].table, QStringLiteral("Sys.cfg"));
+    // It leads to the radio-route table's classes.
+    EXPECT_EQ(problems[0].table, QStringLiteral("RADR.csv"));
+    EXPECT_EQ(problems[0].grid, QStringLiteral("RadioRouteClasses"));
 }
 
 // The service-class file keeps a class only with its entries: a name typed on a class without any

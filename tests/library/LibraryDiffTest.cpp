@@ -204,7 +204,7 @@ TEST_F(LibraryDiffTest, PlantedChangeInEveryTableIsReportedWithTitleAndShownValu
         {"VPN head", "Sys.cfg", setLine("VPN_CAPS=", "VPN_CAPS=6001"), "Sys.cfg:vpn", RowChange::Added, "01",
          "", "", "6001"},
         {"direct-route class", "Sys.cfg",
-         setLine("RADIO_LONG_DISTANCE_SRVCLS=", "RADIO_LONG_DISTANCE_SRVCLS=3"), "Sys.cfg:radioclasses",
+         setLine("RADIO_LONG_DISTANCE_SRVCLS=", "RADIO_LONG_DISTANCE_SRVCLS=3"), "RADR.csv:classes",
          RowChange::Added, "1", "", "", "3"},
         {"host parameter", "Sys.cfg", setLine("PHONE_LEN=", "PHONE_LEN=5"), "Sys.cfg", RowChange::Changed,
          "SYSBOOT / PHONE_LEN", "", "4", "5"},

@@ -1,7 +1,8 @@
 // Every table keeps what the user typed: random edits made through the same rules the window's grid
 // editor asks (may the cell be edited, which editor, is the text accepted), then a save and an open
-// of the library, and every cell compared. Texts a file cannot carry are refused when typed.
-// A failing run names its seed; ZV_SEED=<n> replays that seed alone.
+// of the library, and every cell compared, in each of the three languages. Texts a file cannot
+// carry are refused when typed.
+// A failing run names its seed and language; ZV_SEED=<n> ZV_LANG=<l> replays that run alone.
 #include "CellText.h"
 #include "ITable.h"
 #include "LibraryFixture.h"
@@ -18,31 +19,29 @@
 
 #include <iostream>
 #include <map>
+#include <set>
+#include <vector>
 
 namespace {
 
 using Format = CellText::Format;
 
 struct GridRef {
-    QString table;
-    int index; // among the table's grids
-    QString name;
+    QString name; // the described grid's name
     TStringGrid* grid;
     Format format; // how its file holds a cell
+    TGridDescriptor desc;
 };
 
-// Every grid of every registered table that the user edits.
+// Every described grid of every registered table that the user edits in a grid.
 QList<GridRef> editableGrids(TWorkspace& ws) {
     QList<GridRef> out;
-    for (ITable* table : ws.tables()) {
-        const QList<TStringGrid*> grids = table->tableGrids();
-        for (int i = 0; i < grids.size(); ++i) {
-            if (!grids[i]->rules()) continue;
-            const auto* rules = dynamic_cast<const TGridRules*>(grids[i]->rules());
-            out << GridRef{table->tableName(), i, QStringLiteral("%1 grid %2").arg(table->tableName()).arg(i),
-                           grids[i], rules ? rules->fileFormat : Format::Plain};
+    for (ITable* table : ws.tables())
+        for (const TGridDescriptor& g : table->describe().grids) {
+            if (!g.grid || !g.grid->rules()) continue;
+            const auto* rules = dynamic_cast<const TGridRules*>(g.grid->rules());
+            out << GridRef{g.name, g.grid, rules ? rules->fileFormat : Format::Plain, g};
         }
-    }
     return out;
 }
 
@@ -113,32 +112,44 @@ private:
     QRandomGenerator m_rng;
 };
 
-// Cells whose typed value the library files do not bring back yet: each is named with what happens,
-// so that it is compared again once its table keeps it. Anything else that differs fails.
+// Columns whose typed value the library files do not bring back yet, by grid and by the column's
+// stable name (TGridDescriptor::fieldNameOf): each is named with what happens, so that it is
+// compared again once its table keeps it. Anything else that differs fails, and so does a column
+// listed here that the runs no longer see lost: fixing a loss means taking it off this list.
 struct KnownLoss {
-    const char* table;
-    int grid;
-    int col; // -1: every column
+    const char* grid;
+    std::vector<const char*> fields;
     const char* what;
 };
 const KnownLoss kKnownLosses[] = {
-    {"TP.csv", 0, 34, "the recording switch of some port types comes back empty"},
-    {"TP.csv", 0, 39, "the short-message notice switch of some port types comes back empty"},
-    {"VPN_CAPS", 0, -1,
+    {"AdvStringGrid1", {"id035"}, "the recording switch of some port types comes back empty"},
+    {"AdvStringGrid1", {"id041"}, "the short-message notice switch of some port types comes back empty"},
+    {"AdvStringGrid_VPNHead",
+     {"col1"},
      "the heads are not written back into sys.cfg, which keeps the value it was read with"},
-    {"Srv.csv", 0, -1, "service-class entries: names and control texts of some classes come back empty"},
-    {"Srv.csv", 1, -1,
-     "route-group names shown in the class grid and the default-route mask come back changed"},
-    {"OFC.csv", 0, -1, "cells of prefix rows whose prefix is empty are not written"},
-    {"ABD.csv", 0, -1, "a short code of a row without a number is not written"},
-    {"Skip.csv", 0, -1,
+    {"SrvClass_AdvStringGrid",
+     {"col1", "col2", "col3", "col4", "col5", "col6"},
+     "names and control texts of classes without entries come back empty"},
+    {"Srv_AdvStringGrid",
+     {"id002", "id006", "id010"},
+     "the class name, default-route mask and route-group name the entry rows repeat come back changed"},
+    {"OFC_AdvStringGrid",
+     {"col1", "col5", "col6", "col7", "col8", "col9", "col10", "col11", "col12"},
+     "cells of prefix rows whose prefix is empty are not written"},
+    {"AdvStringGrid_ABD", {"col1"}, "a short code of a row without a number is not written"},
+    {"AdvStringGrid_Skip",
+     {"col0", "col1", "col2", "col3", "col4", "col5", "col6"},
      "a row whose class cell is empty is not written, so the rows after it come back one row higher"},
-    {"Pwd.csv", 0, -1, "a row without a password is not written"},
+    {"AdvStringGrid_AuthPwd",
+     {"col1", "col4"},
+     "the name and class of a row without a password are not written"},
 };
 
-const KnownLoss* knownLoss(const QString& table, int grid, int col) {
+const KnownLoss* knownLoss(const QString& grid, const QString& field) {
     for (const KnownLoss& k : kKnownLosses)
-        if (table == QLatin1String(k.table) && grid == k.grid && (k.col < 0 || k.col == col)) return &k;
+        if (grid == QLatin1String(k.grid))
+            for (const char* f : k.fields)
+                if (field == QLatin1String(f)) return &k;
     return nullptr;
 }
 
@@ -164,7 +175,8 @@ QList<QStringList> snapshot(const TStringGrid& grid) {
 void routeFileView(TWorkspace& ws, QList<QStringList>& groups, QList<QStringList>& routes) {
     TRouteTable& t = ws.routes();
     const TStringGrid& g = t.routeGrid();
-    const int grp = t.fieldCol(2), code = t.fieldCol(4), dir = t.fieldCol(5), rule = t.fieldCol(6);
+    const int grp = t.fieldCol(TRouteTable::IdGrpID), code = t.fieldCol(TRouteTable::IdCode),
+              dir = t.fieldCol(TRouteTable::IdDirect), rule = t.fieldCol(TRouteTable::IdSendRule);
     routes.clear();
     groups.clear();
     for (int n = 1; n <= 64; ++n) {
@@ -190,16 +202,22 @@ QSet<int> writtenPorts(TWorkspace& ws) {
 
 class TableRoundTrip : public LibraryFixture {
 protected:
-    // Runs `edits` random edits with `seed` on the sample library, saves, opens and compares.
-    void run(quint32 seed, int edits);
+    // Runs `edits` random edits with `seed` on the sample library in language `langId`, saves,
+    // opens and compares.
+    void run(quint32 seed, int edits, int langId);
+
+    std::set<std::pair<std::string, std::string>> m_lossesSeen; // (grid, column) of every known loss met
 };
 
-void TableRoundTrip::run(quint32 seed, int edits) {
-    SCOPED_TRACE(QStringLiteral("seed %1 (replay with ZV_SEED=%1)").arg(seed).toStdString());
-    startWorkspace(0);
-    ASSERT_TRUE(lib().openLibFromDir(sampleCopy(QStringLiteral("start%1").arg(seed))));
+void TableRoundTrip::run(quint32 seed, int edits, int langId) {
+    SCOPED_TRACE(QStringLiteral("seed %1, language %2 (replay with ZV_SEED=%1 ZV_LANG=%2)")
+                     .arg(seed)
+                     .arg(langId)
+                     .toStdString());
+    startWorkspace(langId);
+    ASSERT_TRUE(lib().openLibFromDir(sampleCopy(QStringLiteral("start%1-%2").arg(seed).arg(langId))));
     // Start from the library as the manager writes it, so that only the edits can make a difference.
-    const QString first = tmp(QStringLiteral("first%1/").arg(seed));
+    const QString first = tmp(QStringLiteral("first%1-%2/").arg(seed).arg(langId));
     ASSERT_TRUE(QDir().mkpath(first));
     ASSERT_TRUE(lib().saveLibtoDir(first));
     ASSERT_TRUE(lib().openLibFromDir(first));
@@ -285,13 +303,13 @@ void TableRoundTrip::run(quint32 seed, int edits) {
     // A port is left out of the file only when it has no type, or its type needs a number it lacks.
     const QSet<int> ports = writtenPorts(*ws);
     const TStringGrid& pg = ws->ports().grid();
-    const int telCol = ws->ports().sysCol(2);
+    const int telCol = ws->ports().sysCol(TPField::telNos);
     for (int r = 1; r < pg.rowCount(); ++r)
         if (!ports.contains(r) && !pg.cell(1, r).isEmpty())
             EXPECT_TRUE(pg.cell(telCol, r).isEmpty())
                 << "port " << r << " of type " << pg.cell(1, r).toStdString() << " is not written";
     const QList<QList<QStringList>> before = carried(grids);
-    const QString saved = tmp(QStringLiteral("saved%1/").arg(seed));
+    const QString saved = tmp(QStringLiteral("saved%1-%2/").arg(seed).arg(langId));
     ASSERT_TRUE(QDir().mkpath(saved));
     ui.reset();
     ASSERT_TRUE(lib().saveLibtoDir(saved)) << ui.messageTexts().join(QLatin1Char('\n')).toStdString();
@@ -310,7 +328,7 @@ void TableRoundTrip::run(quint32 seed, int edits) {
     }
 
     ws.reset();
-    startWorkspace(0);
+    startWorkspace(langId);
     ui.reset();
     ASSERT_TRUE(lib().openLibFromDir(saved)) << ui.messageTexts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messageTexts().join(QLatin1Char('\n')).toStdString();
@@ -330,8 +348,10 @@ void TableRoundTrip::run(quint32 seed, int edits) {
                     IGridRules* rules = grids[k].grid->rules();
                     if (rules && rules->isPasswordCell(c, r + 1) && after[r][c] == QLatin1String("******"))
                         continue;
-                    if (const KnownLoss* known = knownLoss(grids[k].table, grids[k].index, c)) {
+                    const QString field = grids[k].desc.fieldNameOf(c);
+                    if (const KnownLoss* known = knownLoss(grids[k].name, field)) {
                         knownHit.insert(known);
+                        m_lossesSeen.insert({grids[k].name.toStdString(), field.toStdString()});
                         continue;
                     }
                     ++shown;
@@ -342,7 +362,7 @@ void TableRoundTrip::run(quint32 seed, int edits) {
                 }
     }
     for (const KnownLoss* k : knownHit)
-        std::cout << "known loss, " << k->table << " grid " << k->grid << ": " << k->what << "\n";
+        std::cout << "known loss, " << k->grid << ": " << k->what << "\n";
     std::cout << "seed " << seed << ": " << accepted << " typed and " << listItems
               << " picked edits accepted, " << refused << " uncarried texts refused\n";
 }
@@ -350,12 +370,16 @@ void TableRoundTrip::run(quint32 seed, int edits) {
 TEST_F(TableRoundTrip, RandomAcceptedEditsSurviveSaveAndOpen) {
     const QByteArray replay = qgetenv("ZV_SEED");
     if (!replay.isEmpty()) {
-        run(replay.toUInt(), 3000);
+        run(replay.toUInt(), 3000, qEnvironmentVariableIntValue("ZV_LANG"));
         return;
     }
-    for (quint32 seed : {1u, 2u, 3u}) {
-        run(seed, 3000);
-    }
+    for (int langId : {0, 1, 2})
+        for (quint32 seed : {1u, 2u, 3u})
+            run(seed, 3000, langId);
+    for (const KnownLoss& k : kKnownLosses)
+        for (const char* f : k.fields)
+            EXPECT_TRUE(m_lossesSeen.count({k.grid, f}))
+                << k.grid << " " << f << " is listed as lost (" << k.what << ") but came back in every run";
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // zvctl's command line as a user types it: options before or after the command word, help,
 // version, and what wrong input says.
 #include <QDir>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -80,6 +83,90 @@ TEST_F(ZvctlCommandLine, HelpShowsTheCommandsAndTheDeviceOptions) {
     EXPECT_EQ(sub.exit, 0);
     EXPECT_TRUE(sub.out.contains(QStringLiteral("SLOT"))) << sub.out.toStdString();
     EXPECT_TRUE(sub.out.contains(QStringLiteral("--host"))) << sub.out.toStdString();
+}
+
+// The bash completion and the man page follow zvctl's own help: every command word, and for each
+// command the options it takes, as the command table gives them. A command or an option added to
+// the table without them fails here.
+TEST_F(ZvctlCommandLine, CompletionAndManPageFollowTheHelp) {
+    const Outcome top = zvctl({"--help"});
+    ASSERT_EQ(top.exit, 0);
+    // The command words: the first word of each line of the "Subcommands:" section.
+    QStringList commands;
+    const QString subcommands = top.out.section(QStringLiteral("Subcommands:"), 1);
+    for (const QString& line : subcommands.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("  ")) && !line.trimmed().isEmpty())
+            commands << line.trimmed().section(QLatin1Char(' '), 0, 0);
+    ASSERT_GE(commands.size(), 10) << top.out.toStdString();
+    // Each command's own options, from its help.
+    QMap<QString, QSet<QString>> optionsOf;
+    for (const QString& c : commands) {
+        const Outcome r = zvctl({c, "--help"});
+        ASSERT_EQ(r.exit, 0) << c.toStdString();
+        const QString line =
+            r.out.section(QStringLiteral("Options of this command (before or after its name):"), 1)
+                .section(QLatin1Char('\n'), 0, 0);
+        QSet<QString> options;
+        for (const QString& o : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            options.insert(o);
+        optionsOf[c] = options;
+    }
+
+    const auto text = [](const QSet<QString>& set) {
+        QStringList l(set.begin(), set.end());
+        l.sort();
+        return l.join(QLatin1Char(' ')).toStdString();
+    };
+    const QString completion = QString::fromUtf8(
+        TestFiles::readFile(QStringLiteral(ZV_SOURCE_DIR "/packaging/zvctl.bash-completion")));
+    const auto words = [&](const char* variable) {
+        const QRegularExpression re(QStringLiteral("local %1=\"([^\"]*)\"").arg(QLatin1String(variable)));
+        return re.match(completion).captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    };
+    QStringList completed = words("commands");
+    EXPECT_EQ(text(QSet<QString>(completed.begin(), completed.end())),
+              text(QSet<QString>(commands.begin(), commands.end())));
+    const QStringList general = words("general");
+    const QStringList device = words("device");
+    // The options completed after each command: its case line, else the general options.
+    const QString block =
+        completion.section(QStringLiteral("local options=$general"), 1).section(QStringLiteral("esac"), 0, 0);
+    QMap<QString, QSet<QString>> completedOf;
+    const QRegularExpression caseLine(QStringLiteral("^\\s*([^)\\n]+)\\) options=\"([^\"]*)\""),
+                                      QRegularExpression::MultilineOption);
+    for (auto it = caseLine.globalMatch(block); it.hasNext();) {
+        const auto m = it.next();
+        QSet<QString> options;
+        for (const QString& w : m.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QStringList expanded = w == QLatin1String("$general")  ? general
+                                         : w == QLatin1String("$device") ? device
+                                                                         : QStringList{w};
+            for (const QString& o : expanded)
+                if (!general.contains(o)) options.insert(o);
+        }
+        for (const QString& pattern : m.captured(1).split(QLatin1Char('|')))
+            completedOf[pattern.trimmed()] = options;
+    }
+    for (const QString& c : commands)
+        EXPECT_EQ(text(completedOf.value(c)), text(optionsOf.value(c)))
+            << "completion of " << c.toStdString();
+
+    // The man page describes every command and every option.
+    const QString man =
+        QString::fromUtf8(TestFiles::readFile(QStringLiteral(ZV_SOURCE_DIR "/docs/man/zvctl.1")));
+    for (const QString& c : commands) {
+        const QRegularExpression entry(QStringLiteral("^\\.BI? \"?%1\\b").arg(c),
+                                       QRegularExpression::MultilineOption);
+        EXPECT_TRUE(entry.match(man).hasMatch()) << "man page: " << c.toStdString();
+    }
+    QSet<QString> allOptions(general.begin(), general.end());
+    for (const QSet<QString>& o : optionsOf)
+        allOptions.unite(o);
+    for (const QString& o : allOptions) {
+        if (o == QLatin1String("--help") || o == QLatin1String("--verbose")) continue;
+        const QString escaped = QString(o).replace(QLatin1Char('-'), QStringLiteral("\\-"));
+        EXPECT_TRUE(man.contains(escaped)) << "man page: " << o.toStdString();
+    }
 }
 
 TEST_F(ZvctlCommandLine, VersionIsTheSuitesVersion) {

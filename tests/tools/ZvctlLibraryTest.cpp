@@ -118,6 +118,8 @@ TEST_F(Zvctl, CheckListsEveryProblemAndExitsOneOnlyForErrors) {
         if (o.value(QStringLiteral("table")).toString() == QLatin1String("ABD.csv")) {
             abdProblem = true;
             EXPECT_EQ(severity, QStringLiteral("error"));
+            // The grid of the cell, as the window names its view.
+            EXPECT_EQ(o.value(QStringLiteral("grid")).toString(), QStringLiteral("AdvStringGrid_ABD"));
         }
     }
     EXPECT_TRUE(abdProblem);
@@ -288,6 +290,20 @@ TEST_F(Zvctl, SummaryAndTextconvShowTheRowsOfTheLibrary) {
         portLines += l.startsWith("Port ");
     EXPECT_EQ(portLines, ports) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("Port 1  ") && r.out.contains("  Number=8001  ")) << r.out.toStdString();
+
+    // A file shows every table part it holds, whichever table owns it: sys.cfg also the radio
+    // routes' direct-route classes, the radio-route file only its routes.
+    const auto sections = [&](const char* file) {
+        const Result t =
+            run({"--lang", "1", "textconv", sample() + QStringLiteral("/") + QLatin1String(file)});
+        EXPECT_EQ(t.exit, 0) << t.err.toStdString();
+        QStringList ids;
+        for (const QByteArray& l : t.out.split('\n'))
+            if (l.startsWith("# ")) ids << QString::fromUtf8(l.mid(l.lastIndexOf('(') + 1)).chopped(1);
+        return ids.join(QLatin1Char(' ')).toStdString();
+    };
+    EXPECT_EQ(sections("Sys.cfg"), "RADR.csv:classes Sys.cfg:vpn Sys.cfg:accounts Sys.cfg");
+    EXPECT_EQ(sections("RADR.csv"), "RADR.csv");
 
     // Not a library file, or not readable whole: the bytes as they are.
     const QList<std::pair<QString, QByteArray>> raw = {

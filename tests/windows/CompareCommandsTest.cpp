@@ -2,6 +2,7 @@
 // shown before anything is sent, cancelling it sends nothing, confirming it uploads; without a
 // login or with the preview off the upload goes on as before. The library check's findings lead
 // to their cells.
+#include "ITable.h"
 #include "TCompareCommands.h"
 #include "TCompare_Form.h"
 #include "TDeviceSession.h"
@@ -149,6 +150,30 @@ private slots:
         QVERIFY(view->isVisible());
         QCOMPARE(view->currentGridRow(), 7);
         QCOMPARE(view->currentGridCol(), ports.sysCol(TPField::serviceCalss));
+    }
+
+    // Every grid a table describes as its own has a view in the window, and a finding naming the
+    // table and the grid puts the cursor on its cell there (on the page in the tab bar, for the
+    // pages that have a tab).
+    void everyDescribedGridHasAViewAFindingLeadsTo() {
+        WindowFixture f(1);
+        f.start(f.sampleLibrary());
+        for (ITable* t : f.ws->tables())
+            for (const TGridDescriptor& g : t->describe().grids) {
+                if (!g.grid) continue;
+                const QString what = t->tableName() + " " + g.name;
+                TGridView* view = f.form->pages()->view(g.name);
+                QVERIFY2(view && view->grid() == g.grid, qPrintable(what));
+                if (g.grid->rowCount() < 2) g.grid->setRowCount(2);
+                const int row = g.grid->rowCount() - 1;
+                const int col = g.grid->colCount() - 1;
+                f.form->tabs()->setCurrentIndex(f.form->tabs()->count() - 1);
+                QVERIFY2(f.form->compare()->jumpTo(t->tableName(), row, col, g.name), qPrintable(what));
+                QCOMPARE(view->currentGridRow(), row);
+                QCOMPARE(view->currentGridCol(), col);
+                if (!f.form->findChild<QWidget*>("HiddenPages")->isAncestorOf(view))
+                    QVERIFY2(view->isVisible(), qPrintable(what));
+            }
     }
 };
 

@@ -114,6 +114,7 @@ void TLibraryCommands::put(const TJsonOut& out, const TLibraryProblem& p) {
                                  {QStringLiteral("table"), p.table},
                                  {QStringLiteral("row"), p.row},
                                  {QStringLiteral("col"), p.col},
+                                 {QStringLiteral("grid"), p.grid},
                                  {QStringLiteral("message"), p.message}});
 }
 

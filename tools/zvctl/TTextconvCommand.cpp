@@ -78,7 +78,7 @@ int run(TCommandContext& ctx, const QString& path) {
         return TCommandTable::Success;
     }
     for (const TLibraryDiff::TableDiff& t : TLibraryDiff::rowsOf(*ws)) {
-        if (t.id.section(QLatin1Char(':'), 0, 0).compare(name, Qt::CaseInsensitive) != 0) continue;
+        if (t.file.compare(name, Qt::CaseInsensitive) != 0) continue;
         write(QStringLiteral("# %1 (%2)\n").arg(t.title, t.id).toUtf8());
         for (const TLibraryDiff::RowChange& row : t.rows)
             write(rowLine(t, row));

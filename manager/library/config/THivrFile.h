@@ -2,11 +2,13 @@
 // The voice-navigation file "hivr.cfg" as a table of the library: its text is kept by the
 // sys.cfg reader, which also writes it.
 #include "ITable.h"
+#include "TLanguage_Pack.h"
+#include "TStringGrid.h"
 #include "TSysCfgFile.h"
 
 class THivrFile : public ITable {
 public:
-    explicit THivrFile(TSysCfgFile& cfg) : m_cfg(cfg) {}
+    THivrFile(TTableContext& ctx, TSysCfgFile& cfg) : m_ctx(ctx), m_cfg(cfg) {}
 
     QString tableName() const override { return QStringLiteral("hivr.cfg"); }
     void initTable() override { m_cfg.hivrLines.clear(); }
@@ -14,8 +16,24 @@ public:
     bool saveTable(const QString& path) override { return m_cfg.saveHIVRFile(path); }
     void applyTableLanguage() override {}
     TGridProblems tableFindings() const override { return {}; }
-    QList<TStringGrid*> tableGrids() override { return {}; }
+    TTableDescriptor describe() override {
+        // The voice text has an edit field of its own; the grid, a row per line, is built for the
+        // comparison.
+        TGridDescriptor lines{QStringLiteral("Memo_HIVR"), {}, 0};
+        lines.build = [this](TStringGrid& g) {
+            const QStringList& text = m_cfg.hivrLines;
+            g.setSize(2, int(text.size()) + 1);
+            if (m_ctx.lang) g.setRowTexts(0, {m_ctx.lang->str(1148), m_ctx.lang->str(75)});
+            for (int i = 0; i < text.size(); ++i)
+                g.setRowTexts(i + 1, {QString::number(i + 1), text.at(i)});
+        };
+        lines.key = {0};
+        lines.presence = {1};
+        lines.fields = {1};
+        return {QStringLiteral("hivr.cfg"), 75, {lines}};
+    }
 
 private:
+    TTableContext& m_ctx;
     TSysCfgFile& m_cfg;
 };

@@ -3,7 +3,9 @@
 #include "FileNames.h"
 #include "IUserInterface.h"
 #include "PasswordCodec.h"
+#include "TLanguage_Pack.h"
 #include "TProfile.h"
+#include "TStringGrid.h"
 #include "TextFile.h"
 
 #include <QFileInfo>
@@ -147,4 +149,26 @@ bool TSysCfgFile::setHivrText(const QString& text) {
     if (!canEditHivr()) return false;
     hivrLines = TextFile::splitLines(text);
     return true;
+}
+
+TTableDescriptor TSysCfgFile::describe() {
+    // The accounts have edit fields of their own; the grid is built for the comparison.
+    TGridDescriptor accounts{QStringLiteral("SafetyAccounts"), {}, 0};
+    accounts.build = [this](TStringGrid& g) {
+        g.setSize(3, AccountCount + 1);
+        const auto str = [this](int n) { return m_ctx.lang ? m_ctx.lang->str(n) : QString(); };
+        g.setRowTexts(0, {str(1145), str(1146), str(1147)});
+        for (int i = 0; i < AccountCount; ++i) {
+            // The field shows "******" while it holds the stored password unchanged.
+            QString pwd = passwordFields[i];
+            if (pwd == maskedPassword())
+                pwd = PasswordCodec::DecryptStr(heldPasswords[i]).value_or(heldPasswords[i]);
+            g.setRowTexts(i + 1, {QString::number(i + 1), userNames[i], pwd});
+        }
+    };
+    accounts.key = {0};
+    accounts.presence = {1, 2};
+    accounts.fields = {1, 2};
+    accounts.secret = {2};
+    return {QStringLiteral("Sys.cfg"), 874, {accounts}};
 }

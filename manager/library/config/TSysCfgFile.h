@@ -68,13 +68,13 @@ public:
     // The table contract: the first pass over sys.cfg (accounts, version, the texts it hands to
     // other tables). A library always carries sys.cfg, so there is no empty state to return to:
     // what was read stays until the next file.
-    QString tableName() const override { return QStringLiteral("Sys.cfg"); }
+    QString tableName() const override { return QStringLiteral("Sys.cfg:accounts"); }
     void initTable() override {}
     bool loadTable(const QString& path) override { return openCfgFile(path); }
     bool saveTable(const QString& path) override { return saveCfgFile(path); }
     void applyTableLanguage() override {}
     TGridProblems tableFindings() const override { return {}; }
-    QList<TStringGrid*> tableGrids() override { return {}; }
+    TTableDescriptor describe() override;
 
 private:
     TTableContext& m_ctx;

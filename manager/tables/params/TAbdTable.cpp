@@ -8,7 +8,6 @@
 #include "TextFile.h"
 
 namespace {
-constexpr int ColIndex = 0, ColCode = 1, ColNumber = 2;
 constexpr int MaxCode = 4, MaxNumber = 20;
 
 bool entryNumber(const QString& text, int* n) {
@@ -177,4 +176,12 @@ TGridProblems TAbdTable::unsavedRows() const {
             ParamText::format(m_ctx, 1008, {m_grid.cell(ColIndex, r), m_grid.cell(ColCode, r)})};
     }
     return out;
+}
+
+TTableDescriptor TAbdTable::describe() {
+    TGridDescriptor g{QStringLiteral("AdvStringGrid_ABD"), {}, 0, &m_grid};
+    g.key = {ColIndex};
+    g.presence = {ColNumber};
+    g.fields = {ColCode, ColNumber};
+    return {QStringLiteral("ABD.csv"), 901, {g}};
 }

@@ -25,6 +25,8 @@ struct TAbdCode {
 
 class TAbdTable : public ITable {
 public:
+    // Columns: the entry number, the short code, the number it dials.
+    static constexpr int ColIndex = 0, ColCode = 1, ColNumber = 2;
     static constexpr int EntryCount = 6000;
 
     explicit TAbdTable(TTableContext& ctx);
@@ -65,7 +67,7 @@ public:
     void applyTableLanguage() override { loadLangStrs(); }
     TGridProblems tableFindings() const override { return validateAll(); }
     TGridProblems unsavedRows() const override;
-    QList<TStringGrid*> tableGrids() override { return {&m_grid}; }
+    TTableDescriptor describe() override;
 
 private:
     using ClashFinder = std::function<int(const QString& code, int selfRow)>;

@@ -9,7 +9,6 @@
 #include <QHash>
 
 namespace {
-constexpr int ColNo = 0, ColName = 1, ColPwd = 2, ColCredit = 3, ColClass = 4, ColCount = 5;
 const QString kGrid = QStringLiteral("AdvStringGrid_AuthPwd");
 
 bool validServiceClass(const QString& text) {
@@ -167,4 +166,13 @@ TGridProblems TAuthPwdTable::unsavedRows() const {
         out << TGridProblem{kGrid, r, ColPwd, ParamText::format(m_ctx, 1007, {m_grid.cell(ColNo, r)})};
     }
     return out;
+}
+
+TTableDescriptor TAuthPwdTable::describe() {
+    TGridDescriptor g{QStringLiteral("AdvStringGrid_AuthPwd"), {}, 0, &m_grid};
+    g.key = {ColNo};
+    g.presence = {ColPwd};
+    g.fields = {ColName, ColPwd, ColCredit, ColClass};
+    g.secret = {ColPwd};
+    return {QStringLiteral("Pwd.csv"), 805, {g}};
 }

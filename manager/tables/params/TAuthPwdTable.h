@@ -10,6 +10,8 @@
 
 class TAuthPwdTable : public ITable {
 public:
+    // Columns: the entry number, the name, the password, the credit, the service class.
+    static constexpr int ColNo = 0, ColName = 1, ColPwd = 2, ColCredit = 3, ColClass = 4, ColCount = 5;
     static constexpr int EntryCount = 6000;
 
     explicit TAuthPwdTable(TTableContext& ctx);
@@ -54,7 +56,7 @@ public:
     void applyTableLanguage() override { loadLangStrs(); }
     TGridProblems tableFindings() const override { return validateAll(); }
     TGridProblems unsavedRows() const override;
-    QList<TStringGrid*> tableGrids() override { return {&m_grid}; }
+    TTableDescriptor describe() override;
 
 private:
     TTableContext& m_ctx;

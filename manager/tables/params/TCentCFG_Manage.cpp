@@ -167,3 +167,13 @@ void TCentCFG_Manage::CentCfg1errorOccur(const QString& errNo, const QString& er
 void TCentCFG_Manage::loadLangStrs() {
     DictPages::loadLangStrs(m_ctx, m_list, m_dir);
 }
+
+TTableDescriptor TCentCFG_Manage::describe() {
+    using namespace DictValueCheck;
+    TGridDescriptor g{QStringLiteral("AdvStringGrid_centCfg_List"), {}, 0, &m_list};
+    g.key = {ColCommandID};
+    g.presence = {ColCommand};
+    g.fields = {ColValue};
+    g.label = {ColCommandName};
+    return {QStringLiteral("centcfg.csv"), 962, {g}};
+}

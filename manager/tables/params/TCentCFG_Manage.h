@@ -2,8 +2,8 @@
 // The SIP parameter table: a directory of modes and the parameters of the selected mode, both
 // views of the rows of "centcfg.csv"; only the value column is edited.
 #include "ITable.h"
-#include "TGridRules.h"
 #include "TGridProblem.h"
+#include "TGridRules.h"
 #include "TStringGrid.h"
 #include "TTableContext.h"
 
@@ -71,7 +71,7 @@ public:
     void applyTableLanguage() override { loadLangStrs(); }
     TGridProblems tableFindings() const override { return validateAll(); }
     void resetTablePositions() override { m_list.setCursor(0, 0); }
-    QList<TStringGrid*> tableGrids() override { return {&m_list}; }
+    TTableDescriptor describe() override;
 
 private:
     void notifyLabels();

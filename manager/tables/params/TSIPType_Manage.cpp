@@ -312,3 +312,9 @@ TGridProblems TSIPType_Manage::validateAll() const {
         }
     return out;
 }
+
+TTableDescriptor TSIPType_Manage::describe() {
+    TGridDescriptor g{QStringLiteral("AdvStringGrid_SIPType"), {}, 0, &m_grid};
+    g.key = {0};
+    return {QStringLiteral("siptp.csv"), 961, {g}};
+}

@@ -2,8 +2,8 @@
 // The SIP user type table: 16 numbered profiles shown in one grid (row n is type n) and kept in
 // the library as "siptp.csv".
 #include "ITable.h"
-#include "TGridRules.h"
 #include "TGridProblem.h"
+#include "TGridRules.h"
 #include "TSIPType_Record.h"
 #include "TStringGrid.h"
 #include "TTableContext.h"
@@ -75,7 +75,7 @@ public:
     bool saveTable(const QString& path) override { return save2Csv(path); }
     void applyTableLanguage() override { loadLangStrs(); }
     TGridProblems tableFindings() const override { return validateAll(); }
-    QList<TStringGrid*> tableGrids() override { return {&m_grid}; }
+    TTableDescriptor describe() override;
 
 private:
     const QStringList* itemsOfCol(int col) const;

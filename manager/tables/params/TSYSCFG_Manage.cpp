@@ -44,8 +44,8 @@ QString TSYSCFG_Manage::dictionaryFile() const {
     // "ini" and the dictionary are found in any letter case, as every installed file is.
     const QString ini = FileNames::findDirNoCase(m_ctx.programDir, QStringLiteral("ini"));
     const QString dir = FileNames::withSlash(ini.isEmpty() ? m_ctx.programDir + QStringLiteral("ini") : ini);
-    return FileNames::writePath(FileNames::pathNoCase(
-        dir, m_ctx.isK2400 ? QStringLiteral("syscfg-K2400.csv") : QStringLiteral("syscfg.csv")));
+    return FileNames::writePath(FileNames::pathNoCase(dir, m_ctx.isK2400 ? QStringLiteral("syscfg-K2400.csv")
+                                                                         : QStringLiteral("syscfg.csv")));
 }
 
 const TSysCFG_Record& TSYSCFG_Manage::record(int r) const {
@@ -183,4 +183,14 @@ TGridProblems TSYSCFG_Manage::validateAll() const {
 
 void TSYSCFG_Manage::loadLangStrs() {
     DictPages::loadLangStrs(m_ctx, m_list, m_dir);
+}
+
+TTableDescriptor TSYSCFG_Manage::describe() {
+    using namespace DictValueCheck;
+    TGridDescriptor g{QStringLiteral("AdvStringGrid_SysCfg"), {}, 0, &m_list};
+    g.key = {ColMode, ColCommand};
+    g.presence = {ColCommand};
+    g.fields = {ColValue};
+    g.label = {ColCommandName};
+    return {QStringLiteral("Sys.cfg"), 1504, {g}};
 }

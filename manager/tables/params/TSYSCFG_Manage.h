@@ -3,8 +3,8 @@
 // ini/syscfg-K2400.csv for the K2400), shown as a group view and the parameters of the selected
 // group; only the value column is edited.
 #include "ITable.h"
-#include "TGridRules.h"
 #include "TGridProblem.h"
+#include "TGridRules.h"
 #include "TStringGrid.h"
 #include "TSysCFG_Record.h"
 #include "TTableContext.h"
@@ -55,14 +55,14 @@ public:
     std::function<void()> clearSipParamLabels;
 
     // The table contract: the second pass over sys.cfg, through this workstation's dictionary.
-    QString tableName() const override { return QStringLiteral("sys.cfg"); }
+    QString tableName() const override { return QStringLiteral("Sys.cfg"); }
     void initTable() override { Init(); }
     bool loadTable(const QString& path) override { return LoadFromCFG(dictionaryFile(), path); }
     bool saveTable(const QString& path) override { return save2CFG(path); }
     void applyTableLanguage() override { loadLangStrs(); }
     TGridProblems tableFindings() const override { return validateAll(); }
     void resetTablePositions() override { m_list.setCursor(1, m_list.curRow()); }
-    QList<TStringGrid*> tableGrids() override { return {&m_list}; }
+    TTableDescriptor describe() override;
 
 private:
     TTableContext& m_ctx;

@@ -7,7 +7,6 @@
 #include "TextFile.h"
 
 namespace {
-constexpr int ColNo = 0, ColAddress = 1, ColText = 2, ColType = 3, ColCount = 4;
 
 bool entryNumber(const QString& text, int* n) {
     const QString t = text.trimmed();
@@ -146,4 +145,12 @@ TGridProblems TTrustListTable::validateAll() const {
                 out << TGridProblem{QStringLiteral("AdvStringGrid_TrustList"), r, c, res.message};
         }
     return out;
+}
+
+TTableDescriptor TTrustListTable::describe() {
+    TGridDescriptor g{QStringLiteral("AdvStringGrid_TrustList"), {}, 0, &m_grid};
+    g.key = {ColNo};
+    g.presence = {ColAddress, ColText};
+    g.fields = {ColAddress, ColText, ColType};
+    return {QStringLiteral("IPMAC.csv"), 983, {g}};
 }

@@ -2,8 +2,8 @@
 // The IP trust list: 32 entries of a trusted address or address range, a second text and a type,
 // kept in the library as "IPMAC.csv".
 #include "ITable.h"
-#include "TGridRules.h"
 #include "TGridProblem.h"
+#include "TGridRules.h"
 #include "TStringGrid.h"
 #include "TTableContext.h"
 
@@ -11,6 +11,8 @@
 
 class TTrustListTable : public ITable {
 public:
+    // Columns: the entry number, the address, its text, its type.
+    static constexpr int ColNo = 0, ColAddress = 1, ColText = 2, ColType = 3, ColCount = 4;
     static constexpr int EntryCount = 32;
 
     explicit TTrustListTable(TTableContext& ctx);
@@ -48,7 +50,7 @@ public:
     bool saveTable(const QString& path) override { return TrustList_Save2Csv(path); }
     void applyTableLanguage() override { loadLangStrs(); }
     TGridProblems tableFindings() const override { return validateAll(); }
-    QList<TStringGrid*> tableGrids() override { return {&m_grid}; }
+    TTableDescriptor describe() override;
 
 private:
     void setHeaders();

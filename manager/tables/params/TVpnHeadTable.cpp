@@ -102,3 +102,11 @@ QStringList TVpnHeadTable::splitDelimited(const QString& text, QChar delimiter) 
     }
     return out;
 }
+
+TTableDescriptor TVpnHeadTable::describe() {
+    TGridDescriptor g{QStringLiteral("AdvStringGrid_VPNHead"), {}, 0, &m_grid};
+    g.key = {0};
+    g.presence = {1};
+    g.fields = {1};
+    return {QStringLiteral("Sys.cfg"), 1503, {g}};
+}

@@ -2,8 +2,8 @@
 // VPN heads: 16 numbers that the system configuration file holds as one comma-separated value
 // ("CALLCONTROL"/"VPN_CAPS"); the grid and the text field show the same heads.
 #include "ITable.h"
-#include "TGridRules.h"
 #include "TGridProblem.h"
+#include "TGridRules.h"
 #include "TStringGrid.h"
 #include "TTableContext.h"
 
@@ -46,13 +46,13 @@ public:
 
     // The table contract. The heads have no file of their own: they travel in sys.cfg as
     // VPN_CAPS, which hands them over on every read and asks for them before every write.
-    QString tableName() const override { return QStringLiteral("VPN_CAPS"); }
+    QString tableName() const override { return QStringLiteral("Sys.cfg:vpn"); }
     void initTable() override { init_VPNGridClick(); }
     bool loadTable(const QString&) override { return true; }
     bool saveTable(const QString&) override { return true; }
     void applyTableLanguage() override { loadLangStrs(); }
     TGridProblems tableFindings() const override { return validateAll(); }
-    QList<TStringGrid*> tableGrids() override { return {&m_grid}; }
+    TTableDescriptor describe() override;
 
 private:
     TTableContext& m_ctx;

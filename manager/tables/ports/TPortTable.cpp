@@ -654,3 +654,30 @@ QList<TPortProblem> TPortTable::validateAll() const {
     }
     return problems;
 }
+
+TTableDescriptor TPortTable::describe() {
+    using namespace TPField;
+    TGridDescriptor g{QStringLiteral("AdvStringGrid1"), {}, 0, &m_grid};
+    g.key = {0};
+    g.presence = {sysCol(portType)};
+    g.skip = {sysCol(VersionID)};
+    g.secret = {sysCol(pwd), sysCol(VOIPPWD), sysCol(AgentSipPWD)};
+    // "******" stands for the port's stored password; equal passwords may be stored differently
+    // (the stored text carries a random nonce), so the password itself is compared.
+    g.secretText = [this](int col, int row) {
+        const QString cell = m_grid.cell(col, row);
+        if (cell != QLatin1String("******")) return cell;
+        const int id = fieldOfCol(col);
+        const TPortPasswordStore::Kind kind = id == VOIPPWD       ? TPortPasswordStore::VoipPwd
+                                              : id == AgentSipPWD ? TPortPasswordStore::AgentSipPwd
+                                                                  : TPortPasswordStore::Pwd;
+        const QString stored = m_pwdStore.get(m_grid.cell(0, row).toInt(), kind);
+        return PasswordCodec::DecryptStr(stored).value_or(stored);
+    };
+    g.fieldName = [this](int col) {
+        for (int id = 0; id < SysTPFieldTbl.size(); ++id)
+            if (col >= 0 && sysCol(id) == col) return fieldIdName(id);
+        return QString();
+    };
+    return {QStringLiteral("TP.csv"), 2, {g}};
+}

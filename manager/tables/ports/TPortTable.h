@@ -151,7 +151,7 @@ public:
     TGridProblems tableFindings() const override;
     TGridProblems unsavedRows() const override;
     void resetTablePositions() override { m_grid.setCursor(0, 0); }
-    QList<TStringGrid*> tableGrids() override { return {&m_grid}; }
+    TTableDescriptor describe() override;
 
 private:
     friend class TPortCopyBuffer;

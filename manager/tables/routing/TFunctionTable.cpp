@@ -121,3 +121,11 @@ QList<TFunctionTable::FunctionCode> TFunctionTable::functionCodes() const {
         codes << FunctionCode{r, m_grid.cell(0, r), m_grid.cell(1, r)};
     return codes;
 }
+
+TTableDescriptor TFunctionTable::describe() {
+    TGridDescriptor g{QStringLiteral("Fun_AdvStringGrid"), {}, 0, &m_grid};
+    g.key = {0};
+    g.presence = {0};
+    g.fields = {kCodeCol, kParameterCol};
+    return {QStringLiteral("Fun.csv"), 7, {g}};
+}

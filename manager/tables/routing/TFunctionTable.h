@@ -14,6 +14,8 @@ class TFunctionTable : public ITable {
 public:
     // The one row whose code may begin with a digit (the template's outside-line code).
     static constexpr int kDigitFirstRow = 11;
+    // Columns: the feature, its dialling code, its parameter.
+    static constexpr int kFeatureCol = 0, kCodeCol = 1, kParameterCol = 2;
 
     struct FunctionCode {
         int row = 0;
@@ -64,7 +66,7 @@ public:
     bool saveTable(const QString& path) override { return saveCsv(path); }
     void applyTableLanguage() override { applyLanguage(); }
     TGridProblems tableFindings() const override { return validateAll(); }
-    QList<TStringGrid*> tableGrids() override { return {&m_grid}; }
+    TTableDescriptor describe() override;
 
 private:
     TTableContext& m_ctx;

@@ -13,7 +13,7 @@ namespace {
 const int kHeaderKeys[TPrefixTable::kCols] = {430, 431, 432, 433, 434, 435, 967,
                                               968, 969, 970, 971, 972, 985};
 const std::pair<int, int> kWidths[] = {{0, 60}, {1, 100}, {4, 150}, {6, 100}, {9, 100}, {12, 100}};
-constexpr int kKind1Col = 3, kKind2Col = 2, kSharedCol = 5, kFirstFurtherCol = 6;
+constexpr int kFirstFurtherCol = 6;
 } // namespace
 
 TPrefixTable::TPrefixTable(TTableContext& ctx) : m_ctx(ctx), m_grid(kCols, kEntries + 1) {
@@ -83,7 +83,7 @@ bool TPrefixTable::OFC_LoadCsv(const QString& vFilename) {
                            field(4) == QLatin1String("0") ? str(m_ctx, 338)
                                                           : OFC_ConvertRouteID2Str(toIntOr0(field(4))));
         }
-        if (!field(5).isEmpty()) m_grid.setCell(kSharedCol, e, field(5));
+        if (!field(5).isEmpty()) m_grid.setCell(kGroupCol, e, field(5));
     }
     for (int i = 1; i <= kEntries; ++i) {
         const bool hasValue = !(m_grid.cell(kKind2Col, i) + m_grid.cell(kKind1Col, i)).isEmpty();
@@ -107,7 +107,7 @@ QStringList TPrefixTable::OFC_Lines() const {
         const QString tail = QLatin1Char(',') + further.join(QLatin1Char(','));
         auto line = [&](int kind, const QString& value) {
             return QStringList{QString::number(i), m_grid.cell(1, i), QString::number(kind), value,
-                               m_grid.cell(kSharedCol, i)}
+                               m_grid.cell(kGroupCol, i)}
                        .join(QLatin1Char(',')) +
                    tail;
         };
@@ -125,7 +125,7 @@ bool TPrefixTable::OFC_save2Csv(const QString& vFilename) {
 bool TPrefixTable::N6Click() {
     const int row = m_grid.curRow();
     if (!configEdit(m_ctx) || row < 1 || row > kEntries) return false;
-    for (int c = 1; c <= kSharedCol; ++c)
+    for (int c = 1; c <= kGroupCol; ++c)
         m_grid.setCell(c, row, QString());
     return true;
 }
@@ -163,7 +163,7 @@ TGridProblems TPrefixTable::unsavedRows() const {
         const QString values =
             m_grid.cell(kKind2Col, r) + m_grid.cell(kKind1Col, r) + m_grid.cell(kRouteKindCol, r);
         if (!values.trimmed().isEmpty()) continue;
-        QString rest = m_grid.cell(1, r) + m_grid.cell(kSharedCol, r);
+        QString rest = m_grid.cell(1, r) + m_grid.cell(kGroupCol, r);
         for (int c = kFirstFurtherCol; c < kCols; ++c)
             rest += m_grid.cell(c, r);
         if (rest.trimmed().isEmpty()) continue;
@@ -171,4 +171,13 @@ TGridProblems TPrefixTable::unsavedRows() const {
                                TLanguage_Pack::formatText(str(m_ctx, 1005), {m_grid.cell(0, r)})};
     }
     return out;
+}
+
+TTableDescriptor TPrefixTable::describe() {
+    TGridDescriptor g{QStringLiteral("OFC_AdvStringGrid"), {}, 0, &m_grid};
+    // Entries are matched by their prefix: the entry number is where it sits.
+    g.key = {kPrefixCol};
+    g.presence = {kKind2Col, kKind1Col, kRouteKindCol};
+    g.skip = {kEntryCol};
+    return {QStringLiteral("OFC.csv"), 21, {g}};
 }

@@ -13,7 +13,10 @@ class TPrefixTable : public ITable {
 public:
     static constexpr int kCols = 13;
     static constexpr int kEntries = 32;
+    // Columns: the entry number, the prefix, the two kinds of digits, the route kind, the route group.
+    static constexpr int kEntryCol = 0, kPrefixCol = 1, kKind2Col = 2, kKind1Col = 3;
     static constexpr int kRouteKindCol = 4;
+    static constexpr int kGroupCol = 5;
 
     explicit TPrefixTable(TTableContext& ctx);
 
@@ -52,7 +55,7 @@ public:
     void applyTableLanguage() override { applyLanguage(); }
     TGridProblems tableFindings() const override { return validateAll(); }
     TGridProblems unsavedRows() const override;
-    QList<TStringGrid*> tableGrids() override { return {&m_grid}; }
+    TTableDescriptor describe() override;
 
 private:
     TTableContext& m_ctx;

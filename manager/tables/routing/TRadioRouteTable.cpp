@@ -136,3 +136,22 @@ TRoutingProblems TRadioRouteTable::validateAll() const {
                 problems << TRoutingProblem{QStringLiteral("AdvStringGrid_RadioRoute"), r, c, why};
     return problems;
 }
+
+TTableDescriptor TRadioRouteTable::describe() {
+    TGridDescriptor routes{QStringLiteral("AdvStringGrid_RadioRoute"), {}, 0, &m_grid};
+    routes.key = {0};
+    routes.presence = {0, 1, 2};
+    // The long-distance service classes travel in sys.cfg and have edit fields, not a grid.
+    TGridDescriptor classes{QStringLiteral("RadioRouteClasses"), QStringLiteral("classes"), 1502};
+    classes.build = [this](TStringGrid& g) {
+        g.setSize(2, kClassFields + 1);
+        g.setRowTexts(0,
+                      {QStringLiteral("#"), str(m_ctx, 860).remove(QLatin1Char(':')).remove(QChar(0xFF1A))});
+        for (int i = 0; i < kClassFields; ++i)
+            g.setRowTexts(i + 1, {QString::number(i + 1), radioRouteClass(i).trimmed()});
+    };
+    classes.file = QStringLiteral("Sys.cfg");
+    classes.key = {0};
+    classes.presence = {1};
+    return {QStringLiteral("RADR.csv"), 855, {routes, classes}};
+}

@@ -57,7 +57,7 @@ public:
     bool saveTable(const QString& path) override { return RADR_Save2Csv(path); }
     void applyTableLanguage() override { applyLanguage(); }
     TGridProblems tableFindings() const override { return validateAll(); }
-    QList<TStringGrid*> tableGrids() override { return {&m_grid}; }
+    TTableDescriptor describe() override;
 
 private:
     TTableContext& m_ctx;

@@ -13,7 +13,6 @@
 using namespace RoutingUtil;
 
 namespace {
-enum FieldId { IdRouteID = 1, IdGrpID = 2, IdGrpName = 3, IdCode = 4, IdDirect = 5, IdSendRule = 6 };
 constexpr int kHeaderKeys = 799; // str_799 .. str_804 over columns 0 to 5
 
 // Rows that hold routes: neither the "#" line, nor the header, nor blank.
@@ -399,4 +398,18 @@ TRoutingProblems TRouteTable::validateAll() const {
             problems << TRoutingProblem{QStringLiteral("RtnGrp_AdvStringGrid"), g, 1, check.message};
     }
     return problems;
+}
+
+TTableDescriptor TRouteTable::describe() {
+    TGridDescriptor groups{QStringLiteral("RtnGrp_AdvStringGrid"), QStringLiteral("groups"), 1500, &m_groups};
+    groups.key = {0};
+    groups.presence = {1};
+    groups.fields = {1};
+    TGridDescriptor routes{QStringLiteral("Rtn_AdvStringGrid"), {}, 0, &m_routes};
+    routes.key = {fieldCol(IdGrpID), fieldCol(IdCode)};
+    routes.presence = {fieldCol(IdCode)};
+    // The file renumbers the routes and names the group from the group grid.
+    routes.skip = {fieldCol(IdRouteID), fieldCol(IdGrpName)};
+    routes.fieldName = [this](int col) { return RoutingUtil::fieldIdOfCol(m_sysField, col); };
+    return {QStringLiteral("Rtn.csv"), 10, {groups, routes}};
 }

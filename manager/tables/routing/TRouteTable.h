@@ -22,6 +22,8 @@ public:
     static constexpr int kMaxRoutes = 3072;
     static constexpr int kMaxCodeLength = 20;
     static constexpr int kMaxFieldId = 10;
+    // The route file's field IDs; fieldCol() gives a field's column of the route grid.
+    enum Field { IdRouteID = 1, IdGrpID = 2, IdGrpName = 3, IdCode = 4, IdDirect = 5, IdSendRule = 6 };
 
     explicit TRouteTable(TTableContext& ctx);
 
@@ -87,7 +89,7 @@ public:
     void applyTableLanguage() override { applyLanguage(); }
     TGridProblems tableFindings() const override { return validateAll(); }
     TGridProblems unsavedRows() const override;
-    QList<TStringGrid*> tableGrids() override { return {&m_groups, &m_routes}; }
+    TTableDescriptor describe() override;
 
 private:
     struct CellCheck {

@@ -150,3 +150,10 @@ TGridProblems TSkipTable::unsavedRows() const {
     }
     return out;
 }
+
+TTableDescriptor TSkipTable::describe() {
+    TGridDescriptor g{QStringLiteral("AdvStringGrid_Skip"), {}, 0, &m_grid};
+    g.key = {0};
+    g.presence = {0};
+    return {QStringLiteral("Skip.csv"), 838, {g}};
+}

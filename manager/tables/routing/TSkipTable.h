@@ -48,7 +48,7 @@ public:
     void applyTableLanguage() override { applyLanguage(); }
     TGridProblems tableFindings() const override { return validateAll(); }
     TGridProblems unsavedRows() const override;
-    QList<TStringGrid*> tableGrids() override { return {&m_grid}; }
+    TTableDescriptor describe() override;
 
 private:
     TTableContext& m_ctx;

@@ -11,17 +11,11 @@
 using namespace RoutingUtil;
 
 namespace {
-enum FieldId {
-    IdClass = 1,
-    IdName = 2,
-    IdGroup = 3,
-    IdMask = 4,
-    IdEntry = 5,
-    IdDefault = 6,
-    IdGroupName = 10
-};
-const int kRequiredIds[] = {IdClass, IdName, IdGroup, IdMask, IdEntry, IdDefault, IdGroupName};
-const int kFileOrder[] = {IdClass, IdName, IdEntry, IdGroup, IdMask, IdDefault};
+const int kRequiredIds[] = {TSrvClassTable::IdClass,    TSrvClassTable::IdName,  TSrvClassTable::IdGroup,
+                            TSrvClassTable::IdMask,     TSrvClassTable::IdEntry, TSrvClassTable::IdDefault,
+                            TSrvClassTable::IdGroupName};
+const int kFileOrder[] = {TSrvClassTable::IdClass, TSrvClassTable::IdName, TSrvClassTable::IdEntry,
+                          TSrvClassTable::IdGroup, TSrvClassTable::IdMask, TSrvClassTable::IdDefault};
 const int kClassWidths[] = {80, 100, 80, 60, 60, 60, 60};
 const int kSwitchHeaderKeys[] = {976, 977, 978, 979}; // switches 1 to 4
 
@@ -448,4 +442,19 @@ TRoutingProblems TSrvClassTable::validateAll() const {
             problems << TRoutingProblem{QStringLiteral("SrvClass_AdvStringGrid"), c, 1, check.message};
     }
     return problems;
+}
+
+TTableDescriptor TSrvClassTable::describe() {
+    TGridDescriptor classes{QStringLiteral("SrvClass_AdvStringGrid"), QStringLiteral("classes"), 1501,
+                            &m_classes};
+    classes.key = {0};
+    classes.presence = {1, 2, 3, 4, 5, 6};
+    TGridDescriptor entries{QStringLiteral("Srv_AdvStringGrid"), {}, 0, &m_entries};
+    entries.key = {fieldCol(IdClass), fieldCol(IdEntry)};
+    entries.presence = {fieldCol(IdGroup)};
+    // The class name and the default switches belong to the class rows; the group name is a copy
+    // of the route table's.
+    entries.skip = {fieldCol(IdName), fieldCol(IdDefault), fieldCol(IdGroupName)};
+    entries.fieldName = [this](int col) { return RoutingUtil::fieldIdOfCol(m_sysField, col); };
+    return {QStringLiteral("Srv.csv"), 15, {classes, entries}};
 }

@@ -20,6 +20,16 @@ public:
     static constexpr int kEntryCount = 64;
     static constexpr int kSwitchCount = 5;
     static constexpr int kMaxFieldId = 10;
+    // The service-class file's field IDs; fieldCol() gives a field's column of the entry grid.
+    enum Field {
+        IdClass = 1,
+        IdName = 2,
+        IdGroup = 3,
+        IdMask = 4,
+        IdEntry = 5,
+        IdDefault = 6,
+        IdGroupName = 10
+    };
 
     // `groups` gives the route groups' names (the route table); it may be null.
     TSrvClassTable(TTableContext& ctx, const IRouteGroupNames* groups);
@@ -86,7 +96,7 @@ public:
     void applyTableLanguage() override { applyLanguage(); }
     TGridProblems tableFindings() const override { return validateAll(); }
     TGridProblems unsavedRows() const override;
-    QList<TStringGrid*> tableGrids() override { return {&m_classes, &m_entries}; }
+    TTableDescriptor describe() override;
 
 private:
     struct CellCheck {

@@ -1,6 +1,7 @@
 #include "DeviceFixture.h"
 
 #include "MtcLog.h"
+#include "TLibraryCatalogue.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -88,18 +89,11 @@ void DeviceFixture::putOnSwitch(const QString& name, const QString& remote) {
 }
 
 void DeviceFixture::sampleOnSwitch(const QString& slot) {
-    const QStringList slotFiles = {QStringLiteral("TP.csv"),   QStringLiteral("Fun.csv"),
-                                   QStringLiteral("Rtn.csv"),  QStringLiteral("Srv.csv"),
-                                   QStringLiteral("OFC.csv"),  QStringLiteral("Pwd.csv"),
-                                   QStringLiteral("siptp.csv")};
-    const QStringList shared = {QStringLiteral("Sys.cfg"),  QStringLiteral("hivr.cfg"),
-                                QStringLiteral("RADR.csv"), QStringLiteral("Skip.csv"),
-                                QStringLiteral("ABD.csv"),  QStringLiteral("centcfg.csv"),
-                                QStringLiteral("IPMAC.csv")};
-    for (const QString& f : slotFiles)
-        putOnSwitch(f, slot + QStringLiteral("/") + f);
-    for (const QString& f : shared)
-        putOnSwitch(f, f);
+    // Where the catalogue says the switch keeps each file: in the slot's folder or shared.
+    for (const TLibraryFileRow& r : TLibraryCatalogue::transferRows()) {
+        const QString f = QString::fromLatin1(r.saveName);
+        putOnSwitch(f, r.onSwitch == TLibraryFileRow::OnSwitch::Slot ? slot + QStringLiteral("/") + f : f);
+    }
 }
 
 QStringList DeviceFixture::switchLines(const QString& prefix) const {

@@ -33,7 +33,7 @@ TEST_F(DeviceFixture, DownloadWithOptionalFilesMissingCompletesAndOpensTheSlot) 
     ui.reset();
 
     ASSERT_TRUE(session->downloadSlot(1));
-    EXPECT_EQ(lib().taskID, 2);
+    EXPECT_EQ(session->taskID(), 2);
     ASSERT_TRUE(waitForEnd()) << ui.messageTexts().join("; ").toStdString();
 
     // Every entry was asked for once, in list order.
@@ -63,7 +63,7 @@ TEST_F(DeviceFixture, DownloadWithOptionalFilesMissingCompletesAndOpensTheSlot) 
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messageTexts().join("; ").toStdString();
 
     EXPECT_EQ(lib().LibName, QStringLiteral("lib_b"));
-    EXPECT_TRUE(lib().downLoadName.isEmpty());
+    EXPECT_TRUE(session->downloadName().isEmpty());
     EXPECT_TRUE(ws->caption().endsWith(QLatin1String("lib_b")));
     // Without ofc.csv the prefix-code table keeps the previous library's rows.
     EXPECT_EQ(ws->prefixes().grid().rowCount(), prefixRows);

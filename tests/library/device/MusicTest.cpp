@@ -45,7 +45,7 @@ TEST_F(MusicTest, CheckedFilesGoToTheVoiceFolderAndTheLogFollows) {
     QSignalSpy completed(session.get(), &TDeviceSession::musicUploadCompleted);
 
     ASSERT_TRUE(session->uploadMusic(list, TMusicList::Custom));
-    EXPECT_EQ(lib().taskID, 12);
+    EXPECT_EQ(session->taskID(), 12);
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(completed.count(), 1);
     EXPECT_EQ(readFile(switchFile("lang/cust/Talk7.PCM")), readFile(tmp("music/Talk7.PCM")));

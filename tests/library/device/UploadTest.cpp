@@ -74,10 +74,10 @@ TEST_F(UploadTest, UploadToSlotAWithMatchingSizesActivatesTheDatabase) {
     EXPECT_TRUE(ui.progressTitles.contains("Checking File Download..|lib_a\\fun.csv To " +
                                            QDir::toNativeSeparators(data("lib_downloadTemp/fun.csv"))));
     EXPECT_FALSE(ui.progressVisible);
-    EXPECT_EQ(lib().taskID, 21);
+    EXPECT_EQ(session->taskID(), 21);
     EXPECT_EQ(lib().LibName, QStringLiteral("lib_a"));
-    EXPECT_TRUE(lib().downLoadName.isEmpty());
-    EXPECT_EQ(lib().LocalPath, QStringLiteral("lib_downloadTemp"));
+    EXPECT_TRUE(session->downloadName().isEmpty());
+    EXPECT_EQ(session->checkFolder(), QStringLiteral("lib_downloadTemp"));
 }
 
 // The switch serves one file back one byte longer: the first differing file is named and the database
@@ -138,7 +138,7 @@ TEST_F(UploadTest, UploadToSlotBSendsEveryFileAndReportsIt) {
     EXPECT_EQ(ui.messageTexts(), QStringList{english(567)});
     EXPECT_EQ(ui.progressPositions,
               (QList<int>{0, 25, 50, 75, 100, 125, 150, 175, 200, 225, 250, 275, 300, 100}));
-    EXPECT_EQ(lib().taskID, 6);
+    EXPECT_EQ(session->taskID(), 6);
     EXPECT_EQ(sim->activateCount(), 0);
 }
 
@@ -175,7 +175,7 @@ TEST_F(UploadTest, UploadAfterARefusedSaveSendsNothing) {
     EXPECT_FALSE(session->uploadSlot(0));
     EXPECT_EQ(ui.messageTexts(), (QStringList{english(996), english(996)}));
     EXPECT_FALSE(session->isBusy());
-    EXPECT_EQ(lib().taskID, 0);
+    EXPECT_EQ(session->taskID(), 0);
     expectNothingSent();
 }
 
@@ -227,7 +227,6 @@ TEST_F(UploadTest, UploadWithoutALocalPortFileStartsNothing) {
     loginOK();
     ui.reset();
 
-    lib().taskID = 8;
     EXPECT_FALSE(session->uploadLib(QStringLiteral("lib_d")));
     EXPECT_EQ(ui.messageTexts(), QStringList{TLanguage_Pack::formatText(
                                      english(585), {QDir::toNativeSeparators(data("lib_d/TP.csv"))})});

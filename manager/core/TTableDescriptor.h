@@ -1,0 +1,62 @@
+#pragma once
+// How a table presents itself to the rest of the program: the file that holds it, its caption and
+// its grids. The comparison, the Check dialog's jump, the window's views and the round-trip test
+// read a table through its description instead of knowing its columns.
+#include <QList>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+class TStringGrid;
+
+struct TGridDescriptor {
+    // The grid's name: findings carry it (TGridProblem::grid) and the window's view of the grid is
+    // called so.
+    QString name;
+    // Empty for the table's main grid; else what its comparison id adds to the table's name
+    // ("groups": "Rtn.csv:groups").
+    QString part;
+    int titleKey = 0; // language string of the grid's caption; 0: the table's caption
+    // The grid, or nullptr for data the table keeps without a grid (then `build` fills one).
+    TStringGrid* grid = nullptr;
+    std::function<void(TStringGrid&)> build = {};
+    // The library file that holds the grid's data; empty: the table's file.
+    QString file = {};
+
+    // Columns. A row is present when one of `presence` is not blank (every row when empty); `key`
+    // matches rows between two libraries; `fields` are compared (empty: every column that is
+    // neither key nor in `skip`); `label` columns are added to the row's shown key; `secret`
+    // columns hold passwords.
+    QVector<int> key = {};
+    QVector<int> presence = {};
+    QVector<int> fields = {};
+    QVector<int> skip = {};
+    QVector<int> label = {};
+    QVector<int> secret = {};
+    // The password a secret cell stands for (the port table keeps stored passwords behind
+    // "******"); empty: the cell's text.
+    std::function<QString(int col, int row)> secretText = {};
+    // The name of a column that holds whatever the language and the column layout ("id012" for a
+    // column bound by the file's field ID); empty: "col<n>".
+    std::function<QString(int col)> fieldName = {};
+
+    QString idIn(const QString& table) const {
+        return part.isEmpty() ? table : table + QLatin1Char(':') + part;
+    }
+    QString fieldNameOf(int col) const {
+        const QString n = fieldName ? fieldName(col) : QString();
+        return n.isEmpty() ? QStringLiteral("col%1").arg(col) : n;
+    }
+};
+
+struct TTableDescriptor {
+    QString file;     // the library file the table is read from and written to
+    int titleKey = 0; // language string of the table's caption
+    QList<TGridDescriptor> grids;
+};
+
+// "id012": the name of a column bound to the file's field ID 12.
+inline QString fieldIdName(int id) {
+    return QStringLiteral("id%1").arg(id, 3, 10, QLatin1Char('0'));
+}
