@@ -130,7 +130,8 @@ DeviceCommandResult DeviceCommandRunner::execute(Kind kind, const QString& a, co
     control.setRemoteHostIP(m_options.host);
     control.setRemotePort(m_options.port);
     control.setFirstLoginMode(m_options.mode);
-    control.setWarningHandler([this](const QString& text, const QString& title) {
+    control.setWarningHandler([this, &control](const QString& text, const QString& title) {
+        m_lastWarning = control.lastWarning();
         if (m_warning) m_warning(text, title);
         finish(1, QString(), text);
     });

@@ -32,6 +32,8 @@
 // Commands of a caller's own (zvctl's library transfers through the device session) run on the
 // same loop, watchdog and exit statuses with execute(control, steps): the caller starts the login
 // and the command on its control and ends the run with finish().
+#include "dudor.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -65,6 +67,8 @@ public:
     explicit DeviceCommandRunner(DeviceCommandOptions options);
 
     void setWarningHandler(WarningHandler handler) { m_warning = std::move(handler); }
+    // The local check behind the warning handed to the handler last (also while it runs).
+    const dudor::Warning& lastWarning() const { return m_lastWarning; }
     // Told of every block of a get or put (count -1 on a get: the switch does not tell it).
     void setBlockHandler(std::function<void(int block, int count)> handler) { m_block = std::move(handler); }
 
@@ -100,6 +104,7 @@ private:
 
     DeviceCommandOptions m_options;
     WarningHandler m_warning;
+    dudor::Warning m_lastWarning;
     std::function<void(int, int)> m_block;
     Run* m_run = nullptr; // the state of the run in progress
 };

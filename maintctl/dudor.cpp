@@ -161,7 +161,8 @@ void dudor::writeProperties(IPropertyBag& bag) const {
 
 // ---------------------------------------------------------------- helpers
 
-void dudor::warn(const QString& text, const QString& title) {
+void dudor::warn(Warning warning, const QString& text, const QString& title) {
+    m_lastWarning = std::move(warning);
     if (m_warning)
         m_warning(text, title);
     else
@@ -387,7 +388,8 @@ void dudor::msgKtToCli04(const QByteArray& frame) {
 }
 
 void dudor::unknownCode(const QString& code) {
-    warn(QStringLiteral("远程主机返回未知子类型码（") + code + QStringLiteral(")"),
+    warn({WarningCode::UnknownSubtype, {code}},
+         QStringLiteral("远程主机返回未知子类型码（") + code + QStringLiteral(")"),
          QStringLiteral("文件传输"));
 }
 

@@ -34,6 +34,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -54,6 +55,29 @@ class dudor : public QObject {
 
 public:
     using WarningHandler = std::function<void(const QString& text, const QString& title)>;
+    // The local check a warning reports, so that a host can word it in its user's language (the
+    // text handed to the warning handler is the control's own); `args` are the values it names.
+    enum class WarningCode {
+        None,
+        UploadFileEmpty,
+        UploadFolderMissing, // the folder
+        RemoteFileEmpty,
+        UploadNameTooLong,
+        UploadNotLoggedIn,
+        SplitFailed,         // error number, error text, the file
+        UploadSourceMissing, // the file
+        UploadUnknownStatus, // the switch's status code
+        DownloadTargetEmpty,
+        DownloadSourceEmpty,
+        DownloadFolderMissing, // the folder
+        DownloadNotLoggedIn,
+        RebootNotLoggedIn,
+        UnknownSubtype, // the switch's sub-type code
+    };
+    struct Warning {
+        WarningCode code = WarningCode::None;
+        QStringList args;
+    };
 
     // Takes ownership of `transport`; without one the control uses a TcpTransport.
     explicit dudor(QObject* parent = nullptr, ITransport* transport = nullptr);
@@ -110,6 +134,8 @@ public:
 
     // --- Host services and state for hosts and tests ---
     void setWarningHandler(WarningHandler handler) { m_warning = std::move(handler); }
+    // The warning handed to the handler last (also while the handler runs).
+    const Warning& lastWarning() const { return m_lastWarning; }
     QString lastError() const { return m_lastError; }
     int lastErrorNumber() const { return m_lastErrorNumber; }
     int loginMode() const { return m_loginMode; }
@@ -145,7 +171,7 @@ private:
 
     // Stores a property and raises propertyChanged with its name.
     template <class T> void storeProperty(T& member, const T& value, const char* name);
-    void warn(const QString& text, const QString& title);
+    void warn(Warning warning, const QString& text, const QString& title);
     void setLastError(int number, const QString& text);
     bool sendFrame(QByteArray frame);
     // The data record of sendUpdateDataToKT14 with a block index of any size (files over 26 MB).
@@ -198,6 +224,7 @@ private:
     ITransport* m_transport;
     FrameAssembler m_assembler;
     WarningHandler m_warning;
+    Warning m_lastWarning;
 
     quint32 m_backColor = 0;
     quint32 m_foreColor = 0;

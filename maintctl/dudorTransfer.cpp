@@ -90,25 +90,26 @@ void dudor::putFile(const QString& localFileName, const QString& remoteFileName)
     }
     const QString title = QStringLiteral("文件上传");
     if (filePart(m_putlocalFile).isEmpty()) {
-        warn(QStringLiteral("上传文件不允许为空"), title);
+        warn({WarningCode::UploadFileEmpty, {}}, QStringLiteral("上传文件不允许为空"), title);
         return;
     }
     if (dirPart(m_putlocalFile).isEmpty()) {
-        warn(QStringLiteral("目录") + dirPart(m_putlocalFile) + QStringLiteral("不存在!"), title);
+        warn({WarningCode::UploadFolderMissing, {dirPart(m_putlocalFile)}},
+             QStringLiteral("目录") + dirPart(m_putlocalFile) + QStringLiteral("不存在!"), title);
         return;
     }
     const QString remoteFile = filePart(remoteName(m_putRemoteFile));
     if (remoteFile.isEmpty()) {
-        warn(QStringLiteral("远程文件不允许为空"), title);
+        warn({WarningCode::RemoteFileEmpty, {}}, QStringLiteral("远程文件不允许为空"), title);
         return;
     }
     if (remoteFile.size() > 12) {
-        warn(QStringLiteral("上传文件名太长"), title);
+        warn({WarningCode::UploadNameTooLong, {}}, QStringLiteral("上传文件名太长"), title);
         return;
     }
     if (!m_transport->isConnected()) {
         m_transport->close();
-        warn(QStringLiteral("未登录远程交换机，不能上送文件!"), title);
+        warn({WarningCode::UploadNotLoggedIn, {}}, QStringLiteral("未登录远程交换机，不能上送文件!"), title);
         return;
     }
     MtcLog::log(0, QStringLiteral("开始上传文件") + m_putlocalFile);
@@ -146,14 +147,15 @@ void dudor::uploadOpenReply(const QString& subcode, bool mode14) {
         m_blockNo = 0;
         const SplitResult split = splitFile(local);
         if (!split.ok) {
-            warn(QStringLiteral("错误：[") + QString::number(split.errorNumber) + QStringLiteral("]") +
+            warn({WarningCode::SplitFailed, {QString::number(split.errorNumber), split.errorText, local}},
+                 QStringLiteral("错误：[") + QString::number(split.errorNumber) + QStringLiteral("]") +
                      split.errorText + QStringLiteral("\r\n文件：") + local,
                  QStringLiteral("文件分割错误"));
         }
         m_blocks = split.blocks;
         if (m_blocks.isEmpty()) {
             const QString text = QStringLiteral("源文件不存在或文件长度为0 (") + local + QStringLiteral(")");
-            warn(text, QString());
+            warn({WarningCode::UploadSourceMissing, {local}}, text, QString());
             endUpload();
             emit putFileErr(local, QStringLiteral("4010"), text);
             return;
@@ -174,7 +176,7 @@ void dudor::uploadOpenReply(const QString& subcode, bool mode14) {
         const QString text = QStringLiteral("4000错误，未知状态码:") + subcode;
         if (mode14) {
             MtcLog::log(-1, QStringLiteral("14上传文件收到未知状态码") + local);
-            warn(text, QString());
+            warn({WarningCode::UploadUnknownStatus, {subcode}}, text, QString());
         } else {
             MtcLog::log(subcode.toInt(), QStringLiteral("04上传文件收到未知状态码") + local);
         }
@@ -234,21 +236,23 @@ bool dudor::getFile(const QString& remoteFileName, const QString& localFileName)
     if (!localFileName.isEmpty()) setGetLocalFile(localFileName);
     const QString title = QStringLiteral("文件下载");
     if (filePart(m_getLocalFile).isEmpty()) {
-        warn(QStringLiteral("下载目标文件不能为空"), title);
+        warn({WarningCode::DownloadTargetEmpty, {}}, QStringLiteral("下载目标文件不能为空"), title);
         return false;
     }
     if (filePart(remoteName(m_getRemoteFile)).isEmpty()) {
-        warn(QStringLiteral("下载源文件不能为空"), title);
+        warn({WarningCode::DownloadSourceEmpty, {}}, QStringLiteral("下载源文件不能为空"), title);
         return false;
     }
     const QString dir = dirPart(m_getLocalFile);
     if (!dir.isEmpty() && !QFileInfo(dir).isDir()) {
-        warn(QStringLiteral("路径") + dir + QStringLiteral("不存在："), title);
+        warn({WarningCode::DownloadFolderMissing, {dir}},
+             QStringLiteral("路径") + dir + QStringLiteral("不存在："), title);
         return false;
     }
     if (!m_transport->isConnected()) {
         m_transport->close();
-        warn(QStringLiteral("未登录远程交换机，不能下载文件!"), title);
+        warn({WarningCode::DownloadNotLoggedIn, {}}, QStringLiteral("未登录远程交换机，不能下载文件!"),
+             title);
         return false;
     }
     MtcLog::log(0, QStringLiteral("开始文件下载") + m_getRemoteFile);
@@ -366,7 +370,8 @@ void dudor::downloadBlock(const QByteArray& frame, bool mode14) {
 bool dudor::reboot() {
     if (m_loginMode == 4) {
         if (!m_transport->isConnected()) {
-            warn(QStringLiteral("未登录远程交换机，不能重新启动"), QStringLiteral("远程重启"));
+            warn({WarningCode::RebootNotLoggedIn, {}}, QStringLiteral("未登录远程交换机，不能重新启动"),
+                 QStringLiteral("远程重启"));
             return false;
         }
         return sendFrame(buildReboot04());

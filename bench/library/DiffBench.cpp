@@ -32,7 +32,7 @@ std::unique_ptr<TWorkspace> openFull(TRecordingUi& ui) {
 
 int cellScan(TWorkspace& a, TWorkspace& b) {
     int differing = 0;
-    for (const QString& id : TLibraryDiff::tableIds()) {
+    for (const QString& id : TLibraryDiff::tableIds(a)) {
         const TStringGrid* ga = TLibraryDiff::gridOf(a, id);
         const TStringGrid* gb = TLibraryDiff::gridOf(b, id);
         if (!ga || !gb) continue;

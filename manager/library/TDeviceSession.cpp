@@ -39,7 +39,10 @@ TDeviceSession::TDeviceSession(TWorkspace& ws, dudor& mtc1, QObject* parent)
     connect(&m_mtc, &dudor::putFileErr, this, &TDeviceSession::onPutFileErr);
     m_mtc.setWarningHandler([this](const QString& text, const QString& title) {
         m_warned = true;
-        ui().warning(text, title.isEmpty() ? kAppTitle : title);
+        const dudor::Warning& w = m_mtc.lastWarning();
+        QString shownTitle = title;
+        const QString shown = wordWarning(m_ws, int(w.code), w.args, text, &shownTitle);
+        ui().warning(shown, shownTitle.isEmpty() ? kAppTitle : shownTitle);
     });
 }
 

@@ -76,6 +76,11 @@ public:
     // The control reports the switch's answer codes; the session words the codes it knows with the
     // pack and keeps the control's own text for the others (socket errors, a local file's error).
     QString describe(const QString& code, const QString& controlDesc) const;
+    // A warning of the control's local checks (`dudor::Warning`, its code and values) in the
+    // pack's words, with the box title in `title`; the control's own text for a check the pack
+    // does not name.
+    static QString wordWarning(const TWorkspace& ws, int code, const QStringList& args,
+                               const QString& controlText, QString* title);
     // The temporary name a download writes a file under until the sequence completes.
     static QString partName(const QString& fileName) { return fileName + QStringLiteral(".part"); }
 

@@ -120,6 +120,34 @@ QString TDeviceSession::describe(const QString& code, const QString& controlDesc
     return key ? str(key) : controlDesc;
 }
 
+QString TDeviceSession::wordWarning(const TWorkspace& ws, int code, const QStringList& args,
+                                    const QString& controlText, QString* title) {
+    using W = dudor::WarningCode;
+    struct Wording {
+        W code;
+        int text, title;
+    };
+    // Titles: file upload, file download, file split, restart, file transfer.
+    static const Wording kWordings[] = {
+        {W::UploadFileEmpty, 1045, 1060},       {W::UploadFolderMissing, 1046, 1060},
+        {W::RemoteFileEmpty, 1047, 1060},       {W::UploadNameTooLong, 1048, 1060},
+        {W::UploadNotLoggedIn, 1049, 1060},     {W::SplitFailed, 1050, 1062},
+        {W::UploadSourceMissing, 1051, 1060},   {W::UploadUnknownStatus, 1052, 1060},
+        {W::DownloadTargetEmpty, 1053, 1061},   {W::DownloadSourceEmpty, 1054, 1061},
+        {W::DownloadFolderMissing, 1055, 1061}, {W::DownloadNotLoggedIn, 1056, 1061},
+        {W::RebootNotLoggedIn, 1057, 1063},     {W::UnknownSubtype, 1058, 1064},
+    };
+    for (const Wording& w : kWordings) {
+        if (int(w.code) != code) continue;
+        QString text = ws.str(w.text);
+        for (const QString& a : args)
+            text = text.arg(a);
+        if (title) *title = ws.str(w.title);
+        return text;
+    }
+    return controlText;
+}
+
 QString TDeviceSession::errorText(const QString& errCode, const QString& errDesc) {
     if (errCode.isEmpty()) return errDesc;
     if (errDesc.isEmpty()) return errCode;

@@ -98,9 +98,8 @@ TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
         m_statusLine->addAction(a);
 
     // The remote-maintenance control and the session that drives it.
+    // The session words the control's warnings and shows them.
     m_mtc = new dudor(this);
-    m_mtc->setWarningHandler(
-        [this](const QString& text, const QString& title) { m_ui.warning(text, title); });
     m_session = new TDeviceSession(m_ws, *m_mtc, this);
     m_pages->setSession(m_session);
     m_login = new TLogin_Form(m_ws, this);

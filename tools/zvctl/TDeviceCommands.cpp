@@ -212,8 +212,11 @@ int TDeviceCommands::single(TCommandContext& ctx, const QString& command) {
     if (!options(ctx.ws, o)) return TCommandTable::Usage;
     TStderrUi& ui = ctx.ui;
     DeviceCommandRunner runner(o);
-    runner.setWarningHandler([&ui](const QString& text, const QString& title) {
-        ui.messageBox(IUserInterface::MsgKind::Warning, text, title, IUserInterface::Ok);
+    runner.setWarningHandler([&ui, &runner, &ctx](const QString& text, const QString& title) {
+        const dudor::Warning& w = runner.lastWarning();
+        QString shownTitle = title;
+        const QString shown = TDeviceSession::wordWarning(ctx.ws, int(w.code), w.args, text, &shownTitle);
+        ui.messageBox(IUserInterface::MsgKind::Warning, shown, shownTitle, IUserInterface::Ok);
     });
     TTransferProgress progress(command, ui, ctx.out);
     runner.setBlockHandler([&progress](int block, int count) { progress.blockDone(block, count); });

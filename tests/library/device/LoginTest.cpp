@@ -6,7 +6,10 @@
 #include "TProfile.h"
 #include "TRoleRights.h"
 
+#include <QDir>
 #include <QFile>
+
+#include <functional>
 
 using LibTest::readFile;
 using LibTest::writeFile;
@@ -73,7 +76,8 @@ TEST_F(LoginTest, RefusedLoginShowsTheCodeAndText) {
 
     session->login(QStringLiteral("127.0.0.1"), QStringLiteral("maint"), QStringLiteral("wrong"));
     ASSERT_TRUE(DeviceTest::waitFor([&] { return failed.count() == 1; }));
-    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("Login failed: The password is wrong! (code 1002)")});
+    EXPECT_EQ(ui.messageTexts(),
+              QStringList{QStringLiteral("Login failed: The password is wrong! (code 1002)")});
     EXPECT_FALSE(session->isLoggedIn());
     EXPECT_FALSE(session->isLoginWaitShown());
     EXPECT_FALSE(wait.last().at(0).toBool());
@@ -125,6 +129,36 @@ TEST_F(LoginTest, RebootNeedsLoginAndConfirmationAndEndsTheSession) {
     ui.reset();
     EXPECT_FALSE(session->uploadSlot(0));
     EXPECT_EQ(ui.messageTexts(), QStringList{english(601)});
+}
+
+// The control's own checks before it sends anything reach the user in the user's language, with
+// the values they name.
+TEST_F(LoginTest, TheControlsOwnWarningsAreWorded) {
+    startSwitch();
+    startSession();
+    const QString file = tmp("TP-upload.csv"), missing = tmp("no such folder/TP.csv");
+    writeFile(file, "x");
+    const struct {
+        std::function<void()> call;
+        int text, title;
+        QStringList args;
+    } cases[] = {
+        {[&] { mtc->getFile("TP.csv", missing); }, 1055, 1061, {tmp("no such folder/")}},
+        {[&] { mtc->getFile("TP.csv", tmp("TP.csv")); }, 1056, 1061, {}},
+        {[&] { mtc->putFile(file, "a_very_long_name.csv"); }, 1048, 1060, {}},
+        {[&] { mtc->putFile(file, "lib_a\\"); }, 1047, 1060, {}},
+        {[&] { mtc->putFile(file, "TP.csv"); }, 1049, 1060, {}},
+    };
+    for (const auto& c : cases) {
+        ui.reset();
+        c.call();
+        QString text = english(c.text);
+        for (const QString& a : c.args)
+            text = text.arg(a);
+        ASSERT_EQ(ui.messages.size(), 1) << c.text;
+        EXPECT_EQ(QDir::fromNativeSeparators(ui.messages.first().text), QDir::fromNativeSeparators(text));
+        EXPECT_EQ(ui.messages.first().title, english(c.title));
+    }
 }
 
 // A switch that speaks only the older flavour: the login completes without a role report, so the
