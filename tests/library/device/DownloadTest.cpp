@@ -144,7 +144,12 @@ TEST_F(DeviceFixture, FetchRefusedByTheControlEndsTheSequence) {
     EXPECT_FALSE(ended->last().at(1).toBool());
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages.first().kind, IUserInterface::MsgKind::Warning);
-    EXPECT_EQ(ui.messages.first().title, QStringLiteral("文件下载"));
+    // Worded in the user's language (English here), naming the missing folder.
+    EXPECT_EQ(ui.messages.first().title, english(1061));
+    EXPECT_TRUE(ui.messages.first().text.startsWith(english(1055).section(QStringLiteral("%1"), 0, 0)))
+        << ui.messages.first().text.toStdString();
+    EXPECT_TRUE(QDir::fromNativeSeparators(ui.messages.first().text).contains(QStringLiteral("lib_d")))
+        << ui.messages.first().text.toStdString();
     EXPECT_FALSE(ui.progressVisible);
 
     ASSERT_TRUE(QDir().mkpath(data("lib_d")));
