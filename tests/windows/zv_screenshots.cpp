@@ -52,11 +52,15 @@ int main(int argc, char* argv[]) {
         "ports",      "functions",  "routes", "service", "skip", "prefix",    "sip-types",
         "sip-params", "trust-list", "voice",  "host",    "abd",  "passwords", "safety"};
     const char* const langs[] = {"zh", "en", "tw"};
-    auto save = [&](const QString& name, int lang) {
+    auto save = [&](const QString& name, int lang, QWidget* shown = nullptr) {
         const QString file =
             QStringLiteral("%1/%2-%3.png").arg(args[3], name, QString::fromLatin1(langs[lang]));
         // Highest compression: the pictures live in the repository.
-        return form.grab().toImage().convertToFormat(QImage::Format_RGB888).save(file, "PNG", 0);
+        return (shown ? shown : static_cast<QWidget*>(&form))
+            ->grab()
+            .toImage()
+            .convertToFormat(QImage::Format_RGB888)
+            .save(file, "PNG", 0);
     };
     for (int lang : {0, 1, 2}) {
         form.setLanguage(lang);
@@ -95,26 +99,12 @@ int main(int argc, char* argv[]) {
             groups.setCell(1, 2, oldGroup + QStringLiteral(" 2"));
             if (form.compare()->compareWith(args[2])) {
                 QTest::qWait(150);
-                const QString file =
-                    QStringLiteral("%1/compare-%2.png").arg(args[3], QString::fromLatin1(langs[lang]));
-                form.compare()
-                    ->compareForm()
-                    ->grab()
-                    .toImage()
-                    .convertToFormat(QImage::Format_RGB888)
-                    .save(file, "PNG", 0);
+                if (!save(QStringLiteral("compare"), lang, form.compare()->compareForm())) return 1;
                 form.compare()->compareForm()->accept();
             }
             form.compare()->showCheck();
             QTest::qWait(150);
-            const QString file =
-                QStringLiteral("%1/check-%2.png").arg(args[3], QString::fromLatin1(langs[lang]));
-            form.compare()
-                ->auditForm()
-                ->grab()
-                .toImage()
-                .convertToFormat(QImage::Format_RGB888)
-                .save(file, "PNG", 0);
+            if (!save(QStringLiteral("check"), lang, form.compare()->auditForm())) return 1;
             form.compare()->auditForm()->close();
             g.setCell(classCol, 7, oldClass);
             groups.setCell(1, 2, oldGroup);
