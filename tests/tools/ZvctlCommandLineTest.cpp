@@ -202,11 +202,51 @@ TEST_F(ZvctlCommandLine, WrongInputSaysWhatIsWrong) {
         {{"--stat", "check", sample()}, "--stat is not an option of check"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
-        const Outcome r = zvctl(c.args);
+        // In English; a case that types its own --lang keeps it.
+        const QStringList args = c.args.contains("--lang") ? c.args : QStringList{"--lang", "1"} + c.args;
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const Outcome r = zvctl(args);
         EXPECT_EQ(r.exit, 2);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    }
+}
+
+// A wrong command line is told in the language the line asks for, before anything else runs.
+TEST_F(ZvctlCommandLine, WrongInputIsToldInTheLanguageAskedFor) {
+    const struct {
+        const char* lang;
+        const char* notACommand;
+        const char* required;
+        const char* notAnOption;
+        const char* notExpected;
+        const char* see;
+    } langs[] = {
+        {"0", "“frobnicate”不是命令", "缺少 DIR", "--host 不是 check 的选项", "多余的参数：extra",
+         "参见“zvctl"},
+        {"1", "'frobnicate' is not a command", "DIR is required", "--host is not an option of check",
+         "not expected: extra", "See 'zvctl"},
+        {"2", "「frobnicate」不是命令", "缺少 DIR", "--host 不是 check 的選項", "多餘的參數：extra",
+         "參見「zvctl"},
+    };
+    for (const auto& w : langs) {
+        const QString l = QString::fromLatin1(w.lang);
+        const struct {
+            QStringList args;
+            const char* says;
+        } cases[] = {
+            {{"--lang", l, "frobnicate"}, w.notACommand},
+            {{"check", "--lang", l}, w.required},
+            {{"--lang=" + l, "check", sample(), "--host", "10.0.0.5"}, w.notAnOption},
+            {{"--lang", l, "check", sample(), "extra"}, w.notExpected},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+            const Outcome r = zvctl(c.args);
+            EXPECT_EQ(r.exit, 2);
+            EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QString::fromUtf8(w.see))) << r.err.toStdString();
+        }
     }
 }
 

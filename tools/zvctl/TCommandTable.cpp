@@ -1,14 +1,46 @@
 #include "TCommandTable.h"
 
+#include "TCliText.h"
+#include "TLanguage_Pack.h"
+
+#include <QStringList>
+
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
+// Text "str_N" of the pack the command line is worded in, filled with `args`; before any pack is
+// found (a program folder without its packs), `fallback`, so the user still reads what is wrong.
+std::string worded(int key, const char* fallback, const QStringList& args = {}) {
+    QString text = CliText::text(key);
+    if (text.isEmpty() || text == TLanguage_Pack::nullStr()) text = QString::fromUtf8(fallback);
+    for (const QString& a : args)
+        text = text.arg(a);
+    return text.toLocal8Bit().toStdString();
+}
+
+QString qs(const std::string& s) {
+    return QString::fromLocal8Bit(s.c_str());
+}
+
 void printUsageError(const std::string& command, const std::string& text) {
     const std::string who = command.empty() ? "zvctl" : "zvctl " + command;
-    std::fprintf(stderr, "%s: %s\nSee '%s --help'.\n", who.c_str(), text.c_str(), who.c_str());
+    const std::string see = worded(1068, "See '%1 --help'.", {qs(who)});
+    std::fprintf(stderr, "%s: %s\n%s\n", who.c_str(), text.c_str(), see.c_str());
     std::fflush(stderr);
+}
+
+// The parser's own message, worded where its kind is known; its text stays as the detail.
+std::string parseMessage(const CLI::ParseError& e) {
+    const std::string what = e.what();
+    const std::string required = " is required";
+    if (e.get_name() == "RequiredError" && what.size() > required.size() &&
+        what.compare(what.size() - required.size(), required.size(), required) == 0)
+        return worded(1069, "%1 is required", {qs(what.substr(0, what.size() - required.size()))});
+    if (const auto at = what.find(" not expected: "); at != std::string::npos)
+        return worded(1070, "not expected: %1", {qs(what.substr(at + 15))});
+    return worded(1071, "the command line is not right: %1", {qs(what)});
 }
 
 std::string optionName(const CLI::Option* o) {
@@ -60,8 +92,8 @@ std::string TCommandTable::misplacedOption() const {
         std::string takers;
         for (const CLI::App* c : r.commands)
             takers += (takers.empty() ? "" : ", ") + c->get_name();
-        return optionName(r.option) + " is not an option of " + command->get_name() + " (only of " + takers +
-               ")";
+        return worded(1067, "%1 is not an option of %2 (only of %3)",
+                      {qs(optionName(r.option)), qs(command->get_name()), qs(takers)});
     }
     return {};
 }
@@ -78,7 +110,7 @@ int TCommandTable::parse(int argc, char** argv) {
                       "General options: see zvctl --help");
     }
     if (argc <= 1) {
-        printUsageError({}, "a command is required: " + commandList());
+        printUsageError({}, worded(1065, "a command is required: %1", {qs(commandList())}));
         return Usage;
     }
     try {
@@ -96,16 +128,17 @@ int TCommandTable::parse(int argc, char** argv) {
                     break;
                 }
             if (!word.empty() && e.get_name() != "ConversionError" && e.get_name() != "ValidationError") {
-                printUsageError({}, "'" + word + "' is not a command; the commands are " + commandList());
+                printUsageError({}, worded(1066, "'%1' is not a command; the commands are %2",
+                                           {qs(word), qs(commandList())}));
                 return Usage;
             }
             if (e.get_name() == "RequiredError" &&
                 std::string(e.what()).find("ubcommand") != std::string::npos) {
-                printUsageError({}, "a command is required: " + commandList());
+                printUsageError({}, worded(1065, "a command is required: %1", {qs(commandList())}));
                 return Usage;
             }
         }
-        printUsageError(command, e.what());
+        printUsageError(command, parseMessage(e));
         return Usage;
     }
     const std::string misplaced = misplacedOption();

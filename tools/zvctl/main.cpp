@@ -8,6 +8,7 @@
 #include "TDeviceCommands.h"
 #include "TDiffCommand.h"
 #include "TJsonOut.h"
+#include "TLanguage_Pack.h"
 #include "TLibraryCommands.h"
 #include "TStderrUi.h"
 #include "TTextconvCommand.h"
@@ -53,6 +54,26 @@ int main(int argc, char** argv) {
     const TDeviceOptions& device = TDeviceCommands::addTo(commands, gate);
     TDiffCommand diff(commands, device);
     TTextconvCommand::addTo(commands);
+
+    // A wrong command line is told before the workspace starts, in the language the line asks for
+    // (--lang as typed) or else the program folder's.
+    int usageLang = -1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool spaced = i + 1 < argc && (a == "--lang" || a == "--program-dir");
+        const std::string value = spaced ? argv[i + 1] : a.substr(a.find('=') + 1);
+        if (a == "--lang" || a.rfind("--lang=", 0) == 0) {
+            if (value.size() == 1 && value[0] >= '0' && value[0] <= '2') usageLang = value[0] - '0';
+        } else if (a == "--program-dir" || a.rfind("--program-dir=", 0) == 0) {
+            if (!value.empty()) ProgramFolder::setOverride(q(value));
+        }
+    }
+    TLanguage_Pack usagePack(ProgramFolder::path());
+    if (usageLang >= 0)
+        usagePack.loadPack(usageLang);
+    else
+        usagePack.loadStoredChoice();
+    CliText::useLanguage(&usagePack);
 
     if (const int status = commands.parse(argc, argv); status >= 0) return status;
 
