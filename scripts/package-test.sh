@@ -104,7 +104,8 @@ echo "  $version"
 [[ $version == "zvctl "[0-9]* ]] || fail "unexpected version line: $version"
 
 echo "== zvctl check of the installed sample, as $(run id -un 2>/dev/null || echo a user) with an empty home"
-out=$(run zvctl check "$root/usr/lib/zirar/Data/local_libA" 2>"$work/check.err") || {
+# In English: zvctl words its verdict in the program folder's language otherwise.
+out=$(run zvctl --lang 1 check "$root/usr/lib/zirar/Data/local_libA" 2>"$work/check.err") || {
   cat "$work/check.err"
   fail "zvctl check"
 }
