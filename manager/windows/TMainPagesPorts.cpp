@@ -100,7 +100,6 @@ void TMainPages::fillPortLabels() {
         row = v->gridModel()->gridRow(0);
         v->setCurrentGridCell(qMax(0, ports.grid().curCol()), row);
     }
-    ports.AdvStringGrid1RowChanging(row, row);
     updatePortLabels();
 }
 
