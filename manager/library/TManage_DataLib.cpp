@@ -2,13 +2,13 @@
 
 #include "FileNames.h"
 #include "IUserInterface.h"
+#include "TForwardingUi.h"
 #include "TLanguage_Pack.h"
 #include "TLibArchive.h"
-#include "TLibraryAudit.h"
 #include "TLibraryCatalogue.h"
-#include "TSYSCFG_Manage.h"
+#include "TLibraryChangeTracker.h"
 #include "TStringGrid.h"
-#include "TWorkspace.h"
+#include "TTableRegistry.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,9 +18,6 @@
 
 namespace {
 
-const QString kMainCaption = QStringLiteral("ZIRAR MIS ver:9.3B 2020/03/05 For [3072端口]");
-const QString kK2400Caption = QStringLiteral("K2400 ver:9.3B 2020/03/05");
-
 // A file the save could not create: the platform's file-creation error names it.
 QString cannotCreate(const QString& path) {
     return QStringLiteral("Cannot create file %1.").arg(path);
@@ -28,14 +25,18 @@ QString cannotCreate(const QString& path) {
 
 } // namespace
 
-TManage_DataLib::TManage_DataLib(TWorkspace& ws) : m_ws(ws) {}
+TManage_DataLib::TManage_DataLib(TLibraryManagerParts parts) : m_parts(std::move(parts)) {}
 
 IUserInterface& TManage_DataLib::ui() {
-    return m_ws.ui();
+    return *m_parts.ui;
+}
+
+QString TManage_DataLib::str(int key) const {
+    return m_parts.lang->str(key);
 }
 
 QString TManage_DataLib::slotDir(const QString& vLibName) const {
-    return FileNames::withSlash(m_ws.dataPath(vLibName));
+    return FileNames::withSlash(m_parts.paths.dataPath(vLibName));
 }
 QString TManage_DataLib::stagingDir() const {
     return slotDir(QStringLiteral("lib_ZipTemp"));
@@ -54,33 +55,22 @@ QStringList TManage_DataLib::exportFileNames() {
 }
 
 void TManage_DataLib::refreshPos() {
-    for (ITable* t : m_ws.tables())
+    for (ITable* t : m_parts.tables->all())
         t->resetTablePositions();
 }
 
-QString TManage_DataLib::mainCaption(int key, const QString& name, bool k2400Variant) const {
-    const QString head = k2400Variant && m_ws.isK2400() ? kK2400Caption : kMainCaption;
-    return head + m_ws.str(key) + name;
-}
-
-void TManage_DataLib::setLibCaption(int key, const QString& name, bool k2400Variant) {
-    m_caption = {key, name, k2400Variant};
-    m_ws.setCaption(mainCaption(key, name, k2400Variant));
-}
-
-void TManage_DataLib::refreshCaption() {
-    if (isLibOpen() && m_caption.key != 0)
-        m_ws.setCaption(mainCaption(m_caption.key, m_caption.name, m_caption.k2400));
+void TManage_DataLib::setOpened(TOpenedLibrary::Source source, const QString& name) {
+    m_opened = {source, name};
+    if (onOpened) onOpened();
 }
 
 bool TManage_DataLib::openFrom(const QString& dir, Mode mode) {
     using Missing = TLibraryFileRow::Missing;
     refreshPos();
     for (const TLibraryFileRow& row : TLibraryCatalogue::rows()) {
-        ITable& table = m_ws.table(row.owner);
+        ITable& table = m_parts.tables->table(row.owner);
         const QString openName = QString::fromLatin1(row.openName);
-        if (row.slotNeedsDictionary && mode == Mode::Slot &&
-            !QFileInfo(m_ws.hostParams().dictionaryFile()).isFile()) {
+        if (row.slotNeedsDictionary && mode == Mode::Slot && !m_parts.hasDictionary()) {
             table.initTable();
             continue;
         }
@@ -95,27 +85,28 @@ bool TManage_DataLib::openFrom(const QString& dir, Mode mode) {
             continue;
         }
         if (missing == Missing::Mandatory) {
-            ui().error(m_ws.str(row.missingMsg));
+            ui().error(str(row.missingMsg));
             return false;
         }
         if (missing == Missing::Init) table.initTable();
     }
-    m_ws.changes().libraryOpened();
-    m_ws.showTables();
+    m_parts.changes->libraryOpened();
+    m_tablesHoldLibrary = true;
+    if (onOpened) onOpened();
     return true;
 }
 
 bool TManage_DataLib::openLib(const QString& vLibName) {
     openFrom(slotDir(vLibName), Mode::Slot);
     LibName = vLibName;
-    setLibCaption(576, vLibName, true);
+    setOpened(TOpenedLibrary::Source::Slot, vLibName);
     return true;
 }
 
 bool TManage_DataLib::openLibFromDir(const QString& vDirName) {
     if (!openFrom(vDirName, Mode::Folder)) return false;
     LocalLibName = vDirName;
-    setLibCaption(582, vDirName, false);
+    setOpened(TOpenedLibrary::Source::Folder, vDirName);
     return true;
 }
 
@@ -128,10 +119,10 @@ bool TManage_DataLib::writeOne(const QString& dir, const QString& name,
     for (const QString& e : d.entryList(QDir::Files | QDir::Hidden))
         if (e.compare(name, Qt::CaseInsensitive) == 0) twins << e;
     if (!twins.contains(name) && !twins.isEmpty()) target = d.filePath(twins.first());
-    const int shown = m_ws.ui().messageCount();
+    const int shown = m_parts.ui->messageCount();
     if (!save || !save(target)) {
         // Name the file unless its table has already told the user.
-        if (m_ws.ui().messageCount() == shown) ui().error(cannotCreate(QDir::toNativeSeparators(target)));
+        if (m_parts.ui->messageCount() == shown) ui().error(cannotCreate(QDir::toNativeSeparators(target)));
         return false;
     }
     const QString written = QFileInfo(target).fileName();
@@ -141,8 +132,8 @@ bool TManage_DataLib::writeOne(const QString& dir, const QString& name,
 }
 
 bool TManage_DataLib::saveTo(const QString& dir) {
-    if (m_ws.wanLanInOneSegment()) {
-        ui().error(m_ws.str(996));
+    if (m_parts.wanLanInOneSegment()) {
+        ui().error(str(996));
         return false;
     }
     const QList<TLibraryFileRow>& rows = TLibraryCatalogue::rows();
@@ -152,7 +143,7 @@ bool TManage_DataLib::saveTo(const QString& dir) {
         return false;
     }
     for (const TLibraryFileRow& row : rows) {
-        ITable& table = m_ws.table(row.owner);
+        ITable& table = m_parts.tables->table(row.owner);
         const QString name = QString::fromLatin1(row.saveName);
         if (m_beforeWrite) m_beforeWrite(name);
         if (!writeOne(dir, name, [&table](const QString& path) { return table.saveTable(path); }))
@@ -167,32 +158,33 @@ bool TManage_DataLib::saveLib(const QString& vLibName) {
 
 bool TManage_DataLib::saveLibtoDir(const QString& vDirName) {
     if (!isLibOpen()) {
-        ui().warning(m_ws.str(583));
+        ui().warning(str(583));
         return false;
     }
-    if (m_ws.wanLanInOneSegment()) {
-        ui().error(m_ws.str(996));
+    if (m_parts.wanLanInOneSegment()) {
+        ui().error(str(996));
         return false;
     }
     if (!confirmDespiteCheck(1012)) return false;
     int leftOut = 0;
-    for (const ITable* t : m_ws.tables())
+    for (const ITable* t : m_parts.tables->all())
         leftOut += int(t->unsavedRows().size());
     if (!saveTo(vDirName)) return false;
     reloadSaved(vDirName);
-    m_ws.changes().librarySaved();
-    setLibCaption(582, vDirName, false);
+    m_parts.changes->librarySaved();
+    LocalLibName = vDirName;
+    setOpened(TOpenedLibrary::Source::Folder, vDirName);
     if (leftOut > 0)
-        ui().warning(m_ws.lang()->format(1015, {QString::number(leftOut)}));
+        ui().warning(m_parts.lang->format(1015, {QString::number(leftOut)}));
     else
-        ui().info(m_ws.str(584));
+        ui().info(str(584));
     return true;
 }
 
 void TManage_DataLib::reloadSaved(const QString& dir) {
     // The cursor of every grid stays where the user left it.
     QList<std::pair<TStringGrid*, QPoint>> cursors;
-    for (ITable* t : m_ws.tables())
+    for (ITable* t : m_parts.tables->all())
         for (TStringGrid* g : t->tableGrids())
             cursors.append({g, QPoint(g->curCol(), g->curRow())});
     if (!openFrom(dir, Mode::Folder)) return;
@@ -200,28 +192,19 @@ void TManage_DataLib::reloadSaved(const QString& dir) {
         if (at.y() < grid->rowCount() && at.x() < grid->colCount()) grid->setCursor(at.x(), at.y());
 }
 
-QStringList TManage_DataLib::checkErrors() {
-    QStringList out;
-    const auto line = [this](const QString& table, int row, const QString& message) {
-        return m_ws.lang()->format(1016, {table, QString::number(row), message});
-    };
-    for (const TLibraryProblem& p : m_ws.validateLibrary())
-        out << line(p.table, p.row, p.message);
-    for (const TAuditFinding& f : TLibraryAudit::run(m_ws))
-        if (f.severity == TAuditFinding::Error)
-            out << line(f.table.section(QLatin1Char(':'), 0, 0), f.row, f.message);
-    return out;
+QStringList TManage_DataLib::checkErrors() const {
+    return m_parts.checkErrors();
 }
 
 bool TManage_DataLib::confirmDespiteCheck(int questionKey) {
     const QStringList errors = checkErrors();
     if (errors.isEmpty()) return true;
     constexpr int kListed = 12;
-    QStringList text{m_ws.lang()->format(1010, {QString::number(errors.size())})};
+    QStringList text{m_parts.lang->format(1010, {QString::number(errors.size())})};
     text << errors.mid(0, kListed);
     if (errors.size() > kListed)
-        text << m_ws.lang()->format(1011, {QString::number(errors.size() - kListed)});
-    text << QString() << m_ws.str(questionKey);
+        text << m_parts.lang->format(1011, {QString::number(errors.size() - kListed)});
+    text << QString() << str(questionKey);
     return ui().messageBox(IUserInterface::MsgKind::Warning, text.join(QLatin1Char('\n')), QString(),
                            IUserInterface::Yes | IUserInterface::No) == IUserInterface::Yes;
 }
@@ -229,14 +212,14 @@ bool TManage_DataLib::confirmDespiteCheck(int questionKey) {
 QString TManage_DataLib::openLibraryFolder() const {
     if (!isLibOpen()) return QString();
     // The caption names the library opened last: a folder, or a slot of the switch.
-    if (m_caption.key == 576 && !LibName.isEmpty()) return slotDir(LibName);
+    if (m_opened.source == TOpenedLibrary::Source::Slot && !LibName.isEmpty()) return slotDir(LibName);
     return !LocalLibName.isEmpty() ? LocalLibName : slotDir(LibName);
 }
 
 bool TManage_DataLib::saveOpenLibrary() {
     const QString dir = openLibraryFolder();
     if (dir.isEmpty()) {
-        ui().warning(m_ws.str(583));
+        ui().warning(str(583));
         return false;
     }
     QDir().mkpath(dir);
@@ -245,7 +228,7 @@ bool TManage_DataLib::saveOpenLibrary() {
 
 bool TManage_DataLib::openLocalLib(int index) {
     if (!openLibFromDir(slotDir(localLibFolder(index)))) return false;
-    ui().warning(m_ws.str(624 + qBound(0, index, 3)));
+    ui().warning(str(624 + qBound(0, index, 3)));
     return true;
 }
 
@@ -290,21 +273,20 @@ QString TManage_DataLib::exportSuggestion() const {
 }
 
 bool TManage_DataLib::exportLib(const QString& archive) {
-    if (m_ws.wanLanInOneSegment()) {
-        ui().error(m_ws.str(996));
+    if (m_parts.wanLanInOneSegment()) {
+        ui().error(str(996));
         return false;
     }
     if (!isLibOpen()) {
-        ui().warning(m_ws.str(638));
+        ui().warning(str(638));
         return false;
     }
     if (!confirmDespiteCheck(1013)) return false;
     QString target = archive;
     if (target.isEmpty())
-        target =
-            ui().saveFileDialog(m_ws.str(84), m_ws.str(113), QStringLiteral(".IPzip"), exportSuggestion());
+        target = ui().saveFileDialog(str(84), str(113), QStringLiteral(".IPzip"), exportSuggestion());
     if (target.isEmpty()) return false;
-    ui().progressShow(m_ws.str(636), m_ws.str(637));
+    ui().progressShow(str(636), str(637));
     QDir().mkpath(stagingDir());
     if (!saveLib(QStringLiteral("lib_ZipTemp"))) {
         ui().progressClose();
@@ -315,15 +297,15 @@ bool TManage_DataLib::exportLib(const QString& archive) {
     // Where the archive went: a dialog's folder is easily forgotten.
     if (ok)
         ui().statusText(
-            m_ws.lang()->format(1034, {QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath())}));
+            m_parts.lang->format(1034, {QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath())}));
     return ok;
 }
 
 bool TManage_DataLib::importLib(const QString& archive) {
     QString source = archive;
-    if (source.isEmpty()) source = ui().openFileDialog(m_ws.str(85), m_ws.str(112), QString());
+    if (source.isEmpty()) source = ui().openFileDialog(str(85), str(112), QString());
     if (source.isEmpty()) return false;
-    ui().progressShow(m_ws.str(639), m_ws.str(640));
+    ui().progressShow(str(639), str(640));
     // Check the archive before the staging folder is touched: a bad one changes nothing.
     QString error;
     if (!TLibArchive::checkEntries(source, &error)) {

@@ -2,17 +2,48 @@
 // The library manager: the only object that loads or saves whole libraries. It opens a library
 // from a slot folder or any folder into every table, saves every table into a folder, keeps the
 // local libraries A to D, and exports and imports library archives (.ipzip).
+//
+// It knows no workspace and no window: it is given the registered tables, the user interface, the
+// language pack, the change tracker, the program's folders and the checks a write must ask, and it
+// answers what it did (its results, and which library the tables hold) for its owner to show.
+#include "TProgramPaths.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
-class TWorkspace;
+class TForwardingUi;
 class IUserInterface;
+class TLanguage_Pack;
+class TLibraryChangeTracker;
+class TTableRegistry;
+
+// What the library manager works with.
+struct TLibraryManagerParts {
+    const TTableRegistry* tables = nullptr;
+    TForwardingUi* ui = nullptr; // counts the messages: a file a table has already named is not named again
+    const TLanguage_Pack* lang = nullptr;
+    TLibraryChangeTracker* changes = nullptr; // told of every open and save
+    TProgramPaths paths;
+    // The library check a save, an export or an upload asks about: its errors, one line each.
+    std::function<QStringList()> checkErrors;
+    // True when the WAN and LAN addresses share one segment: such a library is never written.
+    std::function<bool()> wanLanInOneSegment;
+    // Whether the host parameters' dictionary is installed (a slot library needs it for one file).
+    std::function<bool()> hasDictionary;
+};
+
+// Where the library in the tables came from.
+struct TOpenedLibrary {
+    enum class Source { None, Slot, Folder };
+    Source source = Source::None;
+    QString name; // the slot folder's name ("lib_b") or the folder's path
+};
 
 class TManage_DataLib {
 public:
-    explicit TManage_DataLib(TWorkspace& ws);
+    explicit TManage_DataLib(TLibraryManagerParts parts);
 
     // Name of the slot folder last opened, downloaded or uploaded ("lib_a" .. "lib_d").
     QString LibName;
@@ -22,8 +53,12 @@ public:
     bool isLibOpen() const { return !LibName.isEmpty() || !LocalLibName.isEmpty(); }
 
     void refreshPos();
-    // Words the window caption of the open library again in the active pack.
-    void refreshCaption();
+    // The library the tables hold: the slot or folder last opened, or the folder last saved into.
+    const TOpenedLibrary& opened() const { return m_opened; }
+    // Whether an open has filled the tables (the window shows them from then on).
+    bool tablesHoldLibrary() const { return m_tablesHoldLibrary; }
+    // Told after opened() or tablesHoldLibrary() may have changed.
+    std::function<void()> onOpened;
     // Opens the slot library Data/<vLibName>/.
     bool openLib(const QString& vLibName);
     // Opens the library in vDirName (ending with a separator). False when a mandatory file is missing.
@@ -32,12 +67,13 @@ public:
     bool saveLib(const QString& vLibName);
     // Saves into vDirName (ending with a separator), with the checks and messages of the command:
     // a library the check finds errors in is saved only when the user says so, and afterwards the
-    // tables show what the files hold (defaults a save fills in, rows it leaves out).
+    // tables show what the files hold (defaults a save fills in, rows it leaves out). The folder is
+    // the open library from then on: a plain save writes there, as the caption says.
     bool saveLibtoDir(const QString& vDirName);
 
     // The errors of the library check, one line each ("TP.csv, row 180: ..."): every cell through
     // its rule, what a save leaves out, and the errors across tables.
-    QStringList checkErrors();
+    QStringList checkErrors() const;
     // Whether to go on although the check finds errors: true without errors, else the user's answer
     // to the question `questionKey` (a pack key) under the list of errors.
     bool confirmDespiteCheck(int questionKey);
@@ -79,18 +115,14 @@ private:
     bool archiveStaging(const QString& archive, const QStringList& names, bool showProgress);
     // Opens a library just saved so the tables show what was written, keeping every grid's cursor.
     void reloadSaved(const QString& dir);
-    QString mainCaption(int key, const QString& name, bool k2400Variant) const;
-    // Sets the caption of the open library and notes it for refreshCaption.
-    void setLibCaption(int key, const QString& name, bool k2400Variant);
+    void setOpened(TOpenedLibrary::Source source, const QString& name);
+    QString str(int key) const;
     // Where the export dialog starts: the archive name it offers, with its folder.
     QString exportSuggestion() const;
     IUserInterface& ui();
 
-    TWorkspace& m_ws;
-    struct {
-        int key = 0;
-        QString name;
-        bool k2400 = false;
-    } m_caption;
+    TLibraryManagerParts m_parts;
+    TOpenedLibrary m_opened;
+    bool m_tablesHoldLibrary = false;
     std::function<void(const QString&)> m_beforeWrite;
 };

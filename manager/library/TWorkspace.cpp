@@ -6,6 +6,7 @@
 #include "FileNames.h"
 #include "IUserInterface.h"
 #include "ProgramFolder.h"
+#include "TLibraryAudit.h"
 #include "TManage_DataLib.h"
 
 #include "TKeychainBackend.h"
@@ -33,6 +34,7 @@
 #include "TVpnHeadTable.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 const QString kMainCaption = QStringLiteral("ZIRAR MIS ver:9.3B 2020/03/05 For [3072端口]");
@@ -41,15 +43,15 @@ const QString kK2400Caption = QStringLiteral("K2400 ver:9.3B 2020/03/05");
 
 TWorkspace::TWorkspace(IUserInterface& ui, const Options& options)
     : m_ui(&ui), m_forwardUi(ui),
-      m_programDir(FileNames::withSlash(
-          options.programDir.isEmpty() ? ProgramFolder::path() : QDir(options.programDir).absolutePath())),
+      m_paths(FileNames::withSlash(options.programDir.isEmpty() ? ProgramFolder::path()
+                                                                : QDir(options.programDir).absolutePath())),
       m_roles(std::make_unique<TRoleRights>()) {
     readSettings(options.k2400);
     m_requestedLang = options.langId;
     if (options.lang) {
         m_lang = options.lang;
     } else {
-        m_ownLang = std::make_unique<TLanguage_Pack>(m_programDir, &m_forwardUi);
+        m_ownLang = std::make_unique<TLanguage_Pack>(programDir(), &m_forwardUi);
         m_lang = m_ownLang.get();
     }
     if (options.secrets) {
@@ -69,16 +71,26 @@ TWorkspace::TWorkspace(IUserInterface& ui, const Options& options)
     m_context.ui = &m_forwardUi;
     m_context.rights = &m_rights;
     m_context.version = &m_version;
-    m_context.programDir = m_programDir;
+    m_context.programDir = programDir();
     m_context.isK2400 = m_loginParam.isK2400;
-    m_caption = startCaption();
     createTables();
-    m_dataLib = std::make_unique<TManage_DataLib>(*this);
     m_changes = std::make_unique<TLibraryChangeTracker>();
     QList<TStringGrid*> grids;
-    for (ITable* t : m_tables)
+    for (ITable* t : tables())
         grids << t->tableGrids();
     m_changes->watch(grids);
+
+    TLibraryManagerParts parts;
+    parts.tables = &m_registry;
+    parts.ui = &m_forwardUi;
+    parts.lang = m_lang;
+    parts.changes = m_changes.get();
+    parts.paths = m_paths;
+    parts.checkErrors = [this] { return checkErrors(); };
+    parts.wanLanInOneSegment = [this] { return wanLanInOneSegment(); };
+    parts.hasDictionary = [this] { return QFileInfo(hostParams().dictionaryFile()).isFile(); };
+    m_dataLib = std::make_unique<TManage_DataLib>(std::move(parts));
+    m_dataLib->onOpened = [this] { libraryChanged(); };
 }
 
 TWorkspace::~TWorkspace() {
@@ -86,7 +98,7 @@ TWorkspace::~TWorkspace() {
 }
 
 void TWorkspace::readSettings(int k2400) {
-    m_settings.load(FileNames::pathNoCase(FileNames::pathNoCase(m_programDir, QStringLiteral("ini")),
+    m_settings.load(FileNames::pathNoCase(FileNames::pathNoCase(programDir(), QStringLiteral("ini")),
                                           QStringLiteral("sys.ini")));
     m_loginParam.longinName = m_settings.readString(QStringLiteral("loginParam"), QStringLiteral("loginName"),
                                                     QStringLiteral("admin"));
@@ -111,25 +123,6 @@ QString TWorkspace::startCaption() const {
     return m_loginParam.isK2400 ? kK2400Caption : kMainCaption;
 }
 
-QString TWorkspace::dataDir() const {
-    const QString found = FileNames::findDirNoCase(m_programDir, QStringLiteral("Data"));
-    return FileNames::withSlash(found.isEmpty() ? m_programDir + QStringLiteral("Data") : found);
-}
-
-QString TWorkspace::dataPath(const QString& relative) const {
-    const QString dir = dataDir();
-    const QString found = FileNames::findNoCase(dir, relative);
-    if (!found.isEmpty()) return found;
-    const QString foundDir = FileNames::findDirNoCase(dir, relative);
-    return foundDir.isEmpty() ? dir + relative : foundDir;
-}
-
-QString TWorkspace::iniPath(const QString& name) const {
-    const QString found = FileNames::findDirNoCase(m_programDir, QStringLiteral("ini"));
-    const QString dir = FileNames::withSlash(found.isEmpty() ? m_programDir + QStringLiteral("ini") : found);
-    return FileNames::pathNoCase(dir, name);
-}
-
 QString TWorkspace::str(int n) const {
     return m_lang->str(n);
 }
@@ -139,7 +132,7 @@ bool TWorkspace::loadLanguagePack(int n) {
     const bool ok = m_lang->loadPack(id);
     m_langId = id;
     m_roles->applyLanguage(*m_lang);
-    for (ITable* t : m_tables)
+    for (ITable* t : tables())
         t->applyTableLanguage();
     return ok;
 }
@@ -161,23 +154,35 @@ bool TWorkspace::setLanguage(int n) {
     // The tables are reworded where they are, not saved and read back: what the files cannot hold
     // (a port still without its number, say) stays, and so do the library's folder and the cursor.
     m_changes->beginReload();
-    const TListWording lists = TListWording::capture(QList<ITable*>(m_tables.begin(), m_tables.end()));
+    const TListWording lists = TListWording::capture(QList<ITable*>(tables().begin(), tables().end()));
     loadLanguagePack(n);
     if (onLanguageApplied) onLanguageApplied();
     lists.reword();
-    if (m_dataLib) m_dataLib->refreshCaption();
+    if (onCaptionChanged) onCaptionChanged(caption());
     m_changes->endReload();
     return true;
 }
 
-void TWorkspace::setCaption(const QString& caption) {
-    m_caption = caption;
-    if (onCaptionChanged) onCaptionChanged(caption);
+QString TWorkspace::caption() const {
+    const TOpenedLibrary& opened = m_dataLib->opened();
+    switch (opened.source) {
+    case TOpenedLibrary::Source::None:
+        return startCaption();
+    case TOpenedLibrary::Source::Slot:
+        return startCaption() + str(576) + opened.name;
+    case TOpenedLibrary::Source::Folder:
+        break;
+    }
+    return kMainCaption + str(582) + opened.name; // a folder has no K2400 variant
 }
 
-void TWorkspace::showTables() {
-    m_tablesVisible = true;
-    if (onTablesShown) onTablesShown();
+bool TWorkspace::tablesVisible() const {
+    return m_dataLib->tablesHoldLibrary();
+}
+
+void TWorkspace::libraryChanged() {
+    if (onCaptionChanged) onCaptionChanged(caption());
+    if (tablesVisible() && onTablesShown) onTablesShown();
 }
 
 bool TWorkspace::saveLoginParam() {
@@ -211,9 +216,22 @@ bool TWorkspace::saveLanguageChoice() {
 
 QList<TLibraryProblem> TWorkspace::validateLibrary() const {
     QList<TLibraryProblem> out;
-    for (const ITable* t : m_tables) {
+    for (const ITable* t : tables()) {
         appendProblems(out, t->tableName(), t->tableFindings(), QStringLiteral("cell-refused"));
         appendProblems(out, t->tableName(), t->unsavedRows(), QStringLiteral("row-not-saved"));
     }
+    return out;
+}
+
+QStringList TWorkspace::checkErrors() {
+    QStringList out;
+    const auto line = [this](const QString& table, int row, const QString& message) {
+        return m_lang->format(1016, {table, QString::number(row), message});
+    };
+    for (const TLibraryProblem& p : validateLibrary())
+        out << line(p.table, p.row, p.message);
+    for (const TAuditFinding& f : TLibraryAudit::run(*this))
+        if (f.severity == TAuditFinding::Error)
+            out << line(f.table.section(QLatin1Char(':'), 0, 0), f.row, f.message);
     return out;
 }

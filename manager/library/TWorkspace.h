@@ -13,7 +13,9 @@
 #include "TLibraryChangeTracker.h"
 #include "TLibraryProblem.h"
 #include "TProfile.h"
+#include "TProgramPaths.h"
 #include "TTableContext.h"
+#include "TTableRegistry.h"
 #include "TloginParam.h"
 
 #include <QString>
@@ -77,11 +79,11 @@ public:
     // applies the strings to its captions here.
     std::function<void()> onLanguageApplied;
 
-    // Caption of the main window and whether the tables are shown (both change on a library open).
-    const QString& caption() const { return m_caption; }
-    void setCaption(const QString& caption);
-    bool tablesVisible() const { return m_tablesVisible; }
-    void showTables();
+    // Caption of the main window and whether the tables are shown, from what the library manager
+    // says the tables hold (both change on a library open, the caption also on a save into another
+    // folder and on a language change).
+    QString caption() const;
+    bool tablesVisible() const;
     std::function<void(const QString&)> onCaptionChanged;
     std::function<void()> onTablesShown;
     // The caption before any library is opened.
@@ -107,13 +109,13 @@ public:
     TloginParam& loginParam() { return m_loginParam; }
     const TloginParam& loginParam() const { return m_loginParam; }
     TProfile& settings() { return m_settings; }
-    const QString& programDir() const { return m_programDir; }
+    const QString& programDir() const { return m_paths.programDir(); }
     bool isK2400() const { return m_loginParam.isK2400; }
 
     // Paths below the program folder; "Data" and "data" are one folder.
-    QString dataDir() const;                         // with a trailing "/"
-    QString dataPath(const QString& relative) const; // dataDir() + relative
-    QString iniPath(const QString& name) const;
+    QString dataDir() const { return m_paths.dataDir(); }
+    QString dataPath(const QString& relative) const { return m_paths.dataPath(relative); }
+    QString iniPath(const QString& name) const { return m_paths.iniPath(name); }
 
     TManage_DataLib& dataLib() { return *m_dataLib; }
     // Whether the working library holds edits that are not saved (the library manager reports
@@ -124,10 +126,14 @@ public:
     // and the clashes between tables (port numbers, function codes, abbreviated-dialling codes).
     // Nothing is shown.
     QList<TLibraryProblem> validateLibrary() const;
+    // The errors of the library check as the library manager lists them before a write, one line
+    // each ("TP.csv, row 180: ..."): the problems above and the errors of the audit across tables.
+    QStringList checkErrors();
 
     // The registered tables, in the order they are initialised, checked and given the language.
-    const std::vector<ITable*>& tables() const { return m_tables; }
-    ITable& table(TTableId id) const;
+    const std::vector<ITable*>& tables() const { return m_registry.all(); }
+    ITable& table(TTableId id) const { return m_registry.table(id); }
+    const TTableRegistry& registry() const { return m_registry; }
     // Answers true when the WAN and LAN addresses of the SIP parameters share one segment (a
     // library like that is neither saved nor uploaded).
     bool wanLanInOneSegment() const;
@@ -157,10 +163,12 @@ private:
     // Creates every table, joins the hand-overs between them and registers each once.
     void createTables();
     void registerTable(TTableId id, ITable& table, bool initAtStart);
+    // Tells the window what the library manager's last open or save changed.
+    void libraryChanged();
 
     IUserInterface* m_ui;
     TForwardingUi m_forwardUi;
-    QString m_programDir;
+    TProgramPaths m_paths;
     TProfile m_settings;
     TloginParam m_loginParam;
     std::unique_ptr<ISecretBackend> m_ownSecrets;
@@ -173,8 +181,6 @@ private:
     TLanguage_Pack* m_lang = nullptr;
     int m_langId = 0;
     int m_requestedLang = -1;
-    QString m_caption;
-    bool m_tablesVisible = false;
 
     std::unique_ptr<TRoleRights> m_roles;
     int m_rolesListener = 0;
@@ -195,8 +201,7 @@ private:
     std::unique_ptr<TSysCfgFile> m_sysCfg;
     std::unique_ptr<THivrFile> m_hivr;
     std::unique_ptr<TSYSCFG_Manage> m_hostParams;
-    std::vector<ITable*> m_tables;
-    std::vector<std::pair<TTableId, ITable*>> m_byId;
+    TTableRegistry m_registry;
     std::vector<ITable*> m_initAtStart;
     std::unique_ptr<TManage_DataLib> m_dataLib;
     std::unique_ptr<TLibraryChangeTracker> m_changes; // destroyed first: it listens to the grids

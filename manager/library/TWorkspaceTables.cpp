@@ -84,14 +84,8 @@ void TWorkspace::createTables() {
 }
 
 void TWorkspace::registerTable(TTableId id, ITable& table, bool initAtStart) {
-    m_tables.push_back(&table);
-    m_byId.emplace_back(id, &table);
+    m_registry.add(id, table);
     if (initAtStart) m_initAtStart.push_back(&table);
-}
-
-ITable& TWorkspace::table(TTableId id) const {
-    const auto it = std::find_if(m_byId.begin(), m_byId.end(), [id](const auto& e) { return e.first == id; });
-    return *it->second;
 }
 
 bool TWorkspace::wanLanInOneSegment() const {

@@ -520,6 +520,21 @@ private slots:
         f.form->findChild<QAction*>("SaveAs")->trigger();
         QVERIFY(QFile::exists(other + "TP.csv"));
         QVERIFY(f.form->windowTitle().contains(other));
+        // From then on the caption's folder is the one a plain save writes to.
+        QVERIFY(ports->editGridCell(nameCol, 2));
+        editor = qobject_cast<QLineEdit*>(ports->activeEditor());
+        QVERIFY(editor);
+        editor->setText("After save as");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QTest::keyClick(f.form.get(), Qt::Key_S, Qt::ControlModifier);
+        const auto holds = [](const QString& file, const QByteArray& text) {
+            QFile in(file);
+            return in.open(QIODevice::ReadOnly) && in.readAll().contains(text);
+        };
+        QVERIFY(holds(other + "TP.csv", "After save as"));
+        QVERIFY(!holds(dir + "TP.csv", "After save as"));
+        QVERIFY(f.form->windowTitle().contains(other));
     }
 
     // Closing with unsaved edits offers Save / Discard / Cancel; Cancel keeps the window, Save
