@@ -71,7 +71,7 @@ TEST_F(ZvctlCommandLine, DiffTakesItsOptionsAndTheDeviceOptionsBeforeTheCommandW
 }
 
 TEST_F(ZvctlCommandLine, HelpShowsTheCommandsAndTheDeviceOptions) {
-    const Outcome r = zvctl({"--help"});
+    const Outcome r = zvctl({"--lang", "1", "--help"});
     EXPECT_EQ(r.exit, 0);
     for (const char* word :
          {"check",    "convert",   "export",  "import", "login",     "get",           "put",    "reboot",
@@ -79,7 +79,7 @@ TEST_F(ZvctlCommandLine, HelpShowsTheCommandsAndTheDeviceOptions) {
           "--mode",   "--timeout", "--voice", "--json", "--version", "Device options"})
         EXPECT_TRUE(r.out.contains(QLatin1String(word))) << word;
 
-    const Outcome sub = zvctl({"download", "--help"});
+    const Outcome sub = zvctl({"--lang", "1", "download", "--help"});
     EXPECT_EQ(sub.exit, 0);
     EXPECT_TRUE(sub.out.contains(QStringLiteral("SLOT"))) << sub.out.toStdString();
     EXPECT_TRUE(sub.out.contains(QStringLiteral("--host"))) << sub.out.toStdString();
@@ -87,9 +87,9 @@ TEST_F(ZvctlCommandLine, HelpShowsTheCommandsAndTheDeviceOptions) {
 
 // The bash completion and the man page follow zvctl's own help: every command word, and for each
 // command the options it takes, as the command table gives them. A command or an option added to
-// the table without them fails here.
+// the table without them fails here. The help is read in English, the man page's language.
 TEST_F(ZvctlCommandLine, CompletionAndManPageFollowTheHelp) {
-    const Outcome top = zvctl({"--help"});
+    const Outcome top = zvctl({"--lang", "1", "--help"});
     ASSERT_EQ(top.exit, 0);
     // The command words: the first word of each line of the "Subcommands:" section.
     QStringList commands;
@@ -101,7 +101,7 @@ TEST_F(ZvctlCommandLine, CompletionAndManPageFollowTheHelp) {
     // Each command's own options, from its help.
     QMap<QString, QSet<QString>> optionsOf;
     for (const QString& c : commands) {
-        const Outcome r = zvctl({c, "--help"});
+        const Outcome r = zvctl({"--lang", "1", c, "--help"});
         ASSERT_EQ(r.exit, 0) << c.toStdString();
         const QString line =
             r.out.section(QStringLiteral("Options of this command (before or after its name):"), 1)

@@ -102,6 +102,44 @@ protected:
     }
 };
 
+// The help of the whole line and of every command is in the language asked for: in Chinese every
+// line of it says something in Chinese (a description or heading left in English fails), in
+// English none does. The option names and the commands stay as they are typed.
+TEST_F(ZvctlLanguage, HelpIsInTheLanguageAskedFor) {
+    const Result english = run(QStringLiteral("1"), {QStringLiteral("--help")});
+    ASSERT_EQ(english.exit, 0);
+    QStringList commands;
+    for (const QString& line :
+         english.out.section(QStringLiteral("Subcommands:"), 1).split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("  ")) && !line.trimmed().isEmpty())
+            commands << line.trimmed().section(QLatin1Char(' '), 0, 0);
+    ASSERT_GE(commands.size(), 10) << english.out.toStdString();
+
+    for (const QString& lang : {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}) {
+        QList<QStringList> asks{{QStringLiteral("--help")}};
+        for (const QString& c : commands)
+            asks << QStringList{c, QStringLiteral("--help")};
+        for (const QStringList& ask : asks) {
+            const Result r = run(lang, ask);
+            ASSERT_EQ(r.exit, 0) << ask.join(' ').toStdString();
+            EXPECT_TRUE(r.out.contains(QStringLiteral("--help"))) << r.out.toStdString();
+            for (const QString& line : r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                // An option whose name is too long for its column has its description on the next line.
+                if (line.trimmed().startsWith(QLatin1Char('-')) &&
+                    !line.trimmed().contains(QStringLiteral("  ")))
+                    continue;
+                const bool chinese = kCjkRun.match(line).hasMatch();
+                EXPECT_EQ(chinese, lang != QLatin1String("1"))
+                    << "zvctl --lang " << lang.toStdString() << " " << ask.join(' ').toStdString() << ": "
+                    << line.toStdString();
+            }
+        }
+    }
+    const Result top = run(QStringLiteral("2"), {QStringLiteral("--help")});
+    for (const QString& c : commands)
+        EXPECT_TRUE(top.out.contains(QStringLiteral("  ") + c + QLatin1Char(' '))) << c.toStdString();
+}
+
 TEST_F(ZvctlLanguage, EnglishLinesOverFaultyLibrariesHoldNoChineseButTheData) {
     QSet<QString> data = dataRuns(sample());
     for (const Fault& f : kFaults) {

@@ -27,4 +27,12 @@ QString text(int key) {
     return g_pack ? g_pack->str(key) : TLanguage_Pack::nullStr();
 }
 
+std::string usage(int key, const char* fallback, const QStringList& args) {
+    QString t = text(key);
+    if (t.isEmpty() || t == TLanguage_Pack::nullStr()) t = QString::fromUtf8(fallback);
+    for (const QString& a : args)
+        t = t.arg(a);
+    return t.toLocal8Bit().toStdString();
+}
+
 } // namespace CliText

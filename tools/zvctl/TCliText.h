@@ -2,6 +2,7 @@
 // Between the command line and the workspace: arguments as typed, errors on stderr, and every line
 // zvctl prints worded in the workspace's language pack.
 #include <QString>
+#include <QStringList>
 
 #include <string>
 
@@ -18,5 +19,9 @@ void printError(const QString& text);
 void useLanguage(const TLanguage_Pack* pack);
 // Text "str_N" of that pack; its "%1", "%2"... are filled with QString::arg.
 QString text(int key);
+// The same for the command line's own texts (its help, its usage errors), in the locale's encoding,
+// filled with `args`. Before any pack is found (a program folder without its packs) it is
+// `fallback`, so the user still reads what the command line says.
+std::string usage(int key, const char* fallback, const QStringList& args = {});
 
 } // namespace CliText

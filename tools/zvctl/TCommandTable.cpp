@@ -10,14 +10,8 @@
 
 namespace {
 
-// Text "str_N" of the pack the command line is worded in, filled with `args`; before any pack is
-// found (a program folder without its packs), `fallback`, so the user still reads what is wrong.
 std::string worded(int key, const char* fallback, const QStringList& args = {}) {
-    QString text = CliText::text(key);
-    if (text.isEmpty() || text == TLanguage_Pack::nullStr()) text = QString::fromUtf8(fallback);
-    for (const QString& a : args)
-        text = text.arg(a);
-    return text.toLocal8Bit().toStdString();
+    return CliText::usage(key, fallback, args);
 }
 
 QString qs(const std::string& s) {
@@ -52,10 +46,23 @@ std::string optionName(const CLI::Option* o) {
 TCommandTable::TCommandTable(CLI::App& cli) : m_cli(cli) {
     // Options of the whole line may follow the command word.
     m_cli.fallthrough();
+    // The parser's own words in its help, in the language of the command line (its commands and
+    // options inherit them).
+    const auto formatter = m_cli.get_formatter();
+    formatter->label("Usage", worded(1423, "Usage"));
+    formatter->label("OPTIONS", worded(1424, "OPTIONS"));
+    formatter->label("Positionals", worded(1426, "Positionals"));
+    formatter->label("REQUIRED", worded(1428, "REQUIRED"));
+    formatter->label("SUBCOMMAND", worded(1431, "SUBCOMMAND"));
+    m_cli.option_defaults()->group(worded(1425, "Options"));
+    m_cli.set_help_flag("-h,--help", worded(1380, "Print this help message and exit"));
 }
 
 CLI::App* TCommandTable::add(const std::string& name, const std::string& help, Run run) {
     CLI::App* sub = m_cli.add_subcommand(name, help);
+    sub->group(worded(1427, "Subcommands"));
+    // A command's help flag is made before it takes the line's option defaults: its heading too.
+    if (CLI::Option* help = sub->get_help_ptr()) help->group(worded(1425, "Options"));
     sub->fallthrough();
     m_commands.push_back({sub, std::move(run)});
     return sub;
@@ -105,9 +112,11 @@ int TCommandTable::parse(int argc, char** argv) {
         for (const Restricted& r : m_restricted)
             if (std::find(r.commands.begin(), r.commands.end(), c.app) != r.commands.end())
                 own += (own.empty() ? "" : " ") + optionName(r.option);
-        c.app->footer((own.empty() ? std::string()
-                                   : "Options of this command (before or after its name): " + own + "\n") +
-                      "General options: see zvctl --help");
+        c.app->footer(
+            (own.empty()
+                 ? std::string()
+                 : worded(1429, "Options of this command (before or after its name): %1", {qs(own)}) + "\n") +
+            worded(1430, "General options: see zvctl --help"));
     }
     if (argc <= 1) {
         printUsageError({}, worded(1065, "a command is required: %1", {qs(commandList())}));

@@ -34,33 +34,42 @@
 
 void TDeviceOptions::addTo(TCommandTable& table, std::initializer_list<CLI::App*> commands) {
     m_taker = *commands.begin();
-    const std::string group = "Device options (commands that talk to the switch)";
-    m_hostOpt =
-        table.option("--host", m_host, "switch address (default: \"loginParam\"/\"hostIP\" of ini/sys.ini)",
-                     group, commands);
+    const std::string group = CliText::usage(1382, "Device options (commands that talk to the switch)");
+    m_hostOpt = table.option(
+        "--host", m_host,
+        CliText::usage(1383, "switch address (default: \"loginParam\"/\"hostIP\" of ini/sys.ini)"), group,
+        commands);
     m_portOpt =
         table
             .option("--port", m_port,
-                    "maintenance port (default: \"loginParam\"/\"hostPort\" of ini/sys.ini, else 5003)",
+                    CliText::usage(
+                        1384,
+                        "maintenance port (default: \"loginParam\"/\"hostPort\" of ini/sys.ini, else 5003)"),
                     group, commands)
             ->check(CLI::Range(1, 65535));
-    m_userOpt =
-        table.option("--user", m_user, "user name (default: \"loginParam\"/\"loginName\")", group, commands);
-    m_passwordOpt = table.option("--password", m_password,
-                                 "password; shows in the process list, prefer --password-file or "
-                                 "ZVCTL_PASSWORD",
-                                 group, commands);
-    m_passwordFileOpt =
-        table.option("--password-file", m_passwordFile,
-                     "read the password from the first line of FILE (default: the "
-                     "environment variable ZVCTL_PASSWORD, else the desktop's secret store, where none runs "
-                     "\"loginParam\"/\"passWord\", "
-                     "else a prompt without echo when stdin is a terminal)",
+    m_userOpt = table.option("--user", m_user,
+                             CliText::usage(1385, "user name (default: \"loginParam\"/\"loginName\")"), group,
+                             commands);
+    m_passwordOpt =
+        table.option("--password", m_password,
+                     CliText::usage(1386, "password; shows in the process list, prefer --password-file or "
+                                          "ZVCTL_PASSWORD"),
                      group, commands);
-    table.option("--mode", m_mode, "first login flavour, 14 or 04 (default 14)", group, commands)
+    m_passwordFileOpt = table.option(
+        "--password-file", m_passwordFile,
+        CliText::usage(
+            1387, "read the password from the first line of FILE (default: the "
+                  "environment variable ZVCTL_PASSWORD, else the desktop's secret store, where none runs "
+                  "\"loginParam\"/\"passWord\", "
+                  "else a prompt without echo when stdin is a terminal)"),
+        group, commands);
+    table
+        .option("--mode", m_mode, CliText::usage(1388, "first login flavour, 14 or 04 (default 14)"), group,
+                commands)
         ->check(CLI::IsMember({"14", "04", "4"}));
     table
-        .option("--timeout", m_timeout, "connect and reply timeout in seconds (default 10)", group, commands)
+        .option("--timeout", m_timeout,
+                CliText::usage(1389, "connect and reply timeout in seconds (default 10)"), group, commands)
         ->check(CLI::PositiveNumber);
 }
 
@@ -143,46 +152,56 @@ const TDeviceOptions& TDeviceCommands::addTo(TCommandTable& table, const TCheckG
         return [d, name](TCommandContext& c) { return d->single(c, QString::fromLatin1(name)); };
     };
     CLI::App* login =
-        table.add("login", "log in; print the role code (\"1000\"..\"4000\", or \"-\" for a mode-04 login)",
+        table.add("login",
+                  CliText::usage(
+                      1390, "log in; print the role code (\"1000\"..\"4000\", or \"-\" for a mode-04 login)"),
                   single("login"));
-    CLI::App* get = table.add("get", "download one file", single("get"));
-    get->add_option("REMOTE", d->m_a1, "remote file name")->required();
-    get->add_option("LOCAL", d->m_a2, "local file")->required();
-    CLI::App* put = table.add("put", "upload one file", single("put"));
-    put->add_option("LOCAL", d->m_a1, "local file")->required();
-    put->add_option("REMOTE", d->m_a2, "remote file name")->required();
-    CLI::App* reboot = table.add("reboot", "send the reboot command", single("reboot"));
-    CLI::App* activate = table.add("activate", "send the activate-database command", single("activate"));
+    CLI::App* get = table.add("get", CliText::usage(1391, "download one file"), single("get"));
+    get->add_option("REMOTE", d->m_a1, CliText::usage(1392, "remote file name"))->required();
+    get->add_option("LOCAL", d->m_a2, CliText::usage(1393, "local file"))->required();
+    CLI::App* put = table.add("put", CliText::usage(1394, "upload one file"), single("put"));
+    put->add_option("LOCAL", d->m_a1, CliText::usage(1393, "local file"))->required();
+    put->add_option("REMOTE", d->m_a2, CliText::usage(1392, "remote file name"))->required();
+    CLI::App* reboot = table.add("reboot", CliText::usage(1395, "send the reboot command"), single("reboot"));
+    CLI::App* activate =
+        table.add("activate", CliText::usage(1396, "send the activate-database command"), single("activate"));
     CLI::App* download = table.add(
         "download",
-        "download library slot A-D into Data/lib_x and open it (with --dest: into a folder or archive "
-        "instead)",
+        CliText::usage(
+            1397,
+            "download library slot A-D into Data/lib_x and open it (with --dest: into a folder or archive "
+            "instead)"),
         [d](TCommandContext& c) { return d->download(c); });
-    download->add_option("SLOT", d->m_a1, "A, B, C or D")->required();
-    table.option("--dest", d->m_dest,
-                 "download into PATH instead: a folder (created; library files of an earlier copy that "
-                 "the slot no longer has are removed) or, ending in .ipzip, an archive; the program "
-                 "folder's slot folders stay as they are",
-                 "Download options", {download});
-    CLI::App* upload = table.add("upload",
-                                 "open SRC, then upload it to slot A-D (slot A: read-back size check into "
-                                 "Data/lib_downloadTemp, then activation); refused when the check finds "
-                                 "errors, unless --force",
-                                 [d](TCommandContext& c) { return d->upload(c); });
-    upload->add_option("SLOT", d->m_a1, "A, B, C or D")->required();
+    download->add_option("SLOT", d->m_a1, CliText::usage(1398, "A, B, C or D"))->required();
+    table.option(
+        "--dest", d->m_dest,
+        CliText::usage(1399,
+                       "download into PATH instead: a folder (created; library files of an earlier copy that "
+                       "the slot no longer has are removed) or, ending in .ipzip, an archive; the program "
+                       "folder's slot folders stay as they are"),
+        CliText::usage(1400, "Download options"), {download});
+    CLI::App* upload = table.add(
+        "upload",
+        CliText::usage(1401, "open SRC, then upload it to slot A-D (slot A: read-back size check into "
+                             "Data/lib_downloadTemp, then activation); refused when the check finds "
+                             "errors, unless --force"),
+        [d](TCommandContext& c) { return d->upload(c); });
+    upload->add_option("SLOT", d->m_a1, CliText::usage(1398, "A, B, C or D"))->required();
     upload
         ->add_option("SRC", d->m_a2,
-                     "library folder; lib_a..lib_d name a slot folder of Data, opened as a switch "
-                     "library (slots B-D accept only a switch library)")
+                     CliText::usage(
+                         1402, "library folder; lib_a..lib_d name a slot folder of Data, opened as a switch "
+                               "library (slots B-D accept only a switch library)"))
         ->required();
-    CLI::App* music =
-        table.add("music", "upload music files", [d](TCommandContext& c) { return d->music(c); });
-    music->add_option("FILE", d->m_files, "music files (*.pcm)")->required();
+    CLI::App* music = table.add("music", CliText::usage(1403, "upload music files"),
+                                [d](TCommandContext& c) { return d->music(c); });
+    music->add_option("FILE", d->m_files, CliText::usage(1404, "music files (*.pcm)"))->required();
 
     d->m_connection.addTo(table, {login, get, put, reboot, activate, download, upload, music});
     gate.allow(table, upload);
     table
-        .option("--voice", d->m_voice, "voice library cn, en or cust (default cn)", "Music options", {music})
+        .option("--voice", d->m_voice, CliText::usage(1405, "voice library cn, en or cust (default cn)"),
+                CliText::usage(1406, "Music options"), {music})
         ->check(CLI::IsMember({"cn", "en", "cust"}));
     return d->m_connection;
 }

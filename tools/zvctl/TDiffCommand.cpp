@@ -28,21 +28,29 @@ QString quoted(const QString& v) {
 TDiffCommand::TDiffCommand(TCommandTable& table, const TDeviceOptions& device) : m_device(device) {
     m_cmd = table.add(
         "diff",
-        "list what changes from library A to library B (exit 0 equal, 1 different, 2 a side that cannot "
-        "be read or did not load cleanly, 3 no connection)",
+        CliText::usage(
+            1416,
+            "list what changes from library A to library B (exit 0 equal, 1 different, 2 a side that cannot "
+            "be read or did not load cleanly, 3 no connection)"),
         [this](TCommandContext& c) { return run(c.ws, c.ui, c.out); });
-    m_cmd->add_option("A", m_a, "library folder, .ipzip archive or slot:A..slot:D")->required();
-    m_cmd->add_option("B", m_b, "library folder, .ipzip archive or slot:A..slot:D")->required();
-    table.flag("--stat", m_stat, "only the counts of added, removed and changed rows per table",
-               "Diff options", {m_cmd});
+    m_cmd->add_option("A", m_a, CliText::usage(1417, "library folder, .ipzip archive or slot:A..slot:D"))
+        ->required();
+    m_cmd->add_option("B", m_b, CliText::usage(1417, "library folder, .ipzip archive or slot:A..slot:D"))
+        ->required();
+    table.flag("--stat", m_stat,
+               CliText::usage(1418, "only the counts of added, removed and changed rows per table"),
+               CliText::usage(1419, "Diff options"), {m_cmd});
     // A slot is downloaded with the device options.
     device.allow(table, m_cmd);
 
-    m_summary = table.add("summary",
-                          "the rows of each table and the library version of SRC (for inventories and "
-                          "reports)",
-                          [this](TCommandContext& c) { return summary(c.ws, c.ui, c.out); });
-    m_summary->add_option("SRC", m_a, "library folder, .ipzip archive or slot:A..slot:D")->required();
+    m_summary = table.add(
+        "summary",
+        CliText::usage(1420, "the rows of each table and the library version of SRC (for inventories and "
+                             "reports)"),
+        [this](TCommandContext& c) { return summary(c.ws, c.ui, c.out); });
+    m_summary
+        ->add_option("SRC", m_a, CliText::usage(1417, "library folder, .ipzip archive or slot:A..slot:D"))
+        ->required();
     device.allow(table, m_summary);
 }
 

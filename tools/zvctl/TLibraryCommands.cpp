@@ -25,8 +25,9 @@ QString TLibraryCommands::folderArg(const QString& dir) {
 
 void TCheckGate::addTo(TCommandTable& table, std::initializer_list<CLI::App*> commands) {
     m_taker = *commands.begin();
-    table.flag("--force", m_force, "write or send a library even when the check finds errors",
-               "Check options", commands);
+    table.flag("--force", m_force,
+               CliText::usage(1407, "write or send a library even when the check finds errors"),
+               CliText::usage(1408, "Check options"), commands);
 }
 
 void TCheckGate::allow(TCommandTable& table, CLI::App* command) const {
@@ -63,26 +64,31 @@ const TCheckGate& TLibraryCommands::addTo(TCommandTable& table) {
     };
     CLI::App* check = table.add(
         "check",
-        "open DIR as a folder library; print every problem found (exit 1 when one "
-        "of them is an error, 0 for warnings alone)",
+        CliText::usage(1409, "open DIR as a folder library; print every problem found (exit 1 when one "
+                             "of them is an error, 0 for warnings alone)"),
         [a, gate](TCommandContext& c) { return TLibraryCommands(c, *gate).check(CliText::arg(a->first)); });
-    check->add_option("DIR", a->first, "library folder")->required();
-    CLI::App* convert = table.add("convert",
-                                  "open SRC as a folder library, then save it into DST (refused when the "
-                                  "check finds errors, unless --force)",
-                                  command(&TLibraryCommands::convert));
-    convert->add_option("SRC", a->first, "library folder")->required();
-    convert->add_option("DST", a->second, "target folder (created when missing)")->required();
-    CLI::App* exportCmd = table.add("export",
-                                    "open SRC, then export the working library to ARCHIVE (refused when the "
-                                    "check finds errors, unless --force)",
-                                    command(&TLibraryCommands::exportLib));
-    exportCmd->add_option("SRC", a->first, "library folder")->required();
-    exportCmd->add_option("ARCHIVE", a->second, "archive file (.ipzip)")->required();
-    CLI::App* importCmd = table.add("import", "import ARCHIVE, then save the working library into DST",
-                                    command(&TLibraryCommands::importLib));
-    importCmd->add_option("ARCHIVE", a->first, "archive file (.ipzip)")->required();
-    importCmd->add_option("DST", a->second, "target folder (created when missing)")->required();
+    check->add_option("DIR", a->first, CliText::usage(1410, "library folder"))->required();
+    CLI::App* convert = table.add(
+        "convert",
+        CliText::usage(1411, "open SRC as a folder library, then save it into DST (refused when the "
+                             "check finds errors, unless --force)"),
+        command(&TLibraryCommands::convert));
+    convert->add_option("SRC", a->first, CliText::usage(1410, "library folder"))->required();
+    convert->add_option("DST", a->second, CliText::usage(1412, "target folder (created when missing)"))
+        ->required();
+    CLI::App* exportCmd = table.add(
+        "export",
+        CliText::usage(1413, "open SRC, then export the working library to ARCHIVE (refused when the "
+                             "check finds errors, unless --force)"),
+        command(&TLibraryCommands::exportLib));
+    exportCmd->add_option("SRC", a->first, CliText::usage(1410, "library folder"))->required();
+    exportCmd->add_option("ARCHIVE", a->second, CliText::usage(1414, "archive file (.ipzip)"))->required();
+    CLI::App* importCmd =
+        table.add("import", CliText::usage(1415, "import ARCHIVE, then save the working library into DST"),
+                  command(&TLibraryCommands::importLib));
+    importCmd->add_option("ARCHIVE", a->first, CliText::usage(1414, "archive file (.ipzip)"))->required();
+    importCmd->add_option("DST", a->second, CliText::usage(1412, "target folder (created when missing)"))
+        ->required();
     gate->addTo(table, {convert, exportCmd});
     return *gate;
 }

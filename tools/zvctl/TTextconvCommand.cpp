@@ -91,11 +91,13 @@ int run(TCommandContext& ctx, const QString& path) {
 
 void addTo(TCommandTable& table) {
     auto path = std::make_shared<std::string>();
-    CLI::App* cmd = table.add("textconv",
-                              "print a library file as titled rows, one line per row (a git textconv "
-                              "driver: git diff and git log -p show rows and field titles)",
-                              [path](TCommandContext& c) { return run(c, CliText::arg(*path)); });
-    cmd->add_option("FILE", *path, "a library file (TP.csv, Rtn.csv, ...; git's temporary copies too)")
+    CLI::App* cmd = table.add(
+        "textconv",
+        CliText::usage(1421, "print a library file as titled rows, one line per row (a git textconv "
+                             "driver: git diff and git log -p show rows and field titles)"),
+        [path](TCommandContext& c) { return run(c, CliText::arg(*path)); });
+    cmd->add_option("FILE", *path,
+                    CliText::usage(1422, "a library file (TP.csv, Rtn.csv, ...; git's temporary copies too)"))
         ->required();
 }
 

@@ -28,35 +28,8 @@ QString q(const std::string& s) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
 
-    CLI::App cli{"zvctl: the configuration manager's library and device commands without a window.\n"
-                 "Options may come before or after the command word.",
-                 "zvctl"};
-    cli.require_subcommand(1);
-    cli.set_version_flag("--version", "zvctl " ZV_VERSION);
-    TCommandTable commands(cli);
-    std::string programDir;
-    int lang = -1;
-    bool k2400 = false;
-    bool json = false;
-    bool verbose = false;
-    cli.add_option("--program-dir", programDir,
-                   "program folder (default: the folder of the executable, or the per-user folder when "
-                   "that is not writable)");
-    cli.add_option("--lang", lang,
-                   "language pack 0, 1 or 2 (default: \"Sys\"/\"Lan\" of ini/sys.ini, else 0)")
-        ->check(CLI::Range(0, 2));
-    cli.add_flag("--k2400", k2400, "K2400 workstation (default: \"sys\"/\"isK2400\")");
-    cli.add_flag("--json", json, "results as one JSON object per line on stdout");
-    cli.add_flag("-v,--verbose", verbose, "print status-line texts on stderr");
-
-    // The commands, one registration each.
-    const TCheckGate& gate = TLibraryCommands::addTo(commands);
-    const TDeviceOptions& device = TDeviceCommands::addTo(commands, gate);
-    TDiffCommand diff(commands, device);
-    TTextconvCommand::addTo(commands);
-
-    // A wrong command line is told before the workspace starts, in the language the line asks for
-    // (--lang as typed) or else the program folder's.
+    // The command line's help and a wrong command line are told before the workspace starts, in the
+    // language the line asks for (--lang as typed) or else the program folder's.
     int usageLang = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -74,6 +47,39 @@ int main(int argc, char** argv) {
     else
         usagePack.loadStoredChoice();
     CliText::useLanguage(&usagePack);
+
+    CLI::App cli{CliText::usage(1373,
+                                "zvctl: the configuration manager's library and device commands without a "
+                                "window.") +
+                     "\n" + CliText::usage(1374, "Options may come before or after the command word."),
+                 "zvctl"};
+    cli.require_subcommand(1);
+    TCommandTable commands(cli);
+    cli.set_version_flag("--version", "zvctl " ZV_VERSION,
+                         CliText::usage(1381, "Display program version information and exit"));
+    std::string programDir;
+    int lang = -1;
+    bool k2400 = false;
+    bool json = false;
+    bool verbose = false;
+    cli.add_option(
+        "--program-dir", programDir,
+        CliText::usage(1375,
+                       "program folder (default: the folder of the executable, or the per-user folder when "
+                       "that is not writable)"));
+    cli.add_option(
+           "--lang", lang,
+           CliText::usage(1376, "language pack 0, 1 or 2 (default: \"Sys\"/\"Lan\" of ini/sys.ini, else 0)"))
+        ->check(CLI::Range(0, 2));
+    cli.add_flag("--k2400", k2400, CliText::usage(1377, "K2400 workstation (default: \"sys\"/\"isK2400\")"));
+    cli.add_flag("--json", json, CliText::usage(1378, "results as one JSON object per line on stdout"));
+    cli.add_flag("-v,--verbose", verbose, CliText::usage(1379, "print status-line texts on stderr"));
+
+    // The commands, one registration each.
+    const TCheckGate& gate = TLibraryCommands::addTo(commands);
+    const TDeviceOptions& device = TDeviceCommands::addTo(commands, gate);
+    TDiffCommand diff(commands, device);
+    TTextconvCommand::addTo(commands);
 
     if (const int status = commands.parse(argc, argv); status >= 0) return status;
 
