@@ -37,29 +37,18 @@
 #include <QVBoxLayout>
 
 namespace {
-// Tab captions: the fixed caption and the language string that replaces it (0: none).
+// Tab captions: the pack entry that words each (0: the VPN page, "VPN" in every language).
 struct PageDef {
     const char* name;
-    const char* caption;
     int key;
 };
 const PageDef kPages[TMainPages::PageCount] = {
-    {"TabSheet_Port", "端口维护", 2},
-    {"TabSheet_Fun", "功能表维护", 7},
-    {"TabSheet_Rtn", "路由表维护", 10},
-    {"TabSheet_Srv", "服务等级维护", 15},
-    {"TabSheet_Skip", "服务等级跳转表", 838},
-    {"TabSheet_OFC", "前缀码表维护", 21},
-    {"TabSheet_SIPType", "SIP用户类型设置", 961},
-    {"TabSheet_CentCfg", "SIP参数配置", 962},
-    {"TabSheet_TrustList", "IP信任列表", 983},
-    {"TabSheet_HIVR", "语音导航配置", 75},
-    {"TabSheet_SysCfg", "主机设置", 1330},
-    {"TabSheet_ABD", "ABD维护", 901},
-    {"TabSheet_AuthPwd", "随身密码", 805},
-    {"TabSheet_Safety", "安全设置", 874},
-    {"TabSheet_RadioRoute", "电台路由", 855},
-    {"TabSheet_VPN", "VPN", 0},
+    {"TabSheet_Port", 2},      {"TabSheet_Fun", 7},       {"TabSheet_Rtn", 10},
+    {"TabSheet_Srv", 15},      {"TabSheet_Skip", 838},    {"TabSheet_OFC", 21},
+    {"TabSheet_SIPType", 961}, {"TabSheet_CentCfg", 962}, {"TabSheet_TrustList", 983},
+    {"TabSheet_HIVR", 75},     {"TabSheet_SysCfg", 1330}, {"TabSheet_ABD", 901},
+    {"TabSheet_AuthPwd", 805}, {"TabSheet_Safety", 874},  {"TabSheet_RadioRoute", 855},
+    {"TabSheet_VPN", 0},
 };
 } // namespace
 
@@ -73,7 +62,8 @@ TMainPages::TMainPages(TWorkspace& ws, TWidgetUi& ui, QTabWidget* tabs, QWidget*
     m_hiddenPages->setObjectName(QStringLiteral("HiddenPages"));
     m_hiddenPages->hide();
     for (int p = 0; p < PageCount; ++p)
-        newPage(Page(p), QString::fromLatin1(kPages[p].name), QString::fromUtf8(kPages[p].caption));
+        newPage(Page(p), QString::fromLatin1(kPages[p].name),
+                kPages[p].key ? QString() : QStringLiteral("VPN"));
     buildPortPage();
     {
         auto* row = new QHBoxLayout;
@@ -106,7 +96,7 @@ TMainPages::TMainPages(TWorkspace& ws, TWidgetUi& ui, QTabWidget* tabs, QWidget*
         // OFC_PopupMenu: its delete empties the prefix code under the cursor.
         TGridView* ofc = newView(m_pages[PrefixPage], QStringLiteral("OFC_AdvStringGrid"));
         ofc->setContextMenuPolicy(Qt::ActionsContextMenu);
-        auto* del = new QAction(QStringLiteral("删除"), ofc);
+        auto* del = new QAction(ofc);
         del->setObjectName(QStringLiteral("N6"));
         connect(del, &QAction::triggered, this, [this] { m_ws.prefixes().N6Click(); });
         ofc->addAction(del);
@@ -226,9 +216,8 @@ void TMainPages::buildVoicePage() {
 void TMainPages::buildSafetyPage() {
     QWidget* page = m_pages[SafetyPage];
     auto* grid = new QHBoxLayout;
-    const char* titles[4] = {"超级用户", "管理员", "维护人员", "普通人员"};
     for (int i = 0; i < 4; ++i) {
-        auto* g = m_safetyGroups[i] = new QGroupBox(QString::fromUtf8(titles[i]), page);
+        auto* g = m_safetyGroups[i] = new QGroupBox(page);
         g->setObjectName(QStringLiteral("SafetyGroup%1").arg(i));
         auto* form = new QFormLayout(g);
         m_safetyNames[i] = new QLineEdit(g);
@@ -325,6 +314,8 @@ void TMainPages::applyLanguage() {
         if (auto* del = m_tabs->findChild<QAction*>(QString::fromLatin1(name))) del->setText(str(111));
     if (auto* del = m_tabs->findChild<QAction*>(QStringLiteral("N6"))) del->setText(str(115));
     m_funRestore->setText(WindowTexts::text(WindowTexts::RestoreFunctions, m_ws.lang()));
+    m_vpnButtons[0]->setText(str(1432));
+    m_vpnButtons[1]->setText(str(1433));
     m_numbering->applyLanguage();
     refresh();
 }

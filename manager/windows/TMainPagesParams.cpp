@@ -43,9 +43,8 @@ void TMainPages::buildVpnPage() {
     m_vpnText->setObjectName(QStringLiteral("Edit_VPNCaps"));
     row->addWidget(m_vpnText, 1);
     const char* names[2] = {"Button_VPNCaps_TextToGrid", "Button_VPNCaps_GirdToText"};
-    const char* captions[2] = {"文本→表格", "表格→文本"};
     for (int i = 0; i < 2; ++i) {
-        m_vpnButtons[i] = new QPushButton(QString::fromUtf8(captions[i]), page);
+        m_vpnButtons[i] = new QPushButton(page);
         m_vpnButtons[i]->setObjectName(QString::fromLatin1(names[i]));
         row->addWidget(m_vpnButtons[i]);
     }

@@ -55,11 +55,11 @@ void TMainPages::buildPortPage() {
 
     m_portMenu = new QMenu(v);
     m_portMenu->setObjectName(QStringLiteral("TP_Grid_PopupMenu"));
-    m_actCopy = m_portMenu->addAction(QStringLiteral("记录复制"), this, &TMainPages::copyPortRow);
-    m_actPaste = m_portMenu->addAction(QStringLiteral("记录粘贴"), this, &TMainPages::pastePortRows);
-    m_actPasteNum =
-        m_portMenu->addAction(QStringLiteral("批量记录粘贴(自动编号)"), this, &TMainPages::batchPastePorts);
-    m_actDelete = m_portMenu->addAction(QStringLiteral("删除记录"), this, &TMainPages::deletePortRows);
+    // The language pass words the menu, as every caption of the window.
+    m_actCopy = m_portMenu->addAction(QString(), this, &TMainPages::copyPortRow);
+    m_actPaste = m_portMenu->addAction(QString(), this, &TMainPages::pastePortRows);
+    m_actPasteNum = m_portMenu->addAction(QString(), this, &TMainPages::batchPastePorts);
+    m_actDelete = m_portMenu->addAction(QString(), this, &TMainPages::deletePortRows);
     connect(v, &QWidget::customContextMenuRequested, this, [this, v](const QPoint& pos) {
         updatePortMenu();
         m_portMenu->popup(v->viewport()->mapToGlobal(pos));

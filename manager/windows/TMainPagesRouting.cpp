@@ -81,13 +81,13 @@ void TMainPages::buildServicePage() {
     });
     connect(m_serviceRestore, &QPushButton::clicked, this, [this] { m_ws.srvClasses().tefxButton10Click(); });
     entries->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* del = new QAction(QStringLiteral("删除"), entries);
+    auto* del = new QAction(entries);
     del->setObjectName(QStringLiteral("N5"));
     connect(del, &QAction::triggered, this, [this] { m_ws.srvClasses().N5Click(); });
     entries->addAction(del);
     // The class grid's menu empties the class under the cursor.
     classes->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* delClass = new QAction(QStringLiteral("删除"), classes);
+    auto* delClass = new QAction(classes);
     delClass->setObjectName(QStringLiteral("N_SrvClass_Delete"));
     connect(delClass, &QAction::triggered, this, [this] { m_ws.srvClasses().N_SrvClass_DeleteClick(); });
     classes->addAction(delClass);

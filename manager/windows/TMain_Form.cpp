@@ -123,11 +123,9 @@ TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
     m_music = new TMusic_Form(m_ws, this);
     m_music->setSession(m_session);
     m_compare = new TCompareCommands(m_ws, m_ui, *m_pages, *m_session, *m_mtc, this);
-    QToolButton* compareBtn =
-        addTool(QStringLiteral("Compare"), QStringLiteral("比较"), m_compare->buildMenu(this));
+    QToolButton* compareBtn = addTool(QStringLiteral("Compare"), m_compare->buildMenu(this));
     connect(compareBtn, &QToolButton::clicked, compareBtn, &QToolButton::showMenu);
-    connect(addTool(QStringLiteral("Check"), QStringLiteral("检查")), &QToolButton::clicked, m_compare,
-            &TCompareCommands::showCheck);
+    connect(addTool(QStringLiteral("Check")), &QToolButton::clicked, m_compare, &TCompareCommands::showCheck);
     buildEditMenu();
 
     // Role 0 while the window is created: every right until a login says otherwise.
@@ -151,11 +149,11 @@ QString TMain_Form::str(int n) const {
     return m_ws.str(n);
 }
 
-QToolButton* TMain_Form::addTool(const QString& name, const QString& text, QMenu* menu) {
+QToolButton* TMain_Form::addTool(const QString& name, QMenu* menu) {
+    // The language pass words the button, as every caption of the window.
     QToolBar* bar = findChild<QToolBar*>(QStringLiteral("ToolBar"));
     auto* b = new QToolButton(bar);
     b->setObjectName(name);
-    b->setText(text);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setAutoRaise(true);
     if (menu) {
@@ -184,9 +182,8 @@ void TMain_Form::buildToolBar() {
     TManage_DataLib& lib = m_ws.dataLib();
 
     bar->addSeparator();
-    connect(addTool(QStringLiteral("Login"), QStringLiteral("登录")), &QToolButton::clicked, this,
-            [this] { m_login->showLogin(); });
-    connect(addTool(QStringLiteral("Reboot"), QStringLiteral("重启")), &QToolButton::clicked, this,
+    connect(addTool(QStringLiteral("Login")), &QToolButton::clicked, this, [this] { m_login->showLogin(); });
+    connect(addTool(QStringLiteral("Reboot")), &QToolButton::clicked, this,
             [this] { m_pages->rebootCommand(); });
     bar->addSeparator();
     QMenu* open = slotMenu(QStringLiteral("OpenMenu"), [this, &lib](int i) {
@@ -194,51 +191,46 @@ void TMain_Form::buildToolBar() {
         lib.openLocalLib(i);
         refreshPages();
     });
-    QToolButton* openBtn = addTool(QStringLiteral("OpenLib"), QStringLiteral("打开库"), open);
+    QToolButton* openBtn = addTool(QStringLiteral("OpenLib"), open);
     connect(openBtn, &QToolButton::clicked, openBtn, &QToolButton::showMenu);
     QMenu* save = slotMenu(QStringLiteral("SaveMenu"), [&lib](int i) { lib.saveLocalLib(i); });
     save->addSeparator();
-    QAction* saveAs = save->addAction(QStringLiteral("Save as…"));
+    QAction* saveAs = save->addAction(QString());
     saveAs->setObjectName(QStringLiteral("SaveAs"));
     connect(saveAs, &QAction::triggered, this, &TMain_Form::saveLibraryAs);
     // The button itself saves back to where the open library came from (Ctrl+S too); the local
     // libraries and another folder are in its menu.
-    connect(addTool(QStringLiteral("SaveLib"), QStringLiteral("保存库"), save), &QToolButton::clicked, this,
-            &TMain_Form::saveLibrary);
+    connect(addTool(QStringLiteral("SaveLib"), save), &QToolButton::clicked, this, &TMain_Form::saveLibrary);
     // A download ends by opening the slot library: the question comes before the transfer, and
     // after the check that there is a login to download with.
     QMenu* down = slotMenu(QStringLiteral("DownloadMenu"), [this](int i) {
         if (!m_session->isLoggedIn() || mayReplaceLibrary()) m_pages->downloadCommand(i);
     });
-    QToolButton* downBtn = addTool(QStringLiteral("Download"), QStringLiteral("库下载"), down);
+    QToolButton* downBtn = addTool(QStringLiteral("Download"), down);
     connect(downBtn, &QToolButton::clicked, downBtn, &QToolButton::showMenu);
     // An upload shows what it changes on the switch first (see TCompareCommands).
     QMenu* up = slotMenu(QStringLiteral("UploadMenu"), [this](int i) { m_compare->uploadWithPreview(i); });
-    QToolButton* upBtn = addTool(QStringLiteral("Upload"), QStringLiteral("库上传"), up);
+    QToolButton* upBtn = addTool(QStringLiteral("Upload"), up);
     connect(upBtn, &QToolButton::clicked, upBtn, &QToolButton::showMenu);
-    connect(addTool(QStringLiteral("Export"), QStringLiteral("导出库")), &QToolButton::clicked, this,
-            [&lib] { lib.exportLib(); });
-    connect(addTool(QStringLiteral("Import"), QStringLiteral("导入库")), &QToolButton::clicked, this,
-            [this, &lib] {
-                if (!mayReplaceLibrary()) return;
-                lib.importLib();
-                refreshPages();
-            });
+    connect(addTool(QStringLiteral("Export")), &QToolButton::clicked, this, [&lib] { lib.exportLib(); });
+    connect(addTool(QStringLiteral("Import")), &QToolButton::clicked, this, [this, &lib] {
+        if (!mayReplaceLibrary()) return;
+        lib.importLib();
+        refreshPages();
+    });
     bar->addSeparator();
-    connect(addTool(QStringLiteral("Music"), QStringLiteral("上传音乐")), &QToolButton::clicked, this,
+    connect(addTool(QStringLiteral("Music")), &QToolButton::clicked, this,
             [this] { m_music->startCommand(); });
-    connect(addTool(QStringLiteral("Exit"), QStringLiteral("退出")), &QToolButton::clicked, this,
-            &QWidget::close);
+    connect(addTool(QStringLiteral("Exit")), &QToolButton::clicked, this, &QWidget::close);
     auto* lang = new QMenu(this);
     lang->setObjectName(QStringLiteral("LangMenu"));
     const char* const langNames[] = {"N7", "N8", "N_Lan_Big5"};
-    const char* const langTexts[] = {"中文简体", "英语", "中文繁体"};
     for (int i = 0; i < 3; ++i) {
-        QAction* a = lang->addAction(QString::fromUtf8(langTexts[i]));
+        QAction* a = lang->addAction(QString());
         a->setObjectName(QString::fromLatin1(langNames[i]));
         connect(a, &QAction::triggered, this, [this, i] { setLanguage(i); });
     }
-    QToolButton* langBtn = addTool(QStringLiteral("Language"), QStringLiteral("语言"), lang);
+    QToolButton* langBtn = addTool(QStringLiteral("Language"), lang);
     connect(langBtn, &QToolButton::clicked, langBtn, &QToolButton::showMenu);
 }
 
@@ -272,8 +264,7 @@ void TMain_Form::buildEditMenu() {
     connect(m_undo->stack(), &QUndoStack::cleanChanged, this, update);
     connect(menu, &QMenu::aboutToShow, this, update);
     update();
-    QToolButton* edit =
-        addTool(QStringLiteral("Edit"), WindowTexts::text(WindowTexts::EditMenu, m_ws.lang()), menu);
+    QToolButton* edit = addTool(QStringLiteral("Edit"), menu);
     connect(edit, &QToolButton::clicked, edit, &QToolButton::showMenu);
 }
 

@@ -81,7 +81,7 @@ private:
     void buildToolBar();
     void buildStatus();
     void buildEditMenu();
-    QToolButton* addTool(const QString& name, const QString& text, QMenu* menu = nullptr);
+    QToolButton* addTool(const QString& name, QMenu* menu = nullptr);
     QMenu* slotMenu(const QString& name, const std::function<void(int)>& action);
     void tick();
     void roleChanged();

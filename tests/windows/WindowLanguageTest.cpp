@@ -19,10 +19,12 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWidgetAction>
 
 namespace {
 
@@ -170,6 +172,55 @@ private slots:
             lookAtEveryPage(audit, QStringLiteral("check"));
         wrong.removeDuplicates();
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+    }
+
+    // The window builds its captions empty and the language pass words them all: a button, group,
+    // tab or menu entry it forgets stays blank, on a page shown or not.
+    void everyCaptionIsWorded_data() {
+        QTest::addColumn<int>("lang");
+        QTest::newRow("Simplified Chinese") << int(TLanguage_Pack::SimplifiedChinese);
+        QTest::newRow("English") << int(TLanguage_Pack::English);
+        QTest::newRow("Traditional Chinese") << int(TLanguage_Pack::TraditionalChinese);
+    }
+
+    void everyCaptionIsWorded() {
+        QFETCH(int, lang);
+        WindowFixture f(lang);
+        f.start(f.sampleLibrary());
+        QStringList blank;
+        const auto named = [](const QObject* o) { return !o->objectName().isEmpty(); };
+        const auto look = [&](QWidget* top) {
+            for (QWidget* w : top->findChildren<QWidget*>()) {
+                const QString where = w->objectName();
+                // (The tab bar's scroll arrows are Qt's.)
+                if (auto* b = qobject_cast<QAbstractButton*>(w);
+                    b && named(b) && !qobject_cast<QTabBar*>(b->parentWidget()) && b->icon().isNull() &&
+                    b->toolTip().isEmpty() && b->text().isEmpty())
+                    blank << where;
+                if (auto* g = qobject_cast<QGroupBox*>(w); g && named(g) && g->title().isEmpty())
+                    blank << where;
+                if (auto* t = qobject_cast<QTabWidget*>(w))
+                    for (int i = 0; i < t->count(); ++i)
+                        if (t->tabText(i).isEmpty())
+                            blank << where + QStringLiteral(" tab ") + QString::number(i);
+                QList<QAction*> actions = w->actions();
+                if (auto* tool = qobject_cast<QToolButton*>(w); tool && tool->menu())
+                    actions += tool->menu()->actions();
+                for (const QAction* a : actions) {
+                    // A menu's own action and a toolbar's place for a widget carry no caption;
+                    // Qt's own actions ("_q_...") are worded by Qt.
+                    if (a->isSeparator() || a->menu() || qobject_cast<const QWidgetAction*>(a) ||
+                        a->objectName().startsWith(QLatin1String("_q_")))
+                        continue;
+                    if (a->text().isEmpty()) blank << where + QStringLiteral(" / ") + a->objectName();
+                }
+            }
+        };
+        look(f.form.get());
+        look(f.form->loginForm());
+        look(f.form->pages()->numberingDialog());
+        blank.removeDuplicates();
+        QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QLatin1Char('\n'))));
     }
 };
 
