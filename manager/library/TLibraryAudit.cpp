@@ -283,11 +283,4 @@ QString severityName(TAuditFinding::Severity s, const TWorkspace& ws) {
     return ws.str(s == TAuditFinding::Error ? 1138 : 1139);
 }
 
-void appendProblems(QList<TLibraryProblem>& out, TWorkspace& ws) {
-    for (const TAuditFinding& f : run(ws))
-        out.append({f.table, f.row, f.col, severityName(f.severity, ws) + QStringLiteral(": ") + f.message,
-                    f.severity == TAuditFinding::Error ? TLibraryProblem::Error : TLibraryProblem::Warning,
-                    f.rule, f.grid});
-}
-
 } // namespace TLibraryAudit

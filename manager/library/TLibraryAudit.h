@@ -33,9 +33,6 @@ namespace TLibraryAudit {
 
 QList<TAuditFinding> run(TWorkspace& ws);
 
-// The findings as problems of the library check, the message led by the severity.
-void appendProblems(QList<TLibraryProblem>& out, TWorkspace& ws);
-
 QString severityName(TAuditFinding::Severity s, const TWorkspace& ws);
 
 } // namespace TLibraryAudit

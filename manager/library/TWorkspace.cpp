@@ -223,15 +223,20 @@ QList<TLibraryProblem> TWorkspace::validateLibrary() const {
     return out;
 }
 
+QList<TLibraryProblem> TWorkspace::checkLibrary() {
+    QList<TLibraryProblem> out = validateLibrary();
+    for (const TAuditFinding& f : TLibraryAudit::run(*this))
+        out.append({f.table, f.row, f.col, f.message,
+                    f.severity == TAuditFinding::Error ? TLibraryProblem::Error : TLibraryProblem::Warning,
+                    f.rule, f.grid});
+    return out;
+}
+
 QStringList TWorkspace::checkErrors() {
     QStringList out;
-    const auto line = [this](const QString& table, int row, const QString& message) {
-        return m_lang->format(1016, {table, QString::number(row), message});
-    };
-    for (const TLibraryProblem& p : validateLibrary())
-        out << line(p.table, p.row, p.message);
-    for (const TAuditFinding& f : TLibraryAudit::run(*this))
-        if (f.severity == TAuditFinding::Error)
-            out << line(f.table.section(QLatin1Char(':'), 0, 0), f.row, f.message);
+    for (const TLibraryProblem& p : checkLibrary())
+        if (p.severity == TLibraryProblem::Error)
+            out << m_lang->format(
+                1016, {p.table.section(QLatin1Char(':'), 0, 0), QString::number(p.row), p.message});
     return out;
 }

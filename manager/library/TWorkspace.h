@@ -126,8 +126,11 @@ public:
     // and the clashes between tables (port numbers, function codes, abbreviated-dialling codes).
     // Nothing is shown.
     QList<TLibraryProblem> validateLibrary() const;
-    // The errors of the library check as the library manager lists them before a write, one line
-    // each ("TP.csv, row 180: ..."): the problems above and the errors of the audit across tables.
+    // The library check: the problems above, then the findings of the audit across tables
+    // (TLibraryAudit), each with its severity, table, grid and cell. The Check dialog lists it.
+    QList<TLibraryProblem> checkLibrary();
+    // Its errors as the library manager lists them before a write, one line each
+    // ("TP.csv, row 180: ...").
     QStringList checkErrors();
 
     // The registered tables, in the order they are initialised, checked and given the language.

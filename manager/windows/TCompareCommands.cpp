@@ -185,14 +185,11 @@ void TCompareCommands::uploadWithPreview(int slot) {
 
 void TCompareCommands::showCheck() {
     QList<TAudit_Form::Item> items;
-    for (const TLibraryProblem& p : m_ws.validateLibrary())
+    for (const TLibraryProblem& p : m_ws.checkLibrary())
         items.append(
             {TLibraryAudit::severityName(
                  p.severity == TLibraryProblem::Error ? TAuditFinding::Error : TAuditFinding::Warning, m_ws),
              p.table, p.row, p.col, p.message, p.grid});
-    for (const TAuditFinding& f : TLibraryAudit::run(m_ws))
-        items.append(
-            {TLibraryAudit::severityName(f.severity, m_ws), f.table, f.row, f.col, f.message, f.grid});
     if (m_audit) m_audit->deleteLater();
     m_audit = new TAudit_Form(m_ws, m_window);
     m_audit->setAttribute(Qt::WA_DeleteOnClose);

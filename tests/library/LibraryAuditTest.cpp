@@ -154,11 +154,13 @@ TEST_F(LibraryAuditTest, DirectRouteClassNotDefined) {
     EXPECT_EQ(findings[0].row, 3);
     EXPECT_TRUE(findings[0].message.contains("9"));
 
-    // The library check lists the finding with its severity.
+    // The library check lists the finding once, as an error.
     QList<TLibraryProblem> problems;
-    TLibraryAudit::appendProblems(problems, *ws);
+    for (const TLibraryProblem& p : ws->checkLibrary())
+        if (p.rule == findings[0].rule) problems << p;
     ASSERT_EQ(problems.size(), 1);
-    EXPECT_TRUE(problems[0].message.startsWith("error: "));
+    EXPECT_EQ(problems[0].severity, TLibraryProblem::Error);
+    EXPECT_EQ(problems[0].message, findings[0].message);
     // It leads to the radio-route table's classes.
     EXPECT_EQ(problems[0].table, QStringLiteral("RADR.csv"));
     EXPECT_EQ(problems[0].grid, QStringLiteral("RadioRouteClasses"));
@@ -279,7 +281,8 @@ TEST_F(LibraryAuditTest, EachFindingCarriesTheStableIdOfItsRule) {
         ASSERT_EQ(findings.size(), 1) << listing(findings);
         EXPECT_EQ(findings.first().rule, QLatin1String(rule));
         QList<TLibraryProblem> problems;
-        TLibraryAudit::appendProblems(problems, *ws);
+        for (const TLibraryProblem& p : ws->checkLibrary())
+            if (p.rule == QLatin1String(rule)) problems << p;
         ASSERT_EQ(problems.size(), 1);
         EXPECT_EQ(problems.first().rule, QLatin1String(rule));
         EXPECT_EQ(problems.first().severity == TLibraryProblem::Error,

@@ -88,8 +88,7 @@ TEST_F(LibraryFixture, EveryFindingLeadsToADescribedGrid) {
             if (g.grid && g.grid->rowCount() > 1)
                 for (int c = 0; c < g.grid->colCount(); ++c)
                     g.grid->setCell(c, 1, QStringLiteral("\n\"x,😀"));
-    QList<TLibraryProblem> problems = ws->validateLibrary();
-    TLibraryAudit::appendProblems(problems, *ws);
+    const QList<TLibraryProblem> problems = ws->checkLibrary();
     ASSERT_FALSE(problems.isEmpty());
 
     QList<TTableDescriptor> descs;

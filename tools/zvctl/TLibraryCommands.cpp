@@ -99,16 +99,16 @@ QList<TLibraryProblem> TLibraryCommands::findings(TWorkspace& ws, int mark) {
     // in the tables is not the one on disk: writing it would lose what was left out.
     for (const QString& text : TLibraryLoader::reportSince(ws, mark).problems)
         out.append({QString(), 0, 0, text, TLibraryProblem::Error, QStringLiteral("load-incomplete")});
-    out += ws.validateLibrary();
-    // The checks across tables, until the library check itself runs them.
-    TLibraryAudit::appendProblems(out, ws);
+    out += ws.checkLibrary();
     return out;
 }
 
 QString TLibraryCommands::text(const TLibraryProblem& p) {
-    return p.table.isEmpty()
-               ? CliText::text(1152).arg(p.message)
-               : CliText::text(1153).arg(p.table, QString::number(p.row), QString::number(p.col), p.message);
+    if (p.table.isEmpty()) return CliText::text(1152).arg(p.message);
+    // Every finding of a table says whether it is an error or a warning.
+    const QString said =
+        CliText::text(p.severity == TLibraryProblem::Error ? 1138 : 1139) + QStringLiteral(": ") + p.message;
+    return CliText::text(1153).arg(p.table, QString::number(p.row), QString::number(p.col), said);
 }
 
 void TLibraryCommands::put(const TJsonOut& out, const TLibraryProblem& p) {
