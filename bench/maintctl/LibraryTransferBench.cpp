@@ -6,6 +6,7 @@
 // cpu_ratio), which stays meaningful on a machine busy with other work.
 #include "MtcLog.h"
 #include "SwitchSimulator.h"
+#include "TTransferList.h"
 #include "dudor.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -24,17 +26,29 @@
 namespace {
 
 struct LibFile {
-    const char* remote;
+    QString remote; // name on the switch, as a library transfer sends it
     int size;
+    // Where the upload reads it from.
+    QString local() const {
+        return QStringLiteral("up/") + QString(remote).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    }
 };
 
-// Sizes of a full library: the port file dominates (3072 ports).
-const LibFile kLibrary[] = {
-    {"lib_a/TP.csv", 380000}, {"lib_a/fun.csv", 9000}, {"lib_a/rtn.csv", 22000}, {"lib_a/srv.csv", 6000},
-    {"lib_a/ofc.csv", 2500},  {"sys.cfg", 6500},       {"hivr.cfg", 900},        {"lib_a/Pwd.csv", 30000},
-    {"RADR.csv", 2000},       {"Skip.csv", 3500},      {"ABD.csv", 12000},       {"lib_a/siptp.csv", 1800},
-    {"centcfg.csv", 5200},    {"IPMAC.csv", 1200},
-};
+// A full library as an upload of slot A moves it, in the catalogue's order; the sizes of a full
+// library (the port file dominates: 3072 ports), by file name.
+QList<LibFile> library() {
+    const QHash<QString, int> sizes{{"tp.csv", 380000},    {"fun.csv", 9000},  {"rtn.csv", 22000},
+                                    {"srv.csv", 6000},     {"ofc.csv", 2500},  {"sys.cfg", 6500},
+                                    {"hivr.cfg", 900},     {"pwd.csv", 30000}, {"radr.csv", 2000},
+                                    {"skip.csv", 3500},    {"abd.csv", 12000}, {"siptp.csv", 1800},
+                                    {"centcfg.csv", 5200}, {"ipmac.csv", 1200}};
+    TTransferList list;
+    list.build(QStringLiteral("lib_a"), TTransferList::Use::Upload);
+    QList<LibFile> out;
+    for (int i = 0; i < list.size(); ++i)
+        out.append({list.at(i).remoteName, sizes.value(list.at(i).fileName.toLower(), 2000)});
+    return out;
+}
 
 QCoreApplication* app() {
     static int argc = 1;
@@ -106,11 +120,11 @@ public:
         app();
         MtcLog::setFolder(m_logs.path());
         QDir(m_work.path()).mkdir(QStringLiteral("down"));
-        for (const LibFile& f : kLibrary) {
+        for (const LibFile& f : m_library) {
             QByteArray bytes(f.size, '\0');
             for (int i = 0; i < f.size; ++i)
                 bytes[i] = (i % 97 == 96) ? '\n' : char('0' + (i * 7) % 43);
-            const QString local = m_work.filePath(QStringLiteral("up/") + QString::fromLatin1(f.remote));
+            const QString local = m_work.filePath(f.local());
             QDir().mkpath(QFileInfo(local).absolutePath());
             QFile out(local);
             out.open(QIODevice::WriteOnly);
@@ -140,21 +154,19 @@ public:
     }
 
     bool uploadAll() {
-        for (const LibFile& f : kLibrary) {
+        for (const LibFile& f : m_library) {
             const int before = m_done;
-            m_control->putFile(m_work.filePath(QStringLiteral("up/") + QString::fromLatin1(f.remote)),
-                               QString::fromLatin1(f.remote));
+            m_control->putFile(m_work.filePath(f.local()), f.remote);
             if (!pumpUntil([&] { return m_done > before || m_failed; }) || m_failed) return false;
         }
         return true;
     }
 
     bool downloadAll() {
-        for (const LibFile& f : kLibrary) {
+        for (const LibFile& f : m_library) {
             const int before = m_done;
             // A new local file each time, as a read-back into an emptied folder.
-            m_control->getFile(QString::fromLatin1(f.remote),
-                               m_work.filePath(QStringLiteral("down/%1.bin").arg(++m_downloads)));
+            m_control->getFile(f.remote, m_work.filePath(QStringLiteral("down/%1.bin").arg(++m_downloads)));
             if (!pumpUntil([&] { return m_done > before || m_failed; }) || m_failed) return false;
         }
         return true;
@@ -164,6 +176,7 @@ public:
     int blocksDown() const { return m_blocksDown; }
 
 private:
+    const QList<LibFile> m_library = library();
     QTemporaryDir m_root;
     QTemporaryDir m_work;
     QTemporaryDir m_logs;
