@@ -225,5 +225,10 @@ bool TCompareCommands::jumpTo(const QString& table, int row, int col, const QStr
     if (!grid->isRowVisible(row)) grid->setFilterActive(false);
     view->setCurrentGridCell(col, row);
     view->setFocus();
+    // A table the window keeps on no page (the radio routes, the VPN heads): say so rather than
+    // let the jump look as if nothing happened.
+    const QWidget* hidden = m_window->findChild<QWidget*>(QStringLiteral("HiddenPages"));
+    if (hidden && hidden->isAncestorOf(view))
+        m_ui.statusText(m_ws.str(1434).arg(table, QString::number(row)));
     return true;
 }

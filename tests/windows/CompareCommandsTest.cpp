@@ -171,8 +171,12 @@ private slots:
                 QVERIFY2(f.form->compare()->jumpTo(t->tableName(), row, col, g.name), qPrintable(what));
                 QCOMPARE(view->currentGridRow(), row);
                 QCOMPARE(view->currentGridCol(), col);
+                // A view on no page: the status line says where the finding is instead.
+                const QString noPage = f.ws->str(1434).arg(t->tableName(), QString::number(row));
                 if (!f.form->findChild<QWidget*>("HiddenPages")->isAncestorOf(view))
-                    QVERIFY2(view->isVisible(), qPrintable(what));
+                    QVERIFY2(view->isVisible() && !f.answers.statusTexts.contains(noPage), qPrintable(what));
+                else
+                    QVERIFY2(f.answers.statusTexts.contains(noPage), qPrintable(what));
             }
     }
 };
