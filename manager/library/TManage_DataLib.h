@@ -47,7 +47,7 @@ public:
 
     // Name of the slot folder last opened, downloaded or uploaded ("lib_a" .. "lib_d").
     QString LibName;
-    // Folder last opened with openLibFromDir.
+    // Folder last opened with openLibFromDir, or last saved into with saveLibtoDir.
     QString LocalLibName;
 
     bool isLibOpen() const { return !LibName.isEmpty() || !LocalLibName.isEmpty(); }
