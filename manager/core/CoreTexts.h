@@ -18,11 +18,29 @@ enum Key {
     TrimmedEnd = 1106,
     NotInCodePage = 1107,
     NotText = 1108,
+    // A file or an archive that cannot be read or written.
+    FileNotFound = 1435,
+    ArchiveOpen = 1436,
+    ReadWith = 1437, // "Cannot read <file>: <reason>"
+    ArchiveAdd = 1438,
+    ArchiveWrite = 1439,
+    ArchiveRead = 1440,
+    EntryOutside = 1441,
+    EntryEncrypted = 1442,
+    EntryOversized = 1443,
+    EntryRead = 1444,
+    EntryDamaged = 1445,
+    CreateFolder = 1446,
+    ReadQuoted = 1447,  // "Cannot read "<file>": <reason>"
+    WriteQuoted = 1448, // "Cannot write "<file>": <reason>"
+    CreateFile = 1449,
+    WriteFile = 1450, // "Cannot write <file>."
 };
 
 // Entry N of `strs` is the text of key "str_N" (the active pack's entries).
 void use(const QStringList& strs);
-// The pattern of `key` in the pack last handed down; "(Null)" before any pack was.
+// The pattern of `key` in the pack last handed down; its English pattern before any pack was, or
+// when the pack lacks it.
 QString text(Key key);
 
 } // namespace CoreTexts

@@ -1,5 +1,7 @@
 #include "TextFile.h"
 
+#include "CoreTexts.h"
+
 #include "FileNames.h"
 
 #include <QFile>
@@ -98,7 +100,7 @@ bool exists(const QString& path) {
 bool readBytes(const QString& path, QByteArray& out, QString* error) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, f.errorString());
+        if (error) *error = CoreTexts::text(CoreTexts::ReadQuoted).arg(path, f.errorString());
         return false;
     }
     out = f.readAll();
@@ -164,11 +166,11 @@ bool writeBytes(const QString& path, const QByteArray& bytes, QString* error) {
     const QString target = FileNames::writePath(path);
     QSaveFile f(target);
     if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = QStringLiteral("Cannot write \"%1\": %2").arg(target, f.errorString());
+        if (error) *error = CoreTexts::text(CoreTexts::WriteQuoted).arg(target, f.errorString());
         return false;
     }
     if (f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error) *error = QStringLiteral("Cannot write \"%1\": %2").arg(target, f.errorString());
+        if (error) *error = CoreTexts::text(CoreTexts::WriteQuoted).arg(target, f.errorString());
         return false;
     }
     return true;

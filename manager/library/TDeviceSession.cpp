@@ -164,8 +164,7 @@ void TDeviceSession::onLoginOK() {
     param.passWord = m_fieldPassword;
     // The login stands even when the settings file cannot be written.
     if (!m_ws.saveLoginParam())
-        ui().error(QStringLiteral("Cannot write %1.")
-                       .arg(QDir::toNativeSeparators(m_ws.iniPath(QStringLiteral("sys.ini")))));
+        ui().error(str(1450).arg(QDir::toNativeSeparators(m_ws.iniPath(QStringLiteral("sys.ini")))));
     ui().statusText(str(548));
     stopLoginWait();
     m_loginPending = false;

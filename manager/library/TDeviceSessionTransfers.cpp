@@ -437,8 +437,7 @@ bool TDeviceSession::commitDownload() {
                                 QFile::encodeName(target).toStdString(), ec);
         if (ec) {
             ui().progressClose();
-            ui().error(QStringLiteral("Cannot write file \"%1\": %2")
-                           .arg(shown(target), QString::fromLocal8Bit(ec.message())));
+            ui().error(str(1448).arg(shown(target), QString::fromLocal8Bit(ec.message())));
             return false;
         }
         m_staged[pos] = -1;

@@ -1,5 +1,6 @@
 #include "TManage_DataLib.h"
 
+#include "CoreTexts.h"
 #include "FileNames.h"
 #include "IUserInterface.h"
 #include "TForwardingUi.h"
@@ -20,7 +21,7 @@ namespace {
 
 // A file the save could not create: the platform's file-creation error names it.
 QString cannotCreate(const QString& path) {
-    return QStringLiteral("Cannot create file %1.").arg(path);
+    return CoreTexts::text(CoreTexts::CreateFile).arg(path);
 }
 
 } // namespace

@@ -194,6 +194,31 @@ TEST_F(LibraryFixture, UnreadableArchiveIsReportedAndChangesNothing) {
     EXPECT_FALSE(ui.progressVisible);
 }
 
+// Archive failures are told in the workspace's language: the message is the pack's pattern with
+// the archive's name (and the archive library's own reason) filled in.
+TEST_F(LibraryFixture, ArchiveFailuresAreToldInTheWorkspacesLanguage) {
+    const QString bad = tmp(QStringLiteral("bad.ipzip"));
+    writeFile(bad, "PK\x03\x04 this is not an archive");
+    const QString missing = tmp(QStringLiteral("nowhere/"));
+    for (int lang : {0, 1, 2}) {
+        SCOPED_TRACE(lang);
+        startWorkspace(lang);
+        ui.reset();
+        EXPECT_FALSE(lib().importLib(bad));
+        ASSERT_EQ(ui.messages.size(), 1);
+        const QString lead = ws->str(1436).section(QStringLiteral("%1"), 0, 0);
+        EXPECT_FALSE(lead.isEmpty());
+        EXPECT_TRUE(ui.messages[0].text.startsWith(lead + bad)) << ui.messages[0].text.toStdString();
+        // Saving into a folder that is not there names the file it could not create.
+        ASSERT_TRUE(lib().openLibFromDir(sample()));
+        ui.reset();
+        EXPECT_FALSE(lib().saveLibtoDir(missing));
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_TRUE(ui.messages.back().text.startsWith(ws->str(1449).section(QStringLiteral("%1"), 0, 0)))
+            << ui.messages.back().text.toStdString();
+    }
+}
+
 TEST(LibArchive, UpdatingReplacesListedEntriesKeepsTheOthersAndReportsEachFile) {
     QTemporaryDir dir;
     const QString base = dir.path() + QStringLiteral("/");
