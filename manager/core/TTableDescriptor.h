@@ -60,3 +60,12 @@ struct TTableDescriptor {
 inline QString fieldIdName(int id) {
     return QStringLiteral("id%1").arg(id, 3, 10, QLatin1Char('0'));
 }
+
+// The name ("id004") of the first field ID that `colOfField` (a file's field ID -> grid column)
+// binds to grid column `col`; empty for none. Tables whose files bind columns by field ID name
+// their columns with it.
+inline QString fieldIdNameOfCol(const QVector<int>& colOfField, int col) {
+    for (int id = 0; id < colOfField.size(); ++id)
+        if (col >= 0 && colOfField[id] == col) return fieldIdName(id);
+    return QString();
+}

@@ -674,10 +674,6 @@ TTableDescriptor TPortTable::describe() {
         const QString stored = m_pwdStore.get(m_grid.cell(0, row).toInt(), kind);
         return PasswordCodec::DecryptStr(stored).value_or(stored);
     };
-    g.fieldName = [this](int col) {
-        for (int id = 0; id < SysTPFieldTbl.size(); ++id)
-            if (col >= 0 && sysCol(id) == col) return fieldIdName(id);
-        return QString();
-    };
+    g.fieldName = [this](int col) { return fieldIdNameOfCol(SysTPFieldTbl, col); };
     return {QStringLiteral("TP.csv"), 2, {g}};
 }

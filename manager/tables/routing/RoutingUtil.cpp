@@ -5,7 +5,6 @@
 #include "IUserInterface.h"
 #include "TLanguage_Pack.h"
 #include "TStringGrid.h"
-#include "TTableDescriptor.h"
 #include "TextFile.h"
 
 #include <QFileInfo>
@@ -183,12 +182,6 @@ bool readFieldTable(const TTableContext& ctx, const QString& path, QList<FieldRo
         rows << f;
     }
     return true;
-}
-
-QString fieldIdOfCol(const QVector<int>& sysField, int col) {
-    for (int id = 0; id < sysField.size(); ++id)
-        if (col >= 0 && sysField[id] == col) return fieldIdName(id);
-    return QString();
 }
 
 } // namespace RoutingUtil

@@ -31,9 +31,6 @@ bool configEdit(const TTableContext& ctx);
 // programDir + folder + "/" + name, matched without regard to case.
 QString installedPath(const TTableContext& ctx, const QString& folder, const QString& name);
 
-// The name ("id004") of the first field ID that `sysField` binds to grid column `col`; empty for none.
-QString fieldIdOfCol(const QVector<int>& sysField, int col);
-
 // The comma cannot be stored in files written without quoting; line breaks neither.
 bool breaksPlainCsv(const QString& text);
 QString commaRefusedText();

@@ -410,6 +410,6 @@ TTableDescriptor TRouteTable::describe() {
     routes.presence = {fieldCol(IdCode)};
     // The file renumbers the routes and names the group from the group grid.
     routes.skip = {fieldCol(IdRouteID), fieldCol(IdGrpName)};
-    routes.fieldName = [this](int col) { return RoutingUtil::fieldIdOfCol(m_sysField, col); };
+    routes.fieldName = [this](int col) { return fieldIdNameOfCol(m_sysField, col); };
     return {QStringLiteral("Rtn.csv"), 10, {groups, routes}};
 }

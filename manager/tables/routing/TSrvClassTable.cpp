@@ -455,6 +455,6 @@ TTableDescriptor TSrvClassTable::describe() {
     // The class name and the default switches belong to the class rows; the group name is a copy
     // of the route table's.
     entries.skip = {fieldCol(IdName), fieldCol(IdDefault), fieldCol(IdGroupName)};
-    entries.fieldName = [this](int col) { return RoutingUtil::fieldIdOfCol(m_sysField, col); };
+    entries.fieldName = [this](int col) { return fieldIdNameOfCol(m_sysField, col); };
     return {QStringLiteral("Srv.csv"), 15, {classes, entries}};
 }
