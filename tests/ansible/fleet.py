@@ -3,6 +3,7 @@
 # holding the sample library in slot A.
 import hashlib
 import os
+import resource
 import shutil
 import socket
 import subprocess
@@ -130,8 +131,9 @@ def play(module, arguments):
 """ % (module, args)
 
 
-def playbook(workdir, args, env=None):
-    """Runs ansible-playbook in workdir; answers (rc, output)."""
+def playbook(workdir, args, env=None, file_size_limit=None):
+    """Runs ansible-playbook in workdir; answers (rc, output). A file_size_limit (bytes) makes every
+    write beyond it fail, as on a full disk."""
     e = dict(os.environ)
     e.update(ANSIBLE_COLLECTIONS_PATH=COLLECTIONS, ANSIBLE_HOST_KEY_CHECKING="False",
              ANSIBLE_RETRY_FILES_ENABLED="False", ANSIBLE_NOCOLOR="1", ANSIBLE_FORCE_COLOR="0",
@@ -139,9 +141,15 @@ def playbook(workdir, args, env=None):
              ANSIBLE_REMOTE_TEMP=os.path.join(workdir, ".ansible-remote"),
              ANSIBLE_STDOUT_CALLBACK="default", ZVCTL=tool("zvctl"))
     e.pop("ZVCTL_PASSWORD", None)
+    e.pop("ZIRAR_SWITCH_PASSWORD", None)
     e.update(env or {})
+
+    def limit():
+        if file_size_limit is not None:
+            resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+
     p = subprocess.run(["ansible-playbook"] + args, cwd=workdir, env=e, stdout=subprocess.PIPE,
-                       stderr=subprocess.STDOUT, universal_newlines=True, timeout=600)
+                       stderr=subprocess.STDOUT, universal_newlines=True, timeout=600, preexec_fn=limit)
     return p.returncode, p.stdout
 
 
