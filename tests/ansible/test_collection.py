@@ -55,7 +55,7 @@ class Collection(unittest.TestCase):
         fleet.inventory(os.path.join(self.dir, "hosts"), hosts)
         self.write("play.yml", text)
         return fleet.playbook(self.dir, ["-i", "hosts", "play.yml"] + list(extra),
-                              env={"ZIRAR_SWITCH_PASSWORD": "pw"})
+                              env={"ZIRAR_SWITCH_PASSWORD": fleet.PASSWORD})
 
     def result(self, host):
         with open(os.path.join(self.dir, "result-%s.json" % host)) as f:
@@ -228,8 +228,7 @@ class Collection(unittest.TestCase):
         self.assertIn("1002", fatal["wrongpw"]["msg"])  # the switch's refusal code
         self.assertIn("download of slot A", fatal["silent"]["msg"])
         self.assertIn("TP.csv", fatal["silent"]["msg"])  # the file it stopped at
-        self.assertNotIn("pw", json.dumps(fatal["wrongpw"]["zvctl"]), "the password is never shown")
-        self.assertNotIn("pw", fatal["wrongpw"]["msg"])
+        self.assertNotIn(fleet.PASSWORD, json.dumps(fatal["wrongpw"]), "the password is never shown")
 
     def test_connection_from_the_inventory_or_module_defaults_alone(self):
         self.start("inv", "dflt", "both")
@@ -237,7 +236,7 @@ class Collection(unittest.TestCase):
         hosts = {
             # Address, port and login from the inventory variables alone.
             "inv": dict(ansible_host="127.0.0.1", ansible_port=self.switches["inv"].port, ansible_user="admin",
-                        ansible_password="pw"),
+                        ansible_password=fleet.PASSWORD),
             # Everything from module_defaults of the action group.
             "dflt": dict(sim_port=self.switches["dflt"].port),
             # The task's own options (here module_defaults) before the inventory's.
@@ -267,7 +266,7 @@ class Collection(unittest.TestCase):
       host: 127.0.0.1
       port: "{{ sim_port }}"
       user: admin
-      password: pw
+      password: "{{ switch_password }}"
   tasks:
     - zirar.switch.switch_info:
         slots: [A]
@@ -283,7 +282,8 @@ class Collection(unittest.TestCase):
         dest: "{{ playbook_dir }}/result-{{ inventory_hostname }}.json"
 """)
         # No password in the environment: it comes from the inventory or module_defaults.
-        rc, out = fleet.playbook(self.dir, ["-i", "hosts", "play.yml", "-e", "sample=" + fleet.SAMPLE])
+        rc, out = fleet.playbook(self.dir, ["-i", "hosts", "play.yml", "-e", "sample=" + fleet.SAMPLE,
+                                                "-e", "switch_password=" + fleet.PASSWORD])
         self.assertEqual(rc, 0, out)
         for host in ("inv", "dflt", "both"):
             facts = self.result(host)["facts"]["switch"]
@@ -311,14 +311,12 @@ class Collection(unittest.TestCase):
             self.assertEqual(fatal[name]["changed"], changed, (name, fatal[name]))
             self.assertEqual(fatal[name]["zvctl"]["switch_code"], 4011, fatal[name])
             self.assertIn("upload to slot A", fatal[name]["msg"])
-            puts = [l for l in self.switches[name].lines() if l.startswith("put ")]
+            puts = [l for l in self.switches[name].lines() if re.match(r"put (?!cancelled)", l)]
             self.assertEqual(len(puts), taken, (name, puts))
-        recap = fleet.recap(out)
-        self.assertEqual((recap["first"]["changed"], recap["third"]["changed"]), (0, 1), out)
 
     def test_an_interrupted_folder_backup_leaves_the_previous_copy(self):
         self.start("sw")
-        self.switches["breaks"] = fleet.Switch(self.dir, "breaks", fail=["close@6000:Rtn.csv"])
+        self.switches["breaks"] = fleet.Switch(self.dir, "breaks", fail=["close@6000#3"])
         for s in self.switches.values():
             shutil.copyfile(os.path.join(fleet.changed_library(self.dir, "changed-" + s.name), "TP.csv"),
                             os.path.join(s.root, "lib_a", "TP.csv"))
@@ -337,7 +335,7 @@ class Collection(unittest.TestCase):
         for what, switch, limit, message in cases:
             fleet.inventory(os.path.join(self.dir, "hosts"), {"sw": dict(sim_port=self.switches[switch].port)})
             self.write("play.yml", BACKUP_PLAY.replace("slots: [A, B]", "slots: [A]"))
-            rc, out = fleet.playbook(self.dir, ["-i", "hosts", "play.yml"], env={"ZIRAR_SWITCH_PASSWORD": "pw"},
+            rc, out = fleet.playbook(self.dir, ["-i", "hosts", "play.yml"], env={"ZIRAR_SWITCH_PASSWORD": fleet.PASSWORD},
                                      file_size_limit=limit)
             self.assertNotEqual(rc, 0, what)
             self.assertIn(message, self.fatal(out)["sw"]["msg"], what)

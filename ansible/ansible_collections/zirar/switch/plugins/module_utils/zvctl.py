@@ -76,11 +76,14 @@ class Failure(object):
         if result.get("code"):
             self.kind = result["code"]
             self.switch_code = result.get("switchCode")
+            self.message = result.get("message") or result.get("text") or run.stderr_text()
         else:
-            self.switch_code = _older_switch_code(result)
+            self.switch_code = _older_switch_code(result.get("text") or "")
+            if self.switch_code is None:
+                self.switch_code = _older_switch_code(run.err)
             self.kind = _older_kind(run.rc, self.switch_code)
-        self.message = (result.get("message") or result.get("text") or run.stderr_text()
-                        or "zvctl exit status %s" % run.rc)
+            self.message = run.stderr_text() or result.get("text")
+        self.message = self.message or "zvctl exit status %s" % run.rc
 
     @property
     def slot_absent(self):
@@ -100,10 +103,10 @@ class Failure(object):
 
 
 # A zvctl from before the failure codes gives no "code": its exit status says usage (2) or no
-# connection (3), and a refusal of the switch (1) shows its code only inside the text, after the
-# file name ("TP.csv: 6001 ..."). Read so until every installed zvctl gives "code".
-def _older_switch_code(result):
-    text = result.get("text") or ""
+# connection (3), and a refusal of the switch (1) shows its code only inside its texts, in front of
+# the switch's words ("TP.csv: 6001 ...", "zvctl: 1002 ..."). Read so until every installed zvctl
+# gives "code".
+def _older_switch_code(text):
     for word in text.replace(":", " ").split():
         if len(word) == 4 and word.isdigit() and word[0] in "1456":
             return int(word)
