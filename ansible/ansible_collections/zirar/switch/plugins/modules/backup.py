@@ -25,6 +25,7 @@ version_added: "1.0.0"
 author:
   - ZIRAR maintenance suite developers (@zirar)
 extends_documentation_fragment:
+  - zirar.switch.attributes
   - zirar.switch.connection
   - zirar.switch.slots
 options:
@@ -37,24 +38,12 @@ options:
     type: bool
     default: false
 attributes:
-  action:
-    description: Fills the connection options from the inventory variables of the host.
-    support: full
-  action_group:
-    description: Part of the action group C(zirar.switch.all), for C(module_defaults).
-    support: full
-    membership:
-      - zirar.switch.all
   check_mode:
     description: Downloads and compares; writes nothing.
     support: full
   diff_mode:
     description: The row counts are in C(slots); no diff.
     support: none
-  platform:
-    description: Runs on the controller and reaches the switch over TCP.
-    support: full
-    platforms: posix
 """
 
 EXAMPLES = r"""

@@ -27,6 +27,7 @@ version_added: "1.0.0"
 author:
   - ZIRAR maintenance suite developers (@zirar)
 extends_documentation_fragment:
+  - zirar.switch.attributes
   - zirar.switch.connection
 options:
   slot:
@@ -53,24 +54,12 @@ options:
         description: File name; default C(<host>_<port>_slot<slot>_<date>@<time>.ipzip).
         type: str
 attributes:
-  action:
-    description: Fills the connection options from the inventory variables of the host.
-    support: full
-  action_group:
-    description: Part of the action group C(zirar.switch.all), for C(module_defaults).
-    support: full
-    membership:
-      - zirar.switch.all
   check_mode:
     description: Downloads the slot to compare but sends nothing.
     support: full
   diff_mode:
     description: The changed rows with their field titles, old and new values.
     support: full
-  platform:
-    description: Runs on the controller and reaches the switch over TCP.
-    support: full
-    platforms: posix
 """
 
 EXAMPLES = r"""

@@ -21,27 +21,16 @@ version_added: "1.0.0"
 author:
   - ZIRAR maintenance suite developers (@zirar)
 extends_documentation_fragment:
+  - zirar.switch.attributes
   - zirar.switch.connection
   - zirar.switch.slots
 attributes:
-  action:
-    description: Fills the connection options from the inventory variables of the host.
-    support: full
-  action_group:
-    description: Part of the action group C(zirar.switch.all), for C(module_defaults).
-    support: full
-    membership:
-      - zirar.switch.all
   check_mode:
     description: Reads only; the same in check mode.
     support: full
   diff_mode:
     description: Reads only; no diff.
     support: none
-  platform:
-    description: Runs on the controller and reaches the switch over TCP.
-    support: full
-    platforms: posix
 """
 
 EXAMPLES = r"""
