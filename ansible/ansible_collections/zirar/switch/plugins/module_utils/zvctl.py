@@ -240,9 +240,12 @@ class Zvctl(object):
     def check(self, src):
         """The findings of the library check of folder `src` (JSON problem objects)."""
         run = self.run(["check", src])
-        if run.rc not in (0, 1) or (run.result and run.result.get("code") not in (None, "check")):
+        problems = run.of_type("problem")
+        # A check that failed without naming an error did not check the library at all.
+        refused = run.rc == 1 and not any(p.get("severity") == "error" for p in problems)
+        if run.rc not in (0, 1) or refused or (run.result and run.result.get("code") not in (None, "check")):
             self.fail("cannot check %s" % src, run.failure())
-        return run.of_type("problem")
+        return problems
 
     def diff(self, before, after, stat=False):
         """The changes from library `before` to `after`: (change objects, stat objects)."""
