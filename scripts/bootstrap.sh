@@ -14,6 +14,8 @@ PACKAGES=(
   binutils clang libclang-rt-14-dev
   python3 python3-pytest # the callvex Python package and its tests
   ansible-core git # the zirar.switch collection and the library-in-git tests
+  # ansible-test sanity of the collection, offline: the tools its tests run
+  python3-voluptuous pylint pycodestyle yamllint python3-yaml
   # the call-control library is also cross-built for Windows and tested under Wine
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686

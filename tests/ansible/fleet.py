@@ -3,6 +3,7 @@
 # holding the sample library in slot A.
 import hashlib
 import os
+import resource
 import shutil
 import socket
 import subprocess
@@ -14,6 +15,9 @@ COLLECTIONS = os.path.join(SOURCE, "ansible")
 SAMPLE = os.path.join(SOURCE, "install", "Data", "local_libA")
 SLOT_FILES = ["TP.csv", "Fun.csv", "Rtn.csv", "Srv.csv", "OFC.csv", "Pwd.csv", "siptp.csv"]
 SHARED_FILES = ["Sys.cfg", "hivr.cfg", "RADR.csv", "Skip.csv", "ABD.csv", "centcfg.csv", "IPMAC.csv"]
+# The simulators' password: long enough that Ansible, which masks a no_log value wherever it occurs
+# in a result, never finds it inside a path or a message by chance.
+PASSWORD = "sim-secret-5317"
 
 
 def tool(name):
@@ -49,9 +53,9 @@ def closed_port():
 
 
 class Switch(object):
-    """One simulated switch (account admin / pw) with the sample in slot A."""
+    """One simulated switch (account admin / PASSWORD) with the sample in slot A."""
 
-    def __init__(self, workdir, name, password="pw", fail=()):
+    def __init__(self, workdir, name, password=PASSWORD, fail=()):
         self.name = name
         self.root = os.path.join(workdir, name)
         put_sample(self.root)
@@ -108,11 +112,11 @@ def inventory(path, hosts):
         f.write("\n[switches:vars]\nansible_connection=local\nansible_python_interpreter=/usr/bin/python3\n")
 
 
-def play(module, arguments):
+def play(module, arguments, keep_result=True):
     """A play over the switches that runs one zirar.switch module with the simulator's address and
-    the given arguments, and keeps each host's result in result-HOST.json."""
+    the given arguments, and (keep_result) keeps each host's result in result-HOST.json."""
     args = "".join("        %s\n" % line for line in arguments.strip().splitlines())
-    return """
+    text = """
 - hosts: switches
   gather_facts: false
   tasks:
@@ -121,17 +125,21 @@ def play(module, arguments):
         port: "{{ sim_port }}"
         user: admin
 %s      register: result
-    - ansible.builtin.copy:
+""" % (module, args)
+    if keep_result:
+        text += """    - ansible.builtin.copy:
         content: "{{ result | to_json }}"
         dest: "{{ playbook_dir }}/result-{{ inventory_hostname }}.json"
       changed_when: false
       check_mode: false
       diff: false
-""" % (module, args)
+"""
+    return text
 
 
-def playbook(workdir, args, env=None):
-    """Runs ansible-playbook in workdir; answers (rc, output)."""
+def playbook(workdir, args, env=None, file_size_limit=None):
+    """Runs ansible-playbook in workdir; answers (rc, output). A file_size_limit (bytes) makes every
+    write beyond it fail, as on a full disk."""
     e = dict(os.environ)
     e.update(ANSIBLE_COLLECTIONS_PATH=COLLECTIONS, ANSIBLE_HOST_KEY_CHECKING="False",
              ANSIBLE_RETRY_FILES_ENABLED="False", ANSIBLE_NOCOLOR="1", ANSIBLE_FORCE_COLOR="0",
@@ -139,9 +147,15 @@ def playbook(workdir, args, env=None):
              ANSIBLE_REMOTE_TEMP=os.path.join(workdir, ".ansible-remote"),
              ANSIBLE_STDOUT_CALLBACK="default", ZVCTL=tool("zvctl"))
     e.pop("ZVCTL_PASSWORD", None)
+    e.pop("ZIRAR_SWITCH_PASSWORD", None)
     e.update(env or {})
+
+    def limit():
+        if file_size_limit is not None:
+            resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+
     p = subprocess.run(["ansible-playbook"] + args, cwd=workdir, env=e, stdout=subprocess.PIPE,
-                       stderr=subprocess.STDOUT, universal_newlines=True, timeout=600)
+                       stderr=subprocess.STDOUT, universal_newlines=True, timeout=600, preexec_fn=limit)
     return p.returncode, p.stdout
 
 

@@ -15,7 +15,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fleet  # noqa: E402
 
 LIBRARY_PLAY = fleet.play("library", """
-lang: 1
 src: "{{ src }}"
 backup: "{{ keep | default(false) }}"
 backup_options:
@@ -26,7 +25,7 @@ slots: [A, B]
 dest: "{{ playbook_dir }}/copies/{{ inventory_hostname }}"
 archive: "{{ as_archive | default(false) | bool }}"
 """)
-INFO_PLAY = fleet.play("info", """
+INFO_PLAY = fleet.play("switch_info", """
 slots: [A, B]
 timeout: "{{ switch_timeout | default(10) }}"
 """)
@@ -56,7 +55,7 @@ class Collection(unittest.TestCase):
         fleet.inventory(os.path.join(self.dir, "hosts"), hosts)
         self.write("play.yml", text)
         return fleet.playbook(self.dir, ["-i", "hosts", "play.yml"] + list(extra),
-                              env={"ZIRAR_SWITCH_PASSWORD": "pw"})
+                              env={"ZIRAR_SWITCH_PASSWORD": fleet.PASSWORD})
 
     def result(self, host):
         with open(os.path.join(self.dir, "result-%s.json" % host)) as f:
@@ -162,8 +161,8 @@ class Collection(unittest.TestCase):
         with open(os.path.join(folder, "TP.csv"), "rb") as a, open(os.path.join(fleet.SAMPLE, "TP.csv"), "rb") as b:
             self.assertEqual(a.read(), b.read())
         self.assertTrue(zipfile.is_zipfile(os.path.join(self.dir, "copies", "sw2", "A.ipzip")))
-        self.assertFalse(self.result("sw1")["slots"]["B"]["present"], "slot B is empty on the switch")
-        self.assertIn("[WARNING]", out)
+        self.assertEqual(self.result("sw1")["slots"]["B"], dict(added=None, removed=None, changed=None, present=False))
+        self.assertNotIn("[WARNING]", out, "an empty slot is no warning")
 
         # The second night: same content, nothing written, changed=false.
         stamp = os.path.getmtime(os.path.join(self.dir, "copies", "sw2", "A.ipzip"))
@@ -191,7 +190,16 @@ class Collection(unittest.TestCase):
         self.assertIn("version", facts["slots"]["A"])
         self.assertFalse(facts["slots"]["B"]["present"])
 
-    def test_failing_hosts_fail_alone_with_their_own_message(self):
+    def fatal(self, out):
+        """The result of each failed host, from its "fatal: [host]: FAILED! => {...}" line."""
+        found = {}
+        for line in out.splitlines():
+            m = re.match(r"fatal: \[([^\]]+)\]: FAILED! => (\{.*\})$", line)
+            if m:
+                found[m.group(1)] = json.loads(m.group(2))
+        return found
+
+    def test_failing_hosts_fail_alone_with_their_own_message_and_a_down_switch_is_a_fact(self):
         self.start("good")
         self.switches["wrongpw"] = fleet.Switch(self.dir, "wrongpw", password="other")
         # This one logs in, then stops answering when the first file is asked for.
@@ -205,22 +213,143 @@ class Collection(unittest.TestCase):
         rc, out = self.run_play(INFO_PLAY, hosts)
         self.assertNotEqual(rc, 0)
         r = fleet.recap(out)
-        self.assertEqual([r[h]["failed"] for h in ("good", "wrongpw", "down", "silent")], [0, 1, 1, 1], out)
+        self.assertEqual([r[h]["failed"] for h in ("good", "wrongpw", "down", "silent")], [0, 1, 0, 1], out)
         self.assertTrue(self.result("good")["switch"]["slots"]["A"]["present"])
-        fatal = {}
-        for line in out.splitlines():
-            for h in ("down", "wrongpw", "silent"):
-                if line.startswith("fatal: [%s]" % h):
-                    fatal[h] = line.split("=>", 1)[1]
-        self.assertEqual(sorted(fatal), ["down", "silent", "wrongpw"], out)
-        self.assertEqual(len(set(fatal.values())), 3, "each host has its own message")
-        self.assertIn("login to 127.0.0.1", fatal["wrongpw"])
-        self.assertIn("1002", fatal["wrongpw"])  # the switch's refusal code
-        self.assertIn("login to 127.0.0.1", fatal["down"])
-        self.assertNotIn("1002", fatal["down"])
-        self.assertIn("download of slot A", fatal["silent"])
-        self.assertIn("TP.csv", fatal["silent"])  # the file it stopped at
-        self.assertNotIn("pw", fatal["wrongpw"], "the password is never shown")
+        # A switch that cannot be reached is a fact of the inventory report, with its reason.
+        down = self.result("down")
+        self.assertFalse(down["switch"]["reachable"], down)
+        self.assertEqual(down["switch"]["slots"], {})
+        self.assertIn("connection", down["switch"]["reason"])
+        self.assertFalse(down["changed"])
+        fatal = self.fatal(out)
+        self.assertEqual(sorted(fatal), ["silent", "wrongpw"], out)
+        self.assertIn("login to 127.0.0.1", fatal["wrongpw"]["msg"])
+        self.assertEqual((fatal["wrongpw"]["zvctl"]["code"], fatal["wrongpw"]["zvctl"]["switch_code"]), ("login", 1002))
+        self.assertIn("1002", fatal["wrongpw"]["msg"])  # the switch's refusal code
+        self.assertIn("download of slot A", fatal["silent"]["msg"])
+        self.assertIn("TP.csv", fatal["silent"]["msg"])  # the file it stopped at
+        self.assertNotIn(fleet.PASSWORD, json.dumps(fatal["wrongpw"]), "the password is never shown")
+
+    def test_connection_from_the_inventory_or_module_defaults_alone(self):
+        self.start("inv", "dflt", "both")
+        closed = fleet.closed_port()
+        hosts = {
+            # Address, port and login from the inventory variables alone.
+            "inv": dict(ansible_host="127.0.0.1", ansible_port=self.switches["inv"].port, ansible_user="admin",
+                        ansible_password=fleet.PASSWORD),
+            # Everything from module_defaults of the action group.
+            "dflt": dict(sim_port=self.switches["dflt"].port),
+            # The task's own options (here module_defaults) before the inventory's.
+            "both": dict(sim_port=self.switches["both"].port, ansible_host="127.0.0.1", ansible_port=closed,
+                         ansible_user="nobody", ansible_password="wrong"),
+        }
+        fleet.inventory(os.path.join(self.dir, "hosts"), hosts)
+        self.write("play.yml", """
+- hosts: inv
+  gather_facts: false
+  tasks:
+    - zirar.switch.switch_info:
+        slots: [A]
+      register: facts
+    - zirar.switch.backup:
+        slots: [A]
+        dest: "{{ playbook_dir }}/copies/{{ inventory_hostname }}"
+      register: copy
+    - ansible.builtin.copy:
+        content: "{{ {'facts': facts, 'copy': copy} | to_json }}"
+        dest: "{{ playbook_dir }}/result-{{ inventory_hostname }}.json"
+
+- hosts: dflt, both
+  gather_facts: false
+  module_defaults:
+    group/zirar.switch.all:
+      host: 127.0.0.1
+      port: "{{ sim_port }}"
+      user: admin
+      password: "{{ switch_password }}"
+  tasks:
+    - zirar.switch.switch_info:
+        slots: [A]
+      register: facts
+    - zirar.switch.library:
+        src: "{{ sample }}"
+      register: library
+    - zirar.switch.info:
+        slots: [A]
+      register: old_name
+    - ansible.builtin.copy:
+        content: "{{ {'facts': facts, 'library': library, 'old_name': old_name} | to_json }}"
+        dest: "{{ playbook_dir }}/result-{{ inventory_hostname }}.json"
+""")
+        # No password in the environment: it comes from the inventory or module_defaults.
+        rc, out = fleet.playbook(self.dir, ["-i", "hosts", "play.yml", "-e", "sample=" + fleet.SAMPLE,
+                                                "-e", "switch_password=" + fleet.PASSWORD])
+        self.assertEqual(rc, 0, out)
+        for host in ("inv", "dflt", "both"):
+            facts = self.result(host)["facts"]["switch"]
+            self.assertTrue(facts["reachable"], host)
+            self.assertTrue(facts["slots"]["A"]["present"], host)
+            self.assertTrue(any(l.startswith("login admin role") for l in self.switches[host].lines()), host)
+        self.assertTrue(os.path.isdir(os.path.join(self.dir, "copies", "inv", "A")))
+        for host in ("dflt", "both"):
+            self.assertFalse(self.result(host)["library"]["changed"], host)
+            self.assertEqual(self.result(host)["old_name"]["switch"]["slots"]["A"],
+                             self.result(host)["facts"]["switch"]["slots"]["A"])
+        self.assertIn("zirar.switch.info has been deprecated", " ".join(out.split()))
+
+    def test_an_upload_broken_off_before_the_switch_took_a_file_changed_nothing(self):
+        # The switch refuses the first file's creation, or the third after taking two.
+        cases = [("first", "4011@4000", False, 0), ("third", "4011@4000#3", True, 2)]
+        for name, rule, changed, taken in cases:
+            self.switches[name] = fleet.Switch(self.dir, name, fail=[rule])
+        library = fleet.changed_library(self.dir, "changed")
+        hosts = dict((name, dict(sim_port=self.switches[name].port, src=library)) for name, _, _, _ in cases)
+        rc, out = self.run_play(LIBRARY_PLAY, hosts)
+        self.assertNotEqual(rc, 0)
+        fatal = self.fatal(out)
+        for name, rule, changed, taken in cases:
+            self.assertEqual(fatal[name]["changed"], changed, (name, fatal[name]))
+            self.assertEqual(fatal[name]["zvctl"]["switch_code"], 4011, fatal[name])
+            self.assertIn("upload to slot A", fatal[name]["msg"])
+            puts = [l for l in self.switches[name].lines() if re.match(r"put (?!cancelled)", l)]
+            self.assertEqual(len(puts), taken, (name, puts))
+
+    def test_an_interrupted_folder_backup_leaves_the_previous_copy(self):
+        self.start("sw")
+        self.switches["breaks"] = fleet.Switch(self.dir, "breaks", fail=["close@6000#3"])
+        for s in self.switches.values():
+            shutil.copyfile(os.path.join(fleet.changed_library(self.dir, "changed-" + s.name), "TP.csv"),
+                            os.path.join(s.root, "lib_a", "TP.csv"))
+        copies = os.path.join(self.dir, "copies", "sw")
+        os.makedirs(os.path.join(copies, "A"))
+        for f in fleet.SLOT_FILES + fleet.SHARED_FILES:
+            shutil.copyfile(os.path.join(fleet.SAMPLE, f), os.path.join(copies, "A", f))
+        # A file of the user's in the slot's folder, bigger than the file-size limit below.
+        with open(os.path.join(copies, "A", "notes.txt"), "wb") as f:
+            f.write(b"x" * (3 << 20))
+        before = fleet.tree_digest(copies)
+        # Each way a backup can stop half-way: the switch breaks off the download, or a write fails
+        # while the new copy is put together (the file-size limit stands for a full disk).
+        cases = [("download broken off", "breaks", None, "download of slot A"),
+                 ("write fails", "sw", 1 << 20, "cannot write the copy of slot A")]
+        for what, switch, limit, message in cases:
+            fleet.inventory(os.path.join(self.dir, "hosts"), {"sw": dict(sim_port=self.switches[switch].port)})
+            self.write("play.yml", BACKUP_PLAY.replace("slots: [A, B]", "slots: [A]"))
+            rc, out = fleet.playbook(self.dir, ["-i", "hosts", "play.yml"], env={"ZIRAR_SWITCH_PASSWORD": fleet.PASSWORD},
+                                     file_size_limit=limit)
+            self.assertNotEqual(rc, 0, what)
+            self.assertIn(message, self.fatal(out)["sw"]["msg"], what)
+            self.assertEqual(fleet.tree_digest(copies), before, what)
+            self.assertEqual(os.listdir(copies), ["A"], what)
+
+        # Without the limit the same backup goes through and keeps the user's file.
+        rc, out = self.run_play(BACKUP_PLAY.replace("slots: [A, B]", "slots: [A]"),
+                                {"sw": dict(sim_port=self.switches["sw"].port)})
+        self.assertEqual(rc, 0, out)
+        self.assertEqual(sorted(os.listdir(copies)), ["A"])
+        with open(os.path.join(copies, "A", "TP.csv"), "rb") as f:
+            self.assertIn(b"\r\n1,8201,", f.read())
+        self.assertEqual(os.path.getsize(os.path.join(copies, "A", "notes.txt")), 3 << 20)
 
     def test_ten_modules_at_once_do_not_disturb_each_other(self):
         names = ["sw%d" % i for i in range(10)]
@@ -242,7 +371,7 @@ class Collection(unittest.TestCase):
 
     def test_ansible_doc_renders_every_module(self):
         env = dict(os.environ, ANSIBLE_COLLECTIONS_PATH=fleet.COLLECTIONS, ANSIBLE_NOCOLOR="1")
-        for module in ("library", "backup", "info"):
+        for module in ("library", "backup", "switch_info"):
             p = subprocess.run(["ansible-doc", "zirar.switch." + module], env=env, stdout=subprocess.PIPE,
                                stderr=subprocess.STDOUT, universal_newlines=True)
             self.assertEqual(p.returncode, 0, p.stdout)

@@ -1,5 +1,8 @@
 #!/usr/bin/python
 # -*- coding: utf-8 -*-
+# Copyright: (c) 2026, ZIRAR maintenance suite developers
+# GNU General Public License v3.0+ (see COPYING or https://www.gnu.org/licenses/gpl-3.0.txt)
+# SPDX-License-Identifier: GPL-3.0-or-later
 from __future__ import absolute_import, division, print_function
 
 __metaclass__ = type
@@ -13,14 +16,16 @@ description:
     (C(dest/A/), ...) or, with I(archive), one C(.ipzip) archive per slot (C(dest/A.ipzip), ...).
   - Reports C(changed) only when a slot's files differ from the copy already in I(dest), by their
     content (not their time), so a nightly job rewrites nothing on a quiet night.
+  - Every slot is downloaded before anything in I(dest) is written. A new copy is written whole
+    beside the earlier one and put in its place only when complete, so a failure at any point
+    leaves the earlier copy as it was. Files of your own in a slot's folder are kept.
   - Only downloads; it never sends anything to the switch.
-  - A slot the switch does not hold (it answers that a file the download needs does not exist) is
-    reported as absent with a warning; any other failure fails the task.
-  - Runs on the controller through C(zvctl) in a private scratch folder; supports check mode.
+  - A slot the switch does not hold is reported as C(present=false); any other failure fails the task.
 version_added: "1.0.0"
 author:
-  - ZIRAR maintenance suite developers
+  - ZIRAR maintenance suite developers (@zirar)
 extends_documentation_fragment:
+  - zirar.switch.attributes
   - zirar.switch.connection
   - zirar.switch.slots
 options:
@@ -32,16 +37,20 @@ options:
     description: One C(.ipzip) archive per slot instead of a folder.
     type: bool
     default: false
+attributes:
+  check_mode:
+    description: Downloads and compares; writes nothing.
+    support: full
+  diff_mode:
+    description: The row counts are in C(slots); no diff.
+    support: none
 """
 
 EXAMPLES = r"""
 - name: Nightly copy of every slot, one archive per slot, in git or a backup folder
   zirar.switch.backup:
-    host: "{{ ansible_host }}"
-    user: admin
     dest: "/srv/switch-backups/{{ inventory_hostname }}"
     archive: true
-  delegate_to: localhost
 """
 
 RETURN = r"""
@@ -62,14 +71,18 @@ slots:
 """
 
 import os
-import shutil
 
 from ansible.module_utils.basic import AnsibleModule
+from ansible.module_utils.common.text.converters import to_native
 from ansible_collections.zirar.switch.plugins.module_utils.zvctl import (
-    CONNECTION_ARGS,
-    SLOTS,
+    CONNECTION_OPTIONS,
+    SLOTS_OPTION,
     Zvctl,
+    argument_spec,
+    recover_copy,
     same_content,
+    swap_in_file,
+    swap_in_folder,
 )
 
 
@@ -81,70 +94,52 @@ def counts(stats):
     return out
 
 
-def replace_folder(new, old):
-    """Puts the downloaded folder in place of the earlier copy; files of the user's stay."""
-    if not os.path.isdir(old):
-        os.makedirs(old)
-    names = set(n.lower() for n in os.listdir(new))
-    for name in os.listdir(old):
-        full = os.path.join(old, name)
-        if os.path.isfile(full) and name.lower().endswith((".csv", ".cfg")) and name.lower() not in names:
-            os.remove(full)
-        elif os.path.isfile(full) and name.lower() in names:
-            os.remove(full)
-    written = []
-    for name in sorted(os.listdir(new)):
-        shutil.copyfile(os.path.join(new, name), os.path.join(old, name))
-        written.append(os.path.join(old, name))
-    return written
-
-
 def main():
-    arguments = dict(CONNECTION_ARGS)
-    arguments.update(
-        slots=dict(type="list", elements="str", choices=SLOTS, default=list(SLOTS)),
-        dest=dict(type="path", required=True),
-        archive=dict(type="bool", default=False),
-    )
-    module = AnsibleModule(argument_spec=arguments, supports_check_mode=True)
+    module = AnsibleModule(
+        argument_spec=argument_spec(CONNECTION_OPTIONS, SLOTS_OPTION,
+                                    dest=dict(type="path", required=True),
+                                    archive=dict(type="bool", default=False)),
+        supports_check_mode=True)
     p = module.params
     z = Zvctl(module)
-    # One login first: an unreachable switch or a refused login fails the task with its reason,
-    # instead of reading as four absent slots.
-    z.login()
 
-    files, slots, changed = [], {}, False
+    # Every slot first: a switch that fails half-way has nothing of this run written.
+    slots, fetched = {}, []
     for slot in p["slots"]:
         name = slot + (".ipzip" if p["archive"] else "")
         new = z.path("new", name)
-        old = os.path.join(p["dest"], name)
-        rc, err = z.download(slot, new, must=False)
-        if rc != 0 and not Zvctl.slot_absent(err):
-            z.fail("download of slot %s from %s:%s failed" % (slot, p["host"], p["port"]), rc, err)
-        if rc != 0:
-            module.warn("slot %s: %s" % (slot, Zvctl.message(err, "not downloaded")))
+        run = z.download(slot, new)
+        failure = run.failure()
+        if failure and failure.slot_absent:
             slots[slot] = dict(added=None, removed=None, changed=None, present=False)
             continue
+        if failure:
+            z.fail("download of slot %s from %s failed" % (slot, z.where), failure, slots=slots, files=[])
+        fetched.append((slot, new, os.path.join(p["dest"], name)))
+
+    files, changed = [], False
+    for slot, new, old in fetched:
+        if not module.check_mode:
+            recover_copy(old)
         if same_content(new, old):
             slots[slot] = dict(added=0, removed=0, changed=0, present=True)
             continue
         changed = True
         if os.path.exists(old):
-            _, stats = z.diff(old, new, stat=True)
+            stats = z.diff(old, new, stat=True)[1]
             slots[slot] = dict(counts(stats), present=True)
         else:
             slots[slot] = dict(added=None, removed=None, changed=None, present=True)
         if module.check_mode:
             continue
-        if p["archive"]:
-            if not os.path.isdir(p["dest"]):
-                os.makedirs(p["dest"])
-            temp = old + ".part"
-            shutil.copyfile(new, temp)
-            os.rename(temp, old)
-            files.append(old)
-        else:
-            files += replace_folder(new, old)
+        try:
+            if p["archive"]:
+                files.append(swap_in_file(new, old))
+            else:
+                files += swap_in_folder(new, old)
+        except (IOError, OSError) as e:
+            module.fail_json(msg="cannot write the copy of slot %s into %s (the earlier copy stays): %s"
+                             % (slot, old, to_native(e)), changed=bool(files), files=files, slots=slots)
     module.exit_json(changed=changed, files=files, slots=slots)
 
 

@@ -1,5 +1,8 @@
 #!/usr/bin/python
 # -*- coding: utf-8 -*-
+# Copyright: (c) 2026, ZIRAR maintenance suite developers
+# GNU General Public License v3.0+ (see COPYING or https://www.gnu.org/licenses/gpl-3.0.txt)
+# SPDX-License-Identifier: GPL-3.0-or-later
 from __future__ import absolute_import, division, print_function
 
 __metaclass__ = type
@@ -15,13 +18,16 @@ description:
   - A I(src) with library-check errors fails before anything is sent, naming the findings.
   - The upload rules of the suite stay; slots B to D take only a library downloaded from a
     switch, so a different I(src) for them fails with a clear message instead of being sent.
-  - Runs on the controller and reaches the switch over TCP through C(zvctl), in a private scratch
-    folder, so many hosts at once (forks) never share files.
+  - C(changed) says whether the slot's content changed. An upload the switch breaks off before it
+    has taken a whole file fails with C(changed=false); once it has taken one, with C(changed=true).
+  - Runs on the controller and reaches the switch over TCP through C(zvctl), in the module's
+    temporary folder, so many hosts at once (forks) never share files.
   - Supports check mode (nothing is sent) and diff mode (the changed rows with their field titles).
 version_added: "1.0.0"
 author:
-  - ZIRAR maintenance suite developers
+  - ZIRAR maintenance suite developers (@zirar)
 extends_documentation_fragment:
+  - zirar.switch.attributes
   - zirar.switch.connection
 options:
   slot:
@@ -47,27 +53,30 @@ options:
       filename:
         description: File name; default C(<host>_<port>_slot<slot>_<date>@<time>.ipzip).
         type: str
-notes:
-  - Check mode downloads the slot to compare but sends nothing.
+attributes:
+  check_mode:
+    description: Downloads the slot to compare but sends nothing.
+    support: full
+  diff_mode:
+    description: The changed rows with their field titles, old and new values.
+    support: full
 """
 
 EXAMPLES = r"""
-- name: Slot A holds the site's library (check first with --check --diff)
+- name: Slot A holds the site's library (address and login from the inventory; check first with --check --diff)
   zirar.switch.library:
-    host: "{{ ansible_host }}"
-    user: admin
-    password: "{{ vault_switch_password }}"
     src: "libraries/{{ inventory_hostname }}"
     backup: true
-  delegate_to: localhost
 
-- name: From an archive, in English, with a longer timeout
+- name: From an archive, to a switch given by address, in Traditional Chinese, with a longer timeout
   zirar.switch.library:
     host: 10.1.2.3
+    port: 5003
+    user: admin
+    password: "{{ vault_switch_password }}"
     src: /srv/libraries/site-12.ipzip
-    lang: 1
+    lang: 2
     timeout: 30
-  delegate_to: localhost
 """
 
 RETURN = r"""
@@ -90,6 +99,11 @@ findings:
   returned: failure by check errors
   type: list
   elements: dict
+zvctl:
+  description: The language-free part of a zvctl failure (C(code), C(switch_code), C(rule), C(exit)).
+  returned: failure of a zvctl run
+  type: dict
+  sample: {"code": "switch", "switch_code": 4011, "rule": "4011", "exit": 5}
 """
 
 import datetime
@@ -98,22 +112,34 @@ import shutil
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.zirar.switch.plugins.module_utils.zvctl import (
-    CONNECTION_ARGS,
+    CONNECTION_OPTIONS,
     Zvctl,
+    argument_spec,
     extract_archive,
     problem_text,
 )
 
 
+def files_taken(run):
+    """How many files an upload run got through the switch whole: a file's transfer starts only
+    after the switch took the one before it, and all of them when the run went on to read back."""
+    started = [o.get("position", 0) for o in run.of_type("progress") if o.get("direction") == "upload"]
+    if run.ok:
+        return max(started or [0])
+    if any(o.get("direction") == "download" for o in run.of_type("progress")):
+        return max(started or [0])
+    return max(max(started or [0]) - 1, 0)
+
+
 def main():
-    arguments = dict(CONNECTION_ARGS)
-    arguments.update(
-        slot=dict(type="str", default="A", choices=["A", "B", "C", "D"]),
-        src=dict(type="path", required=True),
-        backup=dict(type="bool", default=False),
-        backup_options=dict(type="dict", options=dict(dir_path=dict(type="path"), filename=dict(type="str"))),
-    )
-    module = AnsibleModule(argument_spec=arguments, supports_check_mode=True)
+    module = AnsibleModule(
+        argument_spec=argument_spec(
+            CONNECTION_OPTIONS,
+            slot=dict(type="str", default="A", choices=["A", "B", "C", "D"]),
+            src=dict(type="path", required=True),
+            backup=dict(type="bool", default=False),
+            backup_options=dict(type="dict", options=dict(dir_path=dict(type="path"), filename=dict(type="str")))),
+        supports_check_mode=True)
     p = module.params
     z = Zvctl(module)
     slot = p["slot"]
@@ -137,16 +163,19 @@ def main():
                          % (src, "\n".join(problem_text(f) for f in errors)), findings=errors, changes=[])
 
     before = z.path("slot-%s.ipzip" % slot)
-    z.download(slot, before)
-    changes, _ = z.diff(before, folder)
+    run = z.download(slot, before)
+    if not run.ok:
+        z.fail("download of slot %s from %s failed" % (slot, z.where), run.failure())
+    changes = z.diff(before, folder)[0]
     result = dict(changed=bool(changes), changes=changes)
     if changes and module._diff:
         result["diff"] = dict(prepared=z.diff_text(before, folder),
-                              before_header="%s:%s slot %s" % (p["host"], p["port"], slot), after_header=src)
+                              before_header="%s slot %s" % (z.where, slot), after_header=src)
     if not changes:
         module.exit_json(**result)
 
     if slot != "A":
+        result["changed"] = False
         module.fail_json(msg="slot %s differs from src, but slot %s takes only a library downloaded from a switch "
                              "(the upload sends a folder library to slot A only); nothing was sent" % (slot, slot),
                          **result)
@@ -167,9 +196,11 @@ def main():
     if module.check_mode:
         module.exit_json(**result)
 
-    rc, objects, out, err = z.run(["upload", slot, folder], device=True)
-    if rc != 0:
-        z.fail("upload to slot %s of %s:%s failed" % (slot, p["host"], p["port"]), rc, err, **result)
+    run = z.run(["upload", slot, folder], device=True)
+    if not run.ok:
+        # The slot changed only if the switch took a file of the upload whole.
+        result["changed"] = files_taken(run) > 0
+        z.fail("upload to slot %s of %s failed" % (slot, z.where), run.failure(), **result)
     module.exit_json(**result)
 
 
