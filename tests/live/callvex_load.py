@@ -469,6 +469,8 @@ def main():
             samples.append((round(now() - t0), rss, threads))
     threading.Thread(target=sampler, daemon=True).start()
 
+    spied = set()  # numbers whose calls were asked to be listened to
+
     def commander(rate, name, act):
         while not stop.wait(random.expovariate(rate)):
             n = lib.pick_linked(older_than=2.0)
@@ -477,6 +479,8 @@ def main():
             try:
                 act(n)
                 commands[name + " ok"] += 1
+                if name == "spy":
+                    spied.add(n)
             except callvex.CommandError as e:
                 commands["%s refused %d" % (name, e.code)] += 1
     if args.redirect_rate > 0:
@@ -579,12 +583,27 @@ def main():
     if latencies and p99 > args.latency_bound:
         problems.append("latency p99 %.0f ms over the bound of %.0f ms" % (p99 * 1e3, args.latency_bound * 1e3))
 
+    # a listen-in must listen to the call it was asked for
+    spy_starts = [m for t, m in raw.events if m.get("Event") == "ChanSpyStart"]
+    spy_elsewhere = [m.get("SpyeeCallerIDNum", "") for m in spy_starts
+                     if m.get("SpyeeCallerIDNum", "") not in spied]
+    if spy_elsewhere:
+        problems.append("%d of %d listen-ins listened to a call nobody asked for (%s)" % (
+            len(spy_elsewhere), len(spy_starts), ", ".join(spy_elsewhere[:5])))
+    sipp_stats = {}
+    if os.path.exists("caller-stats.csv"):
+        with open("caller-stats.csv") as f:
+            rows = [line.rstrip("\n").split(";") for line in f if line.strip()]
+        if len(rows) > 1:
+            sipp_stats = dict(zip(rows[0], rows[-1]))
+
     details = {
         "calls": calls, "sipp_answered": len(answered),
         "sipp_callee_answered": sum(1 for v in uas.values() if "answered" in v),
         "records": dict(counts), "lost_while_cut_off": dict(lost),
-        "commands": dict(commands), "spies_started": sum(
-            1 for t, m in raw.events if m.get("Event") == "ChanSpyStart"),
+        "commands": dict(commands), "spies_started": len(spy_starts),
+        "spied_elsewhere": spy_elsewhere,
+        "sipp": {k: sipp_stats.get(k) for k in ("OutgoingCall(C)", "SuccessfulCall(C)", "FailedCall(C)")},
         "latency_ms": {"p50": p50 * 1e3, "p99": p99 * 1e3, "n": len(latencies)},
         "reconnect_s": reconnects, "faults": {k: (v - t0 if k in ("cut", "restart") else v)
                                               for k, v in marks.items()},
@@ -593,10 +612,11 @@ def main():
     }
     with open("details.json", "w") as f:
         json.dump(details, f, indent=1)
-    print("calls %d answered %d | dial %d link %d unlink %d cdr %d | lost while cut off %d | "
+    print("calls %d (sipp ok %s failed %s) answered %d | dial %d link %d unlink %d cdr %d | lost while cut off %d | "
           "redirect %d spy %d | latency p50 %.1f ms p99 %.1f ms | rss %.0f->%.0f kB threads %.0f->%.0f | "
           "reconnect %s | differences %d" % (
-              calls, len(answered), counts["dial"], counts["link"], counts["unlink"], counts["cdr"],
+              calls, sipp_stats.get("SuccessfulCall(C)", "?"), sipp_stats.get("FailedCall(C)", "?"),
+              len(answered), counts["dial"], counts["link"], counts["unlink"], counts["cdr"],
               sum(lost.values()), commands["redirect ok"], commands["spy ok"], p50 * 1e3, p99 * 1e3,
               rss2, rss_last, thr2, thr_last,
               ",".join("%.1fs" % r for r in reconnects) or "-", len(problems)))
