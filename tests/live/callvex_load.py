@@ -92,14 +92,17 @@ class RawAmi(threading.Thread):
         self.sock = None
 
     def command(self, text):
-        with self.lock:
-            if self.sock is None:
-                return False
-            try:
-                self.sock.sendall(("Action: Command\r\nCommand: %s\r\n\r\n" % text).encode())
-                return True
-            except OSError:
-                return False
+        """A console command on a session of its own: the session that runs "core restart
+        now" delivers no more events while the switch shuts down, the others still do."""
+        try:
+            with socket.create_connection(self.addr, timeout=5) as sock:
+                user, secret = self.login
+                sock.sendall(("Action: Login\r\nUsername: %s\r\nSecret: %s\r\nEvents: off\r\n\r\n"
+                              "Action: Command\r\nCommand: %s\r\n\r\n" % (user, secret, text)).encode())
+                time.sleep(0.5)
+            return True
+        except OSError:
+            return False
 
     def run(self):
         first = True
@@ -111,7 +114,9 @@ class RawAmi(threading.Thread):
                 time.sleep(0.2)
                 continue
             user, secret = self.login
-            sock.sendall(("Action: Login\r\nUsername: %s\r\nSecret: %s\r\n\r\n" % (user, secret)).encode())
+            # only the classes the model reads, so that this session keeps up with the switch
+            sock.sendall(("Action: Login\r\nUsername: %s\r\nSecret: %s\r\nEvents: call,cdr,system\r\n\r\n"
+                          % (user, secret)).encode())
             logged = False
             for t, msg in ami_messages(sock, self.stop):
                 if not logged:
@@ -201,12 +206,12 @@ class Proxy(threading.Thread):
 # ---------------------------------------------------------------- the library's side
 
 class LibClient(threading.Thread):
-    """Takes every event of the library with the time it was taken."""
+    """Takes every event of the library and writes it, with the time it was taken, to a
+    file (nothing grows in this process but the library's own memory)."""
 
-    def __init__(self, session):
+    def __init__(self, session, out):
         super().__init__(daemon=True, name="lib-events")
-        self.session = session
-        self.events = []  # (time, callvex.Event)
+        self.session, self.out = session, out
         self.linked = {}  # caller number -> time linked (for the commands)
         self.lock = threading.Lock()
         self.stop = threading.Event()
@@ -217,7 +222,8 @@ class LibClient(threading.Thread):
             if ev is None:
                 continue
             t = now()
-            self.events.append((t, ev))
+            rec = lib_record(ev)
+            self.out.write(json.dumps([t, int(ev.type), rec]) + "\n")
             if ev.type is callvex.EventType.CALL_LINK and ev.record.kind in (0, 1):
                 with self.lock:
                     for n in (ev.record.number1, ev.record.number2):
@@ -231,6 +237,55 @@ class LibClient(threading.Thread):
         with self.lock:
             ready = [n for n, t in self.linked.items() if now() - t > older_than]
         return random.choice(ready) if ready else None
+
+
+def library_process(args):
+    """The client of the library, in a process of its own so that its memory and threads
+    are the library's plus a constant: takes events, samples itself every 10 s, transfers
+    and listens in; ends when its standard input closes."""
+    out = open("lib-events.jsonl", "w", buffering=1)
+    session = callvex.Session("127.0.0.1", args.lib_port, args.user, args.secret)
+    session.open()
+    lib = LibClient(session, out)
+    lib.start()
+    stop = threading.Event()
+    commands, spied = collections.Counter(), set()
+    t0 = now()
+    samples = open("samples.jsonl", "w", buffering=1)
+
+    def sampler():
+        while not stop.wait(10 - ((now() - t0) % 10)):
+            rss, threads = proc_status()
+            samples.write(json.dumps([round(now() - t0), rss, threads]) + "\n")
+    threading.Thread(target=sampler, daemon=True).start()
+
+    def commander(rate, name, act):
+        while not stop.wait(random.expovariate(rate)):
+            n = lib.pick_linked(older_than=2.0)
+            if n is None:
+                continue
+            try:
+                act(n)
+                commands[name + " ok"] += 1
+                if name == "spy":
+                    spied.add(n)
+            except callvex.CommandError as e:
+                commands["%s refused %d" % (name, e.code)] += 1
+    if args.redirect_rate > 0:
+        threading.Thread(target=commander, daemon=True, args=(
+            args.redirect_rate, "redirect", lambda n: session.redirect(n, "6" + n[1:]))).start()
+    if args.spy_rate > 0:
+        threading.Thread(target=commander, daemon=True, args=(
+            args.spy_rate, "spy", lambda n: session.spy(n, "8990", 1))).start()
+    print("ready", flush=True)
+    sys.stdin.read()
+    stop.set()
+    lib.stop.set()
+    lib.join(2)
+    with open("lib-summary.json", "w") as f:
+        json.dump({"commands": dict(commands), "spied": sorted(spied),
+                   "still_linked": sorted(lib.linked)}, f)
+    return 0
 
 
 def proc_status():
@@ -363,7 +418,7 @@ def compare(expected, delivered, windows):
         lib_by[call_key(rec)].append((t, rec))
     problems, latencies = [], []
     counts = collections.Counter()
-    lost_in_outage = collections.Counter()
+    lost_in_outage, unverified = collections.Counter(), collections.Counter()
     for key in sorted(set(exp_by) | set(lib_by)):
         exp, lib = exp_by.get(key, []), lib_by.get(key, [])
         i = 0
@@ -372,8 +427,14 @@ def compare(expected, delivered, windows):
             while j < len(exp) and exp[j][1] != rec:
                 j += 1
             if j == len(exp):
-                twice = any(e[1] == rec for e in exp[:i])
-                problems.append("%s: %s %s" % (key, "record twice" if twice else "record the switch never reported", rec))
+                if any(e[1] == rec for e in exp[:i]):
+                    problems.append("%s: record twice %s" % (key, rec))
+                elif in_windows(lt, windows):
+                    # the switch died or the raw session fell behind: what it sent last
+                    # may have reached the library only
+                    unverified[rec[0]] += 1
+                else:
+                    problems.append("%s: record the switch never reported %s" % (key, rec))
                 continue
             for t, missing, optional in exp[i:j]:
                 if optional:
@@ -390,7 +451,7 @@ def compare(expected, delivered, windows):
                 lost_in_outage[missing[0]] += 1
             else:
                 problems.append("%s: missing %s" % (key, missing))
-    return problems, latencies, counts, lost_in_outage
+    return problems, latencies, counts, lost_in_outage, unverified
 
 
 def percentile(values, p):
@@ -437,7 +498,11 @@ def main():
     ap.add_argument("--memory-tolerance", type=float, default=0.05)
     ap.add_argument("--out", default="live-load-out", help="folder for logs and details")
     ap.add_argument("--sipp", default="sipp")
+    ap.add_argument("--role", default="main", help=argparse.SUPPRESS)
+    ap.add_argument("--lib-port", type=int, default=0, help=argparse.SUPPRESS)
     args = ap.parse_args()
+    if args.role == "lib":
+        return library_process(args)
 
     os.makedirs(args.out, exist_ok=True)
     os.chdir(args.out)  # trace.log of the library lands here
@@ -450,45 +515,14 @@ def main():
     proxy = Proxy(args.proxy_port, (args.host, args.ami_port))
     proxy.start()
 
-    session = callvex.Session("127.0.0.1", proxy.port, args.user, args.secret)
-    session.open()
-    lib = LibClient(session)
-    lib.start()
-    time.sleep(1)
-
-    base_threads = threading.active_count()
-    samples = []  # (seconds since start, rss kB, threads of the process)
+    libproc = subprocess.Popen(
+        [sys.executable, os.path.join(HERE, "callvex_load.py"), "--role", "lib", "--lib-port", str(proxy.port),
+         "--user", args.user, "--secret", args.secret, "--redirect-rate", str(args.redirect_rate),
+         "--spy-rate", str(args.spy_rate)], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    if libproc.stdout.readline().strip() != "ready":
+        sys.exit("the library's client did not start (see trace.log)")
     marks = {}
-    commands = collections.Counter()
-    stop = threading.Event()
     t0 = now()
-
-    def sampler():
-        while not stop.wait(10 - ((now() - t0) % 10)):
-            rss, threads = proc_status()
-            samples.append((round(now() - t0), rss, threads))
-    threading.Thread(target=sampler, daemon=True).start()
-
-    spied = set()  # numbers whose calls were asked to be listened to
-
-    def commander(rate, name, act):
-        while not stop.wait(random.expovariate(rate)):
-            n = lib.pick_linked(older_than=2.0)
-            if n is None:
-                continue
-            try:
-                act(n)
-                commands[name + " ok"] += 1
-                if name == "spy":
-                    spied.add(n)
-            except callvex.CommandError as e:
-                commands["%s refused %d" % (name, e.code)] += 1
-    if args.redirect_rate > 0:
-        threading.Thread(target=commander, daemon=True, args=(
-            args.redirect_rate, "redirect", lambda n: session.redirect(n, "6" + n[1:]))).start()
-    if args.spy_rate > 0:
-        threading.Thread(target=commander, daemon=True, args=(
-            args.spy_rate, "spy", lambda n: session.spy(n, "8990", 1))).start()
 
     target = "%s:%d" % (args.host, args.sip_port)
     common = ["-trace_logs", "-trace_err", "-nostdin"]
@@ -498,6 +532,7 @@ def main():
          "-error_file", "callee-errors.log"] + common + [target],
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(0.5)
+    t_sipp = now()
     caller = subprocess.Popen(
         [args.sipp, "-sf", os.path.join(HERE, "sipp", "caller.xml"), "-i", args.caller_ip,
          "-p", "5061", "-r", str(args.rate), "-l", str(args.limit), "-m", str(calls),
@@ -512,31 +547,42 @@ def main():
             continue
         while now() - t0 < at and caller.poll() is None:
             time.sleep(0.2)
-        n_before = sum(1 for _ in lib_open_pairs(lib))
+        n_before = raw_linked(raw)
         marks[what] = now()
         marks[what + " open calls"] = n_before
         if what == "cut":
             proxy.cut()
         else:
             raw.command("core restart now")
-        print("%5.0f s: %s with %d calls linked" % (now() - t0, what, n_before), flush=True)
+        print("%5.0f s: %s with %d calls up" % (now() - t0, what, n_before), flush=True)
 
     while caller.poll() is None:
         time.sleep(1)
         if int(now() - t0) % 30 == 0:
-            print("%5.0f s: %d linked, %d records" % (now() - t0, len(lib.linked), len(lib.events)), flush=True)
+            print("%5.0f s: %d calls up" % (now() - t0, raw_linked(raw)), flush=True)
     time.sleep(args.drain)
-    stop.set()
     callee.terminate()
     callee.wait(10)
-    lib.stop.set()
+    libproc.stdin.close()
+    libproc.wait(30)
     raw.stop.set()
 
     # ------------------------------------------------------------ the comparison
-    lib_events = list(lib.events)
-    delivered = [(t, r) for t, ev in lib_events for r in [lib_record(ev)] if r is not None]
-    conn = [(t, ev.type) for t, ev in lib_events if ev.type in (
-        callvex.EventType.CONNECT_INTERRUPTED, callvex.EventType.CONNECT_SUCCESS)]
+    delivered, conn = [], []
+    with open("lib-events.jsonl") as f:
+        for line in f:
+            t, code, rec = json.loads(line)
+            if rec is not None:
+                delivered.append((t, tuple(rec)))
+            elif code in (callvex.EventType.CONNECT_INTERRUPTED, callvex.EventType.CONNECT_SUCCESS):
+                conn.append((t, callvex.EventType(code)))
+    with open("lib-summary.json") as f:
+        summary = json.load(f)
+    commands, spied = collections.Counter(summary["commands"]), set(summary["spied"])
+    samples = []
+    with open("samples.jsonl") as f:
+        for line in f:
+            samples.append(tuple(json.loads(line)))
     windows, reconnects, down = [], [], None
     for t, kind in conn:
         if kind is callvex.EventType.CONNECT_INTERRUPTED:
@@ -551,7 +597,7 @@ def main():
     for ft in fault_times:  # what was on the wire when the fault came
         windows.append((ft - 1.0, ft + 1.0))
     expected, raw_open = expected_records(raw.events)
-    problems, latencies, counts, lost = compare(expected, delivered, windows)
+    problems, latencies, counts, lost, unverified = compare(expected, delivered, windows)
 
     uac, uas = sipp_log("caller-calls.log"), sipp_log("callee-calls.log")
     answered = {n for n, v in uac.items() if "answered" in v}
@@ -559,12 +605,16 @@ def main():
     for t, rec in delivered:
         keys_with[call_key(rec)].add(rec[0])
     affected = {call_key(r) for t, r in expected if in_windows(t, windows)}
+    # call n starts about (n - 1) / rate after SIPp's start; calls begun during a fault
+    # may have no records at all on either session
+    wide = [(a - 3.0, b + 3.0) for a, b in windows]
+    affected |= {n for n in answered if in_windows(t_sipp + (int(n[1:]) - 1) / args.rate, wide)}
     incomplete = [n for n in answered if n not in affected
-                  and keys_with[n] < {"dial", "link", "unlink", "cdr"}]
+                  and not keys_with[n] >= {"dial", "link", "unlink", "cdr"}]
     problems += ["%s: answered by SIPp but records %s" % (n, sorted(keys_with[n])) for n in incomplete]
     unknown = sorted(k for k in keys_with if k != "other" and k not in answered and k not in affected)
     problems += ["%s: records of a call SIPp never had" % k for k in unknown]
-    still_linked = sorted(lib.linked)
+    still_linked = summary["still_linked"]
     if still_linked:
         problems.append("linked at the end although every call ended: %s" % still_linked[:10])
 
@@ -601,23 +651,27 @@ def main():
         "calls": calls, "sipp_answered": len(answered),
         "sipp_callee_answered": sum(1 for v in uas.values() if "answered" in v),
         "records": dict(counts), "lost_while_cut_off": dict(lost),
+        "unverifiable_at_faults": dict(unverified),
         "commands": dict(commands), "spies_started": len(spy_starts),
         "spied_elsewhere": spy_elsewhere,
         "sipp": {k: sipp_stats.get(k) for k in ("OutgoingCall(C)", "SuccessfulCall(C)", "FailedCall(C)")},
         "latency_ms": {"p50": p50 * 1e3, "p99": p99 * 1e3, "n": len(latencies)},
         "reconnect_s": reconnects, "faults": {k: (v - t0 if k in ("cut", "restart") else v)
                                               for k, v in marks.items()},
-        "samples": samples, "base_threads": base_threads,
+        "samples": samples,
         "raw_linked_at_end": len(raw_open), "problems": problems,
     }
     with open("details.json", "w") as f:
         json.dump(details, f, indent=1)
-    print("calls %d (sipp ok %s failed %s) answered %d | dial %d link %d unlink %d cdr %d | lost while cut off %d | "
-          "redirect %d spy %d | latency p50 %.1f ms p99 %.1f ms | rss %.0f->%.0f kB threads %.0f->%.0f | "
+    with open("raw-events.jsonl", "w") as f:
+        for t, m in raw.events:
+            f.write(json.dumps([t, m]) + "\n")
+    print("calls %d (sipp ok %s failed %s) answered %d | dial %d link %d unlink %d cdr %d | "
+          "lost while cut off %d, unverifiable %d | redirect %d spy %d | latency p50 %.1f ms p99 %.1f ms | rss %.0f->%.0f kB threads %.0f->%.0f | "
           "reconnect %s | differences %d" % (
               calls, sipp_stats.get("SuccessfulCall(C)", "?"), sipp_stats.get("FailedCall(C)", "?"),
               len(answered), counts["dial"], counts["link"], counts["unlink"], counts["cdr"],
-              sum(lost.values()), commands["redirect ok"], commands["spy ok"], p50 * 1e3, p99 * 1e3,
+              sum(lost.values()), sum(unverified.values()), commands["redirect ok"], commands["spy ok"], p50 * 1e3, p99 * 1e3,
               rss2, rss_last, thr2, thr_last,
               ",".join("%.1fs" % r for r in reconnects) or "-", len(problems)))
     for p in problems[:20]:
@@ -627,9 +681,15 @@ def main():
     return 1 if problems else 0
 
 
-def lib_open_pairs(lib):
-    with lib.lock:
-        return list(lib.linked)
+def raw_linked(raw):
+    """Channels up on the switch, as the raw session last saw them (for the progress lines)."""
+    up = set()
+    for t, m in list(raw.events):
+        if m.get("Event") == "BridgeEnter":
+            up.add(m.get("Uniqueid"))
+        elif m.get("Event") in ("Hangup", "RawLost"):
+            up.discard(m.get("Uniqueid")) if m.get("Event") == "Hangup" else up.clear()
+    return len(up) // 2
 
 
 if __name__ == "__main__":
