@@ -348,15 +348,21 @@ def expected_records(raw_events):
                     out.append((t, ("link", cut(first[1], 128), cut(second[1], 128))))
             members.append(me)
         elif ev == "BridgeLeave":
-            members = bridges[m.get("BridgeUniqueid", "")]
-            members[:] = [x for x in members if x[0] != m.get("Uniqueid")]
+            bridge_id = m.get("BridgeUniqueid", "")
+            members = [x for x in bridges.get(bridge_id, []) if x[0] != m.get("Uniqueid")]
+            if members:
+                bridges[bridge_id] = members
+            else:
+                bridges.pop(bridge_id, None)
         elif ev == "Hangup":
             u = m.get("Uniqueid", "")
             for p in [p for p in pairs if u in (p[0], p[2])]:
                 pairs.remove(p)
                 out.append((t, ("unlink", cut(p[1], 128), cut(p[3], 128))))
-            for members in bridges.values():
-                members[:] = [x for x in members if x[0] != u]
+            for bridge_id in [b for b, members in bridges.items() if any(x[0] == u for x in members)]:
+                bridges[bridge_id] = [x for x in bridges[bridge_id] if x[0] != u]
+                if not bridges[bridge_id]:
+                    del bridges[bridge_id]
         elif ev == "Cdr":
             values = [cut(m.get(k, ""), w) for k, w in CDR_KEYS]
             if not values[-1]:
