@@ -323,6 +323,7 @@ def expected_records(raw_events):
     dialled_by = {}                           # uniqueid -> uniqueid of the channel that dialled it
     pairs = []                                # [(u1, n1, u2, n2)] linked, caller first
     listing = None
+    listed = collections.defaultdict(list)  # bridge id -> channels of the raw session's listing
     for t, m in raw_events:
         ev = m.get("Event")
         if ev == "DialBegin":
@@ -370,15 +371,33 @@ def expected_records(raw_events):
             out.append((t, ("cdr",) + tuple(values)))
         elif ev == "RawLost":
             listing = set()
+            listed.clear()
         elif ev == "CoreShowChannel" and listing is not None:
             listing.add(m.get("Uniqueid", ""))
+            if m.get("BridgeId"):
+                listed[m["BridgeId"]].append(m)
         elif ev == "CoreShowChannelsComplete" and listing is not None:
-            # the switch was out of sight: calls whose channels are gone ended meanwhile
+            # the switch was out of sight: calls whose channels are gone ended meanwhile,
+            # calls up now that were not linked before began meanwhile
             for p in [p for p in pairs if p[0] not in listing or p[2] not in listing]:
                 pairs.remove(p)
                 out.append((t, ("unlink", cut(p[1], 128), cut(p[3], 128))))
             bridges.clear()
+            for bridge_id, chans in listed.items():
+                for c in chans:
+                    bridges[bridge_id].append((c.get("Uniqueid", ""), c.get("CallerIDNum", ""), c.get("Channel", "")))
+                if len(chans) < 2 or any(c.get("Channel", "").startswith("Local/") for c in chans[:2]):
+                    continue
+                a, b = chans[0], chans[1]
+                # the caller's Linkedid is its own Uniqueid
+                if b.get("Uniqueid") == b.get("Linkedid") and a.get("Uniqueid") != a.get("Linkedid"):
+                    a, b = b, a
+                key = (a.get("Uniqueid", ""), a.get("CallerIDNum", ""), b.get("Uniqueid", ""), b.get("CallerIDNum", ""))
+                if key not in pairs and (key[2], key[3], key[0], key[1]) not in pairs:
+                    pairs.append(key)
+                    out.append((t, ("link", cut(key[1], 128), cut(key[3], 128))))
             listing = None
+            listed.clear()
     return out, pairs
 
 
@@ -504,11 +523,15 @@ def main():
     ap.add_argument("--memory-tolerance", type=float, default=0.05)
     ap.add_argument("--out", default="live-load-out", help="folder for logs and details")
     ap.add_argument("--sipp", default="sipp")
+    ap.add_argument("--analyse", metavar="DIR", help="compare again what an earlier run left in DIR")
     ap.add_argument("--role", default="main", help=argparse.SUPPRESS)
     ap.add_argument("--lib-port", type=int, default=0, help=argparse.SUPPRESS)
     args = ap.parse_args()
     if args.role == "lib":
         return library_process(args)
+    if args.analyse:
+        os.chdir(args.analyse)
+        return analyse(args)
 
     os.makedirs(args.out, exist_ok=True)
     os.chdir(args.out)  # trace.log of the library lands here
@@ -572,6 +595,26 @@ def main():
     libproc.stdin.close()
     libproc.wait(30)
     raw.stop.set()
+    with open("raw-events.jsonl", "w") as f:
+        for t, m in raw.events:
+            f.write(json.dumps([t, m]) + "\n")
+    with open("run.json", "w") as f:
+        json.dump({"t0": t0, "t_sipp": t_sipp, "marks": marks, "raw_outages": raw.outages,
+                   "calls": calls, "rate": args.rate}, f)
+    return analyse(args)
+
+
+def analyse(args):
+    """Compares what the run left in the current folder (also again later: --analyse)."""
+    with open("run.json") as f:
+        run = json.load(f)
+    t0, t_sipp, marks, calls = run["t0"], run["t_sipp"], run["marks"], run["calls"]
+    args.rate = run["rate"]
+    raw_events = []
+    with open("raw-events.jsonl") as f:
+        for line in f:
+            t, m = json.loads(line)
+            raw_events.append((t, m))
 
     # ------------------------------------------------------------ the comparison
     delivered, conn = [], []
@@ -597,12 +640,12 @@ def main():
             windows.append((down - 1.0, t + 2.0))
             reconnects.append(t - down)
             down = None
-    for a, b in raw.outages:
+    for a, b in run["raw_outages"]:
         windows.append((a - 1.0, b + 2.0))
     fault_times = [marks[k] for k in ("cut", "restart") if k in marks]
     for ft in fault_times:  # what was on the wire when the fault came
         windows.append((ft - 1.0, ft + 1.0))
-    expected, raw_open = expected_records(raw.events)
+    expected, raw_open = expected_records(raw_events)
     problems, latencies, counts, lost, unverified = compare(expected, delivered, windows)
 
     uac, uas = sipp_log("caller-calls.log"), sipp_log("callee-calls.log")
@@ -640,7 +683,7 @@ def main():
         problems.append("latency p99 %.0f ms over the bound of %.0f ms" % (p99 * 1e3, args.latency_bound * 1e3))
 
     # a listen-in must listen to the call it was asked for
-    spy_starts = [m for t, m in raw.events if m.get("Event") == "ChanSpyStart"]
+    spy_starts = [m for t, m in raw_events if m.get("Event") == "ChanSpyStart"]
     spy_elsewhere = [m.get("SpyeeCallerIDNum", "") for m in spy_starts
                      if m.get("SpyeeCallerIDNum", "") not in spied]
     if spy_elsewhere:
@@ -669,9 +712,6 @@ def main():
     }
     with open("details.json", "w") as f:
         json.dump(details, f, indent=1)
-    with open("raw-events.jsonl", "w") as f:
-        for t, m in raw.events:
-            f.write(json.dumps([t, m]) + "\n")
     print("calls %d (sipp ok %s failed %s) answered %d | dial %d link %d unlink %d cdr %d | "
           "lost while cut off %d, unverifiable %d | redirect %d spy %d | latency p50 %.1f ms p99 %.1f ms | rss %.0f->%.0f kB threads %.0f->%.0f | "
           "reconnect %s | differences %d" % (
