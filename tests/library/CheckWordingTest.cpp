@@ -124,17 +124,20 @@ TEST_F(CheckWording, TheProgramsOwnValuesPassItsCheck) {
     startWorkspace(1);
     EXPECT_TRUE(errorsOf(ws->checkLibrary()).isEmpty()) << listing(ws->checkLibrary()).toStdString();
 
-    // Saved and opened again, the initialised tables are still no error.
-    const QString empty = tmp(QStringLiteral("empty/"));
+    // Written into a slot folder and opened again, the initialised tables are still no error.
+    const QString empty = data(QStringLiteral("lib_d/"));
     QDir().mkpath(empty);
-    ASSERT_TRUE(lib().saveLibtoDir(empty)) << ui.messageTexts().join('\n').toStdString();
+    ASSERT_TRUE(lib().saveLib(QStringLiteral("lib_d"))) << ui.messageTexts().join('\n').toStdString();
     ASSERT_TRUE(lib().openLibFromDir(empty)) << ui.messageTexts().join('\n').toStdString();
     EXPECT_TRUE(errorsOf(ws->checkLibrary()).isEmpty()) << listing(ws->checkLibrary()).toStdString();
 
     // The sample without its optional files: the program fills them in.
     const QString noOptional = sampleCopy(QStringLiteral("mandatory"));
+    QStringList mandatory;
     for (const TLibraryFileRow& r : TLibraryCatalogue::rows())
-        if (r.folderMissing != TLibraryFileRow::Missing::Mandatory)
+        if (r.folderMissing == TLibraryFileRow::Missing::Mandatory) mandatory << QString::fromLatin1(r.saveName);
+    for (const TLibraryFileRow& r : TLibraryCatalogue::rows())
+        if (!mandatory.contains(QString::fromLatin1(r.saveName)))
             QFile::remove(noOptional + QString::fromLatin1(r.saveName));
     ASSERT_TRUE(lib().openLibFromDir(noOptional)) << ui.messageTexts().join('\n').toStdString();
     EXPECT_TRUE(errorsOf(ws->checkLibrary()).isEmpty()) << listing(ws->checkLibrary()).toStdString();
@@ -194,7 +197,12 @@ TEST_F(CheckWording, SeverityFollowsWhatTheFileCanHold) {
     found.clear();
     for (const TLibraryProblem& p : ws->checkLibrary())
         if (p.table == QLatin1String("TP.csv") && p.row == alu && p.col == pickup) found << p;
-    ASSERT_EQ(found.size(), 1);
-    EXPECT_EQ(found[0].severity, TLibraryProblem::Error);
-    EXPECT_EQ(found[0].rule, QStringLiteral("cell-unwritable"));
+    // The cell's rule and the row the file cannot carry: both errors.
+    ASSERT_FALSE(found.isEmpty());
+    bool unwritable = false;
+    for (const TLibraryProblem& p : found) {
+        EXPECT_EQ(p.severity, TLibraryProblem::Error) << listing({p}).toStdString();
+        unwritable = unwritable || p.rule == QLatin1String("cell-unwritable");
+    }
+    EXPECT_TRUE(unwritable) << listing(found).toStdString();
 }

@@ -349,7 +349,9 @@ TEST_F(ZvctlDeviceTest, ASwitchLibraryUploadsBackUnchanged) {
 
     r = zvctl(QStringList{"upload", "A", tmp("slot")} + to());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(readFile(switchFile("lib_a/TP.csv")), before) << "the ports went back as they came";
+    // The header line is written in the language zvctl speaks; the ports go back as they came.
+    const QByteArray after = readFile(switchFile("lib_a/TP.csv"));
+    EXPECT_EQ(after.mid(after.indexOf('\n')), before.mid(before.indexOf('\n')));
 }
 
 // Options typed before the command word; with --json one progress object per file, then the result.
