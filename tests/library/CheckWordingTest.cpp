@@ -155,7 +155,9 @@ TEST_F(CheckWording, TheProgramsOwnValuesPassItsCheck) {
     ASSERT_TRUE(lib().openLibFromDir(bare)) << ui.messageTexts().join('\n').toStdString();
     EXPECT_TRUE(errorsOf(ws->checkLibrary()).isEmpty()) << listing(ws->checkLibrary()).toStdString();
 
-    // Each port type picked on an empty port, with the defaults the pick fills in.
+    // Each port type picked on an empty port of a library with its service classes, with the
+    // defaults the pick fills in.
+    ASSERT_TRUE(lib().openLibFromDir(noOptional));
     TPortTable& ports = ws->ports();
     const QStringList types = ports.AdvStringGrid1GetEditorType(1, 200).items;
     ASSERT_FALSE(types.isEmpty());
