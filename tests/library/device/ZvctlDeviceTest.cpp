@@ -60,11 +60,12 @@ protected:
     }
 
     ZvctlRun zvctl(const QStringList& args,
-                   const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+                   const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                   const QString& lang = QStringLiteral("1")) {
         QProcess p;
         p.setProcessEnvironment(env);
         p.setProgram(QStringLiteral(ZV_PROGRAM_DIR) + "/zvctl");
-        p.setArguments(QStringList{"--program-dir", program(), "--lang", "1"} + args);
+        p.setArguments(QStringList{"--program-dir", program(), "--lang", lang} + args);
         p.start();
         ZvctlRun r;
         if (!p.waitForStarted(10000)) return r;
@@ -299,19 +300,11 @@ TEST_F(ZvctlDeviceTest, RefusalsInTheLanguageAskedFor) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.lang) + " " + c.user);
-        QProcess p;
-        p.setProgram(QStringLiteral(ZV_PROGRAM_DIR) + "/zvctl");
-        p.setArguments({"--program-dir", program(), "--lang", c.lang, "login", "--host", "127.0.0.1", "--port",
-                        QString::number(port), "--user", c.user, "--password", c.password});
-        p.start();
-        ASSERT_TRUE(DeviceTest::waitFor(
-            [&] {
-                swOut += QString::fromUtf8(sw.readAllStandardOutput());
-                return p.state() == QProcess::NotRunning;
-            },
-            30000));
-        const QString err = QString::fromUtf8(p.readAllStandardError());
-        EXPECT_EQ(p.exitCode(), 4) << err.toStdString();
+        const ZvctlRun r = zvctl({"login", "--host", "127.0.0.1", "--port", QString::number(port), "--user", c.user,
+                                  "--password", c.password},
+                                 QProcessEnvironment::systemEnvironment(), QString::fromLatin1(c.lang));
+        const QString& err = r.err;
+        EXPECT_EQ(r.exitCode, 4) << err.toStdString();
         EXPECT_TRUE(err.contains(QString::fromUtf8(c.said))) << err.toStdString();
         EXPECT_TRUE(err.contains(QStringLiteral("100"))) << err.toStdString();
         if (QByteArray(c.lang) == "1") {
