@@ -2,6 +2,9 @@
 
 #include <QTcpSocket>
 
+#include <cerrno>
+#include <cstring>
+
 TcpTransport::TcpTransport(QObject* parent) : ITransport(parent), m_socket(new QTcpSocket(this)) {
     connect(m_socket, &QTcpSocket::connected, this, [this] {
         if (!m_closing) emit connected();
@@ -67,6 +70,36 @@ int TcpTransport::errorNumber(int socketError) {
     }
 }
 
+namespace {
+struct ErrnoOf {
+    int number;
+    int value; // 0: no errno (a name lookup's failure)
+    const char* name;
+};
+constexpr ErrnoOf kErrno[] = {
+    {10061, ECONNREFUSED, "ECONNREFUSED"}, {10053, ECONNABORTED, "ECONNABORTED"},
+    {10060, ETIMEDOUT, "ETIMEDOUT"},       {10013, EACCES, "EACCES"},
+    {10055, ENOBUFS, "ENOBUFS"},           {10050, ENETUNREACH, "ENETUNREACH"},
+    {10048, EADDRINUSE, "EADDRINUSE"},     {10049, EADDRNOTAVAIL, "EADDRNOTAVAIL"},
+    {10045, EOPNOTSUPP, "EOPNOTSUPP"},     {11001, 0, "EAI_NONAME"},
+};
+} // namespace
+
+QString TcpTransport::errnoName(int number) {
+    for (const ErrnoOf& e : kErrno)
+        if (e.number == number) return QString::fromLatin1(e.name);
+    return QString();
+}
+
+QString TcpTransport::describe(int number, const QString& fallback) {
+    for (const ErrnoOf& e : kErrno) {
+        if (e.number != number) continue;
+        const QString text = e.value ? QString::fromLocal8Bit(std::strerror(e.value)) : fallback;
+        return QStringLiteral("%1 (%2)").arg(text, QString::fromLatin1(e.name));
+    }
+    return fallback;
+}
+
 void TcpTransport::onReadyRead() {
     if (m_closing) return;
     const QByteArray bytes = m_socket->readAll();
@@ -81,7 +114,8 @@ void TcpTransport::onError() {
     m_closing = true;
     m_socket->abort();
     m_closing = false;
-    emit errorOccurred(errorNumber(int(kind)), description);
+    const int number = errorNumber(int(kind));
+    emit errorOccurred(number, describe(number, description));
 }
 
 void TcpTransport::onDisconnected() {

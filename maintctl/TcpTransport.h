@@ -1,8 +1,10 @@
 #pragma once
 // ITransport over a QTcpSocket. Error numbers follow the Windows Sockets numbering the switch tools
 // have always shown (10061 connection refused, 10060 timed out, 11001 host not found, ...); errors
-// without such a number get 10000 + the socket error kind. A close by the peer is reported as
-// closedByPeer, never as an error. Each frame is flushed to the system at once.
+// without such a number get 10000 + the socket error kind. The description is the system's own text
+// with the errno name ("Connection refused (ECONNREFUSED)"), which is what a Linux user looks up. A
+// close by the peer is reported as closedByPeer, never as an error. Each frame is flushed to the
+// system at once.
 #include "ITransport.h"
 
 class QTcpSocket;
@@ -19,6 +21,10 @@ public:
     bool send(const QByteArray& bytes) override;
 
     static int errorNumber(int socketError);
+    // The errno name of an error number above ("ECONNREFUSED" for 10061); empty for none.
+    static QString errnoName(int number);
+    // The system's text of that error with its errno name; `fallback` when it has none.
+    static QString describe(int number, const QString& fallback);
 
 private:
     void onReadyRead();

@@ -10,6 +10,7 @@ public:
     explicit TKeychainBackend(const QString& service = TPasswordStore::kService, int timeoutMs = 5000);
     Result read(const QString& account, QString* secret) override;
     bool write(const QString& account, const QString& secret) override;
+    bool remove(const QString& account) override;
 
 private:
     QString m_service;

@@ -12,15 +12,28 @@ const QString kKey = QStringLiteral("passWord");
 TPasswordStore::TPasswordStore(TProfile& settings, ISecretBackend& backend)
     : m_settings(settings), m_backend(backend) {}
 
-QString TPasswordStore::account(const QString& host, const QString& user) {
+QString TPasswordStore::account(const QString& host, quint16 port, const QString& user) {
+    return user + QLatin1Char('@') + host + QLatin1Char(':') + QString::number(port);
+}
+
+QString TPasswordStore::oldAccount(const QString& host, const QString& user) {
     return user + QLatin1Char('@') + host;
 }
 
-QString TPasswordStore::read(const QString& host, const QString& user) {
+QString TPasswordStore::read(const QString& host, quint16 port, const QString& user) {
     m_moved = false;
     const QString inFile = m_settings.readString(kSection, kKey);
+    const QString entry = account(host, port, user);
     QString secret;
-    switch (m_backend.read(account(host, user), &secret)) {
+    ISecretBackend::Result found = m_backend.read(entry, &secret);
+    if (found == ISecretBackend::Result::NotFound &&
+        m_backend.read(oldAccount(host, user), &secret) == ISecretBackend::Result::Found) {
+        // The entry without a port goes to this port once; it is removed only when the new one
+        // was written.
+        if (m_backend.write(entry, secret)) m_backend.remove(oldAccount(host, user));
+        found = ISecretBackend::Result::Found;
+    }
+    switch (found) {
     case ISecretBackend::Result::Unavailable:
         m_place = Place::SettingsFile;
         return inFile;
@@ -38,7 +51,7 @@ QString TPasswordStore::read(const QString& host, const QString& user) {
     m_place = Place::SecretStore;
     if (!m_settings.valueExists(kSection, kKey)) return {};
     // Moved only once the secret store holds it: a failed write keeps the file as it was.
-    if (!inFile.isEmpty() && !m_backend.write(account(host, user), inFile)) {
+    if (!inFile.isEmpty() && !m_backend.write(entry, inFile)) {
         m_place = Place::SettingsFile;
         return inFile;
     }
@@ -47,14 +60,15 @@ QString TPasswordStore::read(const QString& host, const QString& user) {
     return inFile;
 }
 
-bool TPasswordStore::remember(const QString& host, const QString& user, const QString& password) {
+bool TPasswordStore::remember(const QString& host, quint16 port, const QString& user, const QString& password) {
+    const QString entry = account(host, port, user);
     QString current;
-    const ISecretBackend::Result r = m_backend.read(account(host, user), &current);
+    const ISecretBackend::Result r = m_backend.read(entry, &current);
     if (r == ISecretBackend::Result::Unavailable) {
         m_place = Place::SettingsFile;
         return false;
     }
     m_place = Place::SecretStore;
     if (r == ISecretBackend::Result::Found && current == password) return true;
-    return m_backend.write(account(host, user), password);
+    return m_backend.write(entry, password);
 }

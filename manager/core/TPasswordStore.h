@@ -16,6 +16,11 @@ public:
     // Unavailable: no secret store runs (or it did not answer in time).
     virtual Result read(const QString& account, QString* secret) = 0;
     virtual bool write(const QString& account, const QString& secret) = 0;
+    // Removes an entry; false when it could not (or the store cannot remove).
+    virtual bool remove(const QString& account) {
+        (void)account;
+        return false;
+    }
 };
 
 class TPasswordStore {
@@ -28,19 +33,23 @@ public:
     // settings: the loaded ini/sys.ini, saved after a move. Both outlive the store.
     TPasswordStore(TProfile& settings, ISecretBackend& backend);
 
-    // The password for user at host; empty when none is kept. A password in the settings file
-    // is moved into the secret store (written there, then removed from the file and the file
-    // saved); moved() tells when this happened. A clear copy beside an entry of the store goes.
-    QString read(const QString& host, const QString& user);
-    // Keeps the password for user at host in the secret store. False where none runs: the
+    // The password for user at host:port; empty when none is kept. A password in the settings
+    // file is moved into the secret store (written there, then removed from the file and the file
+    // saved); moved() tells when this happened. A clear copy beside an entry of the store goes. An
+    // entry of earlier versions, named without the port, is moved once to this port's entry.
+    QString read(const QString& host, quint16 port, const QString& user);
+    // Keeps the password for user at host:port in the secret store. False where none runs: the
     // settings file is never written in clear.
-    bool remember(const QString& host, const QString& user, const QString& password);
+    bool remember(const QString& host, quint16 port, const QString& user, const QString& password);
 
     Place place() const { return m_place; }
     bool moved() const { return m_moved; }
 
-    // The secret store's entry: one per switch and user.
-    static QString account(const QString& host, const QString& user);
+    // The secret store's entry: one per switch (address and port: two switches reached through
+    // SSH tunnels on 127.0.0.1 are two entries) and user.
+    static QString account(const QString& host, quint16 port, const QString& user);
+    // The entry as earlier versions named it, without the port.
+    static QString oldAccount(const QString& host, const QString& user);
     // The service name the entries are kept under.
     static const QString kService;
 

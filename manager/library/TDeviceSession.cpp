@@ -11,6 +11,8 @@
 #include "dudor.h"
 
 #include <QDir>
+#include <QHostAddress>
+#include <QRegularExpression>
 #include <QTime>
 
 namespace {
@@ -73,9 +75,64 @@ QString TDeviceSession::slotDir(const QString& slot) const {
 
 // ---------------------------------------------------------------- login
 
-void TDeviceSession::login(const QString& host, const QString& user, const QString& password, bool showWait) {
+bool TDeviceSession::splitHost(const QString& text, QString* host, quint16* port) {
+    QString h = text.trimmed();
+    QString p;
+    if (h.startsWith(QLatin1Char('['))) {
+        const int close = h.indexOf(QLatin1Char(']'));
+        if (close < 0) return false;
+        const QString rest = h.mid(close + 1);
+        if (!rest.isEmpty() && !rest.startsWith(QLatin1Char(':'))) return false;
+        p = rest.mid(1);
+        h = h.mid(1, close - 1);
+        if (QHostAddress(h).protocol() != QAbstractSocket::IPv6Protocol) return false;
+    } else if (h.count(QLatin1Char(':')) == 1) {
+        p = h.section(QLatin1Char(':'), 1);
+        h = h.section(QLatin1Char(':'), 0, 0);
+    } else if (h.contains(QLatin1Char(':'))) {
+        if (QHostAddress(h).protocol() != QAbstractSocket::IPv6Protocol) return false;
+    }
+    if (h.isEmpty()) return false;
+    quint16 number = 0;
+    if (!p.isEmpty() || text.trimmed().endsWith(QLatin1Char(':'))) {
+        bool ok = false;
+        const uint v = p.toUInt(&ok);
+        if (!ok || v < 1 || v > 65535) return false;
+        number = quint16(v);
+    }
+    static const QRegularExpression digitsAndDots(QStringLiteral("^[0-9.]+$"));
+    static const QRegularExpression hostName(QStringLiteral("^[A-Za-z0-9_]([A-Za-z0-9_.-]*[A-Za-z0-9_])?$"));
+    if (!h.contains(QLatin1Char(':'))) {
+        if (digitsAndDots.match(h).hasMatch()) {
+            // Only the whole dotted form: "5033" or "10.5" would reach an address nobody typed.
+            const QStringList parts = h.split(QLatin1Char('.'));
+            if (parts.size() != 4) return false;
+            for (const QString& part : parts) {
+                bool ok = false;
+                if (part.isEmpty() || part.toUInt(&ok) > 255 || !ok) return false;
+            }
+        } else if (!hostName.match(h).hasMatch()) {
+            return false;
+        }
+    }
+    if (host) *host = h;
+    if (port) *port = number;
+    return true;
+}
+
+void TDeviceSession::login(const QString& typedHost, const QString& user, const QString& password,
+                           bool showWait) {
     // The control's logout drops a running transfer without an event: the sequence ends here.
     abandon();
+    QString host;
+    quint16 port = 0;
+    if (!splitHost(typedHost, &host, &port)) {
+        const QString why = str(1715).arg(typedHost);
+        ui().warning(why);
+        emit loginFailed(QString(), why);
+        return;
+    }
+    if (port) m_mtc.setRemotePort(port);
     m_fieldHost = host;
     m_fieldUser = user;
     m_fieldPassword = password;
@@ -193,7 +250,10 @@ void TDeviceSession::onLoginErr(const QString& errCode, const QString& controlDe
         emit loginFailed(errCode, errDesc);
         return;
     }
-    ui().info(str(1340).arg(errCode, errDesc));
+    // A socket error names the address and the system's reason, not a Windows number.
+    ui().info(isSocketCode(errCode)
+                  ? str(1709).arg(m_fieldHost, QString::number(m_mtc.remotePort()), errDesc)
+                  : str(1340).arg(errCode, errDesc));
     emit loginFailed(errCode, errDesc);
 }
 

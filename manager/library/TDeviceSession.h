@@ -76,6 +76,13 @@ public:
     // The control reports the switch's answer codes; the session words the codes it knows with the
     // pack and keeps the control's own text for the others (socket errors, a local file's error).
     QString describe(const QString& code, const QString& controlDesc) const;
+    static QString describeCode(const TWorkspace& ws, const QString& code, const QString& controlDesc);
+    // The switch's address as typed: a host name, an IPv4 address ("10.0.0.5", all four parts) or an
+    // IPv6 address, optionally followed by ":port" ("[::1]:5003" for IPv6). A bare number is no
+    // address (the resolver would take "5033" for 0.0.19.169). `port` is 0 when none was given.
+    static bool splitHost(const QString& text, QString* host, quint16* port);
+    // Whether a code of the control is a socket error of its own rather than the switch's answer.
+    static bool isSocketCode(const QString& code);
     // A warning of the control's local checks (`dudor::Warning`, its code and values) in the
     // pack's words, with the box title in `title`; the control's own text for a check the pack
     // does not name.

@@ -109,6 +109,10 @@ bool TDeviceSession::takeCall(Call kind) {
 }
 
 QString TDeviceSession::describe(const QString& code, const QString& controlDesc) const {
+    return describeCode(m_ws, code, controlDesc);
+}
+
+QString TDeviceSession::describeCode(const TWorkspace& ws, const QString& code, const QString& controlDesc) {
     // The switch's answer codes (and the control's own for a closed connection) with their texts.
     static const QHash<QString, int> keys{
         {QStringLiteral("1000"), 1365}, {QStringLiteral("1001"), 1360}, {QStringLiteral("1002"), 1361},
@@ -117,7 +121,7 @@ QString TDeviceSession::describe(const QString& code, const QString& controlDesc
         {QStringLiteral("6001"), 1368}, {QStringLiteral("6002"), 1369}, {QStringLiteral("6011"), 1370},
         {QStringLiteral("6012"), 1371}, {QStringLiteral("10053"), 1251}};
     const int key = keys.value(code, 0);
-    return key ? str(key) : controlDesc;
+    return key ? ws.str(key) : controlDesc;
 }
 
 QString TDeviceSession::wordWarning(const TWorkspace& ws, int code, const QStringList& args,
@@ -148,8 +152,13 @@ QString TDeviceSession::wordWarning(const TWorkspace& ws, int code, const QStrin
     return controlText;
 }
 
+bool TDeviceSession::isSocketCode(const QString& code) {
+    // The control numbers socket errors from 10000 on; its text already names the errno.
+    return code.toInt() >= 10000;
+}
+
 QString TDeviceSession::errorText(const QString& errCode, const QString& errDesc) {
-    if (errCode.isEmpty()) return errDesc;
+    if (errCode.isEmpty() || (isSocketCode(errCode) && !errDesc.isEmpty())) return errDesc;
     if (errDesc.isEmpty()) return errCode;
     return errDesc + QStringLiteral(" (") + errCode + QStringLiteral(")");
 }

@@ -24,7 +24,11 @@ public:
         return out;
     }
 
+    // The text of the last box shown, of any kind.
+    const QString& lastText() const { return m_lastText; }
+
     int messageBox(MsgKind kind, const QString& text, const QString& title, int buttons) override {
+        m_lastText = text;
         if (kind == MsgKind::Error || kind == MsgKind::Warning) {
             // Only the last ones are ever asked for; a long window session keeps a bounded list.
             if (m_problems.size() >= kKeptProblems) m_problems.removeFirst();
@@ -55,4 +59,5 @@ private:
     IUserInterface* m_target;
     int m_messages = 0;
     QList<Shown> m_problems;
+    QString m_lastText;
 };

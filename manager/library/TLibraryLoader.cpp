@@ -54,6 +54,8 @@ std::unique_ptr<TWorkspace> workspaceLike(TWorkspace& like, IUserInterface& ui, 
     options.programDir = programDir.isEmpty() ? like.programDir() : programDir;
     options.langId = like.langId();
     options.k2400 = like.isK2400() ? 1 : 0;
+    // A copy for reading libraries needs no password: the secret store stays unasked.
+    options.readPasswordAtStart = false;
     auto ws = std::make_unique<TWorkspace>(ui, options);
     ws->start();
     return ws;

@@ -15,6 +15,10 @@ struct TLibraryProblem {
     Severity severity = Error;
     QString rule = {}; // e.g. "cell-refused", "port-class-undefined"
     QString grid = {}; // the grid of the cell when the table has more than one (a table's own findings)
+    // The row as the user knows it (its key cells, e.g. a port number or "[NET] HostIP") and the
+    // cell's value, filled in by the library check; empty for a finding without a cell.
+    QString key = {};
+    QString value = {};
 };
 
 // Adds a table's own findings (row, col, message and a rule id that may be empty) under the

@@ -68,6 +68,15 @@ void TManage_DataLib::setOpened(TOpenedLibrary::Source source, const QString& na
 bool TManage_DataLib::openFrom(const QString& dir, Mode mode) {
     using Missing = TLibraryFileRow::Missing;
     refreshPos();
+    m_openNotes.clear();
+    // What a table says while it reads its file is kept for the check, under the table's name.
+    const auto load = [this](ITable& table, const QString& path) {
+        const int mark = m_parts.ui ? m_parts.ui->messageCount() : 0;
+        table.loadTable(path);
+        if (m_parts.ui)
+            for (const TForwardingUi::Shown& shown : m_parts.ui->problemsSince(mark))
+                m_openNotes.append({table.tableName(), shown.text});
+    };
     for (const TLibraryFileRow& row : TLibraryCatalogue::rows()) {
         ITable& table = m_parts.tables->table(row.owner);
         const QString openName = QString::fromLatin1(row.openName);
@@ -77,12 +86,12 @@ bool TManage_DataLib::openFrom(const QString& dir, Mode mode) {
         }
         const Missing missing = mode == Mode::Slot ? row.slotMissing : row.folderMissing;
         if (missing == Missing::LoadAnyway) {
-            table.loadTable(FileNames::pathNoCase(dir, openName));
+            load(table, FileNames::pathNoCase(dir, openName));
             continue;
         }
         const QString path = FileNames::findNoCase(dir, openName);
         if (!path.isEmpty()) {
-            table.loadTable(path);
+            load(table, path);
             continue;
         }
         if (missing == Missing::Mandatory) {

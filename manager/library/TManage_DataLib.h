@@ -63,6 +63,14 @@ public:
     bool openLib(const QString& vLibName);
     // Opens the library in vDirName (ending with a separator). False when a mandatory file is missing.
     bool openLibFromDir(const QString& vDirName);
+    // What the tables reported while the last open read their files (a line they dropped or
+    // repaired, rows they left out): the table's name and the text shown. The library check
+    // lists them.
+    struct OpenNote {
+        QString table;
+        QString text;
+    };
+    const QList<OpenNote>& openNotes() const { return m_openNotes; }
     // Saves the working library into Data/<vLibName>/. False when refused or a file failed.
     bool saveLib(const QString& vLibName);
     // Saves into vDirName (ending with a separator), with the checks and messages of the command:
@@ -124,5 +132,6 @@ private:
     TLibraryManagerParts m_parts;
     TOpenedLibrary m_opened;
     bool m_tablesHoldLibrary = false;
+    QList<OpenNote> m_openNotes;
     std::function<void(const QString&)> m_beforeWrite;
 };

@@ -8,6 +8,8 @@
 #include "ProgramFolder.h"
 #include "TLibraryAudit.h"
 #include "TManage_DataLib.h"
+#include "TStringGrid.h"
+#include "TTableDescriptor.h"
 
 #include "TKeychainBackend.h"
 #include "TLanguage_Pack.h"
@@ -34,6 +36,7 @@
 #include "TVpnHeadTable.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 
 namespace {
@@ -48,6 +51,7 @@ TWorkspace::TWorkspace(IUserInterface& ui, const Options& options)
       m_roles(std::make_unique<TRoleRights>()) {
     readSettings(options.k2400);
     m_requestedLang = options.langId;
+    m_readPasswordAtStart = options.readPasswordAtStart;
     if (options.lang) {
         m_lang = options.lang;
     } else {
@@ -143,7 +147,8 @@ void TWorkspace::start() {
                       : m_settings.readInteger(QStringLiteral("Sys"), QStringLiteral("Lan"), 0);
     loadLanguagePack(n);
     if (onLanguageApplied) onLanguageApplied();
-    readPassword();
+    // Only a program that may talk to the switch asks the secret store (it may be slow or locked).
+    if (m_readPasswordAtStart) readPassword();
     for (ITable* t : m_initAtStart)
         t->initTable();
     m_changes->libraryOpened(); // the empty tables of the start hold nothing to lose
@@ -192,7 +197,8 @@ bool TWorkspace::saveLoginParam() {
                            m_loginParam.longinName);
     if (!m_loginParam.passWord.isEmpty()) {
         TPasswordStore store(m_settings, *m_secrets);
-        store.remember(m_loginParam.hostIP, m_loginParam.longinName, m_loginParam.passWord);
+        store.remember(m_loginParam.hostIP, quint16(m_loginParam.hostPort), m_loginParam.longinName,
+                       m_loginParam.passWord);
         m_passwordInSecretStore = store.place() == TPasswordStore::Place::SecretStore;
     }
     return m_settings.save();
@@ -204,7 +210,8 @@ QString TWorkspace::passwordStoreText() const {
 
 void TWorkspace::readPassword() {
     TPasswordStore store(m_settings, *m_secrets);
-    m_loginParam.passWord = store.read(m_loginParam.hostIP, m_loginParam.longinName);
+    m_loginParam.passWord = store.read(m_loginParam.hostIP, quint16(m_loginParam.hostPort), m_loginParam.longinName);
+    m_passwordRead = true;
     m_passwordInSecretStore = store.place() == TPasswordStore::Place::SecretStore;
     if (store.moved()) m_forwardUi.statusText(str(1044)); // once, on the first start after an upgrade
 }
@@ -214,22 +221,100 @@ bool TWorkspace::saveLanguageChoice() {
     return m_settings.save();
 }
 
+namespace {
+
+// Whether a cell's text can be written into its table's file as it is: a line break ends the
+// line, and a comma in a file written without quoting shifts every later field.
+bool fileCanHold(const QString& table, const QString& text) {
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) return false;
+    const bool csv = table.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+    const bool quoted = table.compare(QLatin1String("Fun.csv"), Qt::CaseInsensitive) == 0;
+    return !(csv && !quoted && text.contains(QLatin1Char(',')));
+}
+
+// A message that says nothing, or a text the pack did not have.
+bool unworded(const QString& message) {
+    return message.trimmed().isEmpty() || message.contains(TLanguage_Pack::nullStr()) ||
+           message.contains(QLatin1String("%1"));
+}
+
+} // namespace
+
+void TWorkspace::describeCells(QList<TLibraryProblem>& problems) const {
+    // Each table describes itself once for all its findings.
+    QHash<QString, QList<TGridDescriptor>> shapes;
+    for (TLibraryProblem& p : problems) {
+        if (p.table.isEmpty() || p.row <= 0) continue;
+        auto it = shapes.find(p.table);
+        if (it == shapes.end()) {
+            QList<TGridDescriptor> grids;
+            for (ITable* t : tables())
+                if (t->tableName() == p.table) grids += t->describe().grids;
+            it = shapes.insert(p.table, grids);
+        }
+        const TGridDescriptor* shape = nullptr;
+        for (const TGridDescriptor& g : *it)
+            if (!shape && g.grid && (p.grid.isEmpty() || g.name == p.grid)) shape = &g;
+        if (!shape || p.row >= shape->grid->rowCount()) continue;
+        const TStringGrid& grid = *shape->grid;
+        QStringList key;
+        for (int c : shape->key)
+            if (!grid.cell(c, p.row).trimmed().isEmpty()) key << grid.cell(c, p.row).trimmed();
+        if (key.isEmpty()) key << QString::number(p.row);
+        QStringList label;
+        for (int c : shape->label)
+            if (!grid.cell(c, p.row).trimmed().isEmpty()) label << grid.cell(c, p.row).trimmed();
+        p.key = key.join(QLatin1Char(' ')) +
+                (label.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(label.join(QLatin1Char(' '))));
+        const bool inGrid = p.col >= 0 && p.col < grid.colCount();
+        p.value = inGrid ? grid.cell(p.col, p.row) : QString();
+        const QString column = inGrid ? grid.cell(p.col, 0).trimmed() : QString();
+        // A password is not printed where a finding goes (terminals, CI logs); whether the file
+        // can hold it is decided on the cell itself.
+        const bool secret = shape->secret.contains(p.col) && !p.value.isEmpty();
+        if (secret && p.rule == QLatin1String("cell-refused") && !fileCanHold(p.table, p.value))
+            p.rule = QStringLiteral("cell-unwritable");
+        const QString shown = secret ? QStringLiteral("******") : p.value;
+        p.value = shown;
+        // A rule that refuses without a word still gets one: what the column does not take.
+        if (unworded(p.message)) p.message = m_lang->str(1700).arg(column.isEmpty() ? QString::number(p.col) : column);
+        p.message = m_lang->str(1701).arg(p.key, column, shown, p.message);
+    }
+}
+
 QList<TLibraryProblem> TWorkspace::validateLibrary() const {
     QList<TLibraryProblem> out;
     for (const ITable* t : tables()) {
         appendProblems(out, t->tableName(), t->tableFindings(), QStringLiteral("cell-refused"));
         appendProblems(out, t->tableName(), t->unsavedRows(), QStringLiteral("row-not-saved"));
     }
+    describeCells(out);
+    // A value the file holds and the grid would refuse if typed is for the user to mend; it goes
+    // to the switch as it came from it. What the file cannot hold is an error.
+    for (TLibraryProblem& p : out) {
+        if (p.rule == QLatin1String("cell-refused") && !fileCanHold(p.table, p.value))
+            p.rule = QStringLiteral("cell-unwritable");
+        // A line twice is what the file holds and the switch takes; the user may tidy it.
+        if (p.rule == QLatin1String("cell-refused") || p.rule == QLatin1String("duplicate-line"))
+            p.severity = TLibraryProblem::Warning;
+    }
     return out;
 }
 
 QList<TLibraryProblem> TWorkspace::checkLibrary() {
-    QList<TLibraryProblem> out = validateLibrary();
+    // What the open reported first: a line dropped or repaired means the tables are not the
+    // files, and a save would lose it.
+    QList<TLibraryProblem> out;
+    for (const TManage_DataLib::OpenNote& n : m_dataLib->openNotes())
+        out.append({n.table, 0, 0, n.text, TLibraryProblem::Error, QStringLiteral("load-incomplete")});
+    out += validateLibrary();
+    QList<TLibraryProblem> audit;
     for (const TAuditFinding& f : TLibraryAudit::run(*this))
-        out.append({f.table, f.row, f.col, f.message,
-                    f.severity == TAuditFinding::Error ? TLibraryProblem::Error : TLibraryProblem::Warning,
-                    f.rule, f.grid});
-    return out;
+        audit.append({f.table, f.row, f.col, f.message,
+                      f.severity == TAuditFinding::Error ? TLibraryProblem::Error : TLibraryProblem::Warning,
+                      f.rule, f.grid});
+    describeCells(audit);
+    return out + audit;
 }
 
 QStringList TWorkspace::checkErrors() {

@@ -55,6 +55,9 @@ public:
         int langId = -1;                   // -1: "Sys"/"Lan" of ini/sys.ini
         int k2400 = -1;                    // -1: "sys"/"isK2400" of ini/sys.ini; 0 or 1 overrides it
         ISecretBackend* secrets = nullptr; // the switch password's store; nullptr: the desktop's
+        // Whether start() reads the switch password (the window fills its login dialog with it);
+        // a program that may never talk to the switch calls readPassword() when it needs it.
+        bool readPasswordAtStart = true;
     };
 
     TWorkspace(IUserInterface& ui, const Options& options);
@@ -95,6 +98,11 @@ public:
     // Where the switch password is kept, for the login dialog and zvctl -v: str_1042 (the
     // desktop's secret store) or str_1043 (none runs: ini/sys.ini, not remembered).
     QString passwordStoreText() const;
+    // Reads the switch password of "loginParam" from its store into loginParam() once, when start()
+    // did not (Options::readPasswordAtStart); the status line tells when it was moved there.
+    void ensurePasswordRead() {
+        if (!m_passwordRead) readPassword();
+    }
     // Writes "Sys"/"Lan" (when the main window closes).
     bool saveLanguageChoice();
 
@@ -126,6 +134,8 @@ public:
     // and the clashes between tables (port numbers, function codes, abbreviated-dialling codes).
     // Nothing is shown.
     QList<TLibraryProblem> validateLibrary() const;
+    // Names the row and value of every finding in its message, and words one that has no words.
+    void describeCells(QList<TLibraryProblem>& problems) const;
     // The library check: the problems above, then the findings of the audit across tables
     // (TLibraryAudit), each with its severity, table, grid and cell. The Check dialog lists it.
     QList<TLibraryProblem> checkLibrary();
@@ -177,6 +187,8 @@ private:
     std::unique_ptr<ISecretBackend> m_ownSecrets;
     ISecretBackend* m_secrets = nullptr;
     bool m_passwordInSecretStore = false;
+    bool m_readPasswordAtStart = true;
+    bool m_passwordRead = false;
     TEditRights m_rights;
     TVersionPair m_version;
     TTableContext m_context;

@@ -26,4 +26,8 @@ public:
         entries[account] = secret;
         return true;
     }
+    bool remove(const QString& account) override {
+        if (!running) return false;
+        return entries.remove(account) > 0;
+    }
 };

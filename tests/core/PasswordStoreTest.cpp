@@ -29,7 +29,7 @@ void writeAll(const QString& path, const QByteArray& bytes) {
 } // namespace
 
 TEST(PasswordStore, ReadsFromTheStoreOrTheFileAndMovesAnOldPasswordOnce) {
-    const QString account = TPasswordStore::account(QStringLiteral("10.1.2.3"), QStringLiteral("ops"));
+    const QString account = TPasswordStore::account(QStringLiteral("10.1.2.3"), 5003, QStringLiteral("ops"));
     struct Case {
         const char* name;
         bool running;
@@ -70,7 +70,7 @@ TEST(PasswordStore, ReadsFromTheStoreOrTheFileAndMovesAnOldPasswordOnce) {
         if (c.inStore) store.entries[account] = QString::fromUtf8(c.inStore);
 
         TPasswordStore passwords(settings, store);
-        EXPECT_EQ(passwords.read(QStringLiteral("10.1.2.3"), QStringLiteral("ops")),
+        EXPECT_EQ(passwords.read(QStringLiteral("10.1.2.3"), 5003, QStringLiteral("ops")),
                   QString::fromUtf8(c.password));
         EXPECT_EQ(passwords.place(), c.place);
         EXPECT_EQ(passwords.moved(), c.moved);
@@ -80,7 +80,7 @@ TEST(PasswordStore, ReadsFromTheStoreOrTheFileAndMovesAnOldPasswordOnce) {
         TProfile again;
         ASSERT_TRUE(again.load(ini));
         TPasswordStore second(again, store);
-        EXPECT_EQ(second.read(QStringLiteral("10.1.2.3"), QStringLiteral("ops")),
+        EXPECT_EQ(second.read(QStringLiteral("10.1.2.3"), 5003, QStringLiteral("ops")),
                   QString::fromUtf8(c.password));
         EXPECT_FALSE(second.moved());
     }
@@ -96,21 +96,47 @@ TEST(PasswordStore, RemembersOnlyInTheStoreNeverInTheFile) {
 
     TPasswordStore passwords(settings, store);
     EXPECT_FALSE(
-        passwords.remember(QStringLiteral("10.1.2.3"), QStringLiteral("ops"), QStringLiteral("typed")));
+        passwords.remember(QStringLiteral("10.1.2.3"), 5003, QStringLiteral("ops"), QStringLiteral("typed")));
     EXPECT_EQ(passwords.place(), TPasswordStore::Place::SettingsFile);
     settings.save();
     EXPECT_EQ(readAll(ini), kIniWithout);
 
     store.running = true;
     EXPECT_TRUE(
-        passwords.remember(QStringLiteral("10.1.2.3"), QStringLiteral("ops"), QStringLiteral("typed")));
+        passwords.remember(QStringLiteral("10.1.2.3"), 5003, QStringLiteral("ops"), QStringLiteral("typed")));
     EXPECT_TRUE(
-        passwords.remember(QStringLiteral("10.1.2.3"), QStringLiteral("ops"), QStringLiteral("typed")));
+        passwords.remember(QStringLiteral("10.1.2.3"), 5003, QStringLiteral("ops"), QStringLiteral("typed")));
     EXPECT_EQ(store.writes, 1); // the same password is not written again
     // One entry per switch and user.
     EXPECT_TRUE(
-        passwords.remember(QStringLiteral("10.9.9.9"), QStringLiteral("ops"), QStringLiteral("other")));
-    EXPECT_EQ(store.entries.value(QStringLiteral("ops@10.1.2.3")), QStringLiteral("typed"));
-    EXPECT_EQ(store.entries.value(QStringLiteral("ops@10.9.9.9")), QStringLiteral("other"));
+        passwords.remember(QStringLiteral("10.9.9.9"), 5003, QStringLiteral("ops"), QStringLiteral("other")));
+    EXPECT_EQ(store.entries.value(QStringLiteral("ops@10.1.2.3:5003")), QStringLiteral("typed"));
+    EXPECT_EQ(store.entries.value(QStringLiteral("ops@10.9.9.9:5003")), QStringLiteral("other"));
     EXPECT_EQ(readAll(ini), kIniWithout);
+}
+
+// Two switches reached through SSH tunnels on one address differ only by port: each keeps its own
+// password; the entry of earlier versions (no port) is moved once, to the port read first.
+TEST(PasswordStore, TwoTunnelsOnOneAddressKeepTwoPasswords) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("sys.ini"));
+    writeAll(ini, kIniWithout);
+    TProfile settings;
+    ASSERT_TRUE(settings.load(ini));
+    MemorySecretStore store;
+    store.running = true;
+    store.entries[QStringLiteral("ops@127.0.0.1")] = QStringLiteral("older");
+
+    TPasswordStore passwords(settings, store);
+    const QString local = QStringLiteral("127.0.0.1"), ops = QStringLiteral("ops");
+    EXPECT_EQ(passwords.read(local, 15003, ops), QStringLiteral("older"));
+    EXPECT_FALSE(store.entries.contains(QStringLiteral("ops@127.0.0.1"))) << "moved, not copied";
+    EXPECT_EQ(store.entries.value(QStringLiteral("ops@127.0.0.1:15003")), QStringLiteral("older"));
+    EXPECT_EQ(passwords.read(local, 15004, ops), QString()) << "the other tunnel has none yet";
+
+    EXPECT_TRUE(passwords.remember(local, 15004, ops, QStringLiteral("second")));
+    EXPECT_TRUE(passwords.remember(local, 15003, ops, QStringLiteral("first")));
+    EXPECT_EQ(passwords.read(local, 15003, ops), QStringLiteral("first"));
+    EXPECT_EQ(passwords.read(local, 15004, ops), QStringLiteral("second"));
+    EXPECT_EQ(store.entries.size(), 2);
 }

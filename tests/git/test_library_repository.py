@@ -103,6 +103,11 @@ class LibraryRepository(unittest.TestCase):
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         self.assertEqual(p.returncode, 1, p.stdout)
         self.assertRegex(p.stdout.decode(), r"TP\.csv 第 1 行 第 \d+ 列")
+        # ZVCTL_LANG words the findings in another language.
+        p = subprocess.run([HOOK, "lib/TP.csv"], cwd=self.repo, env=dict(self.env, ZVCTL_LANG="1"),
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.assertEqual(p.returncode, 1, p.stdout)
+        self.assertRegex(p.stdout.decode(), r"TP\.csv row 1 col \d+")
         self.edit_port_1(4, b"1")
         p = subprocess.run([HOOK, "lib/TP.csv"], cwd=self.repo, env=self.env, stdout=subprocess.PIPE,
                            stderr=subprocess.STDOUT)

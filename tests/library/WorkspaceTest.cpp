@@ -36,11 +36,11 @@ TEST_F(LibraryFixture, LoginParametersComeFromTheSettingsAndOnlyAddressAndNameAr
 TEST_F(LibraryFixture, TheSwitchPasswordMovesIntoTheSecretStoreAndTheWorkspaceSaysWhere) {
     const QByteArray ini = "[loginParam]\r\nloginName=ops\r\npassWord=secret\r\nhostIP=10.1.2.3\r\n";
     const QString noStore =
-        QStringLiteral("No secret store is running: the switch password is read from ini\\sys.ini and is not "
+        QStringLiteral("No secret store is running: the switch password is read from ini/sys.ini and is not "
                        "remembered.");
     const QString inStore = QStringLiteral("The switch password is kept in the desktop's secret store.");
     const QString moved =
-        QStringLiteral("The switch password was moved from ini\\sys.ini into the desktop's secret store.");
+        QStringLiteral("The switch password was moved from ini/sys.ini into the desktop's secret store.");
     struct Case {
         const char* name;
         bool running;
@@ -65,7 +65,7 @@ TEST_F(LibraryFixture, TheSwitchPasswordMovesIntoTheSecretStoreAndTheWorkspaceSa
         ws->loginParam().passWord = QStringLiteral("typed");
         ASSERT_TRUE(ws->saveLoginParam());
         EXPECT_FALSE(readFile(program() + QStringLiteral("ini/sys.ini")).contains("typed"));
-        EXPECT_EQ(secrets.entries.value(QStringLiteral("ops@10.1.2.3")),
+        EXPECT_EQ(secrets.entries.value(QStringLiteral("ops@10.1.2.3:5003")),
                   c.running ? QStringLiteral("typed") : QString());
 
         // The next start finds it there and moves nothing.

@@ -208,7 +208,13 @@ TEST_F(ZvctlCommandLine, WrongInputSaysWhatIsWrong) {
         const Outcome r = zvctl(args);
         EXPECT_EQ(r.exit, 2);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
-        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        // A program that asked for JSON reads the same failure as one result object.
+        if (args.contains("--json"))
+            EXPECT_TRUE(r.out.startsWith("{") && r.out.contains("\"code\":\"usage\"") &&
+                        r.out.trimmed().count('\n') == 0)
+                << r.out.toStdString();
+        else
+            EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     }
 }
 

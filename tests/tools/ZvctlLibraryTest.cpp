@@ -252,19 +252,20 @@ TEST_F(Zvctl, DiffRefusesASideThatDidNotLoadCleanly) {
     for (const QStringList& sides : cases) {
         SCOPED_TRACE(sides.join(QLatin1Char(' ')).toStdString());
         Result r = run(QStringList{"--lang", "1", "diff"} + sides);
-        EXPECT_EQ(r.exit, 2);
+        EXPECT_EQ(r.exit, 7);
         EXPECT_TRUE(r.err.contains("did not load cleanly")) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains("Rtn.csv") && r.err.contains("line 3")) << r.err.toStdString();
         EXPECT_FALSE(r.out.contains("removed")) << r.out.toStdString();
 
         r = run(QStringList{"--lang", "1", "--json", "diff"} + sides);
-        EXPECT_EQ(r.exit, 2);
+        EXPECT_EQ(r.exit, 7);
         const QList<QByteArray> lines = r.out.trimmed().split('\n');
         ASSERT_EQ(lines.size(), 1) << r.out.toStdString();
         const QJsonObject result = QJsonDocument::fromJson(lines.first()).object();
         EXPECT_EQ(result.value(QStringLiteral("type")).toString(), QStringLiteral("result"));
         EXPECT_FALSE(result.value(QStringLiteral("ok")).toBool());
-        EXPECT_EQ(result.value(QStringLiteral("exit")).toInt(), 2);
+        EXPECT_EQ(result.value(QStringLiteral("exit")).toInt(), 7);
+        EXPECT_EQ(result.value(QStringLiteral("code")).toString(), QStringLiteral("file"));
     }
 }
 
@@ -341,15 +342,15 @@ TEST_F(Zvctl, ImportOfAHostileArchiveFailsAndWritesNothing) {
     ASSERT_EQ(zip_close(za), 0);
 
     const Result r = run({"--lang", "1", "import", archive, tmp("dst")});
-    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.exit, 7);
     EXPECT_TRUE(r.err.contains("../../escaped.txt")) << r.err.toStdString();
     EXPECT_FALSE(QDir(tmp("dst")).exists());
     EXPECT_FALSE(QFile::exists(program() + QStringLiteral("escaped.txt")));
     EXPECT_FALSE(QFile::exists(tmp("escaped.txt")));
 
     writeFile(tmp("garbage.ipzip"), "not a zip at all");
-    EXPECT_EQ(run({"import", tmp("garbage.ipzip"), tmp("dst")}).exit, 1);
-    EXPECT_EQ(run({"import", tmp("missing.ipzip"), tmp("dst")}).exit, 1);
+    EXPECT_EQ(run({"import", tmp("garbage.ipzip"), tmp("dst")}).exit, 7);
+    EXPECT_EQ(run({"import", tmp("missing.ipzip"), tmp("dst")}).exit, 7);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "TCommandTable.h"
 
 #include "TCliText.h"
+#include "TFailure.h"
+#include "TJsonOut.h"
 #include "TLanguage_Pack.h"
 
 #include <QStringList>
@@ -18,11 +20,16 @@ QString qs(const std::string& s) {
     return QString::fromLocal8Bit(s.c_str());
 }
 
+// Whether the line asked for JSON: a wrong line still ends with a result object then.
+bool g_jsonAsked = false;
+
 void printUsageError(const std::string& command, const std::string& text) {
     const std::string who = command.empty() ? "zvctl" : "zvctl " + command;
     const std::string see = worded(1068, "See '%1 --help'.", {qs(who)});
     std::fprintf(stderr, "%s: %s\n%s\n", who.c_str(), text.c_str(), see.c_str());
     std::fflush(stderr);
+    if (g_jsonAsked)
+        TJsonOut(true).put(QString(), TFailure::of(TFailure::Usage, qs(text)).result(qs(command)));
 }
 
 // The parser's own message, worded where its kind is known; its text stays as the detail.
@@ -118,6 +125,8 @@ int TCommandTable::parse(int argc, char** argv) {
                  : worded(1429, "Options of this command (before or after its name): %1", {qs(own)}) + "\n") +
             worded(1430, "General options: see zvctl --help"));
     }
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--json") g_jsonAsked = true;
     if (argc <= 1) {
         printUsageError({}, worded(1065, "a command is required: %1", {qs(commandList())}));
         return Usage;

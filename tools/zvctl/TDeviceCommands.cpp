@@ -80,10 +80,12 @@ void TDeviceOptions::allow(TCommandTable& table, CLI::App* command) const {
 namespace {
 
 // The first line of a password file, without its line end.
-bool readPasswordFile(const QString& path, QString& password) {
+bool readPasswordFile(const QString& path, QString& password, QString* why) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        CliText::printError(CliText::text(1162).arg(path, f.errorString()));
+        const QString text = CliText::text(1162).arg(path, f.errorString());
+        CliText::printError(text);
+        if (why) *why = text;
         return false;
     }
     QByteArray line = f.readLine();
@@ -117,26 +119,34 @@ QString promptPassword(const QString& user, const QString& host) {
 
 } // namespace
 
-bool TDeviceOptions::resolve(TWorkspace& ws, DeviceCommandOptions& o) const {
+bool TDeviceOptions::resolve(TWorkspace& ws, DeviceCommandOptions& o, QString* why) const {
     const TloginParam& p = ws.loginParam();
     o.host = m_hostOpt->count() ? CliText::arg(m_host) : p.hostIP;
     o.user = m_userOpt->count() ? CliText::arg(m_user) : p.longinName;
     o.port = quint16(m_portOpt->count() ? m_port : p.hostPort);
     o.timeoutMs = int(m_timeout * 1000);
     o.mode = m_mode == "14" ? 14 : 4;
-    if (o.host.trimmed().isEmpty()) {
-        CliText::printError(CliText::text(1164));
+    const auto refuse = [why](const QString& text) {
+        CliText::printError(text);
+        if (why) *why = text;
         return false;
-    }
+    };
+    if (o.host.trimmed().isEmpty()) return refuse(CliText::text(1164));
+    // "host:port" gives the port too, unless --port says otherwise.
+    QString host;
+    quint16 port = 0;
+    if (!TDeviceSession::splitHost(o.host, &host, &port)) return refuse(ws.str(1715).arg(o.host));
+    o.host = host;
+    if (port && !m_portOpt->count()) o.port = port;
     // A password typed on the command line shows in the process list: a file, the environment or
     // the prompt keep it out of it.
     if (m_passwordOpt->count()) {
         o.password = CliText::arg(m_password);
     } else if (m_passwordFileOpt->count()) {
-        if (!readPasswordFile(CliText::arg(m_passwordFile), o.password)) return false;
+        if (!readPasswordFile(CliText::arg(m_passwordFile), o.password, why)) return false;
     } else if (qEnvironmentVariableIsSet("ZVCTL_PASSWORD")) {
         o.password = QString::fromLocal8Bit(qgetenv("ZVCTL_PASSWORD"));
-    } else if (!p.passWord.isEmpty() || !isatty(STDIN_FILENO)) {
+    } else if ((ws.ensurePasswordRead(), !p.passWord.isEmpty()) || !isatty(STDIN_FILENO)) {
         o.password = p.passWord;
         ws.ui().statusText(ws.passwordStoreText()); // shown with -v
     } else {
@@ -213,22 +223,20 @@ int TDeviceCommands::slotArg(const QString& text) {
     return -1;
 }
 
-int TDeviceCommands::result(TCommandContext& ctx, const QString& command, int status, const QString& text) {
+int TDeviceCommands::result(TCommandContext& ctx, const QString& command, const TFailure& failure,
+                            const QString& text) {
     if (ctx.out.json())
-        ctx.out.put(QString(), QJsonObject{{QStringLiteral("type"), QStringLiteral("result")},
-                                           {QStringLiteral("command"), command},
-                                           {QStringLiteral("ok"), status == 0},
-                                           {QStringLiteral("exit"), status},
-                                           {QStringLiteral("text"), text}});
-    else if (status == 0 && !text.isEmpty())
+        ctx.out.put(QString(), failure.result(command, text));
+    else if (!failure.failed() && !text.isEmpty())
         ctx.out.text(text);
-    return status;
+    return failure.exitStatus();
 }
 
 // The single commands run on the control's runner.
 int TDeviceCommands::single(TCommandContext& ctx, const QString& command) {
     DeviceCommandOptions o;
-    if (!options(ctx.ws, o)) return TCommandTable::Usage;
+    QString why;
+    if (!options(ctx.ws, o, &why)) return result(ctx, command, TFailure::of(TFailure::Usage, why));
     TStderrUi& ui = ctx.ui;
     DeviceCommandRunner runner(o);
     runner.setWarningHandler([&ui, &runner, &ctx](const QString& text, const QString& title) {
@@ -240,15 +248,16 @@ int TDeviceCommands::single(TCommandContext& ctx, const QString& command) {
     TTransferProgress progress(command, ui, ctx.out);
     runner.setBlockHandler([&progress](int block, int count) { progress.blockDone(block, count); });
     DeviceCommandResult r;
+    QString file;
     if (command == QLatin1String("login")) {
         r = runner.login();
     } else if (command == QLatin1String("get")) {
-        progress.fileStarted(CliText::arg(m_a1), QFileInfo(CliText::arg(m_a2)).absoluteFilePath(), 0, 1,
-                             false);
+        file = CliText::arg(m_a1);
+        progress.fileStarted(file, QFileInfo(CliText::arg(m_a2)).absoluteFilePath(), 0, 1, false);
         r = runner.get(CliText::arg(m_a1), CliText::arg(m_a2));
     } else if (command == QLatin1String("put")) {
-        progress.fileStarted(CliText::arg(m_a2), QFileInfo(CliText::arg(m_a1)).absoluteFilePath(), 0, 1,
-                             true);
+        file = CliText::arg(m_a2);
+        progress.fileStarted(file, QFileInfo(CliText::arg(m_a1)).absoluteFilePath(), 0, 1, true);
         r = runner.put(CliText::arg(m_a1), CliText::arg(m_a2));
     } else if (command == QLatin1String("reboot")) {
         r = runner.reboot();
@@ -256,38 +265,39 @@ int TDeviceCommands::single(TCommandContext& ctx, const QString& command) {
         r = runner.activate();
     }
     progress.finish();
-    // Warnings were printed by the interface; other outcomes name their code and text here. A
-    // switch that never answered the login gets the window's words for it, then the detail.
-    if (r.exitStatus != 0 && r.timedOut && !r.loggedIn)
-        CliText::printError(ctx.ws.str(706) + QLatin1Char('\n') + r.description);
-    else if (r.exitStatus != 0 && !(r.code.isEmpty() && ui.messages().size() > 0))
-        CliText::printError(r.code.isEmpty() ? r.description : r.code + QLatin1Char(' ') + r.description);
-    if (r.exitStatus == 0 && command == QLatin1String("login")) {
+    // A local check of the control was printed as a warning; it is the failure's text.
+    if (r.exitStatus != 0 && r.code.isEmpty() && !ui.messages().isEmpty())
+        r.description = ui.messages().last().text;
+    const TFailure failure = TFailure::ofDevice(ctx.ws, o, r, file);
+    if (failure.failed()) {
+        if (!(r.code.isEmpty() && !ui.messages().isEmpty())) CliText::printError(failure.message);
+        return result(ctx, command, failure);
+    }
+    if (command == QLatin1String("login")) {
         // A successful login keeps host and user as the next defaults, like the window program.
         ctx.ws.loginParam().hostIP = o.host;
         ctx.ws.loginParam().hostPort = o.port;
         ctx.ws.loginParam().longinName = o.user;
         ctx.ws.loginParam().passWord = o.password;
         ctx.ws.saveLoginParam();
-        return result(ctx, command, 0, r.roleCode);
+        return result(ctx, command, failure, r.roleCode);
     }
-    return result(ctx, command, r.exitStatus, r.exitStatus == 0 ? QString() : r.description);
+    return result(ctx, command, failure, QString());
 }
 
 namespace {
 // Runs a session sequence with its progress shown.
-int runSession(TCommandContext& ctx, const DeviceCommandOptions& o, const QString& command,
-               const std::function<bool(TDeviceSession&)>& start, QString* failure) {
+TFailure runSession(TCommandContext& ctx, const DeviceCommandOptions& o, const QString& command,
+                    const std::function<bool(TDeviceSession&)>& start) {
     // The session's progress box would fight with the transfer line.
     ctx.ui.setProgressBox(false);
     TTransferProgress progress(command, ctx.ui, ctx.out);
     TSessionRunner runner(ctx.ws, o);
     runner.setProgress(&progress);
-    const int status = runner.run(start);
+    runner.run(start);
     progress.finish();
     ctx.ui.setProgressBox(true);
-    *failure = runner.failure();
-    return status;
+    return runner.failure();
 }
 } // namespace
 
@@ -349,37 +359,41 @@ int TDeviceCommands::downloadTo(TCommandContext& ctx, int slot, const QString& d
         TSlotFetch::download(ctx.ws, ctx.ui, m_connection, slot, scratch.path(), &progress);
     progress.finish();
     ctx.ui.setProgressBox(true);
-    if (r.status == TCommandTable::Usage) return TCommandTable::Usage;
-    if (!r.ws) return result(ctx, QStringLiteral("download"), r.status, r.failure);
+    if (!r.ws) return result(ctx, QStringLiteral("download"), r.failure);
     QString error;
     const bool archive = target.endsWith(QLatin1String(".ipzip"), Qt::CaseInsensitive);
     if (!(archive ? packInto(r.slotDir, target, &error) : copyInto(r.slotDir, target, &error))) {
         CliText::printError(error);
-        return result(ctx, QStringLiteral("download"), TCommandTable::Failed, error);
+        return result(ctx, QStringLiteral("download"), TFailure::of(TFailure::File, error));
     }
-    return result(ctx, QStringLiteral("download"), 0,
+    return result(ctx, QStringLiteral("download"), {},
                   CliText::text(1168).arg(QChar('A' + slot)).arg(QDir::toNativeSeparators(target)));
 }
 
+namespace {
+const QString kDownload = QStringLiteral("download");
+const QString kUpload = QStringLiteral("upload");
+} // namespace
+
 int TDeviceCommands::download(TCommandContext& ctx) {
     const int slot = slotArg(CliText::arg(m_a1));
-    if (slot < 0) return TCommandTable::Usage;
+    if (slot < 0) return result(ctx, kDownload, TFailure::of(TFailure::Usage, CliText::text(1165).arg(CliText::arg(m_a1))));
     if (!m_dest.empty()) return downloadTo(ctx, slot, CliText::arg(m_dest));
     DeviceCommandOptions o;
-    if (!options(ctx.ws, o)) return TCommandTable::Usage;
-    QString failure;
-    const int status = runSession(
-        ctx, o, QStringLiteral("download"), [slot](TDeviceSession& s) { return s.downloadSlot(slot); },
-        &failure);
-    return result(ctx, QStringLiteral("download"), status,
-                  status == 0 ? CliText::text(1169).arg(TTransferList::slotFolder(slot)) : failure);
+    QString why;
+    if (!options(ctx.ws, o, &why)) return result(ctx, kDownload, TFailure::of(TFailure::Usage, why));
+    const TFailure failure =
+        runSession(ctx, o, kDownload, [slot](TDeviceSession& s) { return s.downloadSlot(slot); });
+    return result(ctx, kDownload, failure,
+                  failure.failed() ? QString() : CliText::text(1169).arg(TTransferList::slotFolder(slot)));
 }
 
 int TDeviceCommands::upload(TCommandContext& ctx) {
     const int slot = slotArg(CliText::arg(m_a1));
-    if (slot < 0) return TCommandTable::Usage;
+    if (slot < 0) return result(ctx, kUpload, TFailure::of(TFailure::Usage, CliText::text(1165).arg(CliText::arg(m_a1))));
     DeviceCommandOptions o;
-    if (!options(ctx.ws, o)) return TCommandTable::Usage;
+    QString why;
+    if (!options(ctx.ws, o, &why)) return result(ctx, kUpload, TFailure::of(TFailure::Usage, why));
     const QString src = CliText::arg(m_a2);
     TManage_DataLib& lib = ctx.ws.dataLib();
     const int mark = ctx.ws.ui().messageCount();
@@ -387,40 +401,47 @@ int TDeviceCommands::upload(TCommandContext& ctx) {
         const QString folder = src.toLower();
         // An empty slot folder would open as empty tables and go up as an empty library.
         if (!FileNames::existsNoCase(lib.slotDir(folder), QStringLiteral("TP.csv"))) {
-            CliText::printError(CliText::text(1170).arg(QDir::toNativeSeparators(lib.slotDir(folder))));
-            return result(ctx, QStringLiteral("upload"), TCommandTable::Failed, QString());
+            const QString text = CliText::text(1170).arg(QDir::toNativeSeparators(lib.slotDir(folder)));
+            CliText::printError(text);
+            return result(ctx, kUpload, TFailure::of(TFailure::File, text));
         }
         lib.openLib(folder);
     } else {
         const QString dir = TLibraryCommands::folderArg(src);
         if (!QFileInfo(dir).isDir()) {
-            ctx.ui.error(ctx.ws.str(781) + QStringLiteral(":") + src);
-            return result(ctx, QStringLiteral("upload"), TCommandTable::Failed, QString());
+            const QString text = ctx.ws.str(781) + QStringLiteral(": ") + src;
+            CliText::printError(text);
+            return result(ctx, kUpload, TFailure::of(TFailure::File, text));
         }
-        if (!lib.openLibFromDir(dir))
-            return result(ctx, QStringLiteral("upload"), TCommandTable::Failed, QString());
+        if (!lib.openLibFromDir(dir)) {
+            const auto said = ctx.ws.ui().problemsSince(mark);
+            return result(ctx, kUpload,
+                          TFailure::of(TFailure::File, said.isEmpty() ? QString() : said.last().text));
+        }
     }
     // Nothing goes to the switch that the check refuses.
-    if (!m_gate->passes(ctx, mark))
-        return result(ctx, QStringLiteral("upload"), TCommandTable::Failed, QString());
-    QString failure;
-    const int status = runSession(
-        ctx, o, QStringLiteral("upload"), [slot](TDeviceSession& s) { return s.uploadSlot(slot); }, &failure);
+    TFailure refused;
+    if (!m_gate->passes(ctx, mark, &refused)) return result(ctx, kUpload, refused);
+    const TFailure failure =
+        runSession(ctx, o, kUpload, [slot](TDeviceSession& s) { return s.uploadSlot(slot); });
     QString done = CliText::text(1171).arg(TTransferList::slotFolder(slot));
     if (slot == 0) done += QStringLiteral(", sizes checked, database activated");
-    return result(ctx, QStringLiteral("upload"), status, status == 0 ? done : failure);
+    return result(ctx, kUpload, failure, failure.failed() ? QString() : done);
 }
 
 int TDeviceCommands::music(TCommandContext& ctx) {
+    const QString command = QStringLiteral("music");
     DeviceCommandOptions o;
-    if (!options(ctx.ws, o)) return TCommandTable::Usage;
+    QString why;
+    if (!options(ctx.ws, o, &why)) return result(ctx, command, TFailure::of(TFailure::Usage, why));
     TMusicList list;
     QStringList files;
     for (const std::string& f : m_files) {
         const QFileInfo info(CliText::arg(f));
         if (!info.isFile()) {
-            CliText::printError(CliText::text(1172).arg(CliText::arg(f)));
-            return TCommandTable::Usage;
+            const QString text = CliText::text(1172).arg(CliText::arg(f));
+            CliText::printError(text);
+            return result(ctx, command, TFailure::of(TFailure::Usage, text));
         }
         files << info.absoluteFilePath();
     }
@@ -429,16 +450,11 @@ int TDeviceCommands::music(TCommandContext& ctx) {
                       : m_voice == "cust" ? TMusicList::Custom
                                           : TMusicList::Chinese;
     TStderrUi& ui = ctx.ui;
-    QString failure;
-    const int status = runSession(
-        ctx, o, QStringLiteral("music"),
-        [&](TDeviceSession& s) {
-            // The music dialog's log goes to the status lines (printed with --verbose).
-            QObject::connect(&s, &TDeviceSession::musicLogAdded, &s,
-                             [&ui](const QString& line) { ui.statusText(line); });
-            return s.uploadMusic(list, voice);
-        },
-        &failure);
-    return result(ctx, QStringLiteral("music"), status,
-                  status == 0 ? CliText::text(1173).arg(files.size()) : failure);
+    const TFailure failure = runSession(ctx, o, command, [&](TDeviceSession& s) {
+        // The music dialog's log goes to the status lines (printed with --verbose).
+        QObject::connect(&s, &TDeviceSession::musicLogAdded, &s,
+                         [&ui](const QString& line) { ui.statusText(line); });
+        return s.uploadMusic(list, voice);
+    });
+    return result(ctx, command, failure, failure.failed() ? QString() : CliText::text(1173).arg(files.size()));
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The device commands of zvctl: login, get, put, reboot, activate, download, upload and music.
-// Each logs in first, runs in a Qt event loop, then logs out, and answers the exit status
-// (0 success, 1 the switch refused or a check failed, 2 usage, 3 no connection).
+// Each logs in first, runs in a Qt event loop, then logs out, and answers the exit status of
+// TFailure: the same for one kind of failure on every command.
 #include <CLI/CLI.hpp>
+
+#include "TFailure.h"
 
 #include <QString>
 
@@ -24,9 +26,10 @@ public:
     void addTo(TCommandTable& table, std::initializer_list<CLI::App*> commands);
     // Lets `command` take them too.
     void allow(TCommandTable& table, CLI::App* command) const;
-    // The options given over the "loginParam" defaults of `ws`; false (and a message) without an
-    // address.
-    bool resolve(TWorkspace& ws, DeviceCommandOptions& o) const;
+    // The options given over the "loginParam" defaults of `ws`; false (and a message) without a
+    // usable address (a host name or an address, optionally with ":port"; not a bare number) or
+    // with a password file that cannot be read. `why` gets the message.
+    bool resolve(TWorkspace& ws, DeviceCommandOptions& o, QString* why = nullptr) const;
 
 private:
     CLI::App* m_taker = nullptr; // a command that takes them
@@ -50,8 +53,12 @@ public:
     static int slotArg(const QString& text);
 
 private:
-    bool options(TWorkspace& ws, DeviceCommandOptions& o) const { return m_connection.resolve(ws, o); }
-    static int result(TCommandContext& ctx, const QString& command, int status, const QString& text);
+    bool options(TWorkspace& ws, DeviceCommandOptions& o, QString* why) const {
+        return m_connection.resolve(ws, o, why);
+    }
+    // Prints the result (with --json, its object) and answers the exit status.
+    static int result(TCommandContext& ctx, const QString& command, const TFailure& failure,
+                      const QString& text = QString());
 
     int single(TCommandContext& ctx, const QString& command);
     int download(TCommandContext& ctx);

@@ -17,7 +17,7 @@
 
 namespace {
 
-enum Exit { Equal = 0, Different = 1, Trouble = 2, NoConnection = 3 };
+enum Exit { Equal = 0, Different = 1 };
 
 QString quoted(const QString& v) {
     return QLatin1Char('"') + v + QLatin1Char('"');
@@ -30,8 +30,8 @@ TDiffCommand::TDiffCommand(TCommandTable& table, const TDeviceOptions& device) :
         "diff",
         CliText::usage(
             1416,
-            "list what changes from library A to library B (exit 0 equal, 1 different, 2 a side that cannot "
-            "be read or did not load cleanly, 3 no connection)"),
+            "list what changes from library A to library B (exit 0 equal, 1 different, 7 a side that cannot "
+            "be read or did not load cleanly; other failures as for every command, see zvctl(1))"),
         [this](TCommandContext& c) { return run(c.ws, c.ui, c.out); });
     m_cmd->add_option("A", m_a, CliText::usage(1417, "library folder, .ipzip archive or slot:A..slot:D"))
         ->required();
@@ -54,20 +54,19 @@ TDiffCommand::TDiffCommand(TCommandTable& table, const TDeviceOptions& device) :
     device.allow(table, m_summary);
 }
 
-int TDiffCommand::failed(const TJsonOut& out, const char* command, int status) const {
-    if (out.json())
-        out.put(QString(), QJsonObject{{QStringLiteral("type"), QStringLiteral("result")},
-                                       {QStringLiteral("command"), QString::fromLatin1(command)},
-                                       {QStringLiteral("ok"), false},
-                                       {QStringLiteral("problems"), QJsonArray::fromStringList(m_problems)},
-                                       {QStringLiteral("exit"), status}});
-    return status;
+int TDiffCommand::failed(const TJsonOut& out, const char* command, const TFailure& failure) const {
+    if (out.json()) {
+        QJsonObject o = failure.result(QString::fromLatin1(command));
+        o.insert(QStringLiteral("problems"), QJsonArray::fromStringList(m_problems));
+        out.put(QString(), o);
+    }
+    return failure.exitStatus();
 }
 
 int TDiffCommand::summary(TWorkspace& ws, TStderrUi& ui, const TJsonOut& out) {
-    int status = Trouble;
-    auto lib = open(ws, ui, CliText::arg(m_a), &status);
-    if (!lib) return failed(out, "summary", status);
+    TFailure failure;
+    auto lib = open(ws, ui, CliText::arg(m_a), &failure);
+    if (!lib) return failed(out, "summary", failure);
     QJsonObject rows;
     for (const auto& [id, n] : TLibraryDiff::rowCounts(*lib)) {
         rows.insert(id, n);
@@ -88,12 +87,12 @@ int TDiffCommand::summary(TWorkspace& ws, TStderrUi& ui, const TJsonOut& out) {
 TDiffCommand::~TDiffCommand() = default;
 
 std::unique_ptr<TWorkspace> TDiffCommand::open(TWorkspace& like, TStderrUi& ui, const QString& arg,
-                                               int* status) {
+                                               TFailure* failure) {
     int slot = -1;
     const TLibraryLoader::Kind kind = TLibraryLoader::kindOf(arg, &slot);
     if (kind == TLibraryLoader::Kind::Invalid) {
         refuse(CliText::text(1157).arg(arg));
-        *status = Trouble;
+        *failure = TFailure::of(TFailure::Usage, CliText::text(1157).arg(arg));
         return nullptr;
     }
     if (!m_temp) m_temp = std::make_unique<QTemporaryDir>();
@@ -108,14 +107,14 @@ std::unique_ptr<TWorkspace> TDiffCommand::open(TWorkspace& like, TStderrUi& ui, 
                             : TLibraryLoader::openFolder(*ws, arg, &error, &report);
         if (!ok) {
             refuse(error, report.problems);
-            *status = Trouble;
+            *failure = TFailure::of(TFailure::File, error, QStringLiteral("unreadable"));
             return nullptr;
         }
     } else {
         TSlotFetch::Result fetched = TSlotFetch::download(like, ui, m_device, slot, scratch);
         if (!fetched.ws) {
-            if (!fetched.failure.isEmpty()) m_problems << fetched.failure;
-            *status = fetched.status == 3 ? NoConnection : Trouble;
+            if (!fetched.failure.message.isEmpty()) m_problems << fetched.failure.message;
+            *failure = fetched.failure;
             return nullptr;
         }
         ws = std::move(fetched.ws);
@@ -124,8 +123,9 @@ std::unique_ptr<TWorkspace> TDiffCommand::open(TWorkspace& like, TStderrUi& ui, 
     // A side that lost rows or lines while loading is not the library it names: comparing it
     // would list what it lost as removed.
     if (!report.clean()) {
-        refuse(TLanguage_Pack::formatText(ws->str(1041), {arg}), report.problems);
-        *status = Trouble;
+        const QString text = TLanguage_Pack::formatText(ws->str(1041), {arg});
+        refuse(text, report.problems);
+        *failure = TFailure::of(TFailure::File, text, QStringLiteral("load-incomplete"));
         return nullptr;
     }
     return ws;
@@ -200,11 +200,11 @@ void TDiffCommand::print(const TLibraryDiff::Result& r, const TWorkspace& ws, bo
 }
 
 int TDiffCommand::run(TWorkspace& ws, TStderrUi& ui, const TJsonOut& out) {
-    int status = Trouble;
-    auto a = open(ws, ui, CliText::arg(m_a), &status);
-    if (!a) return failed(out, "diff", status);
-    auto b = open(ws, ui, CliText::arg(m_b), &status);
-    if (!b) return failed(out, "diff", status);
+    TFailure failure;
+    auto a = open(ws, ui, CliText::arg(m_a), &failure);
+    if (!a) return failed(out, "diff", failure);
+    auto b = open(ws, ui, CliText::arg(m_b), &failure);
+    if (!b) return failed(out, "diff", failure);
     const TLibraryDiff::Result r = TLibraryDiff::compare(*a, *b);
     print(r, ws, m_stat, out);
     const int exit = r.isEmpty() ? Equal : Different;

@@ -1,9 +1,11 @@
 #pragma once
 // zvctl diff A B: what changes from library A to library B, table by table. A and B are each a
 // library folder, an .ipzip archive or slot:A..slot:D (downloaded from the switch into a
-// temporary program folder with the device options). Exit status: 0 equal, 1 different,
-// 2 usage or a library that cannot be read or did not load cleanly (nothing is compared), 3 no
-// connection.
+// temporary program folder with the device options). Exit status: 0 equal, 1 different, else
+// the failure's (TFailure: a side that cannot be read or did not load cleanly is File, and nothing
+// is compared; a slot that cannot be downloaded has the failure of its download).
+#include "TFailure.h"
+
 #include <CLI/CLI.hpp>
 
 #include <QString>
@@ -37,10 +39,10 @@ public:
     static void print(const TLibraryDiff::Result& r, const TWorkspace& ws, bool stat, const TJsonOut& out);
 
 private:
-    // A started workspace with the library `arg` open, or nullptr (the status is in *status).
-    std::unique_ptr<TWorkspace> open(TWorkspace& like, TStderrUi& ui, const QString& arg, int* status);
-    // The JSON result of a command that could not open its library; answers `status`.
-    int failed(const TJsonOut& out, const char* command, int status) const;
+    // A started workspace with the library `arg` open, or nullptr (why: in *failure).
+    std::unique_ptr<TWorkspace> open(TWorkspace& like, TStderrUi& ui, const QString& arg, TFailure* failure);
+    // The JSON result of a command that could not open its library; answers its exit status.
+    int failed(const TJsonOut& out, const char* command, const TFailure& failure) const;
     // Prints why a side cannot be compared (and keeps it for the JSON result).
     void refuse(const QString& text, const QStringList& problems = {});
 

@@ -34,7 +34,7 @@ void TCheckGate::allow(TCommandTable& table, CLI::App* command) const {
     table.allowSameOptions(command, m_taker);
 }
 
-bool TCheckGate::passes(TCommandContext& ctx, int mark) const {
+bool TCheckGate::passes(TCommandContext& ctx, int mark, TFailure* refused) const {
     if (m_force) return true;
     QList<TLibraryProblem> errors;
     for (const TLibraryProblem& p : TLibraryCommands::findings(ctx.ws, mark))
@@ -47,6 +47,7 @@ bool TCheckGate::passes(TCommandContext& ctx, int mark) const {
         if (ctx.out.json()) TLibraryCommands::put(ctx.out, p);
     }
     CliText::printError(lines.join(QLatin1Char('\n')));
+    if (refused) *refused = TFailure::of(TFailure::Check, ctx.ws.str(1040), QStringLiteral("check"));
     return false;
 }
 
@@ -94,13 +95,18 @@ const TCheckGate& TLibraryCommands::addTo(TCommandTable& table) {
 }
 
 QList<TLibraryProblem> TLibraryCommands::findings(TWorkspace& ws, int mark) {
+    // The check lists what the tables reported while they read their files; a box the open showed
+    // besides (a file it could not read) means the library in the tables is not the one on disk
+    // too: writing it would lose what was left out.
     QList<TLibraryProblem> out;
-    // A box the open showed (a file or line it could not read, rows it left out) means the library
-    // in the tables is not the one on disk: writing it would lose what was left out.
+    const QList<TLibraryProblem> checked = ws.checkLibrary();
+    QStringList noted;
+    for (const TManage_DataLib::OpenNote& n : ws.dataLib().openNotes())
+        noted << n.text;
     for (const QString& text : TLibraryLoader::reportSince(ws, mark).problems)
-        out.append({QString(), 0, 0, text, TLibraryProblem::Error, QStringLiteral("load-incomplete")});
-    out += ws.checkLibrary();
-    return out;
+        if (!noted.contains(text))
+            out.append({QString(), 0, 0, text, TLibraryProblem::Error, QStringLiteral("load-incomplete")});
+    return out + checked;
 }
 
 QString TLibraryCommands::text(const TLibraryProblem& p) {
@@ -108,6 +114,8 @@ QString TLibraryCommands::text(const TLibraryProblem& p) {
     // Every finding of a table says whether it is an error or a warning.
     const QString said =
         CliText::text(p.severity == TLibraryProblem::Error ? 1138 : 1139) + QStringLiteral(": ") + p.message;
+    // What the table said while reading its file has no cell.
+    if (p.row <= 0) return p.message.startsWith(p.table) ? said : p.table + QStringLiteral(": ") + said;
     return CliText::text(1153).arg(p.table, QString::number(p.row), QString::number(p.col), said);
 }
 
@@ -121,17 +129,23 @@ void TLibraryCommands::put(const TJsonOut& out, const TLibraryProblem& p) {
                                  {QStringLiteral("row"), p.row},
                                  {QStringLiteral("col"), p.col},
                                  {QStringLiteral("grid"), p.grid},
+                                 {QStringLiteral("key"), p.key},
+                                 {QStringLiteral("value"), p.value},
                                  {QStringLiteral("message"), p.message}});
 }
 
-int TLibraryCommands::result(const QString& command, bool ok, int problems) {
-    QJsonObject o{{QStringLiteral("type"), QStringLiteral("result")},
-                  {QStringLiteral("command"), command},
-                  {QStringLiteral("ok"), ok},
-                  {QStringLiteral("exit"), ok ? Success : Failed}};
+int TLibraryCommands::result(const QString& command, int problems) {
+    QJsonObject o = m_failure.result(command);
     if (problems >= 0) o.insert(QStringLiteral("problems"), problems);
     if (m_out.json()) m_out.put(QString(), o);
-    return ok ? Success : Failed;
+    return m_failure.exitStatus();
+}
+
+void TLibraryCommands::failFromBoxes(TFailure::Kind kind, const QString& rule) {
+    QStringList said;
+    for (const auto& shown : m_ws.ui().problemsSince(m_mark))
+        said << shown.text;
+    m_failure = TFailure::of(kind, said.join(QLatin1Char('\n')), rule);
 }
 
 bool TLibraryCommands::open(const QString& src) {
@@ -139,23 +153,30 @@ bool TLibraryCommands::open(const QString& src) {
     const QString dir = folderArg(src);
     if (!QFileInfo(dir).isDir()) {
         // The window program's link check: the folder must exist.
-        m_ui.error(m_ws.str(781) + QStringLiteral(":") + src);
+        m_ws.ui().error(m_ws.str(781) + QStringLiteral(": ") + src);
+        failFromBoxes(TFailure::File, QStringLiteral("no-folder"));
         return false;
     }
-    return m_ws.dataLib().openLibFromDir(dir);
+    if (m_ws.dataLib().openLibFromDir(dir)) return true;
+    failFromBoxes(TFailure::Check, QStringLiteral("load-refused"));
+    return false;
 }
 
 bool TLibraryCommands::saveInto(const QString& dst) {
+    const int mark = m_ws.ui().messageCount();
     const QString dir = folderArg(dst);
     if (!QDir().mkpath(dir)) {
-        m_ui.error(CliText::text(1154).arg(QDir::toNativeSeparators(dir)));
-        return false;
+        m_ws.ui().error(CliText::text(1154).arg(QDir::toNativeSeparators(dir)));
+    } else if (m_ws.dataLib().saveLibtoDir(dir)) {
+        return true;
     }
-    return m_ws.dataLib().saveLibtoDir(dir);
+    m_mark = mark;
+    failFromBoxes(TFailure::File, QStringLiteral("write"));
+    return false;
 }
 
 int TLibraryCommands::check(const QString& dir) {
-    if (!open(dir)) return result(QStringLiteral("check"), false);
+    if (!open(dir)) return result(QStringLiteral("check"));
     int errors = 0;
     const QList<TLibraryProblem> problems = findings(m_ws, m_mark);
     for (const TLibraryProblem& p : problems) {
@@ -165,33 +186,44 @@ int TLibraryCommands::check(const QString& dir) {
     if (!m_out.json())
         m_out.text(problems.isEmpty() ? CliText::text(1150)
                                       : CliText::text(1151).arg(problems.size()).arg(errors));
-    if (m_out.json())
-        m_out.put(QString(), QJsonObject{{QStringLiteral("type"), QStringLiteral("result")},
-                                         {QStringLiteral("command"), QStringLiteral("check")},
-                                         {QStringLiteral("ok"), errors == 0},
-                                         {QStringLiteral("exit"), errors ? Failed : Success},
-                                         {QStringLiteral("problems"), int(problems.size())},
-                                         {QStringLiteral("errors"), errors},
-                                         {QStringLiteral("warnings"), int(problems.size()) - errors}});
-    return errors ? Failed : Success;
+    if (errors)
+        m_failure = TFailure::of(TFailure::Check, CliText::text(1151).arg(problems.size()).arg(errors),
+                                 QStringLiteral("check"));
+    if (m_out.json()) {
+        QJsonObject o = m_failure.result(QStringLiteral("check"));
+        o.insert(QStringLiteral("problems"), int(problems.size()));
+        o.insert(QStringLiteral("errors"), errors);
+        o.insert(QStringLiteral("warnings"), int(problems.size()) - errors);
+        m_out.put(QString(), o);
+    }
+    return m_failure.exitStatus();
 }
 
 int TLibraryCommands::convert(const QString& src, const QString& dst) {
-    const bool ok = open(src) && m_gate.passes(m_ctx, m_mark) && saveInto(dst);
-    return result(QStringLiteral("convert"), ok);
+    if (open(src) && m_gate.passes(m_ctx, m_mark, &m_failure)) saveInto(dst);
+    return result(QStringLiteral("convert"));
 }
 
 int TLibraryCommands::exportLib(const QString& src, const QString& archive) {
-    const bool ok = open(src) && m_gate.passes(m_ctx, m_mark) &&
-                    m_ws.dataLib().exportLib(QFileInfo(archive).absoluteFilePath());
-    return result(QStringLiteral("export"), ok);
+    if (open(src) && m_gate.passes(m_ctx, m_mark, &m_failure)) {
+        const int mark = m_ws.ui().messageCount();
+        if (!m_ws.dataLib().exportLib(QFileInfo(archive).absoluteFilePath())) {
+            m_mark = mark;
+            failFromBoxes(TFailure::File, QStringLiteral("write"));
+        }
+    }
+    return result(QStringLiteral("export"));
 }
 
 int TLibraryCommands::importLib(const QString& archive, const QString& dst) {
+    m_mark = m_ws.ui().messageCount();
     if (!QFileInfo(archive).isFile()) {
-        m_ui.error(CliText::text(1155).arg(archive));
-        return result(QStringLiteral("import"), false);
+        m_ws.ui().error(CliText::text(1155).arg(archive));
+        failFromBoxes(TFailure::File, QStringLiteral("no-archive"));
+    } else if (!m_ws.dataLib().importLib(QFileInfo(archive).absoluteFilePath())) {
+        failFromBoxes(TFailure::File, QStringLiteral("archive"));
+    } else {
+        saveInto(dst);
     }
-    const bool ok = m_ws.dataLib().importLib(QFileInfo(archive).absoluteFilePath()) && saveInto(dst);
-    return result(QStringLiteral("import"), ok);
+    return result(QStringLiteral("import"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The library commands of zvctl: check, convert, export and import. Each answers the exit status.
+#include "TFailure.h"
 #include "TLibraryProblem.h"
 
 #include <CLI/CLI.hpp>
@@ -23,8 +24,9 @@ public:
     // Lets `command` take --force too.
     void allow(TCommandTable& table, CLI::App* command) const;
     // True when the library open in ctx.ws may go on; `mark` is the workspace interface's
-    // messageCount() before the open. Otherwise the errors were printed (and put as JSON problems).
-    bool passes(TCommandContext& ctx, int mark) const;
+    // messageCount() before the open. Otherwise the errors were printed (and put as JSON problems)
+    // and `refused` says so.
+    bool passes(TCommandContext& ctx, int mark, TFailure* refused = nullptr) const;
 
 private:
     CLI::App* m_taker = nullptr;
@@ -33,8 +35,6 @@ private:
 
 class TLibraryCommands {
 public:
-    enum Exit { Success = 0, Failed = 1, Usage = 2, NoConnection = 3 };
-
     TLibraryCommands(TCommandContext& ctx, const TCheckGate& gate);
 
     // Adds check, convert, export and import to the command table; answers the check gate for
@@ -59,9 +59,14 @@ public:
     static QString folderArg(const QString& dir);
 
 private:
+    // Opens a folder library; false with m_failure set (a folder that is not there: File; one
+    // the library manager would not open, such as a mandatory file missing: Check).
     bool open(const QString& src);
     bool saveInto(const QString& dst);
-    int result(const QString& command, bool ok, int problems = -1);
+    // Prints the result object (with --json) and answers the exit status of m_failure.
+    int result(const QString& command, int problems = -1);
+    // m_failure from the boxes shown since the open.
+    void failFromBoxes(TFailure::Kind kind, const QString& rule);
 
     TCommandContext& m_ctx;
     const TCheckGate& m_gate;
@@ -69,4 +74,5 @@ private:
     TStderrUi& m_ui;
     const TJsonOut& m_out;
     int m_mark = 0; // the interface's message count before the last open
+    TFailure m_failure;
 };

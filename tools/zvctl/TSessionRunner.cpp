@@ -28,7 +28,7 @@ void printError(const QString& text) {
 } // namespace
 
 int TSessionRunner::run(const std::function<bool(TDeviceSession&)>& start) {
-    m_failure.clear();
+    m_failure = {};
     dudor control;
     control.setRemotePort(m_options.port);
     control.setFirstLoginMode(m_options.mode);
@@ -40,13 +40,17 @@ int TSessionRunner::run(const std::function<bool(TDeviceSession&)>& start) {
     QObject::connect(&session, &TDeviceSession::replyTimedOut, &control, [&] { runner.connectionLost(); });
     QObject::connect(&session, &TDeviceSession::loginFailed, &control,
                      [&](const QString& code, const QString& desc) { runner.finish(1, code, desc); });
+    // The last message box of the session names what stopped a sequence.
+    const int mark = m_ws.ui().messageCount();
     QObject::connect(&session, &TDeviceSession::sequenceEnded, &control, [&](int task, bool ok) {
         runner.finish(ok ? 0 : 1, QString(), ok ? QString() : CliText::text(1174).arg(task));
     });
-    // The code and text of the last failed transfer, for the failure line.
-    QString transferError;
+    // The file, code and text of the last failed transfer, for the failure line.
+    QString transferFile, transferCode, transferText;
     const auto recordError = [&](const QString& name, const QString& code, const QString& desc) {
-        transferError = QStringLiteral("%1: %2 %3").arg(name, code, session.describe(code, desc));
+        transferFile = name;
+        transferCode = code;
+        transferText = desc;
     };
     QObject::connect(&control, &dudor::getFileErr, &control, recordError);
     QObject::connect(&control, &dudor::putFileErr, &control, recordError);
@@ -67,20 +71,34 @@ int TSessionRunner::run(const std::function<bool(TDeviceSession&)>& start) {
 
     DeviceCommandRunner::Steps steps;
     steps.login = [&] { session.login(m_options.host, m_options.user, m_options.password, false); };
+    bool refused = false;
     steps.start = [&] {
-        if (!start(session))
+        if (!start(session)) {
+            refused = true;
             runner.finish(1, QString(), CliText::text(1177));
-        else if (!session.isBusy())
+        } else if (!session.isBusy()) {
             runner.finish(0);
+        }
     };
     steps.waitingElsewhere = [&] { return session.isWaitingForReply(); };
-    const DeviceCommandResult r = runner.execute(control, steps);
+    DeviceCommandResult r = runner.execute(control, steps);
     session.logout();
-    m_failure = r.code.isEmpty() ? r.description : r.code + QLatin1Char(' ') + r.description;
-    if (r.timedOut) printError(r.description);
-    if (r.exitStatus != 0 && !transferError.isEmpty()) {
-        m_failure = transferError;
-        printError(transferError);
+    if (r.exitStatus == 0) return 0;
+    // A sequence that stopped on its own says why in its last message box.
+    if (r.code.isEmpty() && transferCode.isEmpty()) {
+        const auto said = m_ws.ui().problemsSince(mark);
+        if (!said.isEmpty()) r.description = said.last().text;
     }
-    return r.exitStatus;
+    m_failure = TFailure::ofDevice(m_ws, m_options, r, transferFile, transferCode, transferText);
+    // A sequence the session would not start refused the library for it (no library, not one
+    // from a switch for slots B-D, addresses in one segment): the library's kind of failure.
+    if (refused && m_failure.kind == TFailure::Transfer) {
+        m_failure.kind = TFailure::Check;
+        m_failure.rule = QStringLiteral("library-refused");
+        m_failure.message = r.description;
+    }
+    // Said once: the session's own box may have said it in these words already.
+    if (!(m_ws.ui().messageCount() > mark && m_ws.ui().lastText() == m_failure.message))
+        printError(m_failure.message);
+    return m_failure.exitStatus();
 }

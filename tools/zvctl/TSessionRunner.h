@@ -1,12 +1,9 @@
 #pragma once
 // Runs one device-session sequence for zvctl: logs in through a control of its own, starts the
-// sequence, waits in a local event loop until it ends, logs out and answers the exit status.
-//
-//   0  the sequence completed
-//   1  the switch refused, the command was refused or a check failed (the message was shown)
-//   3  no connection: connect refused or failed, the switch closed the connection, or no reply
-//      within the timeout (which restarts with every frame received)
+// sequence, waits in a local event loop until it ends, logs out and answers the exit status of
+// TFailure (0 when the sequence completed; the timeout restarts with every frame received).
 #include "DeviceCommandRunner.h"
+#include "TFailure.h"
 
 #include <functional>
 
@@ -26,13 +23,13 @@ public:
     // `start` starts the sequence once logged in; false when it was refused.
     int run(const std::function<bool(TDeviceSession&)>& start);
 
-    // What ended the run, for the result line ("" when it completed).
-    const QString& failure() const { return m_failure; }
+    // What ended the run (kind None when it completed); its message was printed.
+    const TFailure& failure() const { return m_failure; }
 
 private:
     TWorkspace& m_ws;
     DeviceCommandOptions m_options;
     bool m_progressLines = false;
     TTransferProgress* m_progress = nullptr;
-    QString m_failure;
+    TFailure m_failure;
 };

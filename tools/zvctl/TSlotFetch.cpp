@@ -19,14 +19,13 @@ Result download(TWorkspace& like, TStderrUi& ui, const TDeviceOptions& device, i
     Result r;
     DeviceCommandOptions o;
     if (!device.resolve(like, o)) {
-        r.status = 2;
+        r.failure = TFailure::of(TFailure::Usage, QString());
         return r;
     }
     QString error;
     if (!TLibraryLoader::makeProgramCopy(like.programDir(), scratch, &error)) {
         CliText::printError(error);
-        r.status = 1;
-        r.failure = error;
+        r.failure = TFailure::of(TFailure::File, error);
         return r;
     }
     auto ws = TLibraryLoader::workspaceLike(like, ui, scratch + QLatin1Char('/'));
@@ -36,11 +35,9 @@ Result download(TWorkspace& like, TStderrUi& ui, const TDeviceOptions& device, i
     else
         runner.setProgressLines(isatty(STDERR_FILENO) != 0);
     const int mark = ws->ui().messageCount();
-    r.status = runner.run([slot](TDeviceSession& s) { return s.downloadSlot(slot); });
-    if (r.status != 0) {
-        r.failure = CliText::text(1175).arg(
-            QChar('A' + slot), runner.failure().isEmpty() ? CliText::text(1177) : runner.failure());
-        CliText::printError(r.failure);
+    if (runner.run([slot](TDeviceSession& s) { return s.downloadSlot(slot); }) != 0) {
+        r.failure = runner.failure();
+        r.failure.message = CliText::text(1175).arg(QChar('A' + slot), r.failure.message);
         return r;
     }
     r.report = TLibraryLoader::reportSince(*ws, mark);

@@ -96,6 +96,8 @@ int main(int argc, char** argv) {
     options.programDir = ProgramFolder::path();
     options.langId = lang;
     options.k2400 = k2400 ? 1 : -1;
+    // The secret store is asked only by a command that talks to the switch without a password.
+    options.readPasswordAtStart = false;
     TWorkspace ws(ui, options);
     ws.start();
     CliText::useLanguage(ws.lang());

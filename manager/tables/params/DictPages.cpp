@@ -66,6 +66,18 @@ EditorSpec valueEditor(const TStringGrid& list, int col, int row) {
     return edit;
 }
 
+QString refusalText(const TTableContext& ctx, const QString& dataType, const QString& range) {
+    if (dataType == QLatin1String("NUMBER")) {
+        if (range.trimmed().isEmpty()) return ParamText::str(ctx, 1703);
+        const QStringList parts = splitRange(range.trimmed());
+        if (parts.size() != 2) return ParamText::str(ctx, 1707).arg(range);
+        return ParamText::str(ctx, 1702).arg(parts[0].trimmed(), parts[1].trimmed());
+    }
+    if (dataType == QLatin1String("IP")) return ParamText::str(ctx, 1704);
+    if (dataType == QLatin1String("IPDOMAIN")) return ParamText::str(ctx, 1705);
+    return QString();
+}
+
 TGridProblems validateValues(const TStringGrid& list, const QString& gridName,
                              const std::function<ValidateResult(int row, QString& text)>& check) {
     TGridProblems out;

@@ -27,6 +27,9 @@ void loadLangStrs(const TTableContext& ctx, TStringGrid& list, TStringGrid& dir)
 bool canEditValue(const TStringGrid& list, int col, int row);
 EditorSpec valueEditor(const TStringGrid& list, int col, int row);
 // Every parameter value through `check` (the value cell's edit check), without showing anything.
+// What a value of `dataType` (with `range` for numbers) must be, worded for the user.
+QString refusalText(const TTableContext& ctx, const QString& dataType, const QString& range);
+
 TGridProblems validateValues(const TStringGrid& list, const QString& gridName,
                              const std::function<ValidateResult(int row, QString& text)>& check);
 

@@ -154,7 +154,10 @@ TGridProblems TAbdTable::validateAll() const {
             QString t = m_grid.cell(c, r);
             if (t.isEmpty()) continue;
             const ValidateResult res = check(c, r, t, codeClash, portClash, ports);
-            if (!res.accept) out << TGridProblem{QStringLiteral("AdvStringGrid_ABD"), r, c, res.message};
+            // Only a clash has words of its own; it misroutes calls and stays an error.
+            if (!res.accept)
+                out << TGridProblem{QStringLiteral("AdvStringGrid_ABD"), r, c, res.message,
+                                    res.message.isEmpty() ? QString() : QStringLiteral("number-clash")};
         }
     return out;
 }

@@ -128,7 +128,11 @@ ValidateResult TCentCFG_Manage::AdvStringGrid_centCfg_ListCellValidate(int col, 
     ValidateResult res;
     if (col != ColValue) return res;
     res = ParamText::carried(text);
-    if (res.accept) res.accept = checkValue(m_list.cell(ColDataType, row), m_list.cell(ColRange, row), text);
+    if (res.accept) {
+        res.accept = checkValue(m_list.cell(ColDataType, row), m_list.cell(ColRange, row), text);
+        if (!res.accept)
+            res.message = DictPages::refusalText(m_ctx, m_list.cell(ColDataType, row), m_list.cell(ColRange, row));
+    }
     return res;
 }
 

@@ -168,15 +168,23 @@ ValidateResult TSYSCFG_Manage::AdvStringGrid_SysCfgCellValidate(int col, int row
     if (col != ColValue) return res;
     if (hasLineBreak(text)) {
         res.accept = false;
+        res.message = ParamText::str(m_ctx, 1706);
         return res;
     }
     if (m_list.cell(ColDisplayType, row) == QLatin1String("LIST")) return res;
     res.accept = checkValue(m_list.cell(ColDataType, row), m_list.cell(ColRange, row), text);
+    if (!res.accept)
+        res.message = DictPages::refusalText(m_ctx, m_list.cell(ColDataType, row), m_list.cell(ColRange, row));
     return res;
 }
 
 TGridProblems TSYSCFG_Manage::validateAll() const {
     return DictPages::validateValues(m_list, kGrid, [this](int r, QString& t) {
+        // A parameter sys.cfg does not hold shows a stand-in the save leaves out of the file
+        // (unless the user changes it): it is nothing of the library's.
+        if (!m_ctx.isK2400 && r < m_present.size() && !m_present[r] && r < m_records.size() &&
+            m_list.cell(ColValue, r) == m_records[r].Value_8)
+            return ValidateResult{};
         return AdvStringGrid_SysCfgCellValidate(ColValue, r, t);
     });
 }

@@ -554,8 +554,14 @@ void TPortTable::portType_TeSComboBoxChange(int vIndex) {
 
 TGridProblems TPortTable::tableFindings() const {
     TGridProblems out;
-    for (const TPortProblem& p : validateAll())
-        out.append({QStringLiteral("AdvStringGrid1"), p.row, p.col, p.message});
+    // A number that clashes with another port's misroutes calls on the switch: that stays an error
+    // of the library (the other refusals are the grid's rules for typing).
+    const int telCol = sysCol(TPField::telNos);
+    for (const TPortProblem& p : validateAll()) {
+        const bool clash = p.col == telCol && m_numbers.firstClash(m_grid.cell(p.col, p.row), p.row) > 0;
+        out.append({QStringLiteral("AdvStringGrid1"), p.row, p.col, p.message,
+                    clash ? QStringLiteral("number-clash") : QString()});
+    }
     for (const TPortProblem& p : sharedHardwarePorts())
         out.append({QStringLiteral("AdvStringGrid1"), p.row, p.col, p.message,
                     QStringLiteral("hardware-port-shared")});

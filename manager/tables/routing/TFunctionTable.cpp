@@ -109,8 +109,13 @@ TRoutingProblems TFunctionTable::validateAll() const {
     TRoutingProblems problems;
     for (int r = 1; r < m_grid.rowCount(); ++r) {
         const QString problem = codeProblem(r, m_grid.cell(1, r));
-        if (!problem.isEmpty())
-            problems << TRoutingProblem{QStringLiteral("Fun_AdvStringGrid"), r, 1, problem};
+        if (problem.isEmpty()) continue;
+        // Two codes where one begins with the other: the switch cannot tell them apart.
+        bool clash = false;
+        for (int o = 1; o < m_grid.rowCount() && !clash; ++o)
+            clash = o != r && !m_grid.cell(1, r).isEmpty() && Checks::numbersClash(m_grid.cell(1, r), m_grid.cell(1, o));
+        problems << TRoutingProblem{QStringLiteral("Fun_AdvStringGrid"), r, 1, problem,
+                                    clash ? QStringLiteral("number-clash") : QString()};
     }
     return problems;
 }

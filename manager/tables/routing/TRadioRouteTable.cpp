@@ -5,6 +5,8 @@
 #include "RoutingUtil.h"
 #include "TextFile.h"
 
+#include <QHash>
+
 using namespace RoutingUtil;
 
 TRadioRouteTable::TRadioRouteTable(TTableContext& ctx) : m_ctx(ctx), m_grid(3, 2) {
@@ -45,9 +47,17 @@ bool TRadioRouteTable::RADR_LoadCsv(const QString& vFilename) {
     m_grid.beginUpdate();
     m_grid.setRowCount(scratch.rowCount() + 1);
     m_grid.clearRows(1);
-    for (int i = 0; i < scratch.rowCount(); ++i)
+    QList<int> cut; // lines whose fields after the third are lost
+    for (int i = 0; i < scratch.rowCount(); ++i) {
         for (int c = 0; c < 3; ++c)
             m_grid.setCell(c, i + 1, scratch.cell(c, i));
+        for (int c = 3; c < scratch.colCount(); ++c)
+            if (!scratch.cell(c, i).trimmed().isEmpty()) {
+                cut << i + 1;
+                break;
+            }
+    }
+    if (!cut.isEmpty() && m_ctx.ui) m_ctx.ui->warning(linesMessage(found, str(m_ctx, 1716), cut));
     applyLanguage();
     m_grid.endUpdate();
     return true;
@@ -130,10 +140,21 @@ ValidateResult TRadioRouteTable::AdvStringGrid_RadioRouteCellValidate(int, int, 
 
 TRoutingProblems TRadioRouteTable::validateAll() const {
     TRoutingProblems problems;
-    for (int r = 1; r < m_grid.rowCount(); ++r)
+    QHash<QString, int> firstRow; // a line's text -> the row it first appears in
+    for (int r = 1; r < m_grid.rowCount(); ++r) {
         for (int c = 0; c < 3; ++c)
             if (const QString why = CellText::refusal(m_grid.cell(c, r)); !why.isEmpty())
                 problems << TRoutingProblem{QStringLiteral("AdvStringGrid_RadioRoute"), r, c, why};
+        const QString line =
+            QStringList{m_grid.cell(0, r), m_grid.cell(1, r), m_grid.cell(2, r)}.join(QLatin1Char(','));
+        if (line == QLatin1String(",,")) continue;
+        const auto it = firstRow.constFind(line);
+        if (it == firstRow.constEnd())
+            firstRow.insert(line, r);
+        else
+            problems << TRoutingProblem{QStringLiteral("AdvStringGrid_RadioRoute"), r, 0,
+                                        str(m_ctx, 1717).arg(*it), QStringLiteral("duplicate-line")};
+    }
     return problems;
 }
 

@@ -42,7 +42,7 @@ TEST(Keyring, OldPasswordMovesIntoTheStoreWhereOneRunsElseStaysInTheFile) {
     ASSERT_TRUE(settings.load(ini));
     TKeychainBackend keychain(service);
     TPasswordStore store(settings, keychain);
-    EXPECT_EQ(store.read(host, user), QStringLiteral("s3cret"));
+    EXPECT_EQ(store.read(host, 5003, user), QStringLiteral("s3cret"));
     EXPECT_EQ(store.place(),
               running ? TPasswordStore::Place::SecretStore : TPasswordStore::Place::SettingsFile);
     EXPECT_EQ(store.moved(), running);
@@ -51,16 +51,16 @@ TEST(Keyring, OldPasswordMovesIntoTheStoreWhereOneRunsElseStaysInTheFile) {
     // What another program (a later start, zvctl) finds there.
     TKeychainBackend later(service);
     QString found;
-    EXPECT_EQ(later.read(TPasswordStore::account(host, user), &found),
+    EXPECT_EQ(later.read(TPasswordStore::account(host, 5003, user), &found),
               running ? ISecretBackend::Result::Found : ISecretBackend::Result::Unavailable);
     if (running) {
         EXPECT_EQ(found, QStringLiteral("s3cret"));
     }
 
-    EXPECT_EQ(store.remember(host, user, QStringLiteral("typed")), running);
+    EXPECT_EQ(store.remember(host, 5003, user, QStringLiteral("typed")), running);
     found.clear();
     if (running) {
-        EXPECT_EQ(later.read(TPasswordStore::account(host, user), &found), ISecretBackend::Result::Found);
+        EXPECT_EQ(later.read(TPasswordStore::account(host, 5003, user), &found), ISecretBackend::Result::Found);
         EXPECT_EQ(found, QStringLiteral("typed"));
     }
     EXPECT_FALSE(readAll(ini).contains("typed"));

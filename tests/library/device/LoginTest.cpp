@@ -62,7 +62,11 @@ TEST_F(LoginTest, LoginSetsTheRoleAndStoresHostAndUser) {
 
     // A connection error reported later shows its text and leaves the session logged in.
     emit mtc->loginErr(QStringLiteral("10054"), QStringLiteral("connection reset"));
-    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("Login failed: connection reset (code 10054)")});
+    // A socket error names the address and the system's words, not a Windows number.
+    ASSERT_EQ(ui.messageTexts().size(), 1);
+    EXPECT_TRUE(ui.messageTexts().first().startsWith(QStringLiteral("no connection to 127.0.0.1:")))
+        << ui.messageTexts().first().toStdString();
+    EXPECT_TRUE(ui.messageTexts().first().endsWith(QStringLiteral(": connection reset")));
     EXPECT_TRUE(session->isLoggedIn());
 }
 
@@ -177,4 +181,48 @@ TEST_F(LoginTest, OlderFlavourSwitchKeepsTheRoleAndDownloads) {
     EXPECT_EQ(lib().LibName, QStringLiteral("lib_c"));
     EXPECT_EQ(readFile(data("lib_c/TP.csv")), readFile(sample() + "TP.csv"));
     EXPECT_EQ(readFile(data("lib_c/IPMAC.csv")), readFile(sample() + "IPMAC.csv"));
+}
+
+// The address field takes a host name or an address, with ":port" if need be; a bare number is
+// refused before anything is sent (the resolver would read "5033" as 0.0.19.169).
+TEST_F(LoginTest, TheAddressIsAHostNameOrAnAddressNeverABareNumber) {
+    struct Case {
+        const char* typed;
+        bool ok;
+        const char* host;
+        quint16 port;
+    };
+    const Case cases[] = {
+        {"10.0.0.5", true, "10.0.0.5", 0},   {"10.0.0.5:5004", true, "10.0.0.5", 5004},
+        {"pbx.example", true, "pbx.example", 0}, {"pbx:15003", true, "pbx", 15003},
+        {"[::1]:5003", true, "::1", 5003},   {"::1", true, "::1", 0},
+        {"5033", false, "", 0},              {"10.5", false, "", 0},
+        {"10.0.0.256", false, "", 0},        {"host:0", false, "", 0},
+        {"host:x", false, "", 0},            {"", false, "", 0},
+        {"a b", false, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QString host;
+        quint16 port = 0;
+        EXPECT_EQ(TDeviceSession::splitHost(QString::fromLatin1(c.typed), &host, &port), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(host, QString::fromLatin1(c.host));
+            EXPECT_EQ(port, c.port);
+        }
+    }
+
+    writeAccounts();
+    startSwitch();
+    startSession();
+    QSignalSpy failed(session.get(), &TDeviceSession::loginFailed);
+    session->login(QStringLiteral("5033"), QStringLiteral("maint"), QStringLiteral("mpw"));
+    EXPECT_EQ(failed.count(), 1);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages.first().text.contains(QStringLiteral("\"5033\""))) << ui.messages.first().text.toStdString();
+    EXPECT_FALSE(session->isLoggedIn());
+
+    // "host:port" reaches the port it names.
+    session->login(QStringLiteral("127.0.0.1:%1").arg(sim->port()), QStringLiteral("maint"), QStringLiteral("mpw"));
+    ASSERT_TRUE(DeviceTest::waitFor([&] { return session->isLoggedIn(); }));
 }

@@ -138,7 +138,8 @@ TEST_P(TransferFaultTest, EndsWithOneMessageAndLeavesEverythingIntact) {
             EXPECT_EQ(ui.messages.first().text, english(706));
         else
             EXPECT_EQ(ui.messages.first().text,
-                      QStringLiteral("Login failed: %1 (code 10053)").arg(QString::fromUtf8(kDropped)));
+                      QStringLiteral("no connection to 127.0.0.1:%1: %2")
+                          .arg(QString::number(sim->port()), QString::fromUtf8(kDropped)));
         EXPECT_FALSE(session->isLoggedIn());
         EXPECT_FALSE(session->isWaitingForReply());
         return;
@@ -240,13 +241,13 @@ void PrintTo(const ZvctlFaultCase& c, std::ostream* os) {
 
 // clang-format off
 const ZvctlFaultCase kZvctlCases[] = {
-    {"DownloadDropInsideAFile",          "close@6010#3",          "download", {"596", "\nlib_a\\TP.csv: The switch closed the connection (10053)"}},
+    {"DownloadDropInsideAFile",          "close@6010#3",          "download", {"596", "\nlib_a\\TP.csv: The switch closed the connection\n", "was lost"}},
     {"DownloadStall",                    "silent@6010#3",         "download", {"596", "\nlib_a\\TP.csv: The switch did not answer within 1 seconds"}},
     {"ReadBackStallJustBeforeActivation","silent@6000:IPMAC.csv", "upload",   {"\nIPMAC.csv: The switch did not answer within 1 seconds"}},
-    {"MusicDrop",                        "close@4000#1",          "music",    {"talk3.pcm: The switch closed the connection (10053)"}},
+    {"MusicDrop",                        "close@4000#1",          "music",    {"talk3.pcm: The switch closed the connection\n", "was lost"}},
     {"LoginStall",                       "silent@login",          "download", {"706"}},
     {"LoginCommandStall",                "silent@login",          "login",    {"706"}},
-    {"TaskDrop",                         "close@task",            "download", {"Login failed: The switch closed the connection (code 10053)"}},
+    {"TaskDrop",                         "close@task",            "download", {"no connection to 127.0.0.1:", ": The switch closed the connection\n"}},
 };
 // clang-format on
 
@@ -314,7 +315,9 @@ TEST_P(ZvctlFaultTest, ExitsWithTheSessionsMessage) {
         30000));
     const QString err = QString::fromUtf8(p.readAllStandardError());
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_TRUE(p.exitCode() == 1 || p.exitCode() == 3) << p.exitCode() << "\n" << err.toStdString();
+    // Each is a connection that stopped: one exit status, and no Windows socket number.
+    EXPECT_EQ(p.exitCode(), 3) << err.toStdString();
+    EXPECT_FALSE(err.contains("1005")) << err.toStdString();
     for (const QString& part : c.expected) {
         bool number = false;
         const int key = part.toInt(&number);

@@ -60,11 +60,12 @@ protected:
     }
 
     ZvctlRun zvctl(const QStringList& args,
-                   const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+                   const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                   const QString& lang = QStringLiteral("1")) {
         QProcess p;
         p.setProcessEnvironment(env);
         p.setProgram(QStringLiteral(ZV_PROGRAM_DIR) + "/zvctl");
-        p.setArguments(QStringList{"--program-dir", program(), "--lang", "1"} + args);
+        p.setArguments(QStringList{"--program-dir", program(), "--lang", lang} + args);
         p.start();
         ZvctlRun r;
         if (!p.waitForStarted(10000)) return r;
@@ -192,28 +193,158 @@ TEST_F(ZvctlDeviceTest, LoginUploadAndDownloadRoundTrip) {
     }
 }
 
-// Exit status: 1 for a refusal by the switch or by a check, 2 for usage, 3 without a connection.
-TEST_F(ZvctlDeviceTest, ExitStatusTellsRefusalUsageAndNoConnection) {
-    ZvctlRun r = zvctl(QStringList{"login"} + to("wrong"));
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains("1002")) << r.err.toStdString();
-
-    r = zvctl(QStringList{"upload", "B", sampleCopy("site")} + to());
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("library B"))) << r.err.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(switchFile("lib_b")));
-
-    r = zvctl(QStringList{"download", "E"} + to());
-    EXPECT_EQ(r.exitCode, 2);
-    r = zvctl(QStringList{"login"} + to() + QStringList{"--mode", "15"});
-    EXPECT_EQ(r.exitCode, 2);
-
+// One kind of failure, one exit status and one JSON code on every command that can meet it; the
+// message is in the language asked for and keeps the switch's code; no Windows socket numbers.
+TEST_F(ZvctlDeviceTest, OneFailureOneExitStatusOnEveryCommand) {
+    sampleOnSwitch(QStringLiteral("lib_a"));
+    const QString src = sampleCopy(QStringLiteral("site"));
+    LibTest::writeFile(tmp("tune.pcm"), QByteArray(1000, '\0'));
+    // Every command that talks to the switch, given the connection options `o`.
+    const auto talking = [&](const QStringList& o) {
+        return QList<QStringList>{QStringList{"login"} + o,
+                                  QStringList{"get", "lib_a\\TP.csv", tmp("got.csv")} + o,
+                                  QStringList{"put", src + "TP.csv", "lib_a\\TP.csv"} + o,
+                                  QStringList{"reboot"} + o,
+                                  QStringList{"activate"} + o,
+                                  QStringList{"download", "A"} + o,
+                                  QStringList{"download", "A", "--dest", tmp("dest")} + o,
+                                  QStringList{"upload", "A", src} + o,
+                                  QStringList{"music", tmp("tune.pcm")} + o,
+                                  QStringList{"summary", "slot:A"} + o,
+                                  QStringList{"diff", "slot:A", src} + o};
+    };
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
     const QString freePort = QString::number(closed.serverPort());
     closed.close();
-    r = zvctl({"download", "A", "--host", "127.0.0.1", "--port", freePort, "--password", "pw"});
-    EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
+    const QStringList closedPort{"--host", "127.0.0.1", "--port", freePort, "--password", "pw"};
+    const QString broken = sampleCopy(QStringLiteral("broken"));
+    {
+        QByteArray tpc = readFile(broken + "TP.csv");
+        const int at = tpc.indexOf("\r\n2,8002,");
+        const int end = tpc.indexOf("\r\n", at + 2);
+        QList<QByteArray> f = tpc.mid(at + 2, end - at - 2).split(',');
+        f[4] = "63"; // a service class no entry defines
+        LibTest::writeFile(broken + "TP.csv", tpc.left(at + 2) + f.join(',') + tpc.mid(end));
+    }
+
+    struct Case {
+        const char* kind;
+        int exit;
+        QList<QStringList> commands;
+        const char* rule;    // the JSON rule
+        const char* said;    // a text the English message holds
+    };
+    const Case cases[] = {
+        {"login", 4, talking(to("wrong")), "1002", "password is wrong"},
+        {"connection", 3, talking(closedPort), "ECONNREFUSED", "ECONNREFUSED"},
+        {"switch", 5,
+         {QStringList{"download", "B"} + to(), QStringList{"download", "B", "--dest", tmp("b")} + to(),
+          QStringList{"get", "lib_b\\TP.csv", tmp("b.csv")} + to(), QStringList{"summary", "slot:B"} + to(),
+          QStringList{"diff", "slot:B", src} + to()},
+         "6001", "does not exist"},
+        {"usage", 2,
+         {QStringList{"download", "E"} + to(), QStringList{"upload", "E", src} + to(),
+          QStringList{"login", "--host", "5033", "--password", "pw"},
+          QStringList{"download", "A", "--host", "5033", "--password", "pw"},
+          QStringList{"login"} + to() + QStringList{"--mode", "15"}},
+         nullptr, nullptr},
+        {"check", 1,
+         {QStringList{"check", broken}, QStringList{"convert", broken, tmp("out")},
+          QStringList{"export", broken, tmp("out.ipzip")}, QStringList{"upload", "A", broken} + to()},
+         nullptr, nullptr},
+        {"file", 7,
+         {QStringList{"check", tmp("nowhere")}, QStringList{"convert", tmp("nowhere"), tmp("out")},
+          QStringList{"export", tmp("nowhere"), tmp("out.ipzip")},
+          QStringList{"import", tmp("nowhere.ipzip"), tmp("out")}, QStringList{"upload", "A", tmp("nowhere")} + to(),
+          QStringList{"summary", tmp("nowhere")}, QStringList{"diff", tmp("nowhere"), src}},
+         nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+        for (const QStringList& command : c.commands) {
+            SCOPED_TRACE((QString::fromLatin1(c.kind) + ": " + command.join(' ')).toStdString());
+            const ZvctlRun r = zvctl(QStringList{"--json"} + command);
+            EXPECT_EQ(r.exitCode, c.exit) << r.err.toStdString() << r.out.toStdString();
+            const QStringList lines = r.out.trimmed().split(QLatin1Char('\n'));
+            const QJsonObject result = QJsonDocument::fromJson(lines.last().toUtf8()).object();
+            EXPECT_EQ(result.value("type").toString(), QStringLiteral("result")) << r.out.toStdString();
+            EXPECT_FALSE(result.value("ok").toBool(true));
+            EXPECT_EQ(result.value("exit").toInt(), c.exit);
+            EXPECT_EQ(result.value("code").toString(), QString::fromLatin1(c.kind)) << r.out.toStdString();
+            if (c.rule) {
+                EXPECT_EQ(result.value("rule").toString(), QString::fromLatin1(c.rule)) << r.out.toStdString();
+                EXPECT_TRUE(result.value("message").toString().contains(QString::fromLatin1(c.said)))
+                    << r.out.toStdString();
+                EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.said))) << r.err.toStdString();
+            }
+            if (c.exit == 4 || c.exit == 5) {
+                EXPECT_EQ(result.value("switchCode").toInt(), QString::fromLatin1(c.rule).toInt());
+                EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.rule))) << "the switch's code stays";
+            }
+            EXPECT_FALSE(r.err.contains("10061") || r.out.contains("10061")) << r.err.toStdString();
+            EXPECT_FALSE(result.value("message").toString().isEmpty() && c.exit != 2) << r.out.toStdString();
+        }
+}
+
+// A refusal is worded in the language asked for, with the switch's code in it.
+TEST_F(ZvctlDeviceTest, RefusalsInTheLanguageAskedFor) {
+    struct Case {
+        const char* lang;
+        const char* password;
+        const char* user;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"0", "wrong", "admin", "登录密码不正确"},   {"1", "wrong", "admin", "The password is wrong"},
+        {"2", "wrong", "admin", "登入密碼不正確"},   {"1", "pw", "nobody", "The user name does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + c.user);
+        const ZvctlRun r = zvctl({"login", "--host", "127.0.0.1", "--port", QString::number(port), "--user", c.user,
+                                  "--password", c.password},
+                                 QProcessEnvironment::systemEnvironment(), QString::fromLatin1(c.lang));
+        const QString& err = r.err;
+        EXPECT_EQ(r.exitCode, 4) << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.said))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("100"))) << err.toStdString();
+        if (QByteArray(c.lang) == "1") {
+            static const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+            EXPECT_FALSE(han.match(err).hasMatch()) << err.toStdString();
+        }
+    }
+}
+
+// A library downloaded from the switch goes back as it came, without --force, although it holds
+// values a person could not type (ALU ports with an empty pick-up group, as older versions wrote).
+TEST_F(ZvctlDeviceTest, ASwitchLibraryUploadsBackUnchanged) {
+    sampleOnSwitch(QStringLiteral("lib_a"));
+    QByteArray tp = readFile(switchFile("lib_a/TP.csv"));
+    QList<QByteArray> lines = tp.split('\n');
+    int emptied = 0;
+    for (QByteArray& line : lines) {
+        QList<QByteArray> f = line.split(',');
+        if (f.size() > 14 && f[3] == "ALU") {
+            f[14] = QByteArray(); // the pick-up group, field 19
+            line = f.join(',');
+            ++emptied;
+        }
+    }
+    ASSERT_GT(emptied, 0);
+    LibTest::writeFile(switchFile("lib_a/TP.csv"), lines.join('\n'));
+    const QByteArray before = readFile(switchFile("lib_a/TP.csv"));
+
+    ZvctlRun r = zvctl(QStringList{"download", "A", "--dest", tmp("slot")} + to());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = zvctl({"--json", "check", tmp("slot")});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("\"severity\":\"warning\"")) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains("\"severity\":\"error\"")) << r.out.toStdString();
+
+    r = zvctl(QStringList{"upload", "A", tmp("slot")} + to());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // The header line is written in the language zvctl speaks; the ports go back as they came.
+    const QByteArray after = readFile(switchFile("lib_a/TP.csv"));
+    EXPECT_EQ(after.mid(after.indexOf('\n')), before.mid(before.indexOf('\n')));
 }
 
 // Options typed before the command word; with --json one progress object per file, then the result.
@@ -332,10 +463,10 @@ TEST_F(ZvctlDeviceTest, PasswordFromAFileTheEnvironmentOrAPrompt) {
     };
     const Case cases[] = {
         {"file", {"--password-file", tmp("right")}, nullptr, 0},
-        {"file with a wrong password", {"--password-file", tmp("wrong")}, nullptr, 1},
+        {"file with a wrong password", {"--password-file", tmp("wrong")}, nullptr, 4},
         {"missing file", {"--password-file", tmp("missing")}, nullptr, 2},
         {"environment", {}, "pw", 0},
-        {"wrong environment", {}, "nope", 1},
+        {"wrong environment", {}, "nope", 4},
         {"the option wins over the environment", {"--password", "pw"}, "nope", 0},
     };
     for (const Case& c : cases) {

@@ -127,8 +127,8 @@ TEST_F(ZvctlDiffTest, ArchivesFoldersAndTheExitStatus) {
     EXPECT_EQ(zvctl({"diff", sample(), archive}).exitCode, 1);
 
     EXPECT_EQ(zvctl({"diff", "slot:E", copy}).exitCode, 2);
-    EXPECT_EQ(zvctl({"diff", tmp("missing"), copy}).exitCode, 2);
-    EXPECT_EQ(zvctl({"diff", tmp("missing.ipzip"), copy}).exitCode, 2);
+    EXPECT_EQ(zvctl({"diff", tmp("missing"), copy}).exitCode, 7);
+    EXPECT_EQ(zvctl({"diff", tmp("missing.ipzip"), copy}).exitCode, 7);
     EXPECT_EQ(zvctl({"diff", copy}).exitCode, 2);
 
     QTcpServer closed;
@@ -150,12 +150,13 @@ TEST_F(ZvctlDiffTest, ASlotThatDidNotLoadCleanlyIsNotCompared) {
         if (QFile::exists(switchFile(name))) writeFile(switchFile(name), rtn);
 
     Run r = zvctl({"diff", "slot:A", sample()});
-    EXPECT_EQ(r.exitCode, 2) << r.out.toStdString();
+    EXPECT_EQ(r.exitCode, 7) << r.out.toStdString();
     EXPECT_TRUE(r.err.contains("slot:A did not load cleanly")) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("Rtn.csv", Qt::CaseInsensitive)) << r.err.toStdString();
     EXPECT_FALSE(r.out.contains("removed")) << r.out.toStdString();
     r = zvctl({"--json", "diff", sample(), "slot:A"});
-    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.exitCode, 7);
+    EXPECT_TRUE(r.out.contains("\"code\":\"file\"")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("\"ok\":false")) << r.out.toStdString();
     EXPECT_FALSE(r.out.contains("\"ok\":true")) << r.out.toStdString();
 }
