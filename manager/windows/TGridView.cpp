@@ -20,6 +20,7 @@
 TGridView::TGridView(QWidget* parent) : QTableView(parent) {
     m_model = new TGridModel(nullptr, this);
     m_delegate = new TGridDelegate(this);
+    m_delegate->language = [this] { return language ? language() : nullptr; };
     setModel(m_model);
     setItemDelegate(m_delegate);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -475,9 +476,7 @@ bool TGridView::pasteText(const QString& text) {
             why = r.message;
             break;
         }
-        const QString key = g->fixedCols() > 0 && r.col != 0 ? g->cell(0, r.row) : QString();
-        const QString rowName = key.isEmpty() ? word(WindowTexts::PasteRow).arg(r.row) : key;
-        lines << word(WindowTexts::PasteCell).arg(rowName, g->cell(r.col, 0), why);
+        lines << WindowTexts::cellRefusal(*g, r.col, r.row, why, pack);
     }
     if (beyond) lines.prepend(word(WindowTexts::PasteBeyond));
     if (m_ui)
