@@ -37,6 +37,9 @@ TCompare_Form::TCompare_Form(const TWorkspace& ws, Mode mode, QWidget* parent)
     if (mode == Mode::UploadPreview) {
         m_accept = buttons->addButton(m_ws.str(1204), QDialogButtonBox::AcceptRole);
         m_cancel = buttons->addButton(m_ws.str(1205), QDialogButtonBox::RejectRole);
+        // Enter does not send to the switch: the safe answer is the default.
+        m_accept->setAutoDefault(false);
+        m_cancel->setDefault(true);
     } else {
         m_accept = buttons->addButton(m_ws.str(1206), QDialogButtonBox::AcceptRole);
     }

@@ -12,6 +12,7 @@
 #include "dudor.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -84,7 +85,12 @@ private slots:
         QVERIFY(!QFile::exists(f.programDir + "Data/lib_a/TP.csv"));
         QCOMPARE(ports.grid().cell(ports.sysCol(TPField::telNos), 1), QString("8101"));
 
-        form->cancelButton()->click();
+        // Enter takes the safe answer: nothing goes to the switch.
+        QVERIFY(form->cancelButton()->isDefault());
+        QVERIFY(!form->acceptButton()->isDefault());
+        QPointer<TCompare_Form> previewShown(form);
+        QTest::keyClick(form->tree(), Qt::Key_Return);
+        QTRY_VERIFY(!previewShown || !previewShown->isVisible());
         QTest::qWait(500);
         QVERIFY2(!simLog().contains("put "), qPrintable(m_simLog.right(400)));
         QVERIFY(!f.form->session()->isBusy());

@@ -70,7 +70,7 @@ void TPortCopyBuffer::N4Click(const QList<int>& vRows) {
     if (!cursorOnDataRow() || !mayChangePorts(m_table)) return;
     TTableContext& ctx = m_table.context();
     if (ctx.ui &&
-        ctx.ui->messageBox(IUserInterface::MsgKind::Information, m_table.vocabulary().s(630), QString(),
+        ctx.ui->messageBox(IUserInterface::MsgKind::Warning, m_table.vocabulary().s(630), QString(),
                            IUserInterface::Yes | IUserInterface::No) == IUserInterface::No)
         return;
     TStringGrid& grid = m_table.grid();
@@ -164,7 +164,7 @@ void TPortCopyBuffer::TP_Record_AutoTelNos(int vPortStart, int vPortEnd, qint64 
                 if (vRepeatAction == TPortNumberingValues::Stop || r.telNos.size() > kMaxNumberLength ||
                     ++skips > kMaxSkips) {
                     if (ui)
-                        ui->info(QStringLiteral("自动编号时号码重复！端口号:%1,号码:%2")
+                        ui->warning(QStringLiteral("自动编号时号码重复！端口号:%1,号码:%2")
                                      .arg(grid.cell(0, clash), r.telNos));
                     grid.endUpdate();
                     return;
