@@ -79,7 +79,10 @@ void TDeviceSession::login(const QString& host, const QString& user, const QStri
     m_fieldHost = host;
     m_fieldUser = user;
     m_fieldPassword = password;
+    // The control's logout ends the session there is: until this login succeeds there is none.
     m_mtc.logout();
+    if (m_loggedIn) ui().statusText(str(1607));
+    m_loggedIn = false;
     m_mtc.setRemoteHostIP(host);
     m_mtc.setUserName(user);
     m_mtc.setPassword(password);
@@ -193,7 +196,8 @@ void TDeviceSession::onLoginErr(const QString& errCode, const QString& controlDe
         emit loginFailed(errCode, errDesc);
         return;
     }
-    ui().info(str(1340).arg(errCode, errDesc));
+    ui().statusText(str(1340).arg(errCode, errDesc));
+    ui().error(str(1340).arg(errCode, errDesc));
     emit loginFailed(errCode, errDesc);
 }
 

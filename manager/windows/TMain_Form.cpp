@@ -56,7 +56,8 @@ TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
     auto* central = new QWidget(this);
     auto* lay = new QVBoxLayout(central);
     lay->setContentsMargins(4, 2, 4, 2);
-    m_statusLine = new QLabel(QStringLiteral("Welcome!"), central);
+    // The greeting is worded with the language, until the first status replaces it.
+    m_statusLine = new QLabel(central);
     m_statusLine->setObjectName(QStringLiteral("StatusLine"));
     m_statusLine->setFrameShape(QFrame::StyledPanel);
     m_statusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -70,7 +71,10 @@ TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
     lay->addWidget(m_findBar);
     lay->addStretch(0);
     setCentralWidget(central);
-    m_ui.setStatusSink([this](const QString& text) { m_statusLine->setText(text); });
+    m_ui.setStatusSink([this](const QString& text) {
+        m_greeting = false;
+        m_statusLine->setText(text);
+    });
 
     buildToolBar();
     buildStatus();
@@ -110,8 +114,19 @@ TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
             });
     connect(m_session, &TDeviceSession::loginWaitChanged, m_login, &TLogin_Form::showWait);
     connect(m_session, &TDeviceSession::loggedIn, m_login, &TLogin_Form::loginSucceeded);
-    // A finished download opens the slot library.
-    connect(m_session, &TDeviceSession::sequenceEnded, this, [this] { refreshPages(); });
+    // A finished download opens the slot library, and says where it went.
+    connect(m_session, &TDeviceSession::sequenceEnded, this, [this](int task, bool ok) {
+        refreshPages();
+        if (ok && task >= TDeviceSession::DownloadA && task < TDeviceSession::DownloadA + 4) {
+            const TManage_DataLib& lib = m_ws.dataLib();
+            const QString text = str(1604).arg(QChar('A' + task - TDeviceSession::DownloadA),
+                                               QDir::toNativeSeparators(lib.slotDir(lib.LibName)));
+            m_ui.statusText(text);
+            m_ui.info(text);
+        }
+    });
+    // What the switch now holds is what the tables show: nothing of it is unsaved.
+    connect(m_session, &TDeviceSession::tablesUploaded, this, [this] { m_ws.changes().librarySaved(); });
     // A running transfer can be stopped from its progress box.
     TMessage_Form* box = m_ui.progressBox();
     connect(m_session, &TDeviceSession::transferStarted, box, [this, box] {
@@ -197,7 +212,7 @@ void TMain_Form::buildToolBar() {
     save->addSeparator();
     QAction* saveAs = save->addAction(QString());
     saveAs->setObjectName(QStringLiteral("SaveAs"));
-    connect(saveAs, &QAction::triggered, this, &TMain_Form::saveLibraryAs);
+    connect(saveAs, &QAction::triggered, this, [this] { saveLibraryAs(); });
     // The button itself saves back to where the open library came from (Ctrl+S too); the local
     // libraries and another folder are in its menu.
     connect(addTool(QStringLiteral("SaveLib"), save), &QToolButton::clicked, this, &TMain_Form::saveLibrary);
@@ -404,6 +419,7 @@ void TMain_Form::applyQtTranslation() {
 
 void TMain_Form::applyLanguage() {
     applyQtTranslation();
+    if (m_greeting) m_statusLine->setText(str(1603));
     // Toolbar: str_77 .. str_87 are exit, login, download, upload, open, save, reboot, export,
     // import, music, language.
     static const ToolDef tools[] = {{"Exit", 77},    {"Login", 78},   {"Download", 79}, {"Upload", 80},
@@ -446,19 +462,26 @@ void TMain_Form::applyLanguage() {
 }
 
 bool TMain_Form::saveLibrary() {
+    const TOpenedLibrary& opened = m_ws.dataLib().opened();
+    if (opened.source == TOpenedLibrary::Source::Slot) {
+        // The slot folder mirrors the switch: a save goes where the user says, never into it.
+        const int slot = QStringLiteral("abcd").indexOf(opened.name.right(1));
+        return saveLibraryAs(str(1612).arg(QChar('A' + qMax(0, slot))));
+    }
     m_pages->showAllServiceEntries();
     const bool ok = m_ws.dataLib().saveOpenLibrary();
     refreshPages();
     return ok;
 }
 
-bool TMain_Form::saveLibraryAs() {
+bool TMain_Form::saveLibraryAs(const QString& title) {
     if (!m_ws.dataLib().isLibOpen()) {
         m_ui.warning(str(583));
         return false;
     }
     const QString dir = m_chooseFolder ? m_chooseFolder()
-                                       : QFileDialog::getExistingDirectory(this, str(1033), m_ws.dataDir());
+                                       : QFileDialog::getExistingDirectory(
+                                             this, title.isEmpty() ? str(1033) : title, m_ws.dataDir());
     if (dir.isEmpty()) return false;
     m_pages->showAllServiceEntries();
     const bool ok = m_ws.dataLib().saveLibtoDir(FileNames::withSlash(dir));
@@ -479,7 +502,8 @@ bool TMain_Form::confirmClose() {
             return false;
         }
     }
-    return m_ui.messageBox(IUserInterface::MsgKind::Question, str(622), QString(),
+    // Nothing unsaved: the question warns of no loss.
+    return m_ui.messageBox(IUserInterface::MsgKind::Question, str(1600), QString(),
                            IUserInterface::Yes | IUserInterface::No) == IUserInterface::Yes;
 }
 

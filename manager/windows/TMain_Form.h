@@ -67,10 +67,11 @@ public:
 
     // The close question is answered through the user interface; tests queue the answer.
     bool confirmClose();
-    // Save (Ctrl+S, the save button): back to where the open library came from; Save as: a
-    // folder the user picks (through `chooseFolder` when set, for tests).
+    // Save (Ctrl+S, the save button): back to where the open library came from (a library
+    // downloaded from a slot: into a folder the user picks, as Save as); Save as: a folder the
+    // user picks (through `chooseFolder` when set, for tests), asked with `title`.
     bool saveLibrary();
-    bool saveLibraryAs();
+    bool saveLibraryAs(const QString& title = QString());
     void setFolderChooser(std::function<QString()> chooseFolder) { m_chooseFolder = std::move(chooseFolder); }
 
 protected:
@@ -112,6 +113,7 @@ private:
     QString m_startLink;
     QStringList m_linkLog;
     bool m_shown = false;
+    bool m_greeting = true; // the status line still shows the greeting
     bool m_closeConfirmed = false;
     int m_roleListener = 0;
     QTranslator* m_qtTranslator = nullptr; // Qt's own texts for the active pack

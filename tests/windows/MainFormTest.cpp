@@ -475,12 +475,26 @@ private slots:
         QVERIFY(!f.ui.progressBox()->isVisible());
     }
 
+    // The greeting is the pack's, in the language shown, until the first status replaces it.
+    void theGreetingFollowsTheLanguage() {
+        WindowFixture f(1);
+        f.start();
+        QCOMPARE(f.form->statusLine()->text(), f.ws->str(1603));
+        const QString english = f.ws->str(1603);
+        f.form->setLanguage(0);
+        QCOMPARE(f.form->statusLine()->text(), f.ws->str(1603));
+        QVERIFY(f.form->statusLine()->text() != english);
+        f.ui.statusText("now");
+        f.form->setLanguage(2);
+        QCOMPARE(f.form->statusLine()->text(), QString("now"));
+    }
+
     void closingAsksAndStoresTheLanguage() {
         WindowFixture f(2);
         f.start();
         f.answers.nextButtons.enqueue(IUserInterface::No);
         QVERIFY(!f.form->close());
-        QCOMPARE(f.answers.messageTexts(), QStringList{f.ws->str(622)});
+        QCOMPARE(f.answers.messageTexts(), QStringList{f.ws->str(1600)});
         QVERIFY(f.form->isVisible());
         f.answers.nextButtons.enqueue(IUserInterface::Yes);
         QVERIFY(f.form->close());
