@@ -376,6 +376,11 @@ void TMain_Form::openLink(const QString& link) {
 
 void TMain_Form::receiveLink(const QString& link) {
     m_linkLog << QStringLiteral("recev link Msg:") + link;
+    // A later start is the user looking for this window: it comes to the front, from minimized too.
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
     openLink(link);
 }
 

@@ -36,7 +36,8 @@ public:
     void setStartLink(const QString& link) { m_startLink = link; }
     // Opens a link (a library folder) as the command line and the hand-off do.
     void openLink(const QString& link);
-    // The link log of the hand-off: one line per link received from a later start.
+    // The link log of the hand-off: one line per link received from a later start, which also
+    // brings the window to the front (restored when minimized).
     const QStringList& linkLog() const { return m_linkLog; }
     void receiveLink(const QString& link);
 
