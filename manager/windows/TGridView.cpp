@@ -4,6 +4,7 @@
 #include "TGridDelegate.h"
 #include "TGridModel.h"
 #include "TGridPaste.h"
+#include "TLanguage_Pack.h"
 #include "TWindowTexts.h"
 
 #include <QApplication>
@@ -367,6 +368,10 @@ void TGridView::keyPressEvent(QKeyEvent* event) {
             pasteText(QApplication::clipboard()->text());
             return;
         }
+        if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+            clearSelectedCells();
+            return;
+        }
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
             event->modifiers() == Qt::NoModifier && currentIndex().isValid()) {
             // Enter starts editing the current cell, as F2 does; Enter in the editor moves down.
@@ -444,6 +449,38 @@ bool TGridView::pasteText(const QString& text) {
         return true;
     }
     const TLanguage_Pack* pack = language ? language() : nullptr;
+    tellRefusals(refused, WindowTexts::text(WindowTexts::PasteRefused, pack));
+    return false;
+}
+
+bool TGridView::clearSelectedCells() {
+    TStringGrid* g = grid();
+    if (!g || !currentIndex().isValid()) return false;
+    // The cells selected; in a grid that selects whole rows, the current column of those rows.
+    QModelIndexList cells;
+    if (selectionBehavior() == SelectItems) cells = selectionModel()->selectedIndexes();
+    if (cells.isEmpty())
+        for (int row : selectedGridRows())
+            cells << m_model->indexOf(currentIndex().column(), row);
+    std::sort(cells.begin(), cells.end(), [](const QModelIndex& a, const QModelIndex& b) {
+        return a.row() != b.row() ? a.row() < b.row() : a.column() < b.column();
+    });
+    QList<TGridPaste::Target> targets;
+    for (const QModelIndex& i : cells)
+        if (i.isValid() && !isColumnHidden(i.column()) && !m_model->data(i, Qt::EditRole).toString().isEmpty())
+            targets.append({i.column(), m_model->gridRow(i.row()), QString()});
+    if (targets.isEmpty()) return true;
+    // Each cell through its rules, as a paste of nothing: all are emptied, or none.
+    const QList<TGridPaste::Refusal> refused = TGridPaste::apply(*g, targets);
+    if (refused.isEmpty()) return true;
+    const TLanguage_Pack* pack = language ? language() : nullptr;
+    tellRefusals(refused, pack ? pack->str(1613) : TLanguage_Pack::nullStr());
+    return false;
+}
+
+void TGridView::tellRefusals(const QList<TGridPaste::Refusal>& refused, const QString& heading) {
+    const TStringGrid* g = grid();
+    const TLanguage_Pack* pack = language ? language() : nullptr;
     const auto word = [pack](WindowTexts::Id id) { return WindowTexts::text(id, pack); };
     QStringList lines;
     bool beyond = false;
@@ -480,10 +517,8 @@ bool TGridView::pasteText(const QString& text) {
     }
     if (beyond) lines.prepend(word(WindowTexts::PasteBeyond));
     if (m_ui)
-        m_ui->messageBox(IUserInterface::MsgKind::Warning,
-                         word(WindowTexts::PasteRefused) + QLatin1Char('\n') + lines.join(QLatin1Char('\n')),
+        m_ui->messageBox(IUserInterface::MsgKind::Warning, heading + QLatin1Char('\n') + lines.join(QLatin1Char('\n')),
                          QString(), IUserInterface::Ok);
-    return false;
 }
 
 void TGridView::commitData(QWidget* editor) {

@@ -29,6 +29,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMenu>
+#include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -85,6 +86,22 @@ TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
     connect(find, &QShortcut::activated, this, &TMain_Form::openFindBar);
     auto* saveKey = new QShortcut(QKeySequence::Save, this);
     connect(saveKey, &QShortcut::activated, this, &TMain_Form::saveLibrary);
+    // Ctrl+Tab / Ctrl+PgDn and Ctrl+Shift+Tab / Ctrl+PgUp go to the next and the previous page,
+    // round the end, also while a grid has the focus (which would take them as cursor keys).
+    for (const auto& [keys, step] :
+         {std::pair{QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, 1},
+          std::pair{QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                                        QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+                    -1}}) {
+        for (const QKeySequence& key : keys) {
+            auto* page = new QShortcut(key, this);
+            connect(page, &QShortcut::activated, this, [this, step = step] {
+                if (m_tabs->isHidden() || m_tabs->count() == 0) return;
+                m_tabs->setCurrentIndex((m_tabs->currentIndex() + step + m_tabs->count()) % m_tabs->count());
+            });
+        }
+    }
     m_findBar->searchesHiddenRows = [this](const TGridView* v) {
         return v == m_pages->view(QStringLiteral("AdvStringGrid1"));
     };
@@ -205,6 +222,19 @@ void TMain_Form::buildToolBar() {
         if (!mayReplaceLibrary()) return;
         lib.openLocalLib(i);
         refreshPages();
+    });
+    // Any folder, and the folders opened or saved last.
+    open->addSeparator();
+    QAction* openFolder = open->addAction(QString());
+    openFolder->setObjectName(QStringLiteral("OpenFolder"));
+    connect(openFolder, &QAction::triggered, this, &TMain_Form::openLibraryFolder);
+    QMenu* recent = open->addMenu(QString());
+    recent->setObjectName(QStringLiteral("RecentMenu"));
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] {
+        recent->clear();
+        for (const QString& dir : recentLibraries())
+            connect(recent->addAction(QDir::toNativeSeparators(dir)), &QAction::triggered, this,
+                    [this, dir] { openLink(dir); });
     });
     QToolButton* openBtn = addTool(QStringLiteral("OpenLib"), open);
     connect(openBtn, &QToolButton::clicked, openBtn, &QToolButton::showMenu);
@@ -393,7 +423,37 @@ bool TMain_Form::mayReplaceLibrary() {
     return m_ws.changes().mayReplace(m_ui, WindowTexts::text(WindowTexts::ReplaceUnsaved, m_ws.lang()));
 }
 
+QStringList TMain_Form::recentLibraries() const {
+    QSettings window(m_ws.iniPath(QStringLiteral("window.ini")), QSettings::IniFormat);
+    QStringList dirs;
+    for (const QString& dir : window.value(QStringLiteral("Recent/Libraries")).toStringList())
+        if (QDir(dir).exists()) dirs << dir;
+    return dirs;
+}
+
+void TMain_Form::rememberLibrary() {
+    const TManage_DataLib& lib = m_ws.dataLib();
+    if (lib.opened().source != TOpenedLibrary::Source::Folder) return;
+    const QString dir = QDir::cleanPath(lib.opened().name);
+    // The staging folder of archives and language changes is nobody's library.
+    if (dir == QDir::cleanPath(lib.stagingDir())) return;
+    QSettings window(m_ws.iniPath(QStringLiteral("window.ini")), QSettings::IniFormat);
+    QStringList dirs = window.value(QStringLiteral("Recent/Libraries")).toStringList();
+    if (!dirs.isEmpty() && dirs.first() == dir) return;
+    dirs.removeAll(dir);
+    dirs.prepend(dir);
+    constexpr int kRecent = 8;
+    window.setValue(QStringLiteral("Recent/Libraries"), dirs.mid(0, kRecent));
+}
+
+void TMain_Form::openLibraryFolder() {
+    const QString dir = m_chooseFolder ? m_chooseFolder()
+                                       : QFileDialog::getExistingDirectory(this, str(1611), m_ws.dataDir());
+    if (!dir.isEmpty()) openLink(dir);
+}
+
 void TMain_Form::refreshPages() {
+    rememberLibrary();
     updateTitle();
     if (m_ws.tablesVisible() && m_tabs->isHidden()) showTables();
     m_pages->refresh();
@@ -453,6 +513,8 @@ void TMain_Form::applyLanguage() {
     relabel(QStringLiteral("OpenMenu"), 103);
     relabel(QStringLiteral("SaveMenu"), 107);
     if (auto* a = findChild<QAction*>(QStringLiteral("SaveAs"))) a->setText(str(1030));
+    if (auto* a = findChild<QAction*>(QStringLiteral("OpenFolder"))) a->setText(str(1609));
+    if (auto* m = findChild<QMenu*>(QStringLiteral("RecentMenu"))) m->setTitle(str(1610));
     if (auto* m = findChild<QMenu*>(QStringLiteral("LangMenu"))) {
         const int keys[] = {116, 117, 807};
         const QList<QAction*> acts = m->actions();

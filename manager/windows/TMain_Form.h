@@ -73,6 +73,10 @@ public:
     // user picks (through `chooseFolder` when set, for tests), asked with `title`.
     bool saveLibrary();
     bool saveLibraryAs(const QString& title = QString());
+    // Open library, "Open folder...": a folder the user picks (the same chooser as Save as).
+    void openLibraryFolder();
+    // The library folders opened or saved last, newest first (those that still exist).
+    QStringList recentLibraries() const;
     void setFolderChooser(std::function<QString()> chooseFolder) { m_chooseFolder = std::move(chooseFolder); }
 
 protected:
@@ -90,6 +94,8 @@ private:
     void showTables();
     void applyQtTranslation();
     void updateTitle();
+    // Puts the folder library the tables hold at the top of the recent libraries.
+    void rememberLibrary();
     // Before a library replaces the working one: asks when that would lose unsaved edits.
     bool mayReplaceLibrary();
     TGridView* findTarget() const;
