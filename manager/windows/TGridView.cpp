@@ -164,6 +164,20 @@ void TGridView::applyColumns() {
         setColumnWidth(c, remembered > 0 ? remembered : fittedColumnWidth(c));
     }
     layOutFrozen();
+    fitWidthToColumns();
+}
+
+void TGridView::setShowsAllColumns(bool on) {
+    m_showsAllColumns = on;
+    fitWidthToColumns();
+}
+
+void TGridView::fitWidthToColumns() {
+    if (!m_showsAllColumns || !grid()) return;
+    int width = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (!isColumnHidden(c)) width += qMax(columnWidth(c), horizontalHeader()->sectionSizeHint(c));
+    setMinimumWidth(width + 2 * frameWidth() + verticalScrollBar()->sizeHint().width());
 }
 
 void TGridView::widenCutHeaders() {
@@ -176,6 +190,7 @@ void TGridView::widenCutHeaders() {
         if (columnWidth(c) < needed) setColumnWidth(c, needed);
     }
     layOutFrozen();
+    fitWidthToColumns();
 }
 
 int TGridView::lastShownColumn() const {

@@ -30,6 +30,9 @@ public:
     void setSettings(QSettings* settings);
     // The width that shows a column's header and the texts of its first rows.
     int fittedColumnWidth(int col) const;
+    // A pane beside another (a master grid in a splitter) is kept at least as wide as its columns,
+    // so none of its headers is cut at the pane's edge in any language.
+    void setShowsAllColumns(bool on);
 
     // Grid rows touched by the selection, top to bottom (the cursor's row when nothing is selected).
     QList<int> selectedGridRows() const;
@@ -70,6 +73,7 @@ private:
     void applyColumns();
     // The key columns (the grid's fixed columns) stay at the left when the view scrolls right.
     void layOutFrozen();
+    void fitWidthToColumns();
     int lastShownColumn() const;
     void widenCutHeaders();
     int frozenWidth() const;
@@ -96,4 +100,5 @@ private:
     IUserInterface* m_ui = nullptr;
     QTableView* m_frozen = nullptr;
     bool m_moveDownAfterEdit = false;
+    bool m_showsAllColumns = false;
 };
