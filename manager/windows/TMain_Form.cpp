@@ -537,6 +537,7 @@ bool TMain_Form::saveLibrary() {
     }
     m_pages->showAllServiceEntries();
     const bool ok = m_ws.dataLib().saveOpenLibrary();
+    if (ok) m_ui.statusText(str(584));
     refreshPages();
     return ok;
 }
@@ -552,6 +553,7 @@ bool TMain_Form::saveLibraryAs(const QString& title) {
     if (dir.isEmpty()) return false;
     m_pages->showAllServiceEntries();
     const bool ok = m_ws.dataLib().saveLibtoDir(FileNames::withSlash(dir));
+    if (ok) m_ui.statusText(str(584));
     refreshPages();
     return ok;
 }
