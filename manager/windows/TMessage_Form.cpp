@@ -62,8 +62,11 @@ void TMessage_Form::setPosition(int position) {
 }
 
 void TMessage_Form::closeBox() {
+    const bool shown = isVisible();
     hide();
     release();
+    // The box took the keyboard when it came up: the window's keys (Ctrl+S, page keys) work again.
+    if (shown && m_covered) m_covered->activateWindow();
 }
 
 void TMessage_Form::hideEvent(QHideEvent* event) {

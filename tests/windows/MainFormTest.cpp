@@ -44,7 +44,7 @@ private slots:
         TGridView* ports = f.view("AdvStringGrid1");
         QCOMPARE(ports->gridModel()->rowCount(), 3072);
         QVERIFY(WindowFixture::columnOf(*ports->grid(), 1, "8001") > 0);
-        QCOMPARE(f.form->statusLine()->text(), QString("Welcome!"));
+        QCOMPARE(f.form->statusLine()->text(), f.ws->str(1603)); // the greeting in the language shown
         QVERIFY(f.form->statusPanelText(1).contains(f.ws->str(892)));
         QVERIFY(!f.form->statusPanelText(0).isEmpty());
         QVERIFY(f.answers.messages.isEmpty());
