@@ -136,7 +136,10 @@ void TDeviceSession::login(const QString& typedHost, const QString& user, const 
     m_fieldHost = host;
     m_fieldUser = user;
     m_fieldPassword = password;
+    // The control's logout ends the session there is: until this login succeeds there is none.
     m_mtc.logout();
+    if (m_loggedIn) ui().statusText(str(1607));
+    m_loggedIn = false;
     m_mtc.setRemoteHostIP(host);
     m_mtc.setUserName(user);
     m_mtc.setPassword(password);
@@ -251,9 +254,11 @@ void TDeviceSession::onLoginErr(const QString& errCode, const QString& controlDe
         return;
     }
     // A socket error names the address and the system's reason, not a Windows number.
-    ui().info(isSocketCode(errCode)
-                  ? str(1709).arg(m_fieldHost, QString::number(m_mtc.remotePort()), errDesc)
-                  : str(1340).arg(errCode, errDesc));
+    const QString text = isSocketCode(errCode)
+                             ? str(1709).arg(m_fieldHost, QString::number(m_mtc.remotePort()), errDesc)
+                             : str(1340).arg(errCode, errDesc);
+    ui().statusText(text);
+    ui().error(text);
     emit loginFailed(errCode, errDesc);
 }
 

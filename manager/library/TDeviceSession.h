@@ -145,6 +145,9 @@ signals:
     // An upload to slot 0..3 ended without success after it had begun to replace the slot's files
     // on the switch (the failure message listed them).
     void uploadBrokeOff(int slot);
+    // The library the tables show is now in slot 0..3 of the switch (an upload completed; not a
+    // restore, which puts back another copy).
+    void tablesUploaded(int slot);
 
 private:
     enum class Call { None, Get, Put };
@@ -193,6 +196,10 @@ private:
     // True when the event answers the call the session made (and clears it).
     bool takeCall(Call kind);
 
+    // The progress box for one file of the running sequence: its name and place in the list.
+    void showTransfer(const QString& remoteName, int position, int count);
+    // A sequence that completed: the status line and one message say what was done.
+    void tellSuccess(const QString& text);
     void begin();
     void end(bool ok);
     void abandon();
@@ -233,6 +240,7 @@ private:
     // switch (false); empty when no download is staged.
     QVector<int> m_staged;
     int m_restoreSlot = -1; // a restore waits for its login
+    bool m_restoring = false; // the running upload puts a slot back from a copy
     int m_taskID = 0;       // the transfer under way
     QString m_downloadName;
     QString m_checkFolder;

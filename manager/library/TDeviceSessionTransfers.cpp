@@ -19,8 +19,6 @@
 
 namespace {
 
-const QString kCheckTitle = QStringLiteral("Checking File Download..");
-// Leads of the failure messages that no language string covers.
 
 QString fmt(const QString& pattern, const QStringList& args) {
     return TLanguage_Pack::formatText(pattern, args);
@@ -60,6 +58,7 @@ QString TDeviceSession::readBackDir() const {
 bool TDeviceSession::fetch(const QString& remoteName, const QString& localPath, int position) {
     m_call = Call::Get;
     m_warned = false;
+    showTransfer(remoteName, position, m_list.size());
     emit transferStarted(remoteName, localPath, position, m_list.size(), false);
     if (m_mtc.getFile(remoteName, localPath)) {
         watchReply();
@@ -72,6 +71,7 @@ bool TDeviceSession::fetch(const QString& remoteName, const QString& localPath, 
 bool TDeviceSession::send(const QString& localPath, const QString& remoteName, int position, int count) {
     m_call = Call::Put;
     m_warned = false;
+    showTransfer(remoteName, position, count);
     emit transferStarted(remoteName, localPath, position, count, true);
     m_mtc.putFile(localPath, remoteName);
     // An Err event raised inside putFile has already ended the sequence; no event and no transfer
@@ -83,6 +83,32 @@ bool TDeviceSession::send(const QString& localPath, const QString& remoteName, i
     if (m_call != Call::Put) return false;
     watchReply();
     return true;
+}
+
+void TDeviceSession::showTransfer(const QString& remoteName, int position, int count) {
+    const int task = taskID();
+    QString title;
+    if (isDownload(task))
+        title = str(551 + 3 * (task - DownloadA));
+    else if (isUpload(task))
+        title = str(602 + 4 * (task - UploadA));
+    else if (task == ReadBack)
+        title = str(1606);
+    else if (task == Music)
+        title = str(86);
+    else
+        return;
+    // One box for the whole sequence: the bar follows the list and reaches 100 (which closes the
+    // box) only when the sequence ends.
+    ui().progressShow(title, str(1605).arg(remoteName).arg(position + 1).arg(count));
+    ui().progressSet(count > 0 ? qBound(5, 100 * position / count, 99) : 5);
+}
+
+void TDeviceSession::tellSuccess(const QString& text) {
+    ui().progressClose();
+    ui().statusText(text);
+    ui().info(text);
+    end(true);
 }
 
 void TDeviceSession::watchReply() {
@@ -215,12 +241,16 @@ void TDeviceSession::begin() {
 void TDeviceSession::end(bool ok) {
     const int task = taskID();
     const bool brokeOff = !ok && m_running && ((isUpload(task) && m_list.cursor() > 0) || task == ReadBack);
+    const bool uploaded = ok && m_running && !m_restoring && (isUpload(task) || task == ReadBack);
     m_running = false;
+    m_restoring = false;
     m_call = Call::None;
     m_replyTimer.stop();
     discardDownload();
+    ui().progressClose();
     emit sequenceEnded(task, ok);
     if (brokeOff) emit uploadBrokeOff(task == ReadBack ? 0 : task - UploadA);
+    if (uploaded) emit tablesUploaded(task == ReadBack ? 0 : task - UploadA);
 }
 
 void TDeviceSession::cancel() {
@@ -261,7 +291,8 @@ void TDeviceSession::startRestore() {
     if (slot < 0) return;
     ui().progressShow(str(602 + 4 * slot), str(603 + 4 * slot));
     setTaskID(UploadA + slot);
-    uploadLib(TTransferList::slotFolder(slot));
+    m_restoring = true;
+    if (!uploadLib(TTransferList::slotFolder(slot))) m_restoring = false;
 }
 
 void TDeviceSession::abandon() {
@@ -414,8 +445,6 @@ void TDeviceSession::downloadNext(const QString& fileText) {
     }
     m_list.advance();
     const TTransferEntry& e = m_list.current();
-    ui().progressShow(str(551 + 3 * slot), str(552 + 3 * slot) + e.remoteName);
-    ui().progressSet(25 * m_list.cursor());
     const QString dir = slotDir(m_list.slot());
     if (slot == 0)
         ui().statusText(status + QStringLiteral(">") +
@@ -481,23 +510,21 @@ void TDeviceSession::completeDownload() {
 
 void TDeviceSession::uploadNext() {
     if (!m_list.atLast()) {
-        ui().progressSet(25 * m_list.cursor());
         m_list.advance();
         const TTransferEntry& e = m_list.current();
         send(FileNames::pathNoCase(slotDir(m_list.slot()), e.fileName), e.remoteName, m_list.cursor(),
              m_list.size());
         return;
     }
-    ui().progressSet(100);
-    ui().progressClose();
+    // Slot A goes on to its read-back in the same box.
     const int slot = taskID() - UploadA;
     if (slot == 0) {
         setTaskID(ReadBack);
         downloadLibPro(TTransferList::slotFolder(0), readBackFolder());
         return;
     }
-    ui().info(str(566 + slot));
-    end(true);
+    const QString letter = QString(QChar('A' + slot));
+    tellSuccess(m_restoring ? str(1602).arg(letter) : str(566 + slot));
 }
 
 // ---------------------------------------------------------------- read-back check of slot A
@@ -509,8 +536,6 @@ void TDeviceSession::checkNext() {
         const TTransferEntry& e = m_list.current();
         const QString local = fetchTarget(readBackDir(), m_checkNames.at(pos), true);
         ui().statusText(QStringLiteral("CheckFile Download-> "));
-        ui().progressShow(kCheckTitle, e.remoteName + QStringLiteral(" To ") + shown(local));
-        ui().progressSet(25 * pos);
         fetch(e.remoteName, local, pos);
         return;
     }
@@ -548,8 +573,7 @@ void TDeviceSession::compareSizes() {
         end(false);
         return;
     }
-    ui().info(str(960));
-    end(true);
+    tellSuccess(m_restoring ? str(1601).arg(QStringLiteral("A")) : str(960));
 }
 
 // ---------------------------------------------------------------- music upload

@@ -238,7 +238,7 @@ bool TManage_DataLib::saveOpenLibrary() {
 
 bool TManage_DataLib::openLocalLib(int index) {
     if (!openLibFromDir(slotDir(localLibFolder(index)))) return false;
-    ui().warning(str(624 + qBound(0, index, 3)));
+    ui().info(str(624 + qBound(0, index, 3)));
     return true;
 }
 

@@ -147,13 +147,16 @@ void Form_TPRecordPaste::nameWidgets() {
 }
 
 void Form_TPRecordPaste::confirm() {
-    // A first number that is no number is shown while the dialog is still open to mend it.
-    const QString problem = TPortCopyBuffer::firstNumberProblem(TeEdit_InitTelNos->text());
-    if (!problem.isEmpty()) {
+    // A start that is no number is shown while the dialog is still open to mend it.
+    for (QLineEdit* start : {TeEdit_InitTelNos, TeSpinEdit_StartNum_VPNLong, TeSpinEdit_SIPNAME_StartNum}) {
+        const QString text = start->text();
+        if (start != TeEdit_InitTelNos && text.trimmed().isEmpty()) continue; // the copied port's values stay
+        const QString problem = TPortCopyBuffer::firstNumberProblem(text);
+        if (problem.isEmpty()) continue;
         m_ws.ui().error(problem);
         m_tabs->setCurrentIndex(0);
-        TeEdit_InitTelNos->setFocus();
-        TeEdit_InitTelNos->selectAll();
+        start->setFocus();
+        start->selectAll();
         return;
     }
     accept();

@@ -100,6 +100,10 @@ void TCompareCommands::showResult(TWorkspace& other, const QString& otherName, b
     m_form->setAttribute(Qt::WA_DeleteOnClose);
     m_form->setResult(r, otherName, preview ? otherName : m_ws.str(1226));
     if (preview) connect(m_form, &QDialog::accepted, this, [this, slot] { m_pages.uploadCommand(slot); });
+    // A changed row or field leads to its cell in the working library (the "after" side).
+    connect(m_form, &TCompare_Form::jumpRequested, this, [this](const QString& id, int row, int col) {
+        if (TStringGrid* grid = TLibraryDiff::gridOf(m_ws, id)) showCell(grid, row, col, id);
+    });
     m_form->open();
     emit compareShown(m_form);
 }
@@ -198,6 +202,11 @@ void TCompareCommands::showCheck() {
             [this](const QString& table, int row, int col, const QString& grid) {
                 jumpTo(table, row, col, grid);
             });
+    // In the window's lower right corner, where it covers the least of a grid's first rows and
+    // its key columns.
+    const QRect frame = m_window->frameGeometry();
+    m_audit->adjustSize();
+    m_audit->move(frame.right() - m_audit->frameGeometry().width(), frame.bottom() - m_audit->frameGeometry().height());
     m_audit->show();
 }
 
@@ -210,6 +219,28 @@ bool TCompareCommands::jumpTo(const QString& table, int row, int col, const QStr
         for (const TGridDescriptor& g : t->describe().grids)
             if (!grid && g.grid && (gridName.isEmpty() || g.name == gridName)) grid = g.grid;
     }
+    return showCell(grid, row, col, table);
+}
+
+void TCompareCommands::keepBeside(const TGridView* view) {
+    // The dialogs that jump stay beside the cell they jumped to, never over it.
+    for (QDialog* dialog : {static_cast<QDialog*>(m_audit.data()), static_cast<QDialog*>(m_form.data())}) {
+        if (!dialog || !dialog->isVisible()) continue;
+        const QRect cell(view->viewport()->mapToGlobal(view->visualRect(view->currentIndex()).topLeft()),
+                         view->visualRect(view->currentIndex()).size());
+        QRect box = dialog->frameGeometry();
+        if (!box.intersects(cell)) continue;
+        const QRect window = m_window->frameGeometry();
+        // Below the cell when that leaves it in sight, else above it.
+        if (cell.bottom() + box.height() + 8 <= window.bottom())
+            box.moveTop(cell.bottom() + 8);
+        else
+            box.moveBottom(cell.top() - 8);
+        dialog->move(box.topLeft());
+    }
+}
+
+bool TCompareCommands::showCell(TStringGrid* grid, int row, int col, const QString& table) {
     if (!grid || row <= 0 || row >= grid->rowCount()) return false;
     // The first view of the grid, the one of its main page.
     TGridView* view = nullptr;
@@ -225,6 +256,7 @@ bool TCompareCommands::jumpTo(const QString& table, int row, int col, const QStr
     if (!grid->isRowVisible(row)) grid->setFilterActive(false);
     view->setCurrentGridCell(col, row);
     view->setFocus();
+    keepBeside(view);
     // A table the window keeps on no page (the radio routes, the VPN heads): say so rather than
     // let the jump look as if nothing happened.
     const QWidget* hidden = m_window->findChild<QWidget*>(QStringLiteral("HiddenPages"));

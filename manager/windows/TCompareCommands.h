@@ -19,6 +19,8 @@ class TSlotDownload;
 class TWorkspace;
 class dudor;
 class IUserInterface;
+class TGridView;
+class TStringGrid;
 
 class TCompareCommands : public QObject {
     Q_OBJECT
@@ -44,6 +46,8 @@ public:
     void showCheck();
     // Puts the cursor of the page that shows table `table` on a cell.
     bool jumpTo(const QString& table, int row, int col, const QString& grid = QString());
+    // Puts the cursor of the page that shows `grid` on a cell; `table` names it where no page does.
+    bool showCell(TStringGrid* grid, int row, int col, const QString& table);
 
     // For tests: the dialog last shown, the download under way.
     TCompare_Form* compareForm() const { return m_form; }
@@ -62,6 +66,8 @@ private:
     // An upload that broke off after replacing files: offers to put the slot back from the copy
     // its preview downloaded, or says that there is none.
     void offerRestore(int slot);
+    // Moves a dialog that jumped off the cell it jumped to.
+    void keepBeside(const TGridView* view);
 
     TWorkspace& m_ws;
     IUserInterface& m_ui;

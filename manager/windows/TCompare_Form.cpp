@@ -11,6 +11,11 @@
 
 namespace {
 
+// Where a row or field of the tree is in the working library.
+constexpr int kTableRole = Qt::UserRole;
+constexpr int kRowRole = Qt::UserRole + 1;
+constexpr int kColRole = Qt::UserRole + 2;
+
 QString counts(const TWorkspace& ws, int added, int removed, int changed) {
     return ws.str(1200).arg(added).arg(removed).arg(changed);
 }
@@ -37,6 +42,9 @@ TCompare_Form::TCompare_Form(const TWorkspace& ws, Mode mode, QWidget* parent)
     if (mode == Mode::UploadPreview) {
         m_accept = buttons->addButton(m_ws.str(1204), QDialogButtonBox::AcceptRole);
         m_cancel = buttons->addButton(m_ws.str(1205), QDialogButtonBox::RejectRole);
+        // Enter does not send to the switch: the safe answer is the default.
+        m_accept->setAutoDefault(false);
+        m_cancel->setDefault(true);
     } else {
         m_accept = buttons->addButton(m_ws.str(1206), QDialogButtonBox::AcceptRole);
     }
@@ -45,6 +53,13 @@ TCompare_Form::TCompare_Form(const TWorkspace& ws, Mode mode, QWidget* parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    // As in the check's findings: a double click (or Enter) on a row or a field shows its cell.
+    const auto jump = [this](QTreeWidgetItem* item) {
+        const int row = item->data(0, kRowRole).toInt();
+        if (row > 0) emit jumpRequested(item->data(0, kTableRole).toString(), row, item->data(0, kColRole).toInt());
+    };
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [jump](QTreeWidgetItem* item, int) { jump(item); });
+    connect(m_tree, &QTreeWidget::itemActivated, this, [jump](QTreeWidgetItem* item, int) { jump(item); });
 }
 
 void TCompare_Form::setResult(const TLibraryDiff::Result& result, const QString& before,
@@ -69,10 +84,17 @@ void TCompare_Form::setResult(const TLibraryDiff::Result& result, const QString&
             auto* rowItem = new QTreeWidgetItem(
                 table, {QStringLiteral("%1 %2 %3")
                             .arg(TLibraryDiff::kindName(row.kind, m_ws), t.keyTitle, row.key)});
+            // Where the row is in the working library (none for a row it no longer has).
+            const auto place = [&t, &row](QTreeWidgetItem* item, int col) {
+                item->setData(0, kTableRole, t.id);
+                item->setData(0, kRowRole, row.rowAfter);
+                item->setData(0, kColRole, col);
+            };
+            place(rowItem, row.fields.isEmpty() ? 0 : row.fields.first().col);
             for (const TLibraryDiff::FieldChange& f : row.fields) {
                 QString b = f.before, n = f.after;
                 if (f.secret && row.kind == RowChange::Changed) b = n = changedWord;
-                new QTreeWidgetItem(rowItem, {f.title, b, n});
+                place(new QTreeWidgetItem(rowItem, {f.title, b, n}), f.col);
             }
         }
     }
@@ -92,6 +114,10 @@ TAudit_Form::TAudit_Form(const TWorkspace& ws, QWidget* parent) : QDialog(parent
     m_list->setObjectName(QStringLiteral("AuditList"));
     m_list->setRootIsDecorated(false);
     m_list->setHeaderLabels({m_ws.str(1212), m_ws.str(1213), m_ws.str(1214), m_ws.str(1215)});
+    // A finding is read whole: wrapped in its column, and in full as its tooltip.
+    m_list->setWordWrap(true);
+    m_list->setTextElideMode(Qt::ElideNone);
+    m_list->header()->setStretchLastSection(true);
     layout->addWidget(m_list, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -109,7 +135,10 @@ TAudit_Form::TAudit_Form(const TWorkspace& ws, QWidget* parent) : QDialog(parent
 void TAudit_Form::setItems(const QList<Item>& items) {
     m_items = items;
     m_list->clear();
-    for (const Item& i : items)
-        new QTreeWidgetItem(m_list, {i.severity, i.table, QString::number(i.row), i.message});
+    for (const Item& i : items) {
+        auto* item = new QTreeWidgetItem(m_list, {i.severity, i.table, QString::number(i.row), i.message});
+        for (int c = 0; c < 4; ++c)
+            item->setToolTip(c, i.message);
+    }
     m_summary->setText(items.isEmpty() ? m_ws.str(1216) : m_ws.str(1217).arg(items.size()));
 }

@@ -32,6 +32,11 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     Mode mode() const { return m_mode; }
 
+signals:
+    // The user chose a row or a field (double click or Enter): its cell in the working library,
+    // by the comparison's table id.
+    void jumpRequested(const QString& tableId, int row, int col);
+
 private:
     const TWorkspace& m_ws;
     Mode m_mode;

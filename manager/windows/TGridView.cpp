@@ -4,6 +4,7 @@
 #include "TGridDelegate.h"
 #include "TGridModel.h"
 #include "TGridPaste.h"
+#include "TLanguage_Pack.h"
 #include "TWindowTexts.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 TGridView::TGridView(QWidget* parent) : QTableView(parent) {
     m_model = new TGridModel(nullptr, this);
     m_delegate = new TGridDelegate(this);
+    m_delegate->language = [this] { return language ? language() : nullptr; };
     setModel(m_model);
     setItemDelegate(m_delegate);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -162,6 +164,20 @@ void TGridView::applyColumns() {
         setColumnWidth(c, remembered > 0 ? remembered : fittedColumnWidth(c));
     }
     layOutFrozen();
+    fitWidthToColumns();
+}
+
+void TGridView::setShowsAllColumns(bool on) {
+    m_showsAllColumns = on;
+    fitWidthToColumns();
+}
+
+void TGridView::fitWidthToColumns() {
+    if (!m_showsAllColumns || !grid()) return;
+    int width = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (!isColumnHidden(c)) width += qMax(columnWidth(c), horizontalHeader()->sectionSizeHint(c));
+    setMinimumWidth(width + 2 * frameWidth() + verticalScrollBar()->sizeHint().width());
 }
 
 void TGridView::widenCutHeaders() {
@@ -174,6 +190,7 @@ void TGridView::widenCutHeaders() {
         if (columnWidth(c) < needed) setColumnWidth(c, needed);
     }
     layOutFrozen();
+    fitWidthToColumns();
 }
 
 int TGridView::lastShownColumn() const {
@@ -366,6 +383,10 @@ void TGridView::keyPressEvent(QKeyEvent* event) {
             pasteText(QApplication::clipboard()->text());
             return;
         }
+        if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+            clearSelectedCells();
+            return;
+        }
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
             event->modifiers() == Qt::NoModifier && currentIndex().isValid()) {
             // Enter starts editing the current cell, as F2 does; Enter in the editor moves down.
@@ -443,6 +464,38 @@ bool TGridView::pasteText(const QString& text) {
         return true;
     }
     const TLanguage_Pack* pack = language ? language() : nullptr;
+    tellRefusals(refused, WindowTexts::text(WindowTexts::PasteRefused, pack));
+    return false;
+}
+
+bool TGridView::clearSelectedCells() {
+    TStringGrid* g = grid();
+    if (!g || !currentIndex().isValid()) return false;
+    // The cells selected; in a grid that selects whole rows, the current column of those rows.
+    QModelIndexList cells;
+    if (selectionBehavior() == SelectItems) cells = selectionModel()->selectedIndexes();
+    if (cells.isEmpty())
+        for (int row : selectedGridRows())
+            cells << m_model->indexOf(currentIndex().column(), row);
+    std::sort(cells.begin(), cells.end(), [](const QModelIndex& a, const QModelIndex& b) {
+        return a.row() != b.row() ? a.row() < b.row() : a.column() < b.column();
+    });
+    QList<TGridPaste::Target> targets;
+    for (const QModelIndex& i : cells)
+        if (i.isValid() && !isColumnHidden(i.column()) && !m_model->data(i, Qt::EditRole).toString().isEmpty())
+            targets.append({i.column(), m_model->gridRow(i.row()), QString()});
+    if (targets.isEmpty()) return true;
+    // Each cell through its rules, as a paste of nothing: all are emptied, or none.
+    const QList<TGridPaste::Refusal> refused = TGridPaste::apply(*g, targets);
+    if (refused.isEmpty()) return true;
+    const TLanguage_Pack* pack = language ? language() : nullptr;
+    tellRefusals(refused, pack ? pack->str(1613) : TLanguage_Pack::nullStr());
+    return false;
+}
+
+void TGridView::tellRefusals(const QList<TGridPaste::Refusal>& refused, const QString& heading) {
+    const TStringGrid* g = grid();
+    const TLanguage_Pack* pack = language ? language() : nullptr;
     const auto word = [pack](WindowTexts::Id id) { return WindowTexts::text(id, pack); };
     QStringList lines;
     bool beyond = false;
@@ -475,16 +528,12 @@ bool TGridView::pasteText(const QString& text) {
             why = r.message;
             break;
         }
-        const QString key = g->fixedCols() > 0 && r.col != 0 ? g->cell(0, r.row) : QString();
-        const QString rowName = key.isEmpty() ? word(WindowTexts::PasteRow).arg(r.row) : key;
-        lines << word(WindowTexts::PasteCell).arg(rowName, g->cell(r.col, 0), why);
+        lines << WindowTexts::cellRefusal(*g, r.col, r.row, why, pack);
     }
     if (beyond) lines.prepend(word(WindowTexts::PasteBeyond));
     if (m_ui)
-        m_ui->messageBox(IUserInterface::MsgKind::Warning,
-                         word(WindowTexts::PasteRefused) + QLatin1Char('\n') + lines.join(QLatin1Char('\n')),
+        m_ui->messageBox(IUserInterface::MsgKind::Warning, heading + QLatin1Char('\n') + lines.join(QLatin1Char('\n')),
                          QString(), IUserInterface::Ok);
-    return false;
 }
 
 void TGridView::commitData(QWidget* editor) {

@@ -1,6 +1,8 @@
 #pragma once
 // The table view of every grid page: hides the grid's zero-width columns, keeps the grid's cursor,
 // forwards cursor moves to the table's rules and keeps an editor open when its text was refused.
+#include "TGridPaste.h"
+
 #include <QTableView>
 
 #include <functional>
@@ -28,6 +30,9 @@ public:
     void setSettings(QSettings* settings);
     // The width that shows a column's header and the texts of its first rows.
     int fittedColumnWidth(int col) const;
+    // A pane beside another (a master grid in a splitter) is kept at least as wide as its columns,
+    // so none of its headers is cut at the pane's edge in any language.
+    void setShowsAllColumns(bool on);
 
     // Grid rows touched by the selection, top to bottom (the cursor's row when nothing is selected).
     QList<int> selectedGridRows() const;
@@ -44,6 +49,9 @@ public:
     // Texts from a spreadsheet pasted at the current cell (or, for one text, into every selected
     // cell), through each cell's rules: all of them go in, or none and the refused cells are named.
     bool pasteText(const QString& text);
+    // Delete: empties the selected cells (in a grid that selects rows, the current column of the
+    // selected rows) through each cell's rules: all of them, or none and the refused cells are named.
+    bool clearSelectedCells();
     // The language of the view's own messages (0, 1, 2).
     std::function<const TLanguage_Pack*()> language;
 
@@ -60,9 +68,12 @@ protected:
     void commitData(QWidget* editor) override;
 
 private:
+    // One message naming every cell that refused its text, under `heading`.
+    void tellRefusals(const QList<TGridPaste::Refusal>& refused, const QString& heading);
     void applyColumns();
     // The key columns (the grid's fixed columns) stay at the left when the view scrolls right.
     void layOutFrozen();
+    void fitWidthToColumns();
     int lastShownColumn() const;
     void widenCutHeaders();
     int frozenWidth() const;
@@ -89,4 +100,5 @@ private:
     IUserInterface* m_ui = nullptr;
     QTableView* m_frozen = nullptr;
     bool m_moveDownAfterEdit = false;
+    bool m_showsAllColumns = false;
 };

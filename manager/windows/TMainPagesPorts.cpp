@@ -134,7 +134,7 @@ void TMainPages::pastePortRows() {
 
 void TMainPages::batchPastePorts() {
     TPortCopyBuffer& buf = m_ws.ports().copyBuffer();
-    TPortNumberingValues* values = buf.TP_RecVAutoNum_N9Click();
+    TPortNumberingValues* values = buf.TP_RecVAutoNum_N9Click(view(QStringLiteral("AdvStringGrid1"))->selectedGridRows());
     if (!values) return;
     if (m_numbering->run(*values)) buf.Confirm_TeButtonClick(*values);
 }

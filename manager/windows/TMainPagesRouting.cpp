@@ -21,6 +21,7 @@ void TMainPages::buildRoutePage() {
     auto* split = new QSplitter(page);
     page->layout()->addWidget(split);
     auto* groups = newView(split, QStringLiteral("RtnGrp_AdvStringGrid"));
+    groups->setShowsAllColumns(true);
     split->addWidget(groups);
     auto* right = new QWidget(split);
     auto* rl = new QVBoxLayout(right);
@@ -70,6 +71,7 @@ void TMainPages::buildServicePage() {
     auto* split = new QSplitter(page);
     page->layout()->addWidget(split);
     TGridView* classes = newView(split, QStringLiteral("SrvClass_AdvStringGrid"));
+    classes->setShowsAllColumns(true);
     split->addWidget(classes);
     TGridView* entries = newView(split, QStringLiteral("Srv_AdvStringGrid"));
     split->addWidget(entries);

@@ -29,6 +29,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMenu>
+#include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -56,7 +57,8 @@ TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
     auto* central = new QWidget(this);
     auto* lay = new QVBoxLayout(central);
     lay->setContentsMargins(4, 2, 4, 2);
-    m_statusLine = new QLabel(QStringLiteral("Welcome!"), central);
+    // The greeting is worded with the language, until the first status replaces it.
+    m_statusLine = new QLabel(central);
     m_statusLine->setObjectName(QStringLiteral("StatusLine"));
     m_statusLine->setFrameShape(QFrame::StyledPanel);
     m_statusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -70,7 +72,10 @@ TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
     lay->addWidget(m_findBar);
     lay->addStretch(0);
     setCentralWidget(central);
-    m_ui.setStatusSink([this](const QString& text) { m_statusLine->setText(text); });
+    m_ui.setStatusSink([this](const QString& text) {
+        m_greeting = false;
+        m_statusLine->setText(text);
+    });
 
     buildToolBar();
     buildStatus();
@@ -81,6 +86,22 @@ TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
     connect(find, &QShortcut::activated, this, &TMain_Form::openFindBar);
     auto* saveKey = new QShortcut(QKeySequence::Save, this);
     connect(saveKey, &QShortcut::activated, this, &TMain_Form::saveLibrary);
+    // Ctrl+Tab / Ctrl+PgDn and Ctrl+Shift+Tab / Ctrl+PgUp go to the next and the previous page,
+    // round the end, also while a grid has the focus (which would take them as cursor keys).
+    for (const auto& [keys, step] :
+         {std::pair{QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, 1},
+          std::pair{QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                                        QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+                    -1}}) {
+        for (const QKeySequence& key : keys) {
+            auto* page = new QShortcut(key, this);
+            connect(page, &QShortcut::activated, this, [this, step = step] {
+                if (m_tabs->isHidden() || m_tabs->count() == 0) return;
+                m_tabs->setCurrentIndex((m_tabs->currentIndex() + step + m_tabs->count()) % m_tabs->count());
+            });
+        }
+    }
     m_findBar->searchesHiddenRows = [this](const TGridView* v) {
         return v == m_pages->view(QStringLiteral("AdvStringGrid1"));
     };
@@ -110,8 +131,19 @@ TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
             });
     connect(m_session, &TDeviceSession::loginWaitChanged, m_login, &TLogin_Form::showWait);
     connect(m_session, &TDeviceSession::loggedIn, m_login, &TLogin_Form::loginSucceeded);
-    // A finished download opens the slot library.
-    connect(m_session, &TDeviceSession::sequenceEnded, this, [this] { refreshPages(); });
+    // A finished download opens the slot library, and says where it went.
+    connect(m_session, &TDeviceSession::sequenceEnded, this, [this](int task, bool ok) {
+        refreshPages();
+        if (ok && task >= TDeviceSession::DownloadA && task < TDeviceSession::DownloadA + 4) {
+            const TManage_DataLib& lib = m_ws.dataLib();
+            const QString text = str(1604).arg(QChar('A' + task - TDeviceSession::DownloadA),
+                                               QDir::toNativeSeparators(lib.slotDir(lib.LibName)));
+            m_ui.statusText(text);
+            m_ui.info(text);
+        }
+    });
+    // What the switch now holds is what the tables show: nothing of it is unsaved.
+    connect(m_session, &TDeviceSession::tablesUploaded, this, [this] { m_ws.changes().librarySaved(); });
     // A running transfer can be stopped from its progress box.
     TMessage_Form* box = m_ui.progressBox();
     connect(m_session, &TDeviceSession::transferStarted, box, [this, box] {
@@ -191,13 +223,26 @@ void TMain_Form::buildToolBar() {
         lib.openLocalLib(i);
         refreshPages();
     });
+    // Any folder, and the folders opened or saved last.
+    open->addSeparator();
+    QAction* openFolder = open->addAction(QString());
+    openFolder->setObjectName(QStringLiteral("OpenFolder"));
+    connect(openFolder, &QAction::triggered, this, &TMain_Form::openLibraryFolder);
+    QMenu* recent = open->addMenu(QString());
+    recent->setObjectName(QStringLiteral("RecentMenu"));
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] {
+        recent->clear();
+        for (const QString& dir : recentLibraries())
+            connect(recent->addAction(QDir::toNativeSeparators(dir)), &QAction::triggered, this,
+                    [this, dir] { openLink(dir); });
+    });
     QToolButton* openBtn = addTool(QStringLiteral("OpenLib"), open);
     connect(openBtn, &QToolButton::clicked, openBtn, &QToolButton::showMenu);
     QMenu* save = slotMenu(QStringLiteral("SaveMenu"), [&lib](int i) { lib.saveLocalLib(i); });
     save->addSeparator();
     QAction* saveAs = save->addAction(QString());
     saveAs->setObjectName(QStringLiteral("SaveAs"));
-    connect(saveAs, &QAction::triggered, this, &TMain_Form::saveLibraryAs);
+    connect(saveAs, &QAction::triggered, this, [this] { saveLibraryAs(); });
     // The button itself saves back to where the open library came from (Ctrl+S too); the local
     // libraries and another folder are in its menu.
     connect(addTool(QStringLiteral("SaveLib"), save), &QToolButton::clicked, this, &TMain_Form::saveLibrary);
@@ -361,6 +406,11 @@ void TMain_Form::openLink(const QString& link) {
 
 void TMain_Form::receiveLink(const QString& link) {
     m_linkLog << QStringLiteral("recev link Msg:") + link;
+    // A later start is the user looking for this window: it comes to the front, from minimized too.
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
     openLink(link);
 }
 
@@ -373,7 +423,37 @@ bool TMain_Form::mayReplaceLibrary() {
     return m_ws.changes().mayReplace(m_ui, WindowTexts::text(WindowTexts::ReplaceUnsaved, m_ws.lang()));
 }
 
+QStringList TMain_Form::recentLibraries() const {
+    QSettings window(m_ws.iniPath(QStringLiteral("window.ini")), QSettings::IniFormat);
+    QStringList dirs;
+    for (const QString& dir : window.value(QStringLiteral("Recent/Libraries")).toStringList())
+        if (QDir(dir).exists()) dirs << dir;
+    return dirs;
+}
+
+void TMain_Form::rememberLibrary() {
+    const TManage_DataLib& lib = m_ws.dataLib();
+    if (lib.opened().source != TOpenedLibrary::Source::Folder) return;
+    const QString dir = QDir::cleanPath(lib.opened().name);
+    // The staging folder of archives and language changes is nobody's library.
+    if (dir == QDir::cleanPath(lib.stagingDir())) return;
+    QSettings window(m_ws.iniPath(QStringLiteral("window.ini")), QSettings::IniFormat);
+    QStringList dirs = window.value(QStringLiteral("Recent/Libraries")).toStringList();
+    if (!dirs.isEmpty() && dirs.first() == dir) return;
+    dirs.removeAll(dir);
+    dirs.prepend(dir);
+    constexpr int kRecent = 8;
+    window.setValue(QStringLiteral("Recent/Libraries"), dirs.mid(0, kRecent));
+}
+
+void TMain_Form::openLibraryFolder() {
+    const QString dir = m_chooseFolder ? m_chooseFolder()
+                                       : QFileDialog::getExistingDirectory(this, str(1611), m_ws.dataDir());
+    if (!dir.isEmpty()) openLink(dir);
+}
+
 void TMain_Form::refreshPages() {
+    rememberLibrary();
     updateTitle();
     if (m_ws.tablesVisible() && m_tabs->isHidden()) showTables();
     m_pages->refresh();
@@ -404,6 +484,7 @@ void TMain_Form::applyQtTranslation() {
 
 void TMain_Form::applyLanguage() {
     applyQtTranslation();
+    if (m_greeting) m_statusLine->setText(str(1603));
     // Toolbar: str_77 .. str_87 are exit, login, download, upload, open, save, reboot, export,
     // import, music, language.
     static const ToolDef tools[] = {{"Exit", 77},    {"Login", 78},   {"Download", 79}, {"Upload", 80},
@@ -432,6 +513,8 @@ void TMain_Form::applyLanguage() {
     relabel(QStringLiteral("OpenMenu"), 103);
     relabel(QStringLiteral("SaveMenu"), 107);
     if (auto* a = findChild<QAction*>(QStringLiteral("SaveAs"))) a->setText(str(1030));
+    if (auto* a = findChild<QAction*>(QStringLiteral("OpenFolder"))) a->setText(str(1609));
+    if (auto* m = findChild<QMenu*>(QStringLiteral("RecentMenu"))) m->setTitle(str(1610));
     if (auto* m = findChild<QMenu*>(QStringLiteral("LangMenu"))) {
         const int keys[] = {116, 117, 807};
         const QList<QAction*> acts = m->actions();
@@ -446,22 +529,31 @@ void TMain_Form::applyLanguage() {
 }
 
 bool TMain_Form::saveLibrary() {
+    const TOpenedLibrary& opened = m_ws.dataLib().opened();
+    if (opened.source == TOpenedLibrary::Source::Slot) {
+        // The slot folder mirrors the switch: a save goes where the user says, never into it.
+        const int slot = QStringLiteral("abcd").indexOf(opened.name.right(1));
+        return saveLibraryAs(str(1612).arg(QChar('A' + qMax(0, slot))));
+    }
     m_pages->showAllServiceEntries();
     const bool ok = m_ws.dataLib().saveOpenLibrary();
+    if (ok) m_ui.statusText(str(584));
     refreshPages();
     return ok;
 }
 
-bool TMain_Form::saveLibraryAs() {
+bool TMain_Form::saveLibraryAs(const QString& title) {
     if (!m_ws.dataLib().isLibOpen()) {
         m_ui.warning(str(583));
         return false;
     }
     const QString dir = m_chooseFolder ? m_chooseFolder()
-                                       : QFileDialog::getExistingDirectory(this, str(1033), m_ws.dataDir());
+                                       : QFileDialog::getExistingDirectory(
+                                             this, title.isEmpty() ? str(1033) : title, m_ws.dataDir());
     if (dir.isEmpty()) return false;
     m_pages->showAllServiceEntries();
     const bool ok = m_ws.dataLib().saveLibtoDir(FileNames::withSlash(dir));
+    if (ok) m_ui.statusText(str(584));
     refreshPages();
     return ok;
 }
@@ -479,7 +571,8 @@ bool TMain_Form::confirmClose() {
             return false;
         }
     }
-    return m_ui.messageBox(IUserInterface::MsgKind::Question, str(622), QString(),
+    // Nothing unsaved: the question warns of no loss.
+    return m_ui.messageBox(IUserInterface::MsgKind::Question, str(1600), QString(),
                            IUserInterface::Yes | IUserInterface::No) == IUserInterface::Yes;
 }
 

@@ -36,7 +36,8 @@ public:
     void setStartLink(const QString& link) { m_startLink = link; }
     // Opens a link (a library folder) as the command line and the hand-off do.
     void openLink(const QString& link);
-    // The link log of the hand-off: one line per link received from a later start.
+    // The link log of the hand-off: one line per link received from a later start, which also
+    // brings the window to the front (restored when minimized).
     const QStringList& linkLog() const { return m_linkLog; }
     void receiveLink(const QString& link);
 
@@ -67,10 +68,15 @@ public:
 
     // The close question is answered through the user interface; tests queue the answer.
     bool confirmClose();
-    // Save (Ctrl+S, the save button): back to where the open library came from; Save as: a
-    // folder the user picks (through `chooseFolder` when set, for tests).
+    // Save (Ctrl+S, the save button): back to where the open library came from (a library
+    // downloaded from a slot: into a folder the user picks, as Save as); Save as: a folder the
+    // user picks (through `chooseFolder` when set, for tests), asked with `title`.
     bool saveLibrary();
-    bool saveLibraryAs();
+    bool saveLibraryAs(const QString& title = QString());
+    // Open library, "Open folder...": a folder the user picks (the same chooser as Save as).
+    void openLibraryFolder();
+    // The library folders opened or saved last, newest first (those that still exist).
+    QStringList recentLibraries() const;
     void setFolderChooser(std::function<QString()> chooseFolder) { m_chooseFolder = std::move(chooseFolder); }
 
 protected:
@@ -88,6 +94,8 @@ private:
     void showTables();
     void applyQtTranslation();
     void updateTitle();
+    // Puts the folder library the tables hold at the top of the recent libraries.
+    void rememberLibrary();
     // Before a library replaces the working one: asks when that would lose unsaved edits.
     bool mayReplaceLibrary();
     TGridView* findTarget() const;
@@ -112,6 +120,7 @@ private:
     QString m_startLink;
     QStringList m_linkLog;
     bool m_shown = false;
+    bool m_greeting = true; // the status line still shows the greeting
     bool m_closeConfirmed = false;
     int m_roleListener = 0;
     QTranslator* m_qtTranslator = nullptr; // Qt's own texts for the active pack

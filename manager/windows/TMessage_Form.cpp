@@ -46,7 +46,9 @@ void TMessage_Form::showBox(const QString& title, const QString& text) {
     show();
     raise();
     // Transfers are driven by socket events, so nothing has to be pumped here: painting the box
-    // now is enough, and no nested event loop can re-enter the caller.
+    // now is enough, and no nested event loop can re-enter the caller. The labels are laid out
+    // first, or a box shown for the first time paints them nowhere.
+    if (layout()) layout()->activate();
     repaint();
 }
 
@@ -60,8 +62,11 @@ void TMessage_Form::setPosition(int position) {
 }
 
 void TMessage_Form::closeBox() {
+    const bool shown = isVisible();
     hide();
     release();
+    // The box took the keyboard when it came up: the window's keys (Ctrl+S, page keys) work again.
+    if (shown && m_covered) m_covered->activateWindow();
 }
 
 void TMessage_Form::hideEvent(QHideEvent* event) {

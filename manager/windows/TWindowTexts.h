@@ -4,6 +4,7 @@
 #include <QString>
 
 class TLanguage_Pack;
+class TStringGrid;
 
 namespace WindowTexts {
 
@@ -36,5 +37,7 @@ enum Id {
 
 // The text in `pack` ("(Null)" without one).
 QString text(Id id, const TLanguage_Pack* pack);
+// Why a cell does not take a text, naming the cell by its row's key (or number) and its column.
+QString cellRefusal(const TStringGrid& grid, int col, int row, const QString& why, const TLanguage_Pack* pack);
 
 } // namespace WindowTexts

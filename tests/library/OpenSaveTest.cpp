@@ -201,6 +201,7 @@ TEST_F(LibraryFixture, LocalLibrariesOpenWithTheirNoticeAndSaveIntoTheirFolders)
     startWorkspace();
     ASSERT_TRUE(lib().openLocalLib(0));
     EXPECT_EQ(ui.messageTexts(), QStringList{ws->str(624)});
+    EXPECT_EQ(ui.messages[0].kind, IUserInterface::MsgKind::Information) << "a success, not a warning";
     setPortField(1, kUserName, QStringLiteral("Saved to B"));
     ui.reset();
     ASSERT_TRUE(lib().saveLocalLib(1));

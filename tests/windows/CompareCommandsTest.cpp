@@ -12,6 +12,7 @@
 #include "dudor.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -84,7 +85,12 @@ private slots:
         QVERIFY(!QFile::exists(f.programDir + "Data/lib_a/TP.csv"));
         QCOMPARE(ports.grid().cell(ports.sysCol(TPField::telNos), 1), QString("8101"));
 
-        form->cancelButton()->click();
+        // Enter takes the safe answer: nothing goes to the switch.
+        QVERIFY(form->cancelButton()->isDefault());
+        QVERIFY(!form->acceptButton()->isDefault());
+        QPointer<TCompare_Form> previewShown(form);
+        QTest::keyClick(form->tree(), Qt::Key_Return);
+        QTRY_VERIFY(!previewShown || !previewShown->isVisible());
         QTest::qWait(500);
         QVERIFY2(!simLog().contains("put "), qPrintable(m_simLog.right(400)));
         QVERIFY(!f.form->session()->isBusy());
@@ -134,6 +140,18 @@ private slots:
         QCOMPARE(form->mode(), TCompare_Form::Mode::Compare);
         QCOMPARE(form->tree()->topLevelItemCount(), 1);
         QVERIFY(form->summary()->text().contains("1 changed"));
+        // A double click on the changed field leads to its cell, as a finding of the check does.
+        f.form->tabs()->setCurrentIndex(f.form->tabs()->count() - 1);
+        QTreeWidgetItem* field = form->tree()->topLevelItem(0)->child(0)->child(0);
+        QVERIFY(field);
+        form->tree()->scrollToItem(field);
+        const QPoint at = form->tree()->visualItemRect(field).center();
+        QTest::mouseClick(form->tree()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(form->tree()->viewport(), Qt::LeftButton, {}, at);
+        TGridView* portView = f.view("AdvStringGrid1");
+        QVERIFY(portView->isVisible());
+        QCOMPARE(portView->currentGridRow(), 7);
+        QCOMPARE(portView->currentGridCol(), ports.sysCol(TPField::serviceCalss));
         form->accept();
 
         f.form->compare()->showCheck();
@@ -144,12 +162,26 @@ private slots:
             if (audit->list()->topLevelItem(i)->text(3).contains("service class 30"))
                 finding = audit->list()->topLevelItem(i);
         QVERIFY(finding);
+        // Findings are read whole: wrapped, and in full as tooltips.
+        QVERIFY(audit->list()->wordWrap());
+        QCOMPARE(finding->toolTip(3), finding->text(3));
         f.form->tabs()->setCurrentIndex(f.form->tabs()->count() - 1);
         emit audit->list()->itemActivated(finding, 0);
         TGridView* view = f.view("AdvStringGrid1");
         QVERIFY(view->isVisible());
         QCOMPARE(view->currentGridRow(), 7);
         QCOMPARE(view->currentGridCol(), ports.sysCol(TPField::serviceCalss));
+        // The dialog stays beside the cell it led to.
+        const QRect cell(view->viewport()->mapToGlobal(view->visualRect(view->currentIndex()).topLeft()),
+                         view->visualRect(view->currentIndex()).size());
+        QVERIFY2(!audit->frameGeometry().intersects(cell),
+                 qPrintable(QString("dialog %1,%2 %3x%4 over the cell at %5,%6")
+                                .arg(audit->frameGeometry().x())
+                                .arg(audit->frameGeometry().y())
+                                .arg(audit->frameGeometry().width())
+                                .arg(audit->frameGeometry().height())
+                                .arg(cell.x())
+                                .arg(cell.y())));
     }
 
     // Every grid a table describes as its own has a view in the window, and a finding naming the

@@ -70,6 +70,18 @@ private slots:
         QCOMPARE(f.form->linkLog(), QStringList{"recev link Msg:" + lib + "/"});
         QVERIFY(f.form->tabs()->isVisible());
         QVERIFY(f.answers.messages.isEmpty());
+
+        // Minimized, a start without a folder brings the window back, opening nothing.
+        f.form->showMinimized();
+        QTRY_VERIFY(f.form->isMinimized());
+        QProcess* third = startCopy(running.name(), f.programDir, {}, this);
+        QVERIFY(received.wait(10000));
+        QVERIFY(third->waitForFinished(10000));
+        QCOMPARE(third->exitCode(), 0);
+        QTRY_VERIFY(!f.form->isMinimized());
+        QVERIFY(f.form->isVisible());
+        QCOMPARE(f.form->linkLog().size(), 2);
+        QVERIFY(f.answers.messages.isEmpty());
     }
 
     void aSocketLeftByAKilledCopyDoesNotBlockTheNextStart() {

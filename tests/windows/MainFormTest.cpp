@@ -8,6 +8,7 @@
 #include "WindowFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -43,7 +44,7 @@ private slots:
         TGridView* ports = f.view("AdvStringGrid1");
         QCOMPARE(ports->gridModel()->rowCount(), 3072);
         QVERIFY(WindowFixture::columnOf(*ports->grid(), 1, "8001") > 0);
-        QCOMPARE(f.form->statusLine()->text(), QString("Welcome!"));
+        QCOMPARE(f.form->statusLine()->text(), f.ws->str(1603)); // the greeting in the language shown
         QVERIFY(f.form->statusPanelText(1).contains(f.ws->str(892)));
         QVERIFY(!f.form->statusPanelText(0).isEmpty());
         QVERIFY(f.answers.messages.isEmpty());
@@ -475,12 +476,124 @@ private slots:
         QVERIFY(!f.ui.progressBox()->isVisible());
     }
 
+    // Open library offers any folder, and the folders opened last come back in its recent list.
+    void anyFolderOpensAndComesBackInTheRecentList() {
+        WindowFixture f(1);
+        f.start(f.sampleLibrary());
+        const QString dir = f.dir.path() + "/site one/";
+        QVERIFY(copyTree(f.sampleLibrary(), dir));
+        f.form->setFolderChooser([dir] { return dir; });
+        auto* folder = f.form->findChild<QAction*>("OpenFolder");
+        QVERIFY(folder && f.form->findChild<QMenu*>("OpenMenu")->actions().contains(folder));
+        QCOMPARE(folder->text(), f.ws->str(1609));
+        folder->trigger();
+        QVERIFY2(f.form->windowTitle().contains(dir), qPrintable(f.form->windowTitle()));
+        QCOMPARE(f.form->recentLibraries().value(0), QDir::cleanPath(dir));
+        QCOMPARE(f.form->recentLibraries().value(1), QDir::cleanPath(f.sampleLibrary()));
+
+        f.form->openLink(f.sampleLibrary());
+        QVERIFY(!f.form->windowTitle().contains(dir));
+        auto* recent = f.form->findChild<QMenu*>("RecentMenu");
+        QCOMPARE(recent->title(), f.ws->str(1610));
+        emit recent->aboutToShow();
+        QAction* again = nullptr;
+        for (QAction* a : recent->actions())
+            if (a->text() == QDir::toNativeSeparators(QDir::cleanPath(dir))) again = a;
+        QVERIFY(again);
+        again->trigger();
+        QVERIFY(f.form->windowTitle().contains(dir));
+    }
+
+    // Ctrl+Tab / Ctrl+PgDn and Ctrl+Shift+Tab / Ctrl+PgUp change page while a grid has the focus.
+    void pageKeysChangePage() {
+        WindowFixture f;
+        f.start(f.sampleLibrary());
+        QTabWidget* tabs = f.form->tabs();
+        QCOMPARE(tabs->currentIndex(), 0);
+        f.view("AdvStringGrid1")->setFocus();
+        const auto press = [](Qt::Key key, Qt::KeyboardModifiers mods) {
+            QWidget* at = QApplication::focusWidget();
+            QVERIFY(at);
+            QTest::keyClick(at, key, mods);
+        };
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 1);
+        press(Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 2);
+        press(Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 1);
+        press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(tabs->currentIndex(), 0);
+        press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(tabs->currentIndex(), tabs->count() - 1);
+    }
+
+    // Delete empties the selected cells through their rules, as one undo step; a cell that cannot
+    // be empty stops it and is named.
+    void deleteEmptiesCellsThroughTheirRules() {
+        WindowFixture f(1);
+        f.start(f.sampleLibrary());
+        TGridView* ports = f.view("AdvStringGrid1");
+        TStringGrid& g = *ports->grid();
+        const int nameCol = f.ws->ports().sysCol(TPField::userName);
+        const int classCol = f.ws->ports().sysCol(TPField::serviceCalss);
+        int first = -1;
+        for (int r = 1; r + 2 < g.rowCount() && first < 0; ++r)
+            if (g.rules()->canEdit(nameCol, r) && g.rules()->canEdit(nameCol, r + 1) && g.rules()->canEdit(nameCol, r + 2) &&
+                g.rules()->canEdit(classCol, r) && !g.cell(classCol, r).isEmpty())
+                first = r;
+        QVERIFY(first > 0);
+        for (int r = first; r < first + 3; ++r)
+            g.setCell(nameCol, r, QString("name %1").arg(r));
+        QCoreApplication::processEvents(); // the edit above is a step of its own
+        const auto click = [ports](int col, int row, Qt::KeyboardModifiers mods) {
+            const QModelIndex i = ports->gridModel()->indexOf(col, row);
+            ports->scrollTo(i);
+            QTest::mouseClick(ports->viewport(), Qt::LeftButton, mods, ports->visualRect(i).center());
+        };
+        click(nameCol, first, Qt::NoModifier);
+        click(nameCol, first + 2, Qt::ShiftModifier);
+        QTest::keyClick(ports, Qt::Key_Delete);
+        for (int r = first; r < first + 3; ++r)
+            QCOMPARE(g.cell(nameCol, r), QString());
+        QVERIFY(f.answers.messages.isEmpty());
+        QCoreApplication::processEvents();
+        QTest::keyClick(ports, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        for (int r = first; r < first + 3; ++r)
+            QCOMPARE(g.cell(nameCol, r), QString("name %1").arg(r));
+
+        // A service class cannot be emptied: nothing changes and the cell is named.
+        const QString classBefore = g.cell(classCol, first);
+        click(classCol, first, Qt::NoModifier);
+        QTest::keyClick(ports, Qt::Key_Delete);
+        QCOMPARE(g.cell(classCol, first), classBefore);
+        QCOMPARE(f.answers.messages.size(), 1);
+        QVERIFY2(f.answers.messages[0].text.startsWith(f.ws->str(1613)) &&
+                     f.answers.messages[0].text.contains(g.cell(classCol, 0)),
+                 qPrintable(f.answers.messages[0].text));
+    }
+
+    // The greeting is the pack's, in the language shown, until the first status replaces it.
+    void theGreetingFollowsTheLanguage() {
+        WindowFixture f(1);
+        f.start();
+        QCOMPARE(f.form->statusLine()->text(), f.ws->str(1603));
+        const QString english = f.ws->str(1603);
+        f.form->setLanguage(0);
+        QCOMPARE(f.form->statusLine()->text(), f.ws->str(1603));
+        QVERIFY(f.form->statusLine()->text() != english);
+        f.ui.statusText("now");
+        f.form->setLanguage(2);
+        QCOMPARE(f.form->statusLine()->text(), QString("now"));
+    }
+
     void closingAsksAndStoresTheLanguage() {
         WindowFixture f(2);
         f.start();
         f.answers.nextButtons.enqueue(IUserInterface::No);
         QVERIFY(!f.form->close());
-        QCOMPARE(f.answers.messageTexts(), QStringList{f.ws->str(622)});
+        QCOMPARE(f.answers.messageTexts(), QStringList{f.ws->str(1600)});
         QVERIFY(f.form->isVisible());
         f.answers.nextButtons.enqueue(IUserInterface::Yes);
         QVERIFY(f.form->close());

@@ -328,6 +328,15 @@ private slots:
                                                 .arg(c)
                                                 .arg(v->model()->headerData(c, Qt::Horizontal).toString())));
                     }
+                    // A pane beside another shows all its columns: nothing is cut at its edge.
+                    if (v->objectName() == QLatin1String("SrvClass_AdvStringGrid") ||
+                        v->objectName() == QLatin1String("RtnGrp_AdvStringGrid"))
+                        QVERIFY2(v->horizontalScrollBar()->maximum() == 0,
+                                 qPrintable(QString("language %1: %2 shows %3 of %4 px of its columns")
+                                                .arg(lang)
+                                                .arg(v->objectName())
+                                                .arg(v->viewport()->width())
+                                                .arg(total)));
                     QVERIFY2(total >= v->viewport()->width() - 1,
                              qPrintable(QString("%1: columns %2 px in a %3 px view")
                                             .arg(v->objectName())

@@ -344,8 +344,12 @@ private slots:
             qPrintable(failure));
         QCOMPARE(f.answers.messages[1].text, f.ws->lang()->format(1023, {"A"}));
         // The restore logs in again and uploads the copy, with the read-back check.
-        QTRY_VERIFY2_WITH_TIMEOUT(f.answers.hasMessage(f.ws->str(960)),
+        // It ends saying that the slot was put back, not that the tables were uploaded: their edit
+        // is not on the switch and stays marked unsaved.
+        QTRY_VERIFY2_WITH_TIMEOUT(f.answers.hasMessage(f.ws->str(1601).arg("A")),
                                   qPrintable(f.answers.messageTexts().join("\n---\n")), 40000);
+        QVERIFY(!f.answers.hasMessage(f.ws->str(960)));
+        QVERIFY(f.form->windowTitle().startsWith('*'));
         for (auto it = original.cbegin(); it != original.cend(); ++it) {
             QFile file(slot + it.key());
             QVERIFY(file.open(QIODevice::ReadOnly));

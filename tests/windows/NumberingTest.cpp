@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -278,6 +279,113 @@ private slots:
                  QStringList{QString("自动编号时号码重复！端口号:%1,号码:%2").arg(g.cell(0, 3), taken)});
         QCOMPARE(g.cell(telCol, 200), before200);
         QCOMPARE(f.ws->ports().copyBuffer().numberingValues().RepeatAction, int(TPortNumberingValues::Stop));
+    }
+
+    // Copy port 9, select ports 300 to 303 with the mouse, batch paste from the menu: the dialog
+    // offers the selected ports; numbered from 8300 with the VPN long number and SIP name starts
+    // left empty, the four ports get port 9's VPN long number and SIP name, in the grid and in
+    // the saved file, never a count from 0.
+    void batchPasteOffersTheSelectionAndAnEmptyStartKeepsTheCopiedValues() {
+        WindowFixture f;
+        f.start(f.sampleLibrary());
+        TGridView* ports = f.view("AdvStringGrid1");
+        TStringGrid& g = *ports->grid();
+        TPortTable& table = f.ws->ports();
+        const int telCol = table.sysCol(TPField::telNos);
+        const int vpnCol = table.sysCol(TPField::VPN_Telnos_Long);
+        const int sipCol = table.sysCol(TPField::VOIPUsername);
+        // Port 9 as a port with both values set, and numbers 8300.. free.
+        g.setCell(vpnCol, 9, "61009");
+        g.setCell(sipCol, 9, "5009");
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(table.checkRepeat_TelNos(QString::number(8300 + i)) < 0);
+        auto clickRow = [ports](int row, Qt::KeyboardModifiers mods) {
+            ports->scrollTo(ports->gridModel()->indexOf(2, row));
+            const QRect r = ports->visualRect(ports->gridModel()->indexOf(2, row));
+            QTest::mouseClick(ports->viewport(), Qt::LeftButton, mods, r.center());
+        };
+        QMenu* menu = f.form->pages()->portMenu();
+        auto menuCommand = [&](int i, int row) {
+            const QRect r = ports->visualRect(ports->gridModel()->indexOf(2, row));
+            emit ports->customContextMenuRequested(r.center());
+            QAction* a = menu->actions().value(i);
+            QVERIFY(a && a->isEnabled());
+            menu->hide();
+            a->trigger();
+        };
+        clickRow(9, Qt::NoModifier);
+        menuCommand(0, 9); // copy
+        clickRow(300, Qt::NoModifier);
+        clickRow(303, Qt::ShiftModifier);
+        QCOMPARE(ports->selectedGridRows(), (QList<int>{300, 301, 302, 303}));
+
+        Form_TPRecordPaste* dlg = f.form->pages()->numberingDialog();
+        bool seen = false;
+        int shownStart = 0, shownEnd = 0;
+        answerDialog(
+            dlg,
+            [&] {
+                shownStart = child<QSpinBox>(dlg, "TeSpinEdit_PortStart")->value();
+                shownEnd = child<QSpinBox>(dlg, "TeSpinEdit_PortEnd")->value();
+                setText(dlg, "TeEdit_InitTelNos", "8300");
+                child<QCheckBox>(dlg, "TeCheckBox_TelNoAutocode")->setChecked(true);
+                for (const char* name : {"TeSpinEdit_StartNum_VPNLong", "TeSpinEdit_SIPNAME_StartNum"}) {
+                    child<QLineEdit>(dlg, name)->selectAll();
+                    QTest::keyClick(child<QLineEdit>(dlg, name), Qt::Key_Delete);
+                }
+                QTest::mouseClick(child<QPushButton>(dlg, "Confirm_TeButton"), Qt::LeftButton);
+            },
+            &seen);
+        menuCommand(2, 303); // batch paste with numbering
+        QVERIFY(seen);
+        QCOMPARE(shownStart, 300);
+        QCOMPARE(shownEnd, 303);
+        QVERIFY(f.answers.messages.isEmpty());
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(g.cell(telCol, 300 + i), QString::number(8300 + i));
+            QCOMPARE(g.cell(vpnCol, 300 + i), QString("61009"));
+            QCOMPARE(g.cell(sipCol, 300 + i), QString("5009"));
+        }
+
+        // A start that is no number is refused before anything is numbered.
+        const QString before = g.cell(sipCol, 301);
+        answerDialog(
+            dlg,
+            [&] {
+                setText(dlg, "TeSpinEdit_SIPNAME_StartNum", "x1");
+                QTest::mouseClick(child<QPushButton>(dlg, "Confirm_TeButton"), Qt::LeftButton);
+            },
+            &seen);
+        menuCommand(2, 303);
+        QVERIFY(seen);
+        QCOMPARE(f.answers.messageTexts(), QStringList{"'x1' is not a valid integer value"});
+        QCOMPARE(g.cell(sipCol, 301), before);
+
+        const QString dir = f.dir.path() + "/saved/";
+        QDir().mkpath(dir);
+        f.form->setFolderChooser([dir] { return dir; });
+        f.answers.reset();
+        QVERIFY(f.form->saveLibraryAs());
+        QFile file(dir + "TP.csv");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        const QList<QByteArray> header = lines[0].trimmed().split(',');
+        int vpnField = -1, sipField = -1;
+        for (int i = 0; i < header.size(); ++i) {
+            if (header[i].endsWith(QByteArray::number(TPField::VPN_Telnos_Long).rightJustified(3, '0'))) vpnField = i;
+            if (header[i].endsWith(QByteArray::number(TPField::VOIPUsername).rightJustified(3, '0'))) sipField = i;
+        }
+        QVERIFY(vpnField > 0 && sipField > 0);
+        int written = 0;
+        for (const QByteArray& line : lines) {
+            const QList<QByteArray> fields = line.trimmed().split(',');
+            const int port = fields.value(0).toInt();
+            if (port < 300 || port > 303) continue;
+            ++written;
+            QCOMPARE(fields.value(vpnField), QByteArray("61009"));
+            QCOMPARE(fields.value(sipField), QByteArray("5009"));
+        }
+        QCOMPARE(written, 4);
     }
 };
 

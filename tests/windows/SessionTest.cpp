@@ -3,6 +3,8 @@
 #include "TDeviceSession.h"
 #include "TLogin_Form.h"
 #include "TMessage_Form.h"
+#include "TManage_DataLib.h"
+#include "TPortTable.h"
 #include "WindowFixture.h"
 #include "dudor.h"
 
@@ -73,8 +75,52 @@ private slots:
         TGridView* ports = f.view("AdvStringGrid1");
         QVERIFY(WindowFixture::columnOf(*ports->grid(), 1, "8001") > 0);
         QVERIFY(f.form->isEnabled()); // the progress box is closed
+        // The box named every file with its place in the list; the end says where the library went,
+        // in one message and in the status line.
+        QVERIFY2(f.answers.progressTitles.contains(f.ws->str(551) + "|" +
+                                                   f.ws->str(1605).arg("lib_a\\TP.csv").arg(1).arg(14)),
+                 qPrintable(f.answers.progressTitles.join("\n")));
+        const QString downloaded =
+            f.ws->str(1604).arg("A", QDir::toNativeSeparators(f.ws->dataLib().slotDir("lib_a")));
+        QCOMPARE(f.answers.messageTexts(), QStringList{downloaded});
+        QCOMPARE(f.form->statusLine()->text(), downloaded);
 
-        // Upload back to slot A: every file, the read-back check, then the activation.
+        // Ctrl+S on the slot's library: the slot folder mirrors the switch, so the save asks for a
+        // folder and leaves the slot folder as downloaded.
+        auto typeName = [&](const QString& text) {
+            const int nameCol = f.ws->ports().sysCol(TPField::userName);
+            QVERIFY(ports->editGridCell(nameCol, 1));
+            auto* editor = qobject_cast<QLineEdit*>(ports->activeEditor());
+            QVERIFY(editor);
+            editor->setText(text);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            QVERIFY(f.form->windowTitle().startsWith('*'));
+        };
+        typeName("Saved elsewhere");
+        const auto bytes = [](const QString& path) {
+            QFile in(path);
+            return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+        };
+        const QString slotPort = f.ws->dataLib().slotDir("lib_a") + "TP.csv";
+        const QByteArray asDownloaded = bytes(slotPort);
+        const QString elsewhere = f.dir.path() + "/elsewhere/";
+        QDir().mkpath(elsewhere);
+        int asked = 0;
+        f.form->setFolderChooser([&] {
+            ++asked;
+            return elsewhere;
+        });
+        QTest::keyClick(f.form.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(asked, 1);
+        QVERIFY(bytes(elsewhere + "TP.csv").contains("Saved elsewhere"));
+        QCOMPARE(bytes(slotPort), asDownloaded);
+        QVERIFY(f.form->windowTitle().contains(elsewhere));
+        QVERIFY(!f.form->windowTitle().startsWith('*'));
+
+        // Upload back to slot A: every file, the read-back check, then the activation; what the
+        // tables show is then on the switch, and nothing is marked unsaved.
+        typeName("Uploaded");
         f.answers.reset();
         m_sim.readAllStandardOutput();
         f.form->pages()->uploadCommand(0);
@@ -82,6 +128,9 @@ private slots:
         QVERIFY(f.form->isEnabled());
         QVERIFY(!f.ui.progressBox()->isVisible());
         QVERIFY(f.answers.statusTexts.contains(f.ws->str(1344)));
+        QCOMPARE(f.answers.messageTexts(), QStringList{f.ws->str(960)});
+        QCOMPARE(f.form->statusLine()->text(), f.ws->str(960));
+        QVERIFY(!f.form->windowTitle().startsWith('*'));
         QString simLog;
         QTRY_VERIFY2((simLog += QString::fromUtf8(m_sim.readAllStandardOutput())).contains("\nactivate"),
                      qPrintable(simLog.right(600)));
@@ -100,6 +149,28 @@ private slots:
         // Worded by the pack, the switch's code and description kept.
         QCOMPARE(f.answers.messages[0].text,
                  f.ws->str(1340).arg(failed[0][0].toString(), failed[0][1].toString()));
+        QCOMPARE(f.answers.messages[0].kind, IUserInterface::MsgKind::Error);
+        QCOMPARE(f.form->statusLine()->text(), f.answers.messages[0].text);
+    }
+
+    // Logged in, then a second login with a wrong password: the first session was dropped, and the
+    // status line no longer says "logged in".
+    void aFailedSecondLoginLeavesNoSessionAndSaysSo() {
+        WindowFixture f;
+        f.start();
+        QVERIFY(logIn(f, m_port));
+        QCOMPARE(f.form->statusLine()->text(), f.ws->str(548));
+        QSignalSpy failed(f.form->session(), &TDeviceSession::loginFailed);
+        clickLogin(f, m_port, "wrong");
+        QVERIFY(failed.wait(10000));
+        QVERIFY(!f.form->session()->isLoggedIn());
+        QVERIFY(f.form->statusLine()->text() != f.ws->str(548));
+        QVERIFY2(f.form->statusLine()->text().startsWith(f.ws->str(1340).section('%', 0, 0)),
+                 qPrintable(f.form->statusLine()->text()));
+        // A download now asks for a login instead of failing on a dead connection.
+        f.answers.reset();
+        QVERIFY(!f.form->session()->downloadSlot(0));
+        QCOMPARE(f.answers.messageTexts(), QStringList{f.ws->str(590)});
     }
 
     // A switch that stops answering in the middle of a slot download: after the reply timeout the

@@ -160,12 +160,12 @@ TGridProblems TCentCFG_Manage::validateAll() const {
 
 void TCentCFG_Manage::CentCfg1convertFail(const QString& strSrcFile, const QString& strDstFile) {
     if (m_ctx.ui)
-        m_ctx.ui->info(
+        m_ctx.ui->error(
             QStringLiteral("CentCfg1convertFail! strSrcFile:%1, strDstFile:%2").arg(strSrcFile, strDstFile));
 }
 
 void TCentCFG_Manage::CentCfg1errorOccur(const QString& errNo, const QString& errDesc) {
-    if (m_ctx.ui) m_ctx.ui->info(QStringLiteral("errno:%1 errDesc:%2").arg(errNo, errDesc));
+    if (m_ctx.ui) m_ctx.ui->error(QStringLiteral("errno:%1 errDesc:%2").arg(errNo, errDesc));
 }
 
 void TCentCFG_Manage::loadLangStrs() {

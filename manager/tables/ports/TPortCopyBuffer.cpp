@@ -70,7 +70,7 @@ void TPortCopyBuffer::N4Click(const QList<int>& vRows) {
     if (!cursorOnDataRow() || !mayChangePorts(m_table)) return;
     TTableContext& ctx = m_table.context();
     if (ctx.ui &&
-        ctx.ui->messageBox(IUserInterface::MsgKind::Information, m_table.vocabulary().s(630), QString(),
+        ctx.ui->messageBox(IUserInterface::MsgKind::Warning, m_table.vocabulary().s(630), QString(),
                            IUserInterface::Yes | IUserInterface::No) == IUserInterface::No)
         return;
     TStringGrid& grid = m_table.grid();
@@ -83,15 +83,16 @@ void TPortCopyBuffer::N4Click(const QList<int>& vRows) {
     grid.endUpdate();
 }
 
-TPortNumberingValues* TPortCopyBuffer::TP_RecVAutoNum_N9Click() {
+TPortNumberingValues* TPortCopyBuffer::TP_RecVAutoNum_N9Click(const QList<int>& vSelectedRows) {
     if (!m_hasRecord || !cursorOnDataRow() || !mayChangePorts(m_table)) return nullptr;
     const TStringGrid& grid = m_table.grid();
     const int row = grid.curRow();
     TTP_Port_Type current;
     m_table.TP_GridRow2vRecord_ForCopy(row, current);
-    const int port = grid.cell(0, row).toInt();
-    m_values.PortStart = port;
-    m_values.PortEnd = port;
+    // The ports the user selected are the ports meant; the first values come from the cursor's row.
+    const QList<int> rows = sortedDataRows(vSelectedRows, TPortTable::kPortCount);
+    m_values.PortStart = grid.cell(0, rows.isEmpty() ? row : rows.first()).toInt();
+    m_values.PortEnd = grid.cell(0, rows.isEmpty() ? row : rows.last()).toInt();
     m_values.InitTelNos = current.telNos;
     m_values.StartNum_VPNLong = current.VPN_Telnos_Long;
     m_values.SIPNAME_StartNum = current.VOIPUsername;
@@ -108,18 +109,26 @@ QString TPortCopyBuffer::firstNumberProblem(const QString& vInitTelNos) {
     return ok ? QString() : QStringLiteral("'%1' is not a valid integer value").arg(vInitTelNos);
 }
 
+QString TPortCopyBuffer::startValuesProblem(const TPortNumberingValues& vValues) {
+    QString problem = firstNumberProblem(vValues.InitTelNos);
+    for (const QString& start : {vValues.StartNum_VPNLong, vValues.SIPNAME_StartNum})
+        if (problem.isEmpty() && !start.trimmed().isEmpty()) problem = firstNumberProblem(start);
+    return problem;
+}
+
 bool TPortCopyBuffer::Confirm_TeButtonClick(const TPortNumberingValues& vValues) {
+    const QString problem = startValuesProblem(vValues);
+    if (!problem.isEmpty()) {
+        // Nothing is numbered from a start that is no number.
+        if (m_table.context().ui) m_table.context().ui->error(problem);
+        return false;
+    }
     m_values = vValues;
     for (int i = 0; i < vValues.fieldChecked.size(); ++i) {
         const int col = TPortNumberingValues::kFirstFieldColumn + i;
         if (col < copyFlags.size()) copyFlags[col] = vValues.fieldChecked[i];
     }
-    bool ok = false;
-    const qint64 first = startValue(vValues.InitTelNos, &ok);
-    if (!ok) {
-        if (m_table.context().ui) m_table.context().ui->error(firstNumberProblem(vValues.InitTelNos));
-        return false;
-    }
+    const qint64 first = startValue(vValues.InitTelNos);
     TP_Record_AutoTelNos(vValues.PortStart, vValues.PortEnd, first, vValues.AddValue, vValues.RepeatAction);
     return true;
 }
@@ -131,11 +140,13 @@ void TPortCopyBuffer::TP_Record_AutoTelNos(int vPortStart, int vPortEnd, qint64 
     const int p1 = qMin(vPortEnd, TPortTable::kPortCount);
     const qint64 step = qBound(1, vStep, kMaxStep);
     qint64 n = qBound(-kMaxStart, vFirst, kMaxStart);
-    qint64 vpn = startValue(m_values.StartNum_VPNLong);
-    qint64 sipName = startValue(m_values.SIPNAME_StartNum);
+    // An empty start numbers nothing: the column keeps what the copied port has.
+    bool numberVpn = false, numberSipName = false;
+    qint64 vpn = startValue(m_values.StartNum_VPNLong, &numberVpn);
+    qint64 sipName = startValue(m_values.SIPNAME_StartNum, &numberSipName);
     const qint64 vpnStep = qBound(1, m_values.VPNLong_StepValue, kMaxStep);
     const qint64 sipNameStep = qBound(1, m_values.SIPName_StepValue, kMaxStep);
-    const bool keepVpnLong = m_table.vocabulary().typeCode(m_record.portType) == TPType::SIPU;
+    if (m_table.vocabulary().typeCode(m_record.portType) == TPType::SIPU) numberVpn = false;
     TStringGrid& grid = m_table.grid();
     IUserInterface* ui = m_table.context().ui;
 
@@ -153,7 +164,7 @@ void TPortCopyBuffer::TP_Record_AutoTelNos(int vPortStart, int vPortEnd, qint64 
                 if (vRepeatAction == TPortNumberingValues::Stop || r.telNos.size() > kMaxNumberLength ||
                     ++skips > kMaxSkips) {
                     if (ui)
-                        ui->info(QStringLiteral("自动编号时号码重复！端口号:%1,号码:%2")
+                        ui->warning(QStringLiteral("自动编号时号码重复！端口号:%1,号码:%2")
                                      .arg(grid.cell(0, clash), r.telNos));
                     grid.endUpdate();
                     return;
@@ -162,8 +173,8 @@ void TPortCopyBuffer::TP_Record_AutoTelNos(int vPortStart, int vPortEnd, qint64 
                 r.telNos = QString::number(n);
             }
         }
-        if (!keepVpnLong) r.VPN_Telnos_Long = QString::number(vpn);
-        r.VOIPUsername = QString::number(sipName);
+        if (numberVpn) r.VPN_Telnos_Long = QString::number(vpn);
+        if (numberSipName) r.VOIPUsername = QString::number(sipName);
         TP_varRecord2Grid2(r, p);
         m_table.TP_Refresh_userTypeChange(p, r.portType);
         vpn += vpnStep;

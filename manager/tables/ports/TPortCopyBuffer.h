@@ -25,12 +25,16 @@ public:
     // Empties the given rows after the user confirms; raises the library version.
     void N4Click(const QList<int>& vRows);
 
-    // Prepares the numbering dialog for the row under the cursor; nullptr when it may not open.
-    TPortNumberingValues* TP_RecVAutoNum_N9Click();
+    // Prepares the numbering dialog for the row under the cursor, proposing the ports of the
+    // selected rows (the cursor's port without a selection); nullptr when it may not open.
+    TPortNumberingValues* TP_RecVAutoNum_N9Click(const QList<int>& vSelectedRows = {});
     TPortNumberingValues& numberingValues() { return m_values; }
     // The message for a first number that is not a whole number in range; empty when it is one.
     // The dialog asks before it closes, so the user can mend the value.
     static QString firstNumberProblem(const QString& vInitTelNos);
+    // The same for all three start values; the VPN long number and SIP name starts may be empty
+    // (their columns then keep the copied port's values).
+    static QString startValuesProblem(const TPortNumberingValues& vValues);
     // Takes the dialog's values and runs the numbering; false when a value is not a number.
     bool Confirm_TeButtonClick(const TPortNumberingValues& vValues);
     // Writes copies of the buffer into ports p0..p1, numbering them from vFirst in steps of vStep.

@@ -308,7 +308,7 @@ bool TPortTable::TP_LoadCsv(const QString& vFilename) {
         TTP_Port_Type rec;
         const QVector<int> bad = TP_CSV2VarRecord(rec, rows[line]);
         if (rec.portID.isEmpty()) {
-            if (m_ctx.ui) m_ctx.ui->info(m_vocab.s(437));
+            if (m_ctx.ui) m_ctx.ui->warning(m_vocab.s(437));
             continue;
         }
         bool isInt = false;

@@ -56,9 +56,14 @@ TEST_F(DeviceFixture, DownloadWithOptionalFilesMissingCompletesAndOpensTheSlot) 
     for (const char* text : {"Pwd.csv Not exsit!", "RADR.csv Not exsit!", "IPMAC.csv Not exsit!"})
         EXPECT_TRUE(ui.statusTexts.contains(TLanguage_Pack::formatText(slot, {QLatin1String(text)}))) << text;
     EXPECT_TRUE(ui.statusTexts.contains(TLanguage_Pack::formatText(slot, {QStringLiteral("sys.cfg")})));
-    EXPECT_EQ(ui.progressTitles.first(), english(554) + "|" + english(555) + "lib_b\\fun.csv");
-    EXPECT_EQ(ui.progressPositions.mid(0, 4), (QList<int>{25, 50, 75, 100}));
-    EXPECT_EQ(ui.progressPositions.last(), 100);
+    // One box from the first file to the last: each file with its place in the list, the bar
+    // rising with the list and reaching 100 (which closes the box) only at the end.
+    ASSERT_EQ(ui.progressTitles.size(), 14);
+    EXPECT_EQ(ui.progressTitles.first(), english(554) + "|" + english(1605).arg("lib_b\\TP.csv").arg(1).arg(14));
+    EXPECT_EQ(ui.progressTitles.last(), english(554) + "|" + english(1605).arg("IPMAC.csv").arg(14).arg(14));
+    for (int i = 1; i < ui.progressPositions.size(); ++i)
+        EXPECT_GE(ui.progressPositions[i], ui.progressPositions[i - 1]);
+    EXPECT_EQ(ui.progressPositions.indexOf(100), ui.progressPositions.size() - 1);
     EXPECT_FALSE(ui.progressVisible);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messageTexts().join("; ").toStdString();
 

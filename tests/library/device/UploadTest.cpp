@@ -71,8 +71,9 @@ TEST_F(UploadTest, UploadToSlotAWithMatchingSizesActivatesTheDatabase) {
     EXPECT_EQ(ui.messageTexts(), QStringList{english(960)});
     EXPECT_TRUE(ui.statusTexts.contains(QStringLiteral("File sizes match: OK")));
     EXPECT_TRUE(ui.statusTexts.contains(QStringLiteral("CheckFile Download-> ")));
-    EXPECT_TRUE(ui.progressTitles.contains("Checking File Download..|lib_a\\fun.csv To " +
-                                           QDir::toNativeSeparators(data("lib_downloadTemp/fun.csv"))));
+    EXPECT_TRUE(ui.progressTitles.contains(english(1606) + "|" + english(1605).arg("lib_a\\fun.csv").arg(2).arg(14)));
+    // The upload's box shows each file it sends with its place in the list, and Cancel.
+    EXPECT_TRUE(ui.progressTitles.contains(english(602) + "|" + english(1605).arg("IPMAC.csv").arg(14).arg(14)));
     EXPECT_FALSE(ui.progressVisible);
     EXPECT_EQ(session->taskID(), 21);
     EXPECT_EQ(lib().LibName, QStringLiteral("lib_a"));
@@ -136,8 +137,12 @@ TEST_F(UploadTest, UploadToSlotBSendsEveryFileAndReportsIt) {
                            "lib_b/siptp.csv", "centcfg.csv", "IPMAC.csv"}));
     EXPECT_TRUE(switchLines(QStringLiteral("get ")).isEmpty());
     EXPECT_EQ(ui.messageTexts(), QStringList{english(567)});
-    EXPECT_EQ(ui.progressPositions,
-              (QList<int>{0, 25, 50, 75, 100, 125, 150, 175, 200, 225, 250, 275, 300, 100}));
+    // The bar follows the fourteen files and closes the box only when the upload ends.
+    QList<int> positions;
+    for (int i = 0; i < 14; ++i)
+        positions << qBound(5, 100 * i / 14, 99);
+    EXPECT_EQ(ui.progressPositions, positions);
+    EXPECT_FALSE(ui.progressVisible);
     EXPECT_EQ(session->taskID(), 6);
     EXPECT_EQ(sim->activateCount(), 0);
 }

@@ -224,6 +224,7 @@ TEST(PortCopy, DeleteEmptiesTheRowsAfterConfirmation) {
     rig.table->copyBuffer().N4Click({20, 21, 22});
     ASSERT_EQ(rig.ui.messages.size(), 1);
     EXPECT_EQ(rig.ui.messages[0].text, rig.s(630));
+    EXPECT_EQ(rig.ui.messages[0].kind, IUserInterface::MsgKind::Warning) << "a question with risk";
     EXPECT_EQ(rig.ui.messages[0].buttons, IUserInterface::Yes | IUserInterface::No);
     EXPECT_EQ(rig.version.Version_New, 42);
     for (int row : {20, 21, 22}) {
