@@ -49,6 +49,19 @@ public:
     int init(const CallvexLoginInfo* info, const CallvexOptions* options = nullptr);
     // Ends the threads and closes the main connection (unload, tests).
     void stop();
+    // A session of its own (Callvex_Open): as init, but a session that could not log in
+    // leaves nothing running, and the reason is the calling thread's failure.
+    int open(const CallvexLoginInfo* info, const CallvexOptions* options);
+    // Ends the session so that init may start it again: logs off, stops the threads,
+    // forgets the calls and empties the queue (its handle stays).
+    void end();
+    // Ends the session for good (Callvex_Close): as end, and waiters on the queue return.
+    void close();
+    // Any action on the main connection, with its reply and the events of a list it starts
+    // (Callvex_SessionSendAction).
+    int sendAction(const char* action, int timeoutMs, char** reply);
+    // Every event block is also queued as EV_AMI_EVENT while on.
+    void setRawEvents(bool on);
 
     EventQueue& queue() { return queue_; }
     EventParser& parser() { return parser_; }

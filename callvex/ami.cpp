@@ -431,3 +431,25 @@ int Engine::init(const CallvexLoginInfo* info, const CallvexOptions* options) {
 }
 
 } // namespace callvex
+
+namespace callvex {
+
+int Engine::open(const CallvexLoginInfo* info, const CallvexOptions* options) {
+    return init(info, options);
+}
+
+void Engine::end() {
+    stop();
+}
+
+void Engine::close() {
+    stop();
+}
+
+int Engine::sendAction(const char*, int, char**) {
+    return -1;
+}
+
+void Engine::setRawEvents(bool) {}
+
+} // namespace callvex

@@ -466,6 +466,143 @@ CALLVEX_API int CALLVEX_CALL Callvex_CloseConference(const char* room);
 CALLVEX_API int CALLVEX_CALL Callvex_InitWithOptions(const CallvexLoginInfo* info,
                                                      const CallvexOptions* options);
 
+/* ------------------------------------------------------- why a call failed --- */
+
+/* Return code of a command the switch did not answer within its limit (6 s on the main
+ * connection). The recording commands keep their own -3 for "no reply". */
+#define CALLVEX_ERR_TIMEOUT (-6)
+
+/* CallvexFailure.kind: what made the calling thread's last call fail. */
+enum {
+    CALLVEX_FAIL_NONE = 0,     /* the last call did not fail */
+    CALLVEX_FAIL_AUTH = 1,     /* the switch refused the login (user or secret) */
+    CALLVEX_FAIL_NETWORK = 2,  /* no connection: refused port, unreachable host, connection
+                                  lost, not connected (yet) */
+    CALLVEX_FAIL_TIMEOUT = 3,  /* the switch did not answer within the limit */
+    CALLVEX_FAIL_TLS = 4,      /* TLS could not be set up as asked (certificate, handshake,
+                                  name), or a challenge login was required and not offered */
+    CALLVEX_FAIL_REFUSED = 5,  /* the switch answered "Response: Error"; message holds its
+                                  "Message:" text */
+    CALLVEX_FAIL_ARGUMENT = 6, /* a bad argument: null or empty text, bad mode, unknown or
+                                  closed session, a host name too long or not resolvable */
+    CALLVEX_FAIL_NO_CALL = 7,  /* the extension is in no call the library knows of */
+    CALLVEX_FAIL_UNAVAILABLE = 8 /* not possible here: TLS in a build without it, out of
+                                    memory or descriptors */
+};
+
+/* The reason of a failure (Callvex_GetLastFailure). Not packed; the client sets size. */
+typedef struct CallvexFailure {
+    int32_t size;       /* set by the client: sizeof(CallvexFailure) */
+    int32_t kind;       /* CALLVEX_FAIL_... */
+    int32_t code;       /* what the failed function returned (e.g. -1, CALLVEX_ERR_TIMEOUT) */
+    int32_t osError;    /* errno (POSIX) or WSAGetLastError() (Windows) behind a network or
+                           TLS failure; 0 when none */
+    char function[48];  /* the exported function that failed, e.g. "Callvex_HangupCall" */
+    char message[256];  /* CALLVEX_FAIL_REFUSED / _AUTH: the switch's "Message:" text, e.g.
+                           "Extension does not exist."; else empty */
+    char text[256];     /* what went wrong in English, e.g. "connect to 10.0.0.5:5038:
+                           Connection refused" */
+} CallvexFailure;
+CALLVEX_STATIC_ASSERT(sizeof(CallvexFailure) == 576, failure_size);
+
+/* The failure of the calling thread's last call into the library (any function but this
+ * one; each call clears it first, so after a success kind is CALLVEX_FAIL_NONE). Kept per
+ * thread: another thread's calls never change it. The same on Windows.
+ *   failure: filled in; its size member must be at least sizeof(CallvexFailure).
+ * Returns failure->kind, or -1 when failure is NULL or its size too small. */
+CALLVEX_API int CALLVEX_CALL Callvex_GetLastFailure(CallvexFailure* failure);
+
+/* Ends the session of Callvex_Init / Callvex_InitWithOptions: logs off, stops every thread
+ * of it, closes its connections and empties its event queue (queued events are freed).
+ * Callvex_Init may then be called again in the same process, with the same or other
+ * login. The event handle stays the same. Returns 0 (also when nothing was started). */
+CALLVEX_API int CALLVEX_CALL Callvex_End(void);
+
+/* --------------------------------------------------- several switches at once --- */
+
+/* A session with one switch: its own main connection, threads, event queue and handle,
+ * call list and saved login. Opaque; the value is never a valid address. */
+typedef struct CallvexSession CallvexSession;
+
+/* Opens a session with a switch: logs in (waiting up to 10 s) and asks for the calls in
+ * progress, as Callvex_InitWithOptions does for the default session.
+ *   info, options: as Callvex_InitWithOptions (options may be NULL).
+ * Returns the session, or NULL when it could not log in (the reason: Callvex_GetLastFailure;
+ * nothing of the attempt is left running). An open session reconnects by itself after a
+ * loss of the connection; a refused login ends its attempts (EV_CONNECT_REFUSED) until
+ * it is closed. Any number of sessions may be open at once, with one switch or several. */
+CALLVEX_API CallvexSession* CALLVEX_CALL Callvex_Open(const CallvexLoginInfo* info,
+                                                    const CallvexOptions* options);
+
+/* Closes a session from Callvex_Open: logs off, stops its threads, frees its queued events
+ * and its handle. Waiters in Callvex_SessionWaitPbxEvent return NULL. The session value is
+ * not valid afterwards (a later call with it fails with CALLVEX_FAIL_ARGUMENT).
+ * Returns 0, or -1 for an unknown session or the default session (end that with
+ * Callvex_End). */
+CALLVEX_API int CALLVEX_CALL Callvex_Close(CallvexSession* session);
+
+/* The default session, on which the fifteen functions act (Callvex_Init starts it,
+ * Callvex_End ends it). The same value for the life of the process; usable with every
+ * Callvex_Session... function. */
+CALLVEX_API CallvexSession* CALLVEX_CALL Callvex_DefaultSession(void);
+
+/* The fifteen functions' work on one session. Each behaves as its namesake without
+ * "Session" (same arguments after session, same results); an unknown or closed session
+ * gives NULL / -1 (CALLVEX_NO_HANDLE for the handle) and CALLVEX_FAIL_ARGUMENT. Events and
+ * lists are freed with Callvex_FreePbxEvent / Callvex_Free as always. */
+CALLVEX_API PbxEvent* CALLVEX_CALL Callvex_SessionGetPbxEvent(CallvexSession* session);
+CALLVEX_API PbxEvent* CALLVEX_CALL Callvex_SessionWaitPbxEvent(CallvexSession* session, int32_t timeoutMs);
+CALLVEX_API intptr_t CALLVEX_CALL Callvex_SessionGetPbxEventHandle(CallvexSession* session);
+CALLVEX_API int CALLVEX_CALL Callvex_SessionGetExtensionsStatus(CallvexSession* session,
+                                                                ExtensionStatusRecord** list, int32_t* count);
+CALLVEX_API int CALLVEX_CALL Callvex_SessionOriginateCall(CallvexSession* session, const char* caller,
+                                                          const char* number, const char* ip);
+CALLVEX_API int CALLVEX_CALL Callvex_SessionSpyCall(CallvexSession* session, const char* exten,
+                                                    const char* listener, int mode);
+CALLVEX_API int CALLVEX_CALL Callvex_SessionRedirectCall(CallvexSession* session, const char* exten,
+                                                         const char* destination);
+CALLVEX_API int CALLVEX_CALL Callvex_SessionSendDTMF(CallvexSession* session, const char* exten,
+                                                     const char* digits);
+CALLVEX_API int CALLVEX_CALL Callvex_SessionHangupCall(CallvexSession* session, const char* exten);
+CALLVEX_API int CALLVEX_CALL Callvex_SessionStartRecordCall(CallvexSession* session, const char* exten,
+                                                            const char* label, char* fileName);
+CALLVEX_API int CALLVEX_CALL Callvex_SessionStopRecordCall(CallvexSession* session, const char* exten,
+                                                           const char* label);
+CALLVEX_API int CALLVEX_CALL Callvex_SessionJoinConference(CallvexSession* session, const char* room,
+                                                           const char* exten, int mode);
+CALLVEX_API int CALLVEX_CALL Callvex_SessionKickConferenceParticipants(CallvexSession* session,
+                                                                       const char* room,
+                                                                       const char* participant);
+CALLVEX_API int CALLVEX_CALL Callvex_SessionCloseConference(CallvexSession* session, const char* room);
+
+/* ---------------------------------------------------- any manager action --- */
+
+/* Event code of a raw AMI event (Callvex_SessionSetRawEvents): data holds the event's lines
+ * "Key: Value\r\n" in the switch's order, without the empty line that ended it. */
+#define EV_AMI_EVENT 3001
+
+/* Sends any manager action on the session's main connection and returns the switch's reply
+ * with the events that answer it.
+ *   action:    the action's lines "Key: Value", separated by "\n" or "\r\n", the first one
+ *              "Action: <name>"; no empty line. An "ActionID:" line is added when missing.
+ *   timeoutMs: how long to wait for the reply and the events of a list (> 0); 0 or less: 6 s.
+ *   reply:     receives a NUL-terminated text owned by the client (free with Callvex_Free):
+ *              the reply's lines, an empty line, then, when the reply starts a list
+ *              ("EventList: start"), every event of the list up to and including its
+ *              "...Complete" event, each followed by an empty line; all lines end in "\r\n".
+ *              Set *reply to NULL before the call; it stays NULL when nothing arrived.
+ * Returns 0 when the switch accepted the action ("Response: Success", "Follows" or
+ * "Goodbye"), -1 when it refused it (the reply is still given; Callvex_GetLastFailure has
+ * its Message: text) or the action could not be sent, CALLVEX_ERR_TIMEOUT when the reply or
+ * the end of the list did not come in time (what came is given). */
+CALLVEX_API int CALLVEX_CALL Callvex_SessionSendAction(CallvexSession* session, const char* action,
+                                                       int32_t timeoutMs, char** reply);
+
+/* Turns the raw event stream of a session on (on != 0) or off: while on, every event block
+ * the switch sends on the main connection is also queued, in its place among the other
+ * events, as EV_AMI_EVENT. Off at the start. Returns 0, or -1 for an unknown session. */
+CALLVEX_API int CALLVEX_CALL Callvex_SessionSetRawEvents(CallvexSession* session, int32_t on);
+
 #ifdef __cplusplus
 }
 #endif
