@@ -481,13 +481,13 @@ class Session:
         reply = ctypes.c_void_p()
         ms = 0 if timeout is None else max(1, int(timeout * 1000))
         code = lib.Callvex_SessionSendAction(h, _arg("\r\n".join(lines)), ms, ctypes.byref(reply))
+        err = _last_failure(lib, "action", code) if code != 0 else None  # before the next call clears it
         text = ""
         if reply.value:
             text = ctypes.string_at(reply.value).decode(TEXT_ENCODING, errors="replace")
             lib.Callvex_Free(ctypes.byref(reply))
         result = ActionReply.parse(text)
-        if code != 0:
-            err = _last_failure(lib, "action", code)
+        if err is not None:
             if not err.message and result.message:
                 err.message = result.message
             err.reply = result

@@ -104,7 +104,7 @@ def scenario_commands(port, control_port):
         failures = [(lambda: s.hangup("899"), "hangup", callvex.NoCall),
                     (lambda: s.spy("801", "805", 4), "spy", callvex.InvalidArgument),
                     (lambda: s.redirect("899", "805"), "redirect", callvex.NoCall),
-                    (lambda: s.originate("899", "805"), "originate", callvex.CommandError)]
+                    (lambda: s.originate("899", "805"), "originate", callvex.InvalidArgument)]
         for call, name, error in failures:
             with pytest.raises(error) as err:
                 call()
