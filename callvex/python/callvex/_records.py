@@ -5,7 +5,9 @@ from __future__ import annotations
 import dataclasses
 import enum
 import struct
-from typing import Dict, List, Mapping, Optional, Tuple, Union
+from typing import Callable, Dict, List, Mapping, Optional, Tuple, Type, TypeVar, Union
+
+_R = TypeVar("_R")
 
 TEXT_ENCODING = "utf-8"  # undecodable bytes become U+FFFD
 
@@ -50,8 +52,19 @@ class DialKind(str, enum.Enum):
 
 
 def _text(raw: bytes) -> str:
-    end = raw.find(b"\0")
-    return (raw if end < 0 else raw[:end]).decode(TEXT_ENCODING, errors="replace")
+    return raw.split(b"\0", 1)[0].decode(TEXT_ENCODING, "replace")
+
+
+_new = object.__new__
+_set = object.__setattr__
+
+
+def _make(cls: Type[_R], fields: Dict[str, object]) -> _R:
+    """A frozen record without its generated __init__ (a third of the cost per event): the
+    values are already of the fields' types."""
+    record = _new(cls)
+    _set(record, "__dict__", fields)
+    return record
 
 
 # Enum members by value: a dictionary look-up instead of an enum call per record.
@@ -85,7 +98,11 @@ class ExtensionStatus:
     def from_bytes(cls, data: bytes) -> "ExtensionStatus":
         """The record from the library's 92 bytes. Raises struct.error for other lengths."""
         exten, tech, hint, status = cls._LAYOUT.unpack(data)
-        return cls(_text(exten), _text(tech), _text(hint), _state(status))
+        state = _STATES.get(status)  # keyed by int: no enum call per record
+        return _make(cls, {"exten": exten.split(b"\0", 1)[0].decode(TEXT_ENCODING, "replace"),
+                           "tech": tech.split(b"\0", 1)[0].decode(TEXT_ENCODING, "replace"),
+                           "hint": hint.split(b"\0", 1)[0].decode(TEXT_ENCODING, "replace"),
+                           "status": state if state is not None else ExtensionState(status)})
 
 
 @dataclasses.dataclass(frozen=True)
@@ -102,7 +119,7 @@ class CallLink:
     def from_bytes(cls, data: bytes) -> "CallLink":
         """The record from the library's 260 bytes. Raises struct.error for other lengths."""
         kind, n1, n2 = cls._LAYOUT.unpack(data)
-        return cls(_link(kind), _text(n1), _text(n2))
+        return _make(cls, {"kind": _link(kind), "number1": _text(n1), "number2": _text(n2)})
 
 
 @dataclasses.dataclass(frozen=True)
@@ -148,10 +165,15 @@ class Dial:
 
 
 Record = Union[ExtensionStatus, CallLink, Cdr, Dial]
-_DECODERS = {EventType.EXTEN_STATUS: ExtensionStatus.from_bytes, EventType.CALL_LINK: CallLink.from_bytes,
-             EventType.CALL_CDR: Cdr.from_bytes, EventType.CALL_DIAL: Dial.from_bytes}
-_TEXT_TYPES = frozenset({EventType.CONNECT_SUCCESS, EventType.CONNECT_INTERRUPTED, EventType.PBX_RELOAD,
-                         EventType.CONNECT_REFUSED})
+_RECORD_TYPES = frozenset({ExtensionStatus, CallLink, Cdr, Dial})
+# Not decoded yet (None is a decoded value: an event without a payload of its kind).
+_UNDECODED: Union[Record, str, Mapping[str, str], None] = "\0undecoded"
+# By plain code (see Event._code).
+_DECODERS: Dict[int, Callable[[bytes], Record]] = {
+    int(EventType.EXTEN_STATUS): ExtensionStatus.from_bytes, int(EventType.CALL_LINK): CallLink.from_bytes,
+    int(EventType.CALL_CDR): Cdr.from_bytes, int(EventType.CALL_DIAL): Dial.from_bytes}
+_TEXT_TYPES = frozenset(int(t) for t in (EventType.CONNECT_SUCCESS, EventType.CONNECT_INTERRUPTED,
+                                         EventType.PBX_RELOAD, EventType.CONNECT_REFUSED))
 
 
 def parse_lines(text: str) -> Tuple[Dict[str, str], List[str]]:
@@ -179,15 +201,18 @@ class Event:
     ``text`` (the text of the CONNECT_... and PBX_RELOAD events, else None) and ``fields``
     (AMI_EVENT: the switch's event as a mapping, e.g. fields["Event"], else None)."""
 
-    __slots__ = ("type", "data", "_decoded")
+    __slots__ = ("type", "data", "_code", "_decoded")
 
     type: Union[EventType, int]
     data: bytes
+    _code: int
     _decoded: Union[Record, str, Mapping[str, str], None]
 
     def __init__(self, type: Union[EventType, int], data: bytes) -> None:
         self.type = _TYPES.get(type, type)
         self.data = data
+        self._code = int(type)  # the plain code: an enum member hashes in Python, an int in C
+        self._decoded = _UNDECODED
 
     @classmethod
     def decode(cls, code: int, data: bytes) -> "Event":
@@ -195,20 +220,18 @@ class Event:
         return cls(code, data)
 
     def _decode(self) -> Union[Record, str, Mapping[str, str], None]:
-        try:
+        if self._decoded is not _UNDECODED:
             return self._decoded
-        except AttributeError:
-            pass
         value: Union[Record, str, Mapping[str, str], None] = None
-        decoder = _DECODERS.get(self.type)  # type: ignore[call-overload]
+        decoder = _DECODERS.get(self._code)
         if decoder is not None:
             try:
                 value = decoder(self.data)
             except struct.error:  # not the record it should be: left undecoded
                 value = None
-        elif self.type in _TEXT_TYPES:
+        elif self._code in _TEXT_TYPES:
             value = self.data.decode(TEXT_ENCODING, errors="replace")
-        elif self.type == EventType.AMI_EVENT:
+        elif self._code == EventType.AMI_EVENT:
             value = parse_lines(self.data.decode(TEXT_ENCODING, errors="replace"))[0]
         self._decoded = value
         return value
@@ -216,8 +239,10 @@ class Event:
     @property
     def record(self) -> Optional[Record]:
         """The decoded record, None for events that carry none (or a malformed one)."""
-        value = self._decode()
-        return value if isinstance(value, (ExtensionStatus, CallLink, Cdr, Dial)) else None
+        value = self._decoded
+        if value is _UNDECODED:
+            value = self._decode()
+        return value if type(value) in _RECORD_TYPES else None  # type: ignore[return-value]
 
     @property
     def text(self) -> Optional[str]:

@@ -13,7 +13,7 @@ import struct
 import threading
 import time
 from typing import (Any, AsyncIterator, Callable, Deque, Dict, Iterator, List, Mapping, Optional, Sequence,
-                    Set, TypeVar, Union)
+                    Set, Tuple, TypeVar, Union)
 
 from . import _native
 from ._errors import Error, FailureKind, InvalidArgument, SessionClosed, by_code, error_class
@@ -31,6 +31,34 @@ def _arg(value: object) -> Optional[bytes]:
     if value is None:
         return None
     return str(value).encode(TEXT_ENCODING)
+
+
+_hot: Optional[Tuple[Any, Any]] = None
+# Memory is read through array views (a copy in C, no foreign call as ctypes.string_at makes):
+# one view type per length, kept for the lengths that recur (records, texts, short raw events).
+_HEAD_AT = (ctypes.c_char * _EVENT_HEAD.size).from_address
+_READERS: Dict[int, Any] = {}
+
+
+def _reader(length: int) -> Any:
+    at = (ctypes.c_char * length).from_address
+    if len(_READERS) < 2048:
+        _READERS[length] = at
+    return at
+
+
+def _hot_functions() -> Tuple[Any, Any]:
+    """Take and free for the event path, without argument conversion (their arguments are
+    always ctypes objects of the right type), which is most of a call's cost."""
+    global _hot
+    if _hot is None:
+        lib = _native.library()
+        take = lib["Callvex_SessionGetPbxEvent"]  # a new function object: lib's keeps its argtypes
+        take.restype = ctypes.c_void_p
+        free = lib["Callvex_FreePbxEvent"]
+        free.restype = ctypes.c_int
+        _hot = (take, free)
+    return _hot
 
 
 def _last_failure(lib: ctypes.CDLL, command: str, code: int, path: Optional[str] = None) -> Error:
@@ -92,6 +120,9 @@ class Session:
         self._raw_events = bool(raw_events)
         self._closed = False
         self._lock = threading.Lock()  # takes from the library and the pending queue in order
+        self._hv = ctypes.c_void_p()  # the handle as the hot path passes it
+        self._slot = ctypes.c_void_p()  # the event being freed (under _lock)
+        self._slot_ref = ctypes.byref(self._slot)
         self._pending: Deque[Event] = collections.deque()  # taken, not yet handed out
         self._watching: Dict[asyncio.AbstractEventLoop, Set["asyncio.Future[None]"]] = {}
         self._reader_fd: Dict[asyncio.AbstractEventLoop, int] = {}  # what each loop watches
@@ -124,6 +155,7 @@ class Session:
         if self._raw_events:
             lib.Callvex_SessionSetRawEvents(handle, 1)
         self._wake_r, self._wake_w = os.pipe()  # close() wakes a blocked wait through it
+        self._hv = ctypes.c_void_p(handle)
         self._h = handle
         return self
 
@@ -213,22 +245,26 @@ class Session:
     def _fill(self) -> bool:
         """Moves up to one batch of events from the library to the pending queue, in order.
         False when none was waiting."""
-        lib = _native.library()
-        get, free, string_at = lib.Callvex_SessionGetPbxEvent, lib.Callvex_FreePbxEvent, ctypes.string_at
-        unpack, head, void_p, byref = _EVENT_HEAD.unpack, _EVENT_HEAD.size, ctypes.c_void_p, ctypes.byref
-        pending = self._pending
+        take, free = _hot_functions()
+        unpack, head_at, readers = _EVENT_HEAD.unpack, _HEAD_AT, _READERS
+        append = self._pending.append
         with self._lock:
-            handle = self._h
-            if not handle:
+            if not self._h:
                 return False
+            handle = self._hv
             took = 0
             while took < _BATCH:
-                addr = get(handle)
+                addr = take(handle)
                 if not addr:
                     break
-                code, data, length = unpack(string_at(addr, head))
-                pending.append(Event(code, string_at(data, length) if data else b""))
-                free(byref(void_p(addr)))
+                code, data, length = unpack(head_at(addr).raw)
+                if data:
+                    read = readers.get(length) or _reader(length)
+                    append(Event(code, read(data).raw))
+                else:
+                    append(Event(code, b""))
+                self._slot.value = addr
+                free(self._slot_ref)  # sets the slot to NULL
                 took += 1
         return took > 0
 
