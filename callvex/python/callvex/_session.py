@@ -10,8 +10,10 @@ import functools
 import os
 import select
 import struct
+import sys
 import threading
 import time
+import warnings
 from typing import (Any, AsyncIterator, Callable, Deque, Dict, Iterator, List, Mapping, Optional, Sequence,
                     Set, Tuple, TypeVar, Union)
 
@@ -128,6 +130,16 @@ class Session:
         self._reader_fd: Dict[asyncio.AbstractEventLoop, int] = {}  # what each loop watches
         self._executor: Optional[concurrent.futures.ThreadPoolExecutor] = None
         self._aio: Optional[AsyncSession] = None
+
+    def __del__(self) -> None:
+        # A session dropped without close() would keep its connection and threads until the
+        # process ends; end them, as a file closes when dropped.
+        if getattr(self, "_h", None) and not sys.is_finalizing():
+            warnings.warn(f"callvex: {self!r} was not closed", ResourceWarning, stacklevel=2)
+            try:
+                self.close()
+            except Exception:  # noqa: BLE001 - nothing may escape a finaliser
+                pass
 
     def __repr__(self) -> str:
         state = "closed" if self._closed else "open" if self._h else "not open"

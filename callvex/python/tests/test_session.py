@@ -271,3 +271,35 @@ def test_library_lookup_order(monkeypatch, tmp_path, env, installed, shipped, ex
     exists = {paths["installed"]: installed, paths["shipped"]: shipped}
     monkeypatch.setattr(_native.os.path, "exists", lambda p: exists.get(p, False))
     assert _native.library_path() == paths[expected]
+
+
+def test_a_record_layout_that_differs_from_the_library_stops_the_import(monkeypatch):
+    from callvex import _native
+    size, offsets = 92, {"tech": 16, "hint": 24, "status": 88}
+    monkeypatch.setattr(_native, "_LAYOUT", [(_native.ExtensionStatusRecord, size + 4, offsets)])
+    with pytest.raises(ImportError, match="ExtensionStatusRecord"):
+        _native.check_layout()
+    monkeypatch.setattr(_native, "_LAYOUT", [(_native.ExtensionStatusRecord, size, dict(offsets, status=84))])
+    with pytest.raises(ImportError, match="status"):
+        _native.check_layout()
+
+
+def test_every_public_method_says_what_it_raises():
+    import inspect
+    undocumented = []
+    for cls in (callvex.Session, callvex.AsyncSession):
+        for name, member in inspect.getmembers(cls):
+            if name.startswith("_") or not callable(member):
+                continue
+            doc = inspect.getdoc(member) or ""
+            if "Raises" not in doc and not doc.startswith("As Session.") and "raise" not in doc.lower():
+                undocumented.append(f"{cls.__name__}.{name}")
+    assert undocumented == []
+
+
+def test_the_package_has_the_suites_version():
+    import re
+    top = os.path.join(os.path.dirname(__file__), "..", "..", "..", "CMakeLists.txt")
+    with open(top, encoding="utf-8") as f:
+        version = re.search(r"project\(\w+ VERSION ([0-9.]+)", f.read()).group(1)
+    assert callvex.__version__ == version
