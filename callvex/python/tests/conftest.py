@@ -132,12 +132,20 @@ class SlowFront:
         self._stopping = False
         threading.Thread(target=self._accept, daemon=True).start()
 
+    def _wrap(self, client):
+        return client
+
     def _accept(self):
         while not self._stopping:
             try:
                 client, _ = self._listen.accept()
             except OSError:
                 return
+            try:
+                client = self._wrap(client)
+            except OSError:  # a refused handshake: the client's business
+                client.close()
+                continue
             upstream = socket.create_connection(("127.0.0.1", self.upstream_port))
             lock = threading.Lock()
             self._socks += [client, upstream]
@@ -249,3 +257,37 @@ def in_own_process():
         return proc.exitcode
 
     return run
+
+
+class TlsFront(SlowFront):
+    """The fake switch behind TLS, with a certificate for "pbx.test" and 127.0.0.1 signed by a
+    CA of its own (``ca``: its PEM file)."""
+
+    def __init__(self, upstream_port, folder):
+        import ssl
+        self.ca = str(folder / "ca.pem")
+        key, cert = str(folder / "switch.key"), str(folder / "switch.pem")
+        run = lambda *a: subprocess.run(a, check=True, capture_output=True, cwd=folder)  # noqa: E731
+        run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem",
+            "-days", "2", "-subj", "/CN=test switch CA")
+        run("openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", "switch.csr",
+            "-subj", "/CN=pbx.test")
+        (folder / "san.ext").write_text("subjectAltName=DNS:pbx.test,IP:127.0.0.1\n")
+        run("openssl", "x509", "-req", "-in", "switch.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+            "-CAcreateserial", "-out", cert, "-days", "2", "-extfile", "san.ext")
+        self._context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        self._context.load_cert_chain(cert, key)
+        super().__init__(upstream_port)
+
+    def _wrap(self, client):
+        client.settimeout(10)
+        wrapped = self._context.wrap_socket(client, server_side=True)
+        wrapped.settimeout(None)
+        return wrapped
+
+
+@pytest.fixture
+def tls_front(switch, tmp_path):
+    front = TlsFront(switch.port, tmp_path)
+    yield front
+    front.stop()

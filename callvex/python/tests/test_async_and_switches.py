@@ -187,3 +187,35 @@ def test_three_switches_each_with_its_own_events(three_switches):
             s.close()
         for c in controls:
             c.close()
+
+
+@pytest.mark.parametrize("login, secret_sent, error", [
+    ("auto", True, None),        # the fake switch offers no challenge: the secret, as asked
+    ("plain", True, None),
+    ("challenge", False, callvex.TLSError),  # only the challenge was allowed: never the secret
+])
+def test_login_choice(switch, login, secret_sent, error):
+    ctl = switch.control()
+    s = session(switch.port, login=login)
+    if error:
+        with pytest.raises(error):
+            s.open()
+    else:
+        s.open().close()
+    sent = ctl.action("Login") or ""
+    assert ("Secret: secret" in sent) == secret_sent
+    ctl.close()
+
+
+def test_tls_checks_the_switchs_certificate(switch, tls_front):
+    ctl = switch.control()
+    with session(tls_front.port, tls=True, ca=tls_front.ca, server_name="pbx.test") as s:
+        ctl.push(ext_status("801", "SIP/801", 1))
+        statuses = (ev.record for ev in s.events(timeout=5) if ev.type is callvex.EventType.EXTEN_STATUS)
+        assert next(statuses).exten == "801"
+    for options in ({"server_name": "other.test", "ca": tls_front.ca},  # a name the certificate lacks
+                    {"server_name": "pbx.test"}):                        # a CA the system does not know
+        with pytest.raises(callvex.TLSError) as err:
+            session(tls_front.port, tls=True, **options).open()
+        assert err.value.kind is callvex.FailureKind.TLS and "certificate" in err.value.text, err.value
+    ctl.close()
