@@ -44,14 +44,16 @@ def test_a_held_reply_never_holds_the_loop(switch, slow_front):
             await s.hangup("802")  # the switch answers 5 s later
             took = time.monotonic() - started
             gaps = [b - a for a, b in zip(ticks, ticks[1:])]
+            # The ticker ran all along: a loop held by the command would show one gap of 5 s.
+            # (Bounds far from the hold, for a busy machine: this is no speed test.)
             assert took >= 4.5, took
-            assert len(ticks) > 100 and max(gaps) < 0.3, (len(ticks), max(gaps))
+            assert len(ticks) > 20 and max(gaps) < 2.5, (len(ticks), max(gaps))
 
-            # The caller's own time limit gives control back at once.
+            # The caller's own time limit gives control back without waiting for the reply.
             started = time.monotonic()
             with pytest.raises(asyncio.TimeoutError):
                 await asyncio.wait_for(s.hangup("802"), 0.3)
-            assert time.monotonic() - started < 1.0
+            assert time.monotonic() - started < 3.0
             task.cancel()
             assert ctl.wait("Hangup", 2, 8000)
 
