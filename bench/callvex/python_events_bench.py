@@ -43,6 +43,17 @@ def cpu_us():
 cpu = [0, 0]  # the client's CPU time at its first and at its last event
 
 
+def note(got, exten, count):
+    """Notes an event's arrival; True at the last one."""
+    got.append((now_us(), exten))
+    if len(got) == 1:
+        cpu[0] = cpu_us()
+    if len(got) == count:
+        cpu[1] = cpu_us()
+        return True
+    return False
+
+
 # --- clients (run as: python_events_bench.py --client KIND PORT COUNT) ---
 
 def client_async(port, count):
@@ -54,13 +65,8 @@ def client_async(port, count):
         async with callvex.Session("127.0.0.1", port, "admin", "secret") as s:
             print("ready", flush=True)
             async for ev in s:
-                if ev.type is callvex.EventType.EXTEN_STATUS:
-                    got.append((now_us(), ev.record.exten))
-                    if len(got) == 1:
-                        cpu[0] = cpu_us()
-                    if len(got) == count:
-                        cpu[1] = cpu_us()
-                        break
+                if ev.type is callvex.EventType.EXTEN_STATUS and note(got, ev.record.exten, count):
+                    break
         return got
     return asyncio.run(main())
 
@@ -71,13 +77,8 @@ def client_blocking(port, count):
     with callvex.Session("127.0.0.1", port, "admin", "secret") as s:
         print("ready", flush=True)
         for ev in s.events():
-            if ev.type is callvex.EventType.EXTEN_STATUS:
-                got.append((now_us(), ev.record.exten))
-                if len(got) == 1:
-                    cpu[0] = cpu_us()
-                if len(got) == count:
-                    cpu[1] = cpu_us()
-                    break
+            if ev.type is callvex.EventType.EXTEN_STATUS and note(got, ev.record.exten, count):
+                break
     return got
 
 
@@ -113,11 +114,8 @@ def client_ctypes(port, count):
         if not e:
             continue
         if e.contents.type == 2001:
-            got.append((now_us(), Status.from_address(e.contents.data).exten.decode()))
-            if len(got) == 1:
-                cpu[0] = cpu_us()
+            note(got, Status.from_address(e.contents.data).exten.decode(), count)
         lib.Callvex_FreePbxEvent(ctypes.byref(e))
-    cpu[1] = cpu_us()
     return got
 
 

@@ -125,6 +125,7 @@ class Session:
         self._hv = ctypes.c_void_p()  # the handle as the hot path passes it
         self._slot = ctypes.c_void_p()  # the event being freed (under _lock)
         self._slot_ref = ctypes.byref(self._slot)
+        self._emptied = False  # the last fill found the library's queue empty
         self._pending: Deque[Event] = collections.deque()  # taken, not yet handed out
         self._watching: Dict[asyncio.AbstractEventLoop, Set["asyncio.Future[None]"]] = {}
         self._reader_fd: Dict[asyncio.AbstractEventLoop, int] = {}  # what each loop watches
@@ -278,6 +279,7 @@ class Session:
                 self._slot.value = addr
                 free(self._slot_ref)  # sets the slot to NULL
                 took += 1
+            self._emptied = took < _BATCH
         return took > 0
 
     def get_event(self) -> Optional[Event]:
@@ -341,8 +343,11 @@ class Session:
             if pending:
                 yield pending.popleft()
                 continue
-            if self._fill():
+            # After a fill that emptied the library's queue, a paced stream would find nothing
+            # now: wait on the handle (readable at once if something came meanwhile).
+            if not self._emptied and self._fill():
                 continue
+            self._emptied = False
             fut: asyncio.Future[None] = loop.create_future()
             self._watch(loop, fut)
             try:
@@ -354,8 +359,8 @@ class Session:
         return self.aevents()
 
     # One reader per loop on the handle, shared by every task waiting in that loop (a second
-    # add_reader on the same descriptor would replace the first). It stays registered while a
-    # task waits, so a steady stream costs no registration per event.
+    # add_reader on the same descriptor would replace the first). It stays registered between
+    # waits, so a steady stream costs no registration per event.
     def _watch(self, loop: asyncio.AbstractEventLoop, fut: "asyncio.Future[None]") -> None:
         waiting = self._watching.get(loop)
         if waiting is None:
@@ -369,15 +374,7 @@ class Session:
         waiting = self._watching.get(loop)
         if waiting is None:
             return
-        waiting.discard(fut)
-        if not waiting and not self._closed:
-            # Drop the reader only when no task came back to wait within this pass of the loop.
-            loop.call_soon(self._drop_idle_reader, loop)
-
-    def _drop_idle_reader(self, loop: asyncio.AbstractEventLoop) -> None:
-        waiting = self._watching.get(loop)
-        if waiting is not None and not waiting:
-            self._stop_watching(loop)
+        waiting.discard(fut)  # the reader stays; _ready drops it if it fires with nobody waiting
 
     def _stop_watching(self, loop: asyncio.AbstractEventLoop) -> None:
         waiting = self._watching.pop(loop, None)
@@ -393,6 +390,9 @@ class Session:
     def _ready(self, loop: asyncio.AbstractEventLoop) -> None:
         waiting = self._watching.get(loop)
         if not waiting:
+            # Events wait while no task of this loop does (it is busy elsewhere): stop watching
+            # until one waits again, rather than being called on every pass of the loop.
+            self._stop_watching(loop)
             return
         for fut in waiting:
             if not fut.done():
