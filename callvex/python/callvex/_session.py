@@ -300,6 +300,8 @@ class Session:
         if event is not None:
             return event
         deadline = None if timeout is None else time.monotonic() + timeout
+        if not hasattr(select, "poll"):  # Windows: the library's own wait, in slices
+            return self._wait_in_slices(deadline)
         poller = select.poll()
         poller.register(self.fileno(), select.POLLIN)
         if self._wake_r is not None:
@@ -318,6 +320,23 @@ class Session:
                 if left <= 0:
                     return None
                 poller.poll(left * 1000)
+        return None
+
+    def _wait_in_slices(self, deadline: Optional[float]) -> Optional[Event]:
+        wait = _native.library().Callvex_SessionWaitPbxEvent
+        while not self._closed:
+            left = 1.0 if deadline is None else min(1.0, deadline - time.monotonic())
+            if left < 0:
+                return None
+            with self._lock:
+                addr = wait(self._hv, int(left * 1000)) if self._h else None
+                if addr:
+                    event = _native.PbxEvent.from_address(addr)
+                    data = ctypes.string_at(event.data, event.length) if event.data else b""
+                    taken = Event(event.type, data)
+                    self._slot.value = addr
+                    _native.library().Callvex_FreePbxEvent(self._slot_ref)
+                    return taken
         return None
 
     def events(self, timeout: Optional[float] = None) -> Iterator[Event]:

@@ -303,3 +303,17 @@ def test_the_package_has_the_suites_version():
     with open(top, encoding="utf-8") as f:
         version = re.search(r"project\(\w+ VERSION ([0-9.]+)", f.read()).group(1)
     assert callvex.__version__ == version
+
+
+def test_without_poll_the_librarys_own_wait_is_used(switch, monkeypatch):
+    """Windows has no select.poll: the blocking iterator waits in the library, in slices."""
+    import select
+    monkeypatch.delattr(select, "poll")
+    ctl = switch.control()
+    with session(switch.port) as s:
+        assert s.wait_event(5).type is callvex.EventType.CONNECT_SUCCESS
+        ctl.push(ext_status("801", "SIP/801", 1))
+        assert s.wait_event(5).record.exten == "801"
+        started = time.monotonic()
+        assert s.wait_event(0.3) is None and time.monotonic() - started < 3
+    ctl.close()
