@@ -2,6 +2,7 @@
 for it that holds or answers chosen actions itself (a slow or richer switch), and a runner
 that gives a scenario a process of its own."""
 
+import collections
 import multiprocessing
 import os
 import re
@@ -117,8 +118,8 @@ class SlowFront:
     """A TCP front of a fake switch on its own loopback port. Actions named in ``hold`` reach
     the switch only after that many seconds (its reply comes that much later); actions named
     in ``answer`` are answered by the front itself with that text ("{ActionID}" is replaced by
-    the action's ActionID). Whole messages only pass in both directions, so the front's own
-    answers never cut into the switch's."""
+    the action's ActionID), in its turn among the switch's replies. Whole messages only pass in
+    both directions, so the front's own answers never cut into the switch's."""
 
     def __init__(self, upstream_port):
         self.upstream_port = upstream_port
@@ -147,10 +148,12 @@ class SlowFront:
                 client.close()
                 continue
             upstream = socket.create_connection(("127.0.0.1", self.upstream_port))
-            lock = threading.Lock()
+            # The replies owed, in the order of the actions: None where the switch answers, the
+            # text where the front does (a switch answers one action after the other).
+            owed = (threading.Lock(), collections.deque())
             self._socks += [client, upstream]
-            threading.Thread(target=self._up, args=(client, upstream, lock), daemon=True).start()
-            threading.Thread(target=self._down, args=(upstream, client, lock), daemon=True).start()
+            threading.Thread(target=self._up, args=(client, upstream, owed), daemon=True).start()
+            threading.Thread(target=self._down, args=(upstream, client, owed), daemon=True).start()
 
     @staticmethod
     def _messages(sock, greeting=False):
@@ -172,7 +175,8 @@ class SlowFront:
                 msg, pending = pending.split(b"\r\n\r\n", 1)
                 yield msg + b"\r\n\r\n"
 
-    def _up(self, client, upstream, lock):
+    def _up(self, client, upstream, owed):
+        lock, queue = owed
         for msg in self._messages(client):
             text = msg.decode("utf-8", "replace")
             name = re.search(r"(?im)^Action: *(\S+)", text)
@@ -181,8 +185,13 @@ class SlowFront:
                 action_id = re.search(r"(?im)^ActionID: *(.*?)\r?$", text)
                 reply = self.answer[name].replace("{ActionID}", action_id.group(1) if action_id else "")
                 with lock:
-                    client.sendall(reply.encode())
+                    if queue:
+                        queue.append(reply.encode())
+                    else:
+                        client.sendall(reply.encode())
                 continue
+            with lock:
+                queue.append(None)
             if name in self.hold:
                 time.sleep(self.hold[name])
             try:
@@ -190,11 +199,16 @@ class SlowFront:
             except OSError:
                 return
 
-    def _down(self, upstream, client, lock):
+    def _down(self, upstream, client, owed):
+        lock, queue = owed
         for msg in self._messages(upstream, greeting=True):
             with lock:
                 try:
                     client.sendall(msg)
+                    if msg.startswith(b"Response:") and queue and queue[0] is None:
+                        queue.popleft()
+                        while queue and queue[0] is not None:
+                            client.sendall(queue.popleft())
                 except OSError:
                     return
         try:
