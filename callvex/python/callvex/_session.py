@@ -542,7 +542,7 @@ class Session:
                 lines.append(f"{key}: {v}")
         for line in lines:
             if "\r" in line or "\n" in line or "\0" in line:
-                raise InvalidArgument(f"callvex: action {name!r}: line breaks in {line.split(':')[0]!r}",
+                raise InvalidArgument(f"a line break in {line!r} would add lines of its own",
                                       kind=FailureKind.ARGUMENT, command="action")
         lib = _native.library()
         reply = ctypes.c_void_p()
