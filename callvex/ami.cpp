@@ -36,9 +36,18 @@ LoginResult Engine::openTemporary(std::unique_ptr<AmiConnection>& conn) {
 
 LoginResult Engine::loginSaved(std::unique_ptr<AmiConnection>& conn) {
     std::optional<LoginParams> params = savedLogin();
-    if (!params) return LoginResult::NoConnection;
+    if (!params) {
+        fail(CALLVEX_FAIL_NETWORK, "not connected to the switch");
+        return LoginResult::NoConnection;
+    }
+    // This login's own reason, whatever the thread recorded before; an earlier reason of
+    // the thread's current call still comes first.
+    const Failure before = threadFailure();
+    clearFailure();
     std::string why;
     const LoginResult result = AmiConnection::login(*params, &stopping_, conn, why);
+    const Failure reason = threadFailure();
+    if (before) threadFailure() = before;
     std::lock_guard<std::mutex> lock(refusalMutex_);
     if (result == LoginResult::LoggedIn) {
         toldRefusal_.clear();
@@ -48,7 +57,9 @@ LoginResult Engine::loginSaved(std::unique_ptr<AmiConnection>& conn) {
             (result == LoginResult::TlsRefused ? "TLS connection refused: " : "Login refused: ") + why;
         if (text != toldRefusal_) {
             toldRefusal_ = text;
-            CVX_TRACE(Error, kUnitAmi, "%s\n", text.c_str());
+            // A refused secret has its own two trace lines (Callvex_Init's); the others are
+            // only told here.
+            if (reason.kind != CALLVEX_FAIL_AUTH) CVX_TRACE(Error, kUnitAmi, "%s\n", text.c_str());
             queue_.pushText(EV_CONNECT_REFUSED, text.c_str());
         }
     }
@@ -185,14 +196,12 @@ void Engine::connectionThread() {
                 if (!loginFailure_) loginFailure_ = Failure{CALLVEX_FAIL_NETWORK, 0, "no connection to the switch"};
             }
             ++failedLogins_;
-            // A refused login is final: trying the same secret again only makes the switch
-            // (and a guard such as fail2ban in front of it) count more failures. The client
-            // starts again (Callvex_Init) or closes the session.
-            if (result == LoginResult::Refused) {
-                mainState_ = MainState::Refused;
-                CVX_TRACE(Error, kUnitAmi, "login refused, no further attempt\n");
-                break;
-            }
+            // A refused secret is final: trying it again only makes the switch (and a guard
+            // such as fail2ban in front of it) count more failures. The client starts again
+            // (Callvex_Init) or closes the session. A switch without the challenge login that
+            // was asked for is tried again, as a TLS refusal is: it may be reconfigured.
+            if (result == LoginResult::Refused) mainState_ = MainState::Refused;
+            if (result == LoginResult::Refused && threadFailure().kind == CALLVEX_FAIL_AUTH) break;
             // The TLS marker stays until a later login succeeds; it never falls back to a
             // weaker login or to plain TCP.
             if (result == LoginResult::TlsRefused) mainState_ = MainState::TlsRefused;

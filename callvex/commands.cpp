@@ -397,8 +397,9 @@ int Engine::startRecordCall(const char* exten, const char* label, char* fileName
     char action[256];
     std::snprintf(action, sizeof action, "Action: MixMonitor\r\nChannel: %s\r\nFile: %s.wav_alaw\r\n\r\n",
                   channel.c_str(), fileName);
-    if (conn->sendText(action) != 0) fail(CALLVEX_FAIL_NETWORK, "the action could not be sent");
-    int result = threadFailure() ? -2 : recordReply(*conn);
+    const bool sent = conn->sendText(action) == 0;
+    if (!sent) fail(CALLVEX_FAIL_NETWORK, "the action could not be sent");
+    int result = sent ? recordReply(*conn) : -2;
     if (result == 0) std::snprintf(fileName, 128, "auto-%ld-%s-%s.wav", t, exten, label);
     conn->logoff();
     return result;
@@ -417,8 +418,9 @@ int Engine::stopRecordCall(const char* exten, const char* label) {
     if (login == LoginResult::Refused) return -2; // a refused login is no connection to send on
     char action[256];
     std::snprintf(action, sizeof action, "Action: StopMixMonitor\r\nChannel: %s\r\n\r\n", channel.c_str());
-    if (conn->sendText(action) != 0) fail(CALLVEX_FAIL_NETWORK, "the action could not be sent");
-    int result = threadFailure() ? -2 : recordReply(*conn);
+    const bool sent = conn->sendText(action) == 0;
+    if (!sent) fail(CALLVEX_FAIL_NETWORK, "the action could not be sent");
+    int result = sent ? recordReply(*conn) : -2;
     conn->logoff();
     return result;
 }
