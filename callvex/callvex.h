@@ -254,7 +254,8 @@ typedef struct CallvexOptions {
                                NULL or "": the system's CA store */
     const char* serverName; /* TLS: the name the switch's certificate must carry (also sent as
                                the server name indication); NULL or "": the certificate must
-                               carry the host's IPv4 address instead */
+                               carry the host as given instead: its IP address,
+                               or its host name (then also sent as the server name) */
     const char* certFile;   /* TLS: client certificate (PEM, with its chain) when the switch
                                asks for one; NULL or "": none */
     const char* keyFile;    /* TLS: the client certificate's private key (PEM, unencrypted);
@@ -406,7 +407,8 @@ CALLVEX_API int CALLVEX_CALL Callvex_Free(void** block);
  * IAX extensions that are unavailable but answer the peer check are reported idle, as are
  * unavailable PJSIP endpoints with a reachable contact (PJSIPShowEndpoint; an endpoint with
  * no reachable contact stays unavailable), and unavailable analogue lines ("FXS").
- * Returns 0 always. When the query fails both outputs are left as they were; when it
+ * Returns 0 always (Callvex_GetLastFailure still tells why a query failed). When the query
+ * fails both outputs are left as they were; when it
  * succeeds with no extensions *count becomes 0 and *list is left as it was. */
 CALLVEX_API int CALLVEX_CALL Callvex_GetExtensionsStatus(ExtensionStatusRecord** list, int32_t* count);
 
@@ -486,7 +488,8 @@ CALLVEX_API int CALLVEX_CALL Callvex_CloseConference(const char* room);
 /* ------------------------------------------------- added after the fifteen --- */
 
 /* Callvex_Init with a choice of transport and login (see CallvexOptions); everything else
- * as Callvex_Init, which it replaces: call one of the two, once per process.
+ * as Callvex_Init, which it replaces: call one of the two (again after a refusal or
+ * Callvex_End, with the same or another login).
  *   options: NULL for the defaults of Callvex_Init (plain TCP, CALLVEX_LOGIN_AUTO).
  * Returns 0 when the main connection is up, -1 otherwise. Beyond Callvex_Init's reasons:
  * invalid options ("invalid options" in trace.log), TLS asked for in a build without it
