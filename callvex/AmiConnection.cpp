@@ -1,6 +1,7 @@
 #include "AmiConnection.h"
 
 #include "AmiText.h"
+#include "Failure.h"
 #include "Md5.h"
 
 #include <cstdio>
@@ -86,7 +87,11 @@ LoginResult AmiConnection::login(const LoginParams& params, const std::atomic<bo
     if (params.port < 0) return LoginResult::NoConnection;
     std::unique_ptr<net::Stream> stream =
         net::openStream(params.transport, params.host.c_str(), params.port, cancel, why);
-    if (!stream) return why.empty() ? LoginResult::NoConnection : LoginResult::TlsRefused;
+    if (!stream) {
+        if (why.empty()) return LoginResult::NoConnection; // connectTcp told why
+        fail(CALLVEX_FAIL_TLS, "TLS connection refused: " + why);
+        return LoginResult::TlsRefused;
+    }
     auto conn = std::make_unique<AmiConnection>(std::move(stream), cancel);
 
     // The greeting is one line ("Asterisk Call Manager/x.y"), in however many reads it comes.
@@ -94,6 +99,8 @@ LoginResult AmiConnection::login(const LoginParams& params, const std::atomic<bo
     for (;;) {
         if (conn->pending_.size() >= kMaxReplyBytes) return LoginResult::NoConnection;
         long n = conn->receive(buf, 1023, kLoginWait);
+        if (n == 0) fail(CALLVEX_FAIL_NETWORK, "the switch closed the connection before its greeting");
+        if (n < 0) fail(CALLVEX_FAIL_TIMEOUT, "no greeting from the switch within 11 s");
         if (n < 1) return LoginResult::NoConnection;
         conn->pending_.append(buf, static_cast<std::size_t>(n));
         std::size_t eol = conn->pending_.find('\n');
@@ -108,15 +115,21 @@ LoginResult AmiConnection::login(const LoginParams& params, const std::atomic<bo
     char action[1024];
     std::string challenge;
     if (params.mode != LoginMode::Plain) {
-        if (conn->sendText("Action: Challenge\r\nAuthType: MD5\r\n\r\n") != 0)
+        if (conn->sendText("Action: Challenge\r\nAuthType: MD5\r\n\r\n") != 0) {
+            fail(CALLVEX_FAIL_NETWORK, "the login could not be sent");
             return LoginResult::NoConnection;
+        }
         std::string reply;
         ReadStatus status = conn->nextMessage(reply, kMaxReplyBytes, kLoginWait);
-        if (status == ReadStatus::Closed) return LoginResult::NoConnection;
+        if (status == ReadStatus::Closed) {
+            fail(CALLVEX_FAIL_NETWORK, "the switch closed the connection during the login");
+            return LoginResult::NoConnection;
+        }
         if (status == ReadStatus::Message && contains(reply, "Response: Success"))
             challenge = std::string(lineValue(reply, "Challenge: "));
         if (challenge.empty() && params.mode == LoginMode::Challenge) {
             why = "the switch offers no challenge login";
+            fail(CALLVEX_FAIL_TLS, "Login refused: " + why);
             return LoginResult::Refused;
         }
     }
@@ -127,12 +140,26 @@ LoginResult AmiConnection::login(const LoginParams& params, const std::atomic<bo
     else
         std::snprintf(action, sizeof action, "Action: Login\r\nUsername: %s\r\nSecret: %s\r\n\r\n",
                       params.user.c_str(), params.secret.c_str());
-    if (conn->sendText(action) != 0) return LoginResult::NoConnection;
+    if (conn->sendText(action) != 0) {
+        fail(CALLVEX_FAIL_NETWORK, "the login could not be sent");
+        return LoginResult::NoConnection;
+    }
 
     std::string reply;
-    if (conn->nextMessage(reply, kMaxReplyBytes, kLoginWait) != ReadStatus::Message ||
-        !contains(reply, "Response: Success"))
+    const ReadStatus status = conn->nextMessage(reply, kMaxReplyBytes, kLoginWait);
+    if (status != ReadStatus::Message) {
+        // Silence is no verdict on the secret: the login is tried again like a lost connection.
+        fail(status == ReadStatus::Closed ? CALLVEX_FAIL_NETWORK : CALLVEX_FAIL_TIMEOUT,
+             status == ReadStatus::Closed ? "the switch closed the connection during the login"
+                                          : "no answer to the login within 11 s");
+        return LoginResult::NoConnection;
+    }
+    if (!contains(reply, "Response: Success")) {
+        const std::string message(lineValue(reply, "Message: "));
+        why = message.empty() ? std::string("the switch refused the login") : message;
+        fail(CALLVEX_FAIL_AUTH, "Login refused: " + why, message);
         return LoginResult::Refused;
+    }
     out = std::move(conn);
     return LoginResult::LoggedIn;
 }

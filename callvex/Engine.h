@@ -6,6 +6,7 @@
 #include "AmiConnection.h"
 #include "EventParser.h"
 #include "EventQueue.h"
+#include "Failure.h"
 #include "callvex.h"
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,6 +39,9 @@ struct Timing {
 // The conference application the switch offers, found once per main connection.
 enum class ConferenceApp { Unknown, MeetMe, ConfBridge };
 
+// Records the switch's refusal of action (its reply) as the thread's failure.
+void noteRefusal(std::string_view action, std::string_view reply);
+
 class Engine : private PbxQueries {
 public:
     explicit Engine(Timing timing = {});
@@ -47,8 +52,22 @@ public:
     // The steps of Callvex_Init; with options, of Callvex_InitWithOptions (null options:
     // the defaults, as Callvex_Init).
     int init(const CallvexLoginInfo* info, const CallvexOptions* options = nullptr);
-    // Ends the threads and closes the main connection (unload, tests).
-    void stop();
+    // Ends the threads and closes the main connection (unload, tests); with logoff, the
+    // switch is told first.
+    void stop(bool logoff = false);
+    // A session of its own (Callvex_Open): as init, but a session that could not log in
+    // leaves nothing running, and the reason is the calling thread's failure.
+    int open(const CallvexLoginInfo* info, const CallvexOptions* options);
+    // Ends the session so that init may start it again: logs off, stops the threads,
+    // forgets the calls and empties the queue unless told not to (its handle stays).
+    void end(bool emptyQueue = true);
+    // Ends the session for good (Callvex_Close): as end, and waiters on the queue return.
+    void close();
+    // Any action on the main connection, with its reply and the events of a list it starts
+    // (Callvex_SessionSendAction).
+    int sendAction(const char* action, int timeoutMs, char** reply);
+    // Every event block is also queued as EV_AMI_EVENT while on.
+    void setRawEvents(bool on);
 
     EventQueue& queue() { return queue_; }
     EventParser& parser() { return parser_; }
@@ -66,10 +85,12 @@ public:
     // actions never interleave on the wire. 0 sent whole, -1 otherwise.
     int sendMain(const char* action);
     // Sends one action on the main connection and waits for its reply (at most
-    // Timing::replyWaitMs): 0 with the reply in reply, -1 when it could not be sent or no
-    // reply came (the connection was lost, or the switch did not answer in time).
-    int awaitMain(const char* action, std::string& reply);
-    // awaitMain, and -1 also when the switch refused the action (refusedReply).
+    // Timing::replyWaitMs): 0 with the reply in reply, -1 when it could not be sent or the
+    // connection was lost, CALLVEX_ERR_TIMEOUT when the switch did not answer in time.
+    // waitMs > 0 replaces the usual limit. CALLVEX_ERR_TIMEOUT when the limit ran out.
+    int awaitMain(const char* action, std::string& reply, int waitMs = 0);
+    // awaitMain, and -1 also when the switch refused the action (refusedReply; the
+    // switch's words become the thread's failure).
     int commandOnMain(const char* action);
     // Which conference application the commands use on the current main connection:
     // MeetMe while app_meetme is loaded, ConfBridge when only app_confbridge is, else
@@ -146,6 +167,7 @@ private:
     bool listing(AmiConnection& conn, const char* action, std::string_view completeEvent, std::string& text);
     int sendMainNoting(const char* action, std::shared_ptr<ReplySlot> slot);
     void onMainReply(std::string_view reply);        // dispatch thread
+    void onMainEvent(std::string_view block);        // dispatch thread
     void mainRepliesEnded(std::uint64_t connection); // dispatch thread: gives up on them
     int kickConfBridge(const char* room, const char* participant);
     int sendConsoleOnMain(const char* command);
@@ -173,6 +195,13 @@ private:
     std::condition_variable replyArrived_;
     std::deque<SentAction> sentActions_;
     std::uint64_t parsedConnection_ = 0; // dispatch thread: the connection being parsed
+    // Actions of sendAction whose list events are gathered, by ActionID (repliesMutex_).
+    struct ListWait {
+        std::string events;
+        bool complete = false;
+    };
+    std::map<std::string, std::shared_ptr<ListWait>> listWaits_;
+    std::uint64_t actionIds_ = 0;
 
     std::mutex conferenceMutex_;
     ConferenceApp conferenceApp_ = ConferenceApp::Unknown;
@@ -181,6 +210,11 @@ private:
     // The last reason told for a login that could not be made safely; empty after a login.
     std::mutex refusalMutex_;
     std::string toldRefusal_;
+    // Why the main connection's last login failed, for the thread waiting in init.
+    Failure loginFailure_;
+    std::atomic<unsigned> failedLogins_{0}; // since the session started or last logged in
+
+    std::atomic<bool> rawEvents_{false};
 
     std::atomic<std::uint64_t> readerWakeups_{0};
     std::atomic<std::uint64_t> dispatchWakeups_{0};

@@ -66,6 +66,17 @@ void EventParser::reset() {
     listingDropsDeadCalls_ = true;
 }
 
+void EventParser::forgetAll() {
+    reset();
+    listingDropsDeadCalls_ = false;
+    {
+        std::lock_guard<std::mutex> lock(bridgeMutex_);
+        bridges_.clear();
+    }
+    std::lock_guard<std::mutex> lock(callMutex_);
+    calls_.clear();
+}
+
 void EventParser::setGeneration(Generation generation) {
     generation_ = generation;
 }
@@ -87,8 +98,10 @@ void EventParser::parseBuffer(std::string_view data) {
         if (end == data.npos) break;
         std::string_view message = data.substr(pos, end - pos);
         std::size_t event = startsWith(message, "Event: ") ? 0 : message.find("\nEvent: ");
-        if (event != message.npos)
+        if (event != message.npos) {
+            if (eventSink_) eventSink_(message);
             handleBlock(message.substr(event == 0 ? 0 : event + 1));
+        }
         else if (replySink_ && startsWith(message, "Response: "))
             replySink_(message);
         pos = end;
@@ -478,6 +491,10 @@ void EventParser::pairUp(const ChannelSide& a, const ChannelSide& b) {
 }
 
 void EventParser::onBridgeEnter(std::string_view block) {
+    // A conference room is a bridge of its own kind (mixing, made by the conference
+    // application): its members are not linked to one another, however many there are.
+    if (lineValue(block, "BridgeCreator: ") == "ConfBridge" || lineValue(block, "BridgeTechnology: ") == "softmix")
+        return;
     const std::string bridgeId(lineValue(block, "BridgeUniqueid: ").substr(0, 127));
     const ChannelSide side = makeSide(lineValue(block, "Channel: "), lineValue(block, "CallerIDNum: "),
                                       lineValue(block, "Uniqueid: "));
@@ -541,6 +558,7 @@ void EventParser::onCoreShowChannel(std::string_view block) {
         listedUniqueIds_.insert(side.uniqueId);
     const std::string bridgeId(lineValue(block, "BridgeId: ").substr(0, 127));
     if (bridgeId.empty() || anyEmpty(side)) return;
+    if (lineValue(block, "Application: ") == "ConfBridge") return; // a room, as in onBridgeEnter
     if (listedBridges_.size() >= kMaxTrackedBridges) return;
     std::vector<ChannelSide>& listed = listedBridges_[bridgeId];
     for (const ChannelSide& m : listed)

@@ -72,6 +72,8 @@ public:
     // CoreShowChannels sent after the reconnection) authoritative: every known call with
     // a channel missing from it is dropped, with a link-ended event for each.
     void reset();
+    // A new session begins: as reset, and every known bridge and call is forgotten silently.
+    void forgetAll();
     // The generation the switch's greeting named; Unknown leaves it to the first event
     // forms seen. Both generations' forms are accepted either way.
     void setGeneration(Generation generation);
@@ -81,6 +83,8 @@ public:
     // Receives every reply to an action ("Response: ..." message) in the order it came;
     // the session matches them to the actions it sent. Set before the first feed.
     void setReplySink(std::function<void(std::string_view reply)> sink) { replySink_ = std::move(sink); }
+    // Sees every event block as it came, before it is handled. Set before the first feed.
+    void setEventSink(std::function<void(std::string_view block)> sink) { eventSink_ = std::move(sink); }
 
     // The channel of the call in which exten is a party; empty when there is none.
     std::string findChannel(std::string_view exten) const;
@@ -145,6 +149,7 @@ private:
     EventQueue& queue_;
     PbxQueries* queries_;
     std::function<void(std::string_view)> replySink_;
+    std::function<void(std::string_view)> eventSink_;
     std::string tail_;
     std::atomic<Generation> generation_{Generation::Unknown};
     // Dispatch-thread state of the newer forms: channels per bridge id, who dialled whom

@@ -108,9 +108,10 @@ PbxEvent* EventQueue::take() {
 PbxEvent* EventQueue::wait(int timeoutMs) {
     std::unique_lock<std::mutex> lock(pbxEventDataMutex_);
     if (timeoutMs < 0)
-        deliverable_.wait(lock, [this] { return ready_; });
-    else if (!deliverable_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return ready_; }))
+        deliverable_.wait(lock, [this] { return ready_ || closed_; });
+    else if (!deliverable_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return ready_ || closed_; }))
         return nullptr;
+    if (closed_) return nullptr;
     PbxEvent* event = takeLocked();
     // Another waiter may take what is left.
     if (event && ready_) deliverable_.notify_one();
@@ -139,6 +140,15 @@ void EventQueue::clear() {
     entries_.clear();
     heldCount_ = 0;
     updateReadiness();
+}
+
+void EventQueue::close() {
+    clear();
+    {
+        std::lock_guard<std::mutex> lock(pbxEventDataMutex_);
+        closed_ = true;
+    }
+    deliverable_.notify_all();
 }
 
 void EventQueue::releaseEvent(PbxEvent* event) {

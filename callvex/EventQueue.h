@@ -51,6 +51,8 @@ public:
 
     std::size_t size() const; // held places included
     void clear();
+    // The session is closed: empties the queue, and every waiter returns null, now and later.
+    void close();
 
     static void releaseEvent(PbxEvent* event);
 
@@ -75,6 +77,7 @@ private:
     Ticket nextTicket_ = 1;
     net::Signal signal_ = net::kNoSignal;
     bool signalMade_ = false;
+    bool closed_ = false;
     bool ready_ = false; // an event is deliverable (and the signal is set)
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace callvex::net {
 
@@ -14,9 +15,13 @@ inline constexpr Socket kInvalid = -1;
 // Starts the platform's socket layer (once per process). False when it is unusable.
 bool startup();
 
-// Opens a TCP socket and connects it to a dotted IPv4 address. A port of 0 or less
-// is not connected. kInvalid when no socket could be opened or the connect failed.
+// Opens a TCP socket and connects it to host (an IPv4 or IPv6 address, or a name, whose
+// addresses are tried in turn). A port of 0 or less is not connected. kInvalid when no
+// socket could be opened or the connect failed (the reason is the thread's failure).
 Socket connectTcp(const char* host, int port);
+
+// True when host is an address or a name that resolves; why tells otherwise.
+bool resolve(const char* host, std::string& why);
 
 // One send of the whole buffer. Returns the bytes sent, or -1 on error. Never raises
 // a signal when the peer has gone.

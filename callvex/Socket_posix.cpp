@@ -1,6 +1,11 @@
 #include "Socket.h"
 
+#include "Failure.h"
+
 #include <arpa/inet.h>
+#include <cstring>
+#include <netdb.h>
+#include <string>
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -17,9 +22,12 @@ bool startup() {
     return true;
 }
 
-Socket connectTcp(const char* host, int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return kInvalid;
+namespace {
+
+// A connected socket to one resolved address, or -1 with errno set.
+int connectTo(const addrinfo* ai) {
+    int fd = ::socket(ai->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
 #ifdef SO_NOSIGPIPE
     int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_NOSIGPIPE, &one, sizeof one);
@@ -30,15 +38,59 @@ Socket connectTcp(const char* host, int port) {
     // send lock) for ever: such a send ends as a short send.
     timeval sendLimit{10, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    if (port <= 0 || ::inet_pton(AF_INET, host, &addr.sin_addr) != 1 ||
-        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (::connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
+        const int err = errno;
         ::close(fd);
-        return kInvalid;
+        errno = err;
+        return -1;
     }
     return fd;
+}
+
+} // namespace
+
+bool resolve(const char* host, std::string& why) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    const int rc = ::getaddrinfo(host, nullptr, &hints, &list);
+    if (rc != 0) {
+        why = std::string("host not found: ") + host + " (" + ::gai_strerror(rc) + ")";
+        return false;
+    }
+    ::freeaddrinfo(list);
+    return true;
+}
+
+Socket connectTcp(const char* host, int port) {
+    if (!host || port <= 0 || port > 65535) {
+        fail(CALLVEX_FAIL_ARGUMENT, "no host or no valid port");
+        return kInvalid;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* list = nullptr;
+    const std::string service = std::to_string(port);
+    const int rc = ::getaddrinfo(host, service.c_str(), &hints, &list);
+    if (rc != 0) {
+        fail(CALLVEX_FAIL_NETWORK, std::string("host not found: ") + host + " (" + ::gai_strerror(rc) + ")", {},
+             rc == EAI_SYSTEM ? errno : 0);
+        return kInvalid;
+    }
+    int err = 0;
+    int fd = -1;
+    for (const addrinfo* ai = list; ai && fd < 0; ai = ai->ai_next) {
+        fd = connectTo(ai);
+        if (fd < 0) err = errno;
+    }
+    ::freeaddrinfo(list);
+    if (fd < 0)
+        fail(CALLVEX_FAIL_NETWORK,
+             "connect to " + std::string(host) + " port " + service + ": " + std::strerror(err), {}, err);
+    return fd < 0 ? kInvalid : fd;
 }
 
 long sendOnce(Socket s, const char* data, std::size_t len) {

@@ -1,6 +1,8 @@
 // The socket layer on Windows Sockets 2.2.
 #include "Socket.h"
 
+#include "Failure.h"
+
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -11,6 +13,7 @@
 #include <climits>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 namespace callvex::net {
 
@@ -53,19 +56,77 @@ bool startup() {
     return true;
 }
 
-Socket connectTcp(const char* host, int port) {
-    SOCKET fd = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (fd == INVALID_SOCKET) return kInvalid;
+namespace {
+
+SOCKET connectTo(const addrinfo* ai) {
+    SOCKET fd = ::socket(ai->ai_family, SOCK_STREAM, IPPROTO_TCP);
+    if (fd == INVALID_SOCKET) return INVALID_SOCKET;
     // Child processes of the client do not inherit the connection.
     ::SetHandleInformation(reinterpret_cast<HANDLE>(fd), HANDLE_FLAG_INHERIT, 0);
     BOOL nodelay = TRUE; // actions are small and each goes out in one send
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&nodelay), sizeof nodelay);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<u_short>(port));
-    if (port <= 0 || !host || ::inet_pton(AF_INET, host, &addr.sin_addr) != 1 ||
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+    if (::connect(fd, ai->ai_addr, static_cast<int>(ai->ai_addrlen)) != 0) {
+        const int err = ::WSAGetLastError();
         ::closesocket(fd);
+        ::WSASetLastError(err);
+        return INVALID_SOCKET;
+    }
+    return fd;
+}
+
+std::string systemText(int err) {
+    char buf[256] = {};
+    if (::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                         static_cast<DWORD>(err), 0, buf, sizeof buf, nullptr) == 0)
+        return "error " + std::to_string(err);
+    std::string text(buf);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.'))
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+bool resolve(const char* host, std::string& why) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    const int rc = ::getaddrinfo(host, nullptr, &hints, &list);
+    if (rc != 0) {
+        why = std::string("host not found: ") + host + " (" + systemText(rc) + ")";
+        return false;
+    }
+    ::freeaddrinfo(list);
+    return true;
+}
+
+Socket connectTcp(const char* host, int port) {
+    if (!host || port <= 0 || port > 65535) {
+        fail(CALLVEX_FAIL_ARGUMENT, "no host or no valid port");
+        return kInvalid;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* list = nullptr;
+    const std::string service = std::to_string(port);
+    const int rc = ::getaddrinfo(host, service.c_str(), &hints, &list);
+    if (rc != 0) {
+        fail(CALLVEX_FAIL_NETWORK, std::string("host not found: ") + host + " (" + systemText(rc) + ")", {}, rc);
+        return kInvalid;
+    }
+    int err = 0;
+    SOCKET fd = INVALID_SOCKET;
+    for (const addrinfo* ai = list; ai && fd == INVALID_SOCKET; ai = ai->ai_next) {
+        fd = connectTo(ai);
+        if (fd == INVALID_SOCKET) err = ::WSAGetLastError();
+    }
+    ::freeaddrinfo(list);
+    if (fd == INVALID_SOCKET) {
+        fail(CALLVEX_FAIL_NETWORK, "connect to " + std::string(host) + " port " + service + ": " + systemText(err), {},
+             err);
         return kInvalid;
     }
     return static_cast<Socket>(fd);

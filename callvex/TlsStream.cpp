@@ -201,18 +201,20 @@ std::unique_ptr<Stream> openTls(const Transport& t, const char* host, int port,
         refusal = "TLS is not usable: " + lastError("no session");
         return nullptr;
     }
-    // The switch's name (or, without one, the address connected to) must be in its
-    // certificate.
-    if (!t.serverName.empty()) {
-        SSL_set_tlsext_host_name(ssl.get(), t.serverName.c_str());
-        SSL_set1_host(ssl.get(), t.serverName.c_str());
-    } else if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl.get()), host) != 1) {
-        refusal = std::string("not an IPv4 address: ") + host;
+    // The switch's name (or, without one, the host as given: its address, or its name) must
+    // be in its certificate. A name that cannot be set would leave the certificate's name
+    // unchecked, so it refuses the connection.
+    const std::string& name = t.serverName.empty() ? std::string(host) : t.serverName;
+    X509_VERIFY_PARAM* param = SSL_get0_param(ssl.get());
+    if (t.serverName.empty() && X509_VERIFY_PARAM_set1_ip_asc(param, host) == 1) {
+        // an address: checked against the certificate's IP entries
+    } else if (SSL_set_tlsext_host_name(ssl.get(), name.c_str()) != 1 || SSL_set1_host(ssl.get(), name.c_str()) != 1) {
+        refusal = "the expected name cannot be checked: " + name + " (" + lastError("rejected") + ")";
         return nullptr;
     }
 
     Socket s = connectTcp(host, port);
-    if (s == kInvalid) return nullptr; // no connection at all: not a refusal
+    if (s == kInvalid) return nullptr; // no connection at all: not a refusal (the thread's failure says why)
     BIO* bio = socketMethod() ? BIO_new(socketMethod()) : nullptr;
     if (!setNonBlocking(s) || !bio) {
         BIO_free(bio);

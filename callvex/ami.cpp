@@ -3,6 +3,8 @@
 #include "Engine.h"
 #include "trace.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 namespace callvex {
@@ -11,6 +13,7 @@ using Clock = std::chrono::steady_clock;
 
 Engine::Engine(Timing timing) : timing_(timing), parser_(queue_, this) {
     parser_.setReplySink([this](std::string_view reply) { onMainReply(reply); });
+    parser_.setEventSink([this](std::string_view block) { onMainEvent(block); });
 }
 
 Engine::~Engine() {
@@ -33,9 +36,18 @@ LoginResult Engine::openTemporary(std::unique_ptr<AmiConnection>& conn) {
 
 LoginResult Engine::loginSaved(std::unique_ptr<AmiConnection>& conn) {
     std::optional<LoginParams> params = savedLogin();
-    if (!params) return LoginResult::NoConnection;
+    if (!params) {
+        fail(CALLVEX_FAIL_NETWORK, "not connected to the switch");
+        return LoginResult::NoConnection;
+    }
+    // This login's own reason, whatever the thread recorded before; an earlier reason of
+    // the thread's current call still comes first.
+    const Failure before = threadFailure();
+    clearFailure();
     std::string why;
     const LoginResult result = AmiConnection::login(*params, &stopping_, conn, why);
+    const Failure reason = threadFailure();
+    if (before) threadFailure() = before;
     std::lock_guard<std::mutex> lock(refusalMutex_);
     if (result == LoginResult::LoggedIn) {
         toldRefusal_.clear();
@@ -45,7 +57,9 @@ LoginResult Engine::loginSaved(std::unique_ptr<AmiConnection>& conn) {
             (result == LoginResult::TlsRefused ? "TLS connection refused: " : "Login refused: ") + why;
         if (text != toldRefusal_) {
             toldRefusal_ = text;
-            CVX_TRACE(Error, kUnitAmi, "%s\n", text.c_str());
+            // A refused secret has its own two trace lines (Callvex_Init's); the others are
+            // only told here.
+            if (reason.kind != CALLVEX_FAIL_AUTH) CVX_TRACE(Error, kUnitAmi, "%s\n", text.c_str());
             queue_.pushText(EV_CONNECT_REFUSED, text.c_str());
         }
     }
@@ -63,6 +77,14 @@ std::string optionText(const char* text) {
 bool Engine::initAmi(const CallvexLoginInfo* info, const CallvexOptions* options) {
     if (info->port <= 0 || info->host[0] == '\0' || info->user[0] == '\0' || info->secret[0] == '\0') {
         CVX_TRACE(Error, kUnitAmi, "invaild param\n");
+        fail(CALLVEX_FAIL_ARGUMENT, "port, host, user and secret are all required");
+        return false;
+    }
+    // A host that fills its field has lost its end: connecting to what is left would reach
+    // another machine, or none.
+    if (strnlen(info->host, sizeof info->host) == sizeof info->host) {
+        CVX_TRACE(Error, kUnitAmi, "invaild param\n");
+        fail(CALLVEX_FAIL_ARGUMENT, "host longer than 15 characters");
         return false;
     }
     if (options &&
@@ -70,12 +92,28 @@ bool Engine::initAmi(const CallvexLoginInfo* info, const CallvexOptions* options
          (options->transport != CALLVEX_TRANSPORT_TCP && options->transport != CALLVEX_TRANSPORT_TLS) ||
          options->login < CALLVEX_LOGIN_AUTO || options->login > CALLVEX_LOGIN_CHALLENGE)) {
         CVX_TRACE(Error, kUnitAmi, "invalid options\n");
+        fail(CALLVEX_FAIL_ARGUMENT, "invalid options");
         return false;
     }
     if (options && options->transport == CALLVEX_TRANSPORT_TLS && !net::tlsAvailable()) {
         CVX_TRACE(Error, kUnitAmi, "TLS is not available in this build\n");
+        fail(CALLVEX_FAIL_UNAVAILABLE, "TLS is not available in this build");
         return false;
     }
+    std::string unresolved;
+    if (!net::resolve(info->host, unresolved)) {
+        CVX_TRACE(Error, kUnitAmi, "invaild param\n");
+        fail(CALLVEX_FAIL_ARGUMENT, unresolved);
+        return false;
+    }
+    // A session that is not logged in (refused, or still trying) starts again with this
+    // login; a logged-in one stays as it is.
+    bool restart;
+    {
+        std::lock_guard<std::mutex> threads(threadsMutex_);
+        restart = started_ && mainState_.load() != MainState::Up;
+    }
+    if (restart) end(false); // events already queued (the refusal) stay for the client
     std::lock_guard<std::mutex> threads(threadsMutex_);
     if (!started_) {
         LoginParams params;
@@ -97,27 +135,43 @@ bool Engine::initAmi(const CallvexLoginInfo* info, const CallvexOptions* options
             std::lock_guard<std::mutex> lock(loginMutex_);
             login_ = std::move(params);
         }
+        {
+            std::lock_guard<std::mutex> lock(refusalMutex_);
+            loginFailure_ = Failure{};
+            failedLogins_ = 0;
+        }
         started_ = true;
         connectionThread_ = std::thread(&Engine::connectionThread, this);
     }
 
-    // Watch the main connection; the connection thread leaves the refused marker
-    // visible while it goes on trying.
+    // Watch the main connection. A refusal stops the connection thread; a failed
+    // connection ends the watch at once (the thread goes on trying), so that a closed port
+    // is told without waiting out the limit.
     const auto deadline = Clock::now() + std::chrono::milliseconds(timing_.initWatchMs);
     for (;;) {
         MainState state = mainState_.load();
         if (state == MainState::Up) return true;
+        const auto loginFailure = [this] {
+            std::lock_guard<std::mutex> lock(refusalMutex_);
+            return loginFailure_;
+        };
         if (state == MainState::Refused) {
             CVX_TRACE(Error, kUnitAmi, "AMIConn failed,Please Check user name and password!\n");
+            fail(loginFailure());
             return false;
         }
         if (state == MainState::TlsRefused) {
             CVX_TRACE(Error, kUnitAmi,
                       "AMIConn failed, Please Check the TLS settings and the switch's certificate!\n");
+            fail(loginFailure());
             return false;
         }
-        if (Clock::now() >= deadline || !sleepFor(20)) {
+        const Failure last = failedLogins_.load() > 0 ? loginFailure() : Failure{};
+        if (last.kind == CALLVEX_FAIL_NETWORK || Clock::now() >= deadline || !sleepFor(20)) {
             CVX_TRACE(Error, kUnitAmi, "AMIConn failed, Please Check the param and PBX settings!\n");
+            fail(last.kind == CALLVEX_FAIL_NETWORK ? last
+                                                   : Failure{CALLVEX_FAIL_TIMEOUT, 0,
+                                                             last ? last.text : "no login within the time limit"});
             return false;
         }
     }
@@ -130,17 +184,35 @@ void Engine::startDispatch() {
 }
 
 void Engine::connectionThread() {
+    unsigned failures = 0;
     while (!stopping_) {
         std::unique_ptr<AmiConnection> conn;
+        clearFailure();
         LoginResult result = loginSaved(conn);
         if (result != LoginResult::LoggedIn) {
-            // Both markers stay until a later login succeeds; neither ever falls back to a
-            // weaker login or to plain TCP.
+            {
+                std::lock_guard<std::mutex> lock(refusalMutex_);
+                loginFailure_ = threadFailure();
+                if (!loginFailure_) loginFailure_ = Failure{CALLVEX_FAIL_NETWORK, 0, "no connection to the switch"};
+            }
+            ++failedLogins_;
+            // A refused secret is final: trying it again only makes the switch (and a guard
+            // such as fail2ban in front of it) count more failures. The client starts again
+            // (Callvex_Init) or closes the session. A switch without the challenge login that
+            // was asked for is tried again, as a TLS refusal is: it may be reconfigured.
             if (result == LoginResult::Refused) mainState_ = MainState::Refused;
+            if (result == LoginResult::Refused && threadFailure().kind == CALLVEX_FAIL_AUTH) break;
+            // The TLS marker stays until a later login succeeds; it never falls back to a
+            // weaker login or to plain TCP.
             if (result == LoginResult::TlsRefused) mainState_ = MainState::TlsRefused;
-            if (!sleepFor(timing_.reconnectMs)) break;
+            // Lost or unreachable: again and again, waiting longer each time up to a cap.
+            const int factor = failures < 3 ? (1 << failures) : 6;
+            ++failures;
+            if (!sleepFor(timing_.reconnectMs * factor)) break;
             continue;
         }
+        failures = 0;
+        failedLogins_ = 0;
         const Generation generation = generationOfGreeting(conn->greeting());
         std::string leftover = conn->takePending();
         std::unique_ptr<net::Stream> owned = conn->release();
@@ -170,6 +242,9 @@ void Engine::connectionThread() {
         // in the meantime.
         if (everLoggedIn_) sendMain("Action: CoreShowChannels\r\n\r\n");
         everLoggedIn_ = true;
+        // Which conference application this switch runs is known before the first command
+        // needs it (and asked again on every new connection: the switch may have changed).
+        conferenceApp();
         reader.join();
     }
 }
@@ -324,11 +399,14 @@ int Engine::sendMainNoting(const char* action, std::shared_ptr<ReplySlot> slot) 
     return -1;
 }
 
-int Engine::awaitMain(const char* action, std::string& reply) {
+int Engine::awaitMain(const char* action, std::string& reply, int waitMs) {
     auto slot = std::make_shared<ReplySlot>();
-    if (sendMainNoting(action, slot) != 0) return -1;
+    if (sendMainNoting(action, slot) != 0) {
+        fail(CALLVEX_FAIL_NETWORK, mainConnected() ? "the action could not be sent" : "not connected to the switch");
+        return -1;
+    }
     std::unique_lock<std::mutex> lock(repliesMutex_);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timing_.replyWaitMs);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs > 0 ? waitMs : timing_.replyWaitMs);
     while (!slot->done && !stopping_) {
         // Woken by every reply; the slices keep an unload from waiting out the limit.
         if (replyArrived_.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(100)),
@@ -336,15 +414,31 @@ int Engine::awaitMain(const char* action, std::string& reply) {
             break;
         if (Clock::now() >= deadline) break;
     }
-    if (!slot->arrived) return -1;
+    if (!slot->arrived) {
+        if (slot->done || stopping_) {
+            fail(CALLVEX_FAIL_NETWORK, "the connection to the switch was lost before its answer");
+            return -1;
+        }
+        fail(CALLVEX_FAIL_TIMEOUT, "the switch did not answer within the time limit");
+        return CALLVEX_ERR_TIMEOUT;
+    }
     reply = std::move(slot->text);
     return 0;
 }
 
 int Engine::commandOnMain(const char* action) {
     std::string reply;
-    if (awaitMain(action, reply) != 0) return -1;
-    return refusedReply(reply) ? -1 : 0;
+    if (int r = awaitMain(action, reply); r != 0) return r;
+    if (!refusedReply(reply)) return 0;
+    noteRefusal(action, reply);
+    return -1;
+}
+
+void noteRefusal(std::string_view action, std::string_view reply) {
+    std::string message(lineValue(reply, "Message: "));
+    if (message.empty() && contains(reply, "No such command")) message = "No such command";
+    std::string name(lineValue(action, "Action: "));
+    fail(CALLVEX_FAIL_REFUSED, "the switch refused " + name + (message.empty() ? "" : ": " + message), message);
 }
 
 void Engine::onMainReply(std::string_view reply) {
@@ -378,7 +472,7 @@ void Engine::mainRepliesEnded(std::uint64_t connection) {
     replyArrived_.notify_all();
 }
 
-void Engine::stop() {
+void Engine::stop(bool logoff) {
     {
         std::lock_guard<std::mutex> lock(stopMutex_);
         stopping_ = true;
@@ -387,7 +481,11 @@ void Engine::stop() {
     {
         // Wakes the reader out of its wait for data.
         std::lock_guard<std::mutex> lock(mainMutex_);
-        if (mainStream_) mainStream_->shutdownBoth();
+        if (mainStream_) {
+            static const char kLogoff[] = "Action: Logoff\r\n\r\n";
+            if (logoff && mainState_.load() == MainState::Up) mainStream_->send(kLogoff, sizeof kLogoff - 1);
+            mainStream_->shutdownBoth();
+        }
     }
     { std::lock_guard<std::mutex> lock(amiDateMutex_); }
     chunkArrived_.notify_all();
@@ -412,9 +510,13 @@ void Engine::stop() {
 }
 
 int Engine::init(const CallvexLoginInfo* info, const CallvexOptions* options) {
-    if (!info) return -1;
+    if (!info) {
+        fail(CALLVEX_FAIL_ARGUMENT, "info is NULL");
+        return -1;
+    }
     if (!net::startup()) {
         CVX_TRACE(Error, kUnitCallvex, "SocketEnvInit failed\n");
+        fail(CALLVEX_FAIL_UNAVAILABLE, "the socket layer could not be started");
         return -1;
     }
     if (!initAmi(info, options)) {
@@ -425,9 +527,194 @@ int Engine::init(const CallvexLoginInfo* info, const CallvexOptions* options) {
     // Ask for the calls already in progress.
     if (sendMain("Action: CoreShowChannels\r\n\r\n") != 0) {
         CVX_TRACE(Error, kUnitCallvex, "Send Core show channels command failed\n");
+        fail(CALLVEX_FAIL_NETWORK, "the connection was lost right after the login");
         return -1;
     }
     return 0;
 }
+
+} // namespace callvex
+
+namespace callvex {
+
+int Engine::open(const CallvexLoginInfo* info, const CallvexOptions* options) {
+    if (init(info, options) == 0) return 0;
+    stop(true); // nothing of a failed open goes on trying
+    return -1;
+}
+
+void Engine::end(bool emptyQueue) {
+    stop(true);
+    std::lock_guard<std::mutex> threads(threadsMutex_);
+    // Every thread has ended: nothing else touches the session's state now.
+    chunks_.clear();
+    parser_.forgetAll();
+    mainRepliesEnded(mainConnection_);
+    parsedConnection_ = 0;
+    everLoggedIn_ = false;
+    rawEvents_ = false;
+    {
+        std::lock_guard<std::mutex> lock(conferenceMutex_);
+        conferenceApp_ = ConferenceApp::Unknown;
+        conferenceConnection_ = 0;
+    }
+    {
+        std::lock_guard<std::mutex> lock(refusalMutex_);
+        toldRefusal_.clear();
+        loginFailure_ = Failure{};
+        failedLogins_ = 0;
+    }
+    {
+        std::lock_guard<std::mutex> lock(loginMutex_);
+        login_.reset();
+    }
+    if (emptyQueue) queue_.clear();
+    mainState_ = MainState::None;
+    started_ = false;
+    std::lock_guard<std::mutex> lock(stopMutex_);
+    stopping_ = false;
+}
+
+void Engine::close() {
+    queue_.close();
+    stop(true);
+}
+
+namespace {
+
+// The lines of a message, each ended by CR LF, without the empty line that ended it.
+std::string crlfLines(std::string_view message) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < message.size()) {
+        std::size_t eol = message.find('\n', pos);
+        std::string_view line = message.substr(pos, eol == message.npos ? message.npos : eol - pos);
+        while (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (!line.empty()) {
+            out.append(line);
+            out.append("\r\n");
+        }
+        if (eol == message.npos) break;
+        pos = eol + 1;
+    }
+    return out;
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void Engine::onMainEvent(std::string_view block) {
+    if (rawEvents_) {
+        const std::string lines = crlfLines(block);
+        queue_.push(EV_AMI_EVENT, lines.data(), static_cast<int>(lines.size()));
+    }
+    const std::string_view id = lineValue(block, "ActionID: ");
+    if (id.empty()) return;
+    {
+        std::lock_guard<std::mutex> lock(repliesMutex_);
+        auto it = listWaits_.find(std::string(id));
+        if (it == listWaits_.end() || it->second->complete) return;
+        it->second->events += crlfLines(block) + "\r\n";
+        if (lineValue(block, "EventList: ") == "Complete") it->second->complete = true;
+    }
+    replyArrived_.notify_all();
+}
+
+int Engine::sendAction(const char* action, int timeoutMs, char** reply) {
+    if (!action || !reply) {
+        fail(CALLVEX_FAIL_ARGUMENT, "action or reply is NULL");
+        return -1;
+    }
+    // Line by line, so that nothing in the text can end the action early and smuggle in
+    // a second one.
+    std::string text;
+    std::string id;
+    std::string_view rest(action);
+    while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r'))
+        rest.remove_suffix(1);
+    for (std::size_t pos = 0; pos <= rest.size();) {
+        std::size_t eol = rest.find('\n', pos);
+        std::string_view line = rest.substr(pos, eol == rest.npos ? rest.npos : eol - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line.find('\r') != line.npos || line.find(':') == line.npos) {
+            fail(CALLVEX_FAIL_ARGUMENT, "the action must be lines \"Key: Value\" without an empty line");
+            return -1;
+        }
+        if (text.empty() && !startsWithNoCase(line, "Action:")) {
+            fail(CALLVEX_FAIL_ARGUMENT, "the action must begin with \"Action: <name>\"");
+            return -1;
+        }
+        if (startsWithNoCase(line, "ActionID:")) {
+            id.assign(line.substr(9));
+            id.erase(0, id.find_first_not_of(' '));
+        }
+        text.append(line);
+        text.append("\r\n");
+        if (eol == rest.npos) break;
+        pos = eol + 1;
+    }
+    auto wait = std::make_shared<ListWait>();
+    {
+        std::lock_guard<std::mutex> lock(repliesMutex_);
+        if (id.empty()) {
+            id = "callvex-" + std::to_string(++actionIds_);
+            text += "ActionID: " + id + "\r\n";
+        }
+        if (listWaits_.count(id)) {
+            fail(CALLVEX_FAIL_ARGUMENT, "an action with ActionID " + id + " is still waiting");
+            return -1;
+        }
+        listWaits_[id] = wait;
+    }
+    text += "\r\n";
+    const int waitMs = timeoutMs > 0 ? timeoutMs : timing_.replyWaitMs;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+    std::string answer;
+    int result = awaitMain(text.c_str(), answer, waitMs);
+    std::string events;
+    bool listed = true;
+    {
+        std::unique_lock<std::mutex> lock(repliesMutex_);
+        if (result == 0 && lineValue(answer, "EventList: ") == "start") {
+            // The list's events follow the reply; each wakes this thread.
+            while (!wait->complete && !stopping_ && Clock::now() < deadline)
+                replyArrived_.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(100)));
+            listed = wait->complete;
+        }
+        events = std::move(wait->events);
+        listWaits_.erase(id);
+    }
+    if (result != 0) return result;
+    std::string out = crlfLines(answer) + "\r\n" + events;
+    char* block = static_cast<char*>(std::malloc(out.size() + 1));
+    if (!block) {
+        fail(CALLVEX_FAIL_UNAVAILABLE, "out of memory");
+        return -1;
+    }
+    std::memcpy(block, out.c_str(), out.size() + 1);
+    *reply = block;
+    if (refusedReply(answer)) {
+        noteRefusal(text, answer);
+        return -1;
+    }
+    if (!listed) {
+        fail(CALLVEX_FAIL_TIMEOUT, "the list did not end within the time limit");
+        return CALLVEX_ERR_TIMEOUT;
+    }
+    return 0;
+}
+
+void Engine::setRawEvents(bool on) {
+    rawEvents_ = on;
+}
+
 
 } // namespace callvex

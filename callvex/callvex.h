@@ -8,9 +8,11 @@
  * Conventions used by every function below
  * ----------------------------------------
  * - Texts are 8-bit, NUL-terminated strings. Integers are 32-bit signed.
- * - Results are return codes only: 0 success, -1 failure (the recording commands
- *   also use -2 to -5). Nothing is ever shown to a user; failures of Callvex_Init
- *   are written to "trace.log" in the process's current folder.
+ * - Results are return codes: 0 success, -1 failure, CALLVEX_ERR_TIMEOUT (-6) when the
+ *   switch did not answer a command in time (the recording commands also use -2 to -5).
+ *   Callvex_GetLastFailure tells why the calling thread's last call failed (kind, the
+ *   switch's own words, the system's error). Nothing is ever shown to a user; failures of
+ *   Callvex_Init are also written to "trace.log" in the process's current folder.
  * - Ownership: every PbxEvent with its data buffer, and every list returned by
  *   Callvex_GetExtensionsStatus, is allocated by the library and belongs to the
  *   client once returned. Give each back with Callvex_FreePbxEvent / Callvex_Free,
@@ -21,12 +23,13 @@
  * - Threads: every function may be called from any client thread, also while
  *   another client thread is inside the library. The library runs threads of its
  *   own (connection, reader, keepalive, dispatch, and up to four lookup threads
- *   while lookups run) from Callvex_Init until the library is unloaded; there is no
- *   shutdown function. The library never calls into the client.
+ *   while lookups run) from Callvex_Init until Callvex_End or the library is unloaded;
+ *   each session of Callvex_Open has its own until Callvex_Close. The library never
+ *   calls into the client.
  * - Extension arguments name a call in progress: the library looks up the channel
  *   of the call in which that extension is a party, from the calls the switch has
  *   reported on the main connection. An extension in no known call makes the
- *   command return -1 without sending anything.
+ *   command return -1 without sending anything (CALLVEX_FAIL_NO_CALL).
  *
  * Switches: Asterisk 11 (manager interface 1.x, chan_sip), Asterisk 12 to 20 (2.0 to 9.x,
  * chan_sip or PJSIP phones) and Asterisk 21 and 22 (10.x and 11.x, PJSIP only: chan_sip is
@@ -37,8 +40,12 @@
  *   a calling channel). The first leg of an Originate dials from no channel and gives none.
  * - EV_CALL_LINK kind 1: two real (non-Local) parties joined, caller first (11: "Bridge";
  *   12+: the second channel entering a bridge, the one that dialled the other first).
- *   Local channel pairs are followed to the real parties on both. A bridge of three or
- *   more (a conference) links only its first two. Kind 0: a party of the call hung up.
+ *   Local channel pairs are followed to the real parties on both. A link is a call between
+ *   two parties only: a conference room links nobody (ConfBridge rooms on 12+, whose bridge
+ *   the conference application makes; MeetMe rooms report no bridge at all); its members
+ *   show as EV_CALL_DIAL and EV_EXTEN_STATUS (in use), and EV_CALL_CDR when they leave.
+ *   A basic bridge that takes a third channel links only its first two.
+ *   Kind 0: a party of the call hung up.
  * - Kinds 2/3: music on hold started/stopped on a linked call (11: "MusicOnHold";
  *   12+: "MusicOnHoldStart"/"MusicOnHoldStop").
  * - Kinds 4/5: parked, parking ended (12+: picked up or timed out). A parked party that
@@ -57,14 +64,15 @@
  *   EV_CALL_DIAL (caller, number, "Outbound") as chan_sip's "trunk/number" does;
  *   "endpoint/sip:user@host" (a call to an address) gives "user@host", "Internal", as
  *   chan_sip's "user@host".
- * - Conferences: the library asks once per main connection which application is loaded
- *   (ModuleCheck) and writes it to trace.log: MeetMe while app_meetme is loaded (its console
+ * - Conferences: the library asks right after every login of the main connection which
+ *   application is loaded (ModuleCheck) and writes it to trace.log: MeetMe while app_meetme is loaded (its console
  *   commands, as always), ConfBridge when only app_confbridge is (the ConfbridgeKick action).
  * Console replies of both forms are read, so the commands give the same results on both.
  *
  * Refusals: every command reads the switch's reply to what it sent and returns -1 when
  * the switch refused it ("Response: Error"; Asterisk 11 refuses an unknown console command
- * with the text "No such command"), or when no reply came within 6 s. So "0" means the
+ * with the text "No such command"; CALLVEX_FAIL_REFUSED with the switch's "Message:" text),
+ * or CALLVEX_ERR_TIMEOUT when no reply came within 6 s. So "0" means the
  * switch accepted the command, not only that it was sent: an originate is accepted when
  * the switch has queued the call (it may still fail to connect), a hang-up when the
  * channel was hung up, a kick when the participant was removed.
@@ -126,14 +134,20 @@ enum {
     EV_CONNECT_SUCCESS = 1001,     /* text "Connect Success" (15): main connection logged in,
                                       also after every reconnection */
     EV_CONNECT_INTERRUPTED = 1002, /* text "Connect Interrupted" (19): main connection lost;
-                                      the library reconnects by itself every 5 s */
+                                      the library reconnects by itself: 5 s later, then after
+                                      10, 20 and then every 30 s until it is back */
     EV_PBX_RELOAD = 1003,          /* text "Reload" (6): the switch reloaded its configuration */
-    EV_CONNECT_REFUSED = 1004,     /* text: the library would not log in because the connection
-                                      or login could not be made as safely as asked, e.g.
-                                      "TLS connection refused: certificate refused: certificate
-                                      has expired". Once per reason until a login succeeds;
-                                      the library goes on trying every 5 s and never falls
-                                      back to plain TCP or to sending the secret. */
+    EV_CONNECT_REFUSED = 1004,     /* text: the switch refused the login, e.g. "Login refused:
+                                      Authentication failed" (the switch's words), or the library
+                                      would not log in because the connection or login could not
+                                      be made as safely as asked, e.g. "TLS connection refused:
+                                      certificate refused: certificate has expired". Once per
+                                      reason until a login succeeds. After a refused login the
+                                      library tries no more (a wrong secret stays wrong, and
+                                      guards such as fail2ban count every try) until the client
+                                      calls Callvex_Init again; after a TLS refusal it goes on
+                                      trying, never falling back to plain TCP or to sending the
+                                      secret. */
     EV_EXTEN_STATUS = 2001,        /* ExtensionStatusRecord (92): an extension of context
                                       "default" changed state */
     EV_CALL_LINK = 2002,           /* CallLinkRecord (260): link, unlink, hold, park */
@@ -170,7 +184,8 @@ enum {
 /* Filled by the client, read (and copied) by Callvex_Init. */
 typedef struct CallvexLoginInfo {
     int32_t port;    /* TCP port of the switch's AMI, > 0 */
-    char host[16];   /* IPv4 address in dotted-decimal text (no host names), non-empty */
+    char host[16];   /* the switch: IPv4 or IPv6 address, or host name (resolved at every
+                        connection), non-empty, NUL-terminated within the 16 bytes */
     char user[16];   /* AMI user name, non-empty */
     char secret[64]; /* AMI secret, non-empty */
 } CallvexLoginInfo;
@@ -239,7 +254,8 @@ typedef struct CallvexOptions {
                                NULL or "": the system's CA store */
     const char* serverName; /* TLS: the name the switch's certificate must carry (also sent as
                                the server name indication); NULL or "": the certificate must
-                               carry the host's IPv4 address instead */
+                               carry the host as given instead: its IP address,
+                               or its host name (then also sent as the server name) */
     const char* certFile;   /* TLS: client certificate (PEM, with its chain) when the switch
                                asks for one; NULL or "": none */
     const char* keyFile;    /* TLS: the client certificate's private key (PEM, unencrypted);
@@ -301,12 +317,25 @@ CALLVEX_STATIC_ASSERT(offsetof(DialRecord, kind) == 64, dial_kind);
  * 10 s for the main connection to log in; then asks the switch for the calls already in
  * progress. Call it once per process.
  *   info: port > 0; host, user and secret non-empty (at most 15, 15 and 63 characters
- *         are used). Read only during the call.
+ *         are used). A host that fills its 16 bytes without a NUL, or a name that does not
+ *         resolve, is refused (CALLVEX_FAIL_ARGUMENT) without connecting. Read only during
+ *         the call.
  * Returns 0 when the main connection is up, -1 otherwise (null or invalid info, socket
- * layer unavailable, login refused, no connection within 10 s); the reason goes to
- * trace.log. After a refusal or a time-out the library goes on trying to log in every
- * 5 s in the background; a refused login is never treated as logged in. EV_CONNECT_SUCCESS
- * tells the client when the main connection comes up. */
+ * layer unavailable, login refused, connection refused, no login within 10 s); the reason:
+ * Callvex_GetLastFailure, and trace.log. A refused connection is told at once; the library
+ * goes on trying in the background (as after a time-out), and EV_CONNECT_SUCCESS tells the
+ * client when the main connection comes up. A refused login is final: nothing is tried in
+ * the background. Called again while the main connection is not up (after a refusal, or
+ * still trying), it starts over with the login given; called while it is up, it changes
+ * nothing and returns 0. Callvex_End ends the session altogether.
+ * Example (a wrong secret, then the right one):
+ *   if (Callvex_Init(&info) != 0) {
+ *       CallvexFailure f = {sizeof f};
+ *       if (Callvex_GetLastFailure(&f) == CALLVEX_FAIL_AUTH) {
+ *           strcpy(info.secret, ask_secret_again(f.message));  // "Authentication failed"
+ *           Callvex_Init(&info);
+ *       }
+ *   } */
 CALLVEX_API int CALLVEX_CALL Callvex_Init(const CallvexLoginInfo* info);
 
 /* Takes the oldest queued event off the queue, without waiting.
@@ -378,7 +407,8 @@ CALLVEX_API int CALLVEX_CALL Callvex_Free(void** block);
  * IAX extensions that are unavailable but answer the peer check are reported idle, as are
  * unavailable PJSIP endpoints with a reachable contact (PJSIPShowEndpoint; an endpoint with
  * no reachable contact stays unavailable), and unavailable analogue lines ("FXS").
- * Returns 0 always. When the query fails both outputs are left as they were; when it
+ * Returns 0 always (Callvex_GetLastFailure still tells why a query failed). When the query
+ * fails both outputs are left as they were; when it
  * succeeds with no extensions *count becomes 0 and *list is left as it was. */
 CALLVEX_API int CALLVEX_CALL Callvex_GetExtensionsStatus(ExtensionStatusRecord** list, int32_t* count);
 
@@ -404,9 +434,12 @@ CALLVEX_API int CALLVEX_CALL Callvex_SpyCall(const char* exten, const char* list
  * Returns 0 when the switch accepted it, -1 otherwise. */
 CALLVEX_API int CALLVEX_CALL Callvex_RedirectCall(const char* exten, const char* destination);
 
-/* Sends the tones in digits into the call of extension exten (temporary connection).
- * Returns 0 when the switch accepted it, -1 otherwise. Note: Asterisk 11 to 22 have no
- * "SendDTMF" action and refuse it, so there the result is -1. */
+/* Plays the tones in digits on the channel of extension exten in its call (main
+ * connection): one "PlayDTMF" action per digit, in order, each after the switch accepted the
+ * one before (Asterisk 11 to 22).
+ *   digits: "0"-"9", "*", "#", "A"-"D"; anything else fails before a tone is played.
+ * Returns 0 when the switch accepted every digit; -1 when one was refused (the digits after
+ * it are not sent), CALLVEX_ERR_TIMEOUT when the switch did not answer one. */
 CALLVEX_API int CALLVEX_CALL Callvex_SendDTMF(const char* exten, const char* digits);
 
 /* Hangs up the call of extension exten (main connection).
@@ -455,7 +488,8 @@ CALLVEX_API int CALLVEX_CALL Callvex_CloseConference(const char* room);
 /* ------------------------------------------------- added after the fifteen --- */
 
 /* Callvex_Init with a choice of transport and login (see CallvexOptions); everything else
- * as Callvex_Init, which it replaces: call one of the two, once per process.
+ * as Callvex_Init, which it replaces: call one of the two (again after a refusal or
+ * Callvex_End, with the same or another login).
  *   options: NULL for the defaults of Callvex_Init (plain TCP, CALLVEX_LOGIN_AUTO).
  * Returns 0 when the main connection is up, -1 otherwise. Beyond Callvex_Init's reasons:
  * invalid options ("invalid options" in trace.log), TLS asked for in a build without it
@@ -465,6 +499,177 @@ CALLVEX_API int CALLVEX_CALL Callvex_CloseConference(const char* room);
  * retried over plain TCP. */
 CALLVEX_API int CALLVEX_CALL Callvex_InitWithOptions(const CallvexLoginInfo* info,
                                                      const CallvexOptions* options);
+
+/* ------------------------------------------------------- why a call failed --- */
+
+/* Return code of a command the switch did not answer within its limit (6 s on the main
+ * connection). The recording commands keep their own -3 for "no reply". */
+#define CALLVEX_ERR_TIMEOUT (-6)
+
+/* CallvexFailure.kind: what made the calling thread's last call fail. */
+enum {
+    CALLVEX_FAIL_NONE = 0,     /* the last call did not fail */
+    CALLVEX_FAIL_AUTH = 1,     /* the switch refused the login (user or secret) */
+    CALLVEX_FAIL_NETWORK = 2,  /* no connection: refused port, unreachable host, connection
+                                  lost, not connected (yet) */
+    CALLVEX_FAIL_TIMEOUT = 3,  /* the switch did not answer within the limit */
+    CALLVEX_FAIL_TLS = 4,      /* TLS could not be set up as asked (certificate, handshake,
+                                  name), or a challenge login was required and not offered */
+    CALLVEX_FAIL_REFUSED = 5,  /* the switch answered "Response: Error"; message holds its
+                                  "Message:" text */
+    CALLVEX_FAIL_ARGUMENT = 6, /* a bad argument: null or empty text, bad mode, unknown or
+                                  closed session, a host name too long or not resolvable */
+    CALLVEX_FAIL_NO_CALL = 7,  /* the extension is in no call the library knows of */
+    CALLVEX_FAIL_UNAVAILABLE = 8 /* not possible here: TLS in a build without it, out of
+                                    memory or descriptors */
+};
+
+/* The reason of a failure (Callvex_GetLastFailure). Not packed; the client sets size. */
+typedef struct CallvexFailure {
+    int32_t size;       /* set by the client: sizeof(CallvexFailure) */
+    int32_t kind;       /* CALLVEX_FAIL_... */
+    int32_t code;       /* what the failed function returned (e.g. -1, CALLVEX_ERR_TIMEOUT) */
+    int32_t osError;    /* errno (POSIX) or WSAGetLastError() (Windows) behind a network or
+                           TLS failure; 0 when none */
+    char function[48];  /* the exported function that failed, e.g. "Callvex_HangupCall" */
+    char message[256];  /* CALLVEX_FAIL_REFUSED / _AUTH: the switch's "Message:" text, e.g.
+                           "Extension does not exist."; else empty */
+    char text[256];     /* what went wrong in English, e.g. "connect to 10.0.0.5:5038:
+                           Connection refused" */
+} CallvexFailure;
+CALLVEX_STATIC_ASSERT(sizeof(CallvexFailure) == 576, failure_size);
+
+/* The failure of the calling thread's last call into the library (any function but this
+ * one; each call clears it first, so after a success kind is CALLVEX_FAIL_NONE). Kept per
+ * thread: another thread's calls never change it. The same on Windows.
+ *   failure: filled in; its size member must be at least sizeof(CallvexFailure).
+ * Returns failure->kind, or -1 when failure is NULL or its size too small.
+ * Example:
+ *   if (Callvex_OriginateCall("801", "12345", NULL) != 0) {
+ *       CallvexFailure f = {sizeof f};
+ *       Callvex_GetLastFailure(&f);
+ *       printf("%s: %s\n", f.function, f.message[0] ? f.message : f.text);
+ *       // "Callvex_OriginateCall: Extension does not exist."
+ *   } */
+CALLVEX_API int CALLVEX_CALL Callvex_GetLastFailure(CallvexFailure* failure);
+
+/* Ends the session of Callvex_Init / Callvex_InitWithOptions: logs off, stops every thread
+ * of it, closes its connections and empties its event queue (queued events are freed).
+ * Callvex_Init may then be called again in the same process, with the same or other
+ * login. The event handle stays the same. Returns 0 (also when nothing was started).
+ * Example (other credentials in the same process):
+ *   Callvex_End();
+ *   strcpy(info.user, "ops"); strcpy(info.secret, "n3w");
+ *   Callvex_Init(&info); */
+CALLVEX_API int CALLVEX_CALL Callvex_End(void);
+
+/* --------------------------------------------------- several switches at once --- */
+
+/* A session with one switch: its own main connection, threads, event queue and handle,
+ * call list and saved login. Opaque; the value is never a valid address. */
+typedef struct CallvexSession CallvexSession;
+
+/* Opens a session with a switch: logs in (waiting up to 10 s) and asks for the calls in
+ * progress, as Callvex_InitWithOptions does for the default session.
+ *   info, options: as Callvex_InitWithOptions (options may be NULL).
+ * Returns the session, or NULL when it could not log in (the reason: Callvex_GetLastFailure;
+ * nothing of the attempt is left running). An open session reconnects by itself after a
+ * loss of the connection; a refused login ends its attempts (EV_CONNECT_REFUSED) until
+ * it is closed. Any number of sessions may be open at once, with one switch or several.
+ * Example (two sites):
+ *   CallvexSession* east = Callvex_Open(&eastInfo, NULL);
+ *   CallvexSession* west = Callvex_Open(&westInfo, &tlsOptions);
+ *   if (!east) { CallvexFailure f = {sizeof f}; Callvex_GetLastFailure(&f); ... } */
+CALLVEX_API CallvexSession* CALLVEX_CALL Callvex_Open(const CallvexLoginInfo* info,
+                                                    const CallvexOptions* options);
+
+/* Closes a session from Callvex_Open: logs off, stops its threads, frees its queued events
+ * and its handle. Waiters in Callvex_SessionWaitPbxEvent return NULL. The session value is
+ * not valid afterwards (a later call with it fails with CALLVEX_FAIL_ARGUMENT).
+ * Returns 0, or -1 for an unknown session or the default session (end that with
+ * Callvex_End).
+ * Example: Callvex_Close(east); east = NULL; */
+CALLVEX_API int CALLVEX_CALL Callvex_Close(CallvexSession* session);
+
+/* The default session, on which the fifteen functions act (Callvex_Init starts it,
+ * Callvex_End ends it). The same value for the life of the process; usable with every
+ * Callvex_Session... function.
+ * Example: Callvex_SessionSendAction(Callvex_DefaultSession(), "Action: Ping", 0, &reply); */
+CALLVEX_API CallvexSession* CALLVEX_CALL Callvex_DefaultSession(void);
+
+/* The fifteen functions' work on one session. Each behaves as its namesake without
+ * "Session" (same arguments after session, same results); an unknown or closed session
+ * gives NULL / -1 (CALLVEX_NO_HANDLE for the handle) and CALLVEX_FAIL_ARGUMENT. Events and
+ * lists are freed with Callvex_FreePbxEvent / Callvex_Free as always.
+ * Example (one loop for two switches, POSIX):
+ *   struct pollfd p[2] = {{(int)Callvex_SessionGetPbxEventHandle(east), POLLIN},
+ *                         {(int)Callvex_SessionGetPbxEventHandle(west), POLLIN}};
+ *   poll(p, 2, -1);
+ *   for (PbxEvent* e; (e = Callvex_SessionGetPbxEvent(east)) != NULL; Callvex_FreePbxEvent(&e))
+ *       handle_east(e);
+ *   Callvex_SessionHangupCall(west, "801"); */
+CALLVEX_API PbxEvent* CALLVEX_CALL Callvex_SessionGetPbxEvent(CallvexSession* session);
+CALLVEX_API PbxEvent* CALLVEX_CALL Callvex_SessionWaitPbxEvent(CallvexSession* session, int32_t timeoutMs);
+CALLVEX_API intptr_t CALLVEX_CALL Callvex_SessionGetPbxEventHandle(CallvexSession* session);
+CALLVEX_API int CALLVEX_CALL Callvex_SessionGetExtensionsStatus(CallvexSession* session,
+                                                                ExtensionStatusRecord** list, int32_t* count);
+CALLVEX_API int CALLVEX_CALL Callvex_SessionOriginateCall(CallvexSession* session, const char* caller,
+                                                          const char* number, const char* ip);
+CALLVEX_API int CALLVEX_CALL Callvex_SessionSpyCall(CallvexSession* session, const char* exten,
+                                                    const char* listener, int mode);
+CALLVEX_API int CALLVEX_CALL Callvex_SessionRedirectCall(CallvexSession* session, const char* exten,
+                                                         const char* destination);
+CALLVEX_API int CALLVEX_CALL Callvex_SessionSendDTMF(CallvexSession* session, const char* exten,
+                                                     const char* digits);
+CALLVEX_API int CALLVEX_CALL Callvex_SessionHangupCall(CallvexSession* session, const char* exten);
+CALLVEX_API int CALLVEX_CALL Callvex_SessionStartRecordCall(CallvexSession* session, const char* exten,
+                                                            const char* label, char* fileName);
+CALLVEX_API int CALLVEX_CALL Callvex_SessionStopRecordCall(CallvexSession* session, const char* exten,
+                                                           const char* label);
+CALLVEX_API int CALLVEX_CALL Callvex_SessionJoinConference(CallvexSession* session, const char* room,
+                                                           const char* exten, int mode);
+CALLVEX_API int CALLVEX_CALL Callvex_SessionKickConferenceParticipants(CallvexSession* session,
+                                                                       const char* room,
+                                                                       const char* participant);
+CALLVEX_API int CALLVEX_CALL Callvex_SessionCloseConference(CallvexSession* session, const char* room);
+
+/* ---------------------------------------------------- any manager action --- */
+
+/* Event code of a raw AMI event (Callvex_SessionSetRawEvents): data holds the event's lines
+ * "Key: Value\r\n" in the switch's order, without the empty line that ended it. */
+#define EV_AMI_EVENT 3001
+
+/* Sends any manager action on the session's main connection and returns the switch's reply
+ * with the events that answer it.
+ *   action:    the action's lines "Key: Value", separated by "\n" or "\r\n", the first one
+ *              "Action: <name>"; no empty line. An "ActionID:" line is added when missing.
+ *   timeoutMs: how long to wait for the reply and the events of a list (> 0); 0 or less: 6 s.
+ *   reply:     receives a NUL-terminated text owned by the client (free with Callvex_Free):
+ *              the reply's lines, an empty line, then, when the reply starts a list
+ *              ("EventList: start"), every event of the list up to and including its
+ *              "...Complete" event, each followed by an empty line; all lines end in "\r\n".
+ *              Set *reply to NULL before the call; it stays NULL when nothing arrived.
+ * Returns 0 when the switch accepted the action ("Response: Success", "Follows" or
+ * "Goodbye"), -1 when it refused it (the reply is still given; Callvex_GetLastFailure has
+ * its Message: text) or the action could not be sent, CALLVEX_ERR_TIMEOUT when the reply or
+ * the end of the list did not come in time (what came is given).
+ * Example:
+ *   char* reply = NULL;
+ *   if (Callvex_SessionSendAction(east, "Action: PJSIPShowEndpoints", 5000, &reply) == 0)
+ *       parse_blocks(reply);  // "Response: Success\r\n...\r\n\r\nEvent: EndpointList\r\n..."
+ *   Callvex_Free((void**)&reply); */
+CALLVEX_API int CALLVEX_CALL Callvex_SessionSendAction(CallvexSession* session, const char* action,
+                                                       int32_t timeoutMs, char** reply);
+
+/* Turns the raw event stream of a session on (on != 0) or off: while on, every event block
+ * the switch sends on the main connection is also queued, in its place among the other
+ * events, as EV_AMI_EVENT. Off at the start. Returns 0, or -1 for an unknown session.
+ * Example:
+ *   Callvex_SessionSetRawEvents(east, 1);
+ *   PbxEvent* e = Callvex_SessionWaitPbxEvent(east, -1);
+ *   if (e->type == EV_AMI_EVENT) puts(e->data);  // "Event: Newchannel\r\nPrivilege: ...\r\n"
+ *   Callvex_FreePbxEvent(&e); */
+CALLVEX_API int CALLVEX_CALL Callvex_SessionSetRawEvents(CallvexSession* session, int32_t on);
 
 #ifdef __cplusplus
 }

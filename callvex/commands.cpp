@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace callvex {
@@ -23,6 +25,23 @@ constexpr std::string_view kHintsHeader = "-= Registered Asterisk Dial Plan Hint
 
 bool empty(const char* text) {
     return !text || text[0] == '\0';
+}
+
+// True when every text is given; otherwise the calling thread's failure names the first missing.
+bool given(std::initializer_list<std::pair<const char*, const char*>> args) {
+    for (const auto& [name, value] : args)
+        if (empty(value)) {
+            fail(CALLVEX_FAIL_ARGUMENT, std::string(name) + " is empty or NULL");
+            return false;
+        }
+    return true;
+}
+
+// The channel of exten's call; empty, with the reason, when there is none.
+std::string channelOf(const EventParser& parser, const char* exten) {
+    std::string channel = parser.findChannel(exten);
+    if (channel.empty()) fail(CALLVEX_FAIL_NO_CALL, std::string("extension ") + exten + " is in no known call");
+    return channel;
 }
 
 // Wraps a console command into the AMI "Command" action (256 bytes in all).
@@ -161,12 +180,16 @@ int Engine::databaseGet(const std::string& family, const std::string& key, std::
 }
 
 int Engine::getExtensionsStatus(ExtensionStatusRecord** list, int32_t* count) {
-    if (!list || !count) return 0;
+    if (!list || !count) {
+        fail(CALLVEX_FAIL_ARGUMENT, "list or count is NULL");
+        return 0;
+    }
     std::unique_ptr<AmiConnection> conn;
     if (openTemporary(conn) != LoginResult::LoggedIn) return 0;
     char action[256];
     consoleAction(action, "core show hints");
     if (conn->sendText(action) != 0) {
+        fail(CALLVEX_FAIL_NETWORK, "the action could not be sent");
         conn->logoff();
         return 0;
     }
@@ -177,11 +200,13 @@ int Engine::getExtensionsStatus(ExtensionStatusRecord** list, int32_t* count) {
         // A listing cut off by a silent switch still delivers the lines that came, in
         // either generation's form.
         if (consoleText(conn->pending(), text) != CommandReplyKind::Output || !contains(text, kHintsHeader)) {
+            fail(CALLVEX_FAIL_TIMEOUT, "the switch did not list its hints in time");
             conn->logoff();
             return 0;
         }
     }
     if (!contains(text, kHintsHeader)) {
+        fail(CALLVEX_FAIL_REFUSED, "the switch refused to list its hints");
         conn->logoff();
         return 0;
     }
@@ -231,12 +256,19 @@ int Engine::getExtensionsStatus(ExtensionStatusRecord** list, int32_t* count) {
 }
 
 int Engine::originateCall(const char* caller, const char* number, const char* ip) {
-    if (empty(caller)) return -1;
+    if (!given({{"caller", caller}})) return -1;
+    if (!number) {
+        fail(CALLVEX_FAIL_ARGUMENT, "number is NULL");
+        return -1;
+    }
     std::unique_ptr<AmiConnection> conn;
     if (openTemporary(conn) != LoginResult::LoggedIn) return -1;
     std::optional<Device> device = deviceLookup(*conn, caller);
     conn->logoff();
-    if (!device || device->device.empty() || !number) return -1;
+    if (!device || device->device.empty()) {
+        fail(CALLVEX_FAIL_ARGUMENT, std::string("extension ") + caller + " has no device on the switch");
+        return -1;
+    }
 
     std::string devices = device->device.substr(0, 127);
     std::string first = devices, second;
@@ -258,17 +290,20 @@ int Engine::originateCall(const char* caller, const char* number, const char* ip
                           dev.c_str(), number, caller, ip);
         return commandOnMain(action);
     };
-    if (originate(first) != 0) return -1;
-    if (!second.empty() && originate(second) != 0) return -1;
+    if (int r = originate(first); r != 0) return r;
+    if (!second.empty()) return originate(second);
     return 0;
 }
 
 int Engine::spyCall(const char* exten, const char* listener, int mode) {
-    if (empty(exten) || empty(listener)) return -1;
-    const std::string channel = parser_.findChannel(exten);
-    if (channel.empty()) return -1;
+    if (!given({{"exten", exten}, {"listener", listener}})) return -1;
     const char* word = mode == 1 ? "wormal" : mode == 2 ? "whisper" : mode == 3 ? "barge" : nullptr;
-    if (!word) return -1;
+    if (!word) {
+        fail(CALLVEX_FAIL_ARGUMENT, "mode must be 1, 2 or 3");
+        return -1;
+    }
+    const std::string channel = channelOf(parser_, exten);
+    if (channel.empty()) return -1;
     char context[64];
     std::snprintf(context, sizeof context, "DLPN_DialPlan%s", listener);
     char target[64];
@@ -291,8 +326,8 @@ int Engine::sendConsoleOnMain(const char* command) {
 }
 
 int Engine::redirectCall(const char* exten, const char* destination) {
-    if (empty(exten) || empty(destination)) return -1;
-    const std::string channel = parser_.findChannel(exten);
+    if (!given({{"exten", exten}, {"destination", destination}})) return -1;
+    const std::string channel = channelOf(parser_, exten);
     if (channel.empty()) return -1;
     char command[256];
     std::snprintf(command, sizeof command, "channel redirect %s %s,%s,%d", channel.c_str(),
@@ -301,30 +336,29 @@ int Engine::redirectCall(const char* exten, const char* destination) {
 }
 
 int Engine::sendDtmf(const char* exten, const char* digits) {
-    if (empty(exten) || empty(digits)) return -1;
-    std::unique_ptr<AmiConnection> conn;
-    if (openTemporary(conn) != LoginResult::LoggedIn) return -1;
-    const std::string channel = parser_.findChannel(exten);
-    int result = -1;
-    if (!channel.empty()) {
+    if (!given({{"exten", exten}, {"digits", digits}})) return -1;
+    // The switch plays one tone per PlayDTMF; anything else is refused before a tone is sent,
+    // so that a caller never gets half a number.
+    for (const char* d = digits; *d; ++d)
+        if (!std::strchr("0123456789*#ABCDabcd", *d)) {
+            fail(CALLVEX_FAIL_ARGUMENT, std::string("not a DTMF digit: '") + *d + "'");
+            return -1;
+        }
+    const std::string channel = channelOf(parser_, exten);
+    if (channel.empty()) return -1;
+    // In order, each after the switch accepted the one before; the first refusal ends it.
+    for (const char* d = digits; *d; ++d) {
         char action[256];
-        std::snprintf(action, sizeof action, "Action: SendDTMF\r\nChannel: %s\r\nDigit: %s\r\n\r\n",
-                      channel.c_str(), digits);
-        result = conn->sendText(action);
-        // The switch's answer counts: a refused action (an unknown one, a channel gone) failed.
-        std::string reply;
-        if (result == 0 &&
-            (conn->nextMessage(reply, kRecordBytes, kReplyWait) != AmiConnection::ReadStatus::Message ||
-             refusedReply(reply)))
-            result = -1;
+        std::snprintf(action, sizeof action, "Action: PlayDTMF\r\nChannel: %s\r\nDigit: %c\r\n\r\n",
+                      channel.c_str(), *d);
+        if (int r = commandOnMain(action); r != 0) return r;
     }
-    conn->logoff();
-    return result;
+    return 0;
 }
 
 int Engine::hangupCall(const char* exten) {
-    if (empty(exten)) return -1;
-    const std::string channel = parser_.findChannel(exten);
+    if (!given({{"exten", exten}})) return -1;
+    const std::string channel = channelOf(parser_, exten);
     if (channel.empty()) return -1;
     char action[256];
     std::snprintf(action, sizeof action, "Action: Hangup\r\nChannel: %s\r\n\r\n", channel.c_str());
@@ -334,18 +368,25 @@ int Engine::hangupCall(const char* exten) {
 int Engine::recordReply(AmiConnection& conn) {
     sleepFor(timing_.recordPauseMs);
     std::string reply;
-    if (conn.nextMessage(reply, kRecordBytes, kReplyWait) != AmiConnection::ReadStatus::Message) return -3;
+    if (conn.nextMessage(reply, kRecordBytes, kReplyWait) != AmiConnection::ReadStatus::Message) {
+        fail(CALLVEX_FAIL_TIMEOUT, "the switch did not answer within the time limit");
+        return -3;
+    }
     std::string_view head = std::string_view(reply).substr(0, 511);
-    if (contains(head, "No such channel")) return -4;
-    if (!contains(head, "Response: Success")) return -5;
-    return 0;
+    if (contains(head, "Response: Success") && !contains(head, "No such channel")) return 0;
+    noteRefusal("Action: MixMonitor", reply);
+    return contains(head, "No such channel") ? -4 : -5;
 }
 
 int Engine::startRecordCall(const char* exten, const char* label, char* fileName) {
-    if (empty(exten) || empty(label) || !fileName) return -1;
+    if (!given({{"exten", exten}, {"label", label}})) return -1;
+    if (!fileName) {
+        fail(CALLVEX_FAIL_ARGUMENT, "fileName is NULL");
+        return -1;
+    }
     std::unique_ptr<AmiConnection> conn;
     if (openTemporary(conn) != LoginResult::LoggedIn) return -1;
-    const std::string channel = parser_.findChannel(exten);
+    const std::string channel = channelOf(parser_, exten);
     if (channel.empty()) {
         conn->logoff();
         return -1;
@@ -356,18 +397,20 @@ int Engine::startRecordCall(const char* exten, const char* label, char* fileName
     char action[256];
     std::snprintf(action, sizeof action, "Action: MixMonitor\r\nChannel: %s\r\nFile: %s.wav_alaw\r\n\r\n",
                   channel.c_str(), fileName);
-    int result = conn->sendText(action) != 0 ? -2 : recordReply(*conn);
+    const bool sent = conn->sendText(action) == 0;
+    if (!sent) fail(CALLVEX_FAIL_NETWORK, "the action could not be sent");
+    int result = sent ? recordReply(*conn) : -2;
     if (result == 0) std::snprintf(fileName, 128, "auto-%ld-%s-%s.wav", t, exten, label);
     conn->logoff();
     return result;
 }
 
 int Engine::stopRecordCall(const char* exten, const char* label) {
-    if (empty(exten) || empty(label)) return -1;
+    if (!given({{"exten", exten}, {"label", label}})) return -1;
     std::unique_ptr<AmiConnection> conn;
     LoginResult login = openTemporary(conn);
     if (login == LoginResult::NoConnection) return -1;
-    const std::string channel = parser_.findChannel(exten);
+    const std::string channel = channelOf(parser_, exten);
     if (channel.empty()) {
         if (conn) conn->logoff();
         return -1;
@@ -375,13 +418,18 @@ int Engine::stopRecordCall(const char* exten, const char* label) {
     if (login == LoginResult::Refused) return -2; // a refused login is no connection to send on
     char action[256];
     std::snprintf(action, sizeof action, "Action: StopMixMonitor\r\nChannel: %s\r\n\r\n", channel.c_str());
-    int result = conn->sendText(action) != 0 ? -2 : recordReply(*conn);
+    const bool sent = conn->sendText(action) == 0;
+    if (!sent) fail(CALLVEX_FAIL_NETWORK, "the action could not be sent");
+    int result = sent ? recordReply(*conn) : -2;
     conn->logoff();
     return result;
 }
 
 int Engine::joinConference(const char* room, const char* exten, int mode) {
-    if (!room || !exten) return -1;
+    if (!room || !exten) {
+        fail(CALLVEX_FAIL_ARGUMENT, "room or exten is NULL");
+        return -1;
+    }
     const char* option = mode == 2 ? "m" : mode == 3 ? "t" : "";
     char action[256];
     std::snprintf(
@@ -440,20 +488,36 @@ int Engine::kickConfBridge(const char* room, const char* participant) {
     std::string text;
     const bool listed = listing(*conn, action, "ConfbridgeListComplete", text);
     conn->logoff();
-    if (!listed) return -1;
+    if (!listed) {
+        fail(CALLVEX_FAIL_TIMEOUT, "the switch did not list the conference's participants in time");
+        return -1;
+    }
+    if (refusedReply(text)) {
+        noteRefusal(action, text);
+        return -1;
+    }
     const std::vector<std::string> channels = confbridgeChannelsOf(text, participant);
-    if (channels.empty()) return -1;
+    if (channels.empty()) {
+        fail(CALLVEX_FAIL_ARGUMENT, std::string(participant) + " is not in conference " + room);
+        return -1;
+    }
     int result = 0;
     for (const std::string& channel : channels)
-        if (kick(channel) != 0) result = -1;
+        if (int r = kick(channel); r != 0 && result == 0) result = r;
     return result;
 }
 
 int Engine::kickConferenceParticipants(const char* room, const char* participant) {
-    if (!room || !participant) return -1;
-    if (!mainConnected()) return -1;
+    if (!room || !participant) {
+        fail(CALLVEX_FAIL_ARGUMENT, "room or participant is NULL");
+        return -1;
+    }
+    if (!mainConnected()) {
+        fail(CALLVEX_FAIL_NETWORK, "not connected to the switch");
+        return -1;
+    }
     if (conferenceApp() == ConferenceApp::ConfBridge) {
-        if (empty(room) || empty(participant)) return -1;
+        if (!given({{"room", room}, {"participant", participant}})) return -1;
         return kickConfBridge(room, participant);
     }
     char command[256];

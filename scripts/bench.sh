@@ -22,6 +22,14 @@ for b in "$BUILD_DIR"/bench/*; do
   "$b" --benchmark_counters_tabular=true
 done
 
+# Events into Python programs: the package callvex against a plain ctypes client and the npm
+# client, each with a fake switch of its own.
+if [[ -x "$BUILD_DIR/tests/fake-ami-host" ]] && [[ -e "$BUILD_DIR/program/libcallvex.so" ]]; then
+  echo "== callvex python events"
+  CALLVEX_LIBRARY="$(cd "$BUILD_DIR/program" && pwd)/libcallvex.so" \
+    /usr/bin/python3 "$(dirname "$0")/../bench/callvex/python_events_bench.py" "$BUILD_DIR"
+fi
+
 # The fleet: backups of twenty simulated switches with forks 10 against one switch alone.
 if command -v ansible-playbook >/dev/null; then
   echo "== fleet backup"

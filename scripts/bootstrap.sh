@@ -13,6 +13,8 @@ PACKAGES=(
   file # CPack asks it which installed files are programs before dpkg-shlibdeps reads them
   binutils clang libclang-rt-14-dev
   python3 python3-pytest # the callvex Python package and its tests
+  # its wheel (built offline, installed into a venv by the tests) and its type check
+  python3-setuptools python3-wheel python3-build python3-venv mypy
   ansible-core git # the zirar.switch collection and the library-in-git tests
   # ansible-test sanity of the collection, offline: the tools its tests run
   python3-voluptuous pylint pycodestyle yamllint python3-yaml

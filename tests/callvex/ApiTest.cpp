@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -111,7 +112,28 @@ TEST(Exports, OnlyTheInterfaceFunctionsAreExported) {
                                             "Callvex_StopRecordCall",
                                             "Callvex_GetPbxEventHandle",
                                             "Callvex_WaitPbxEvent",
-                                            "Callvex_InitWithOptions"};
+                                            "Callvex_InitWithOptions",
+                                            "Callvex_GetLastFailure",
+                                            "Callvex_End",
+                                            "Callvex_Open",
+                                            "Callvex_Close",
+                                            "Callvex_DefaultSession",
+                                            "Callvex_SessionGetPbxEvent",
+                                            "Callvex_SessionWaitPbxEvent",
+                                            "Callvex_SessionGetPbxEventHandle",
+                                            "Callvex_SessionGetExtensionsStatus",
+                                            "Callvex_SessionOriginateCall",
+                                            "Callvex_SessionSpyCall",
+                                            "Callvex_SessionRedirectCall",
+                                            "Callvex_SessionSendDTMF",
+                                            "Callvex_SessionHangupCall",
+                                            "Callvex_SessionStartRecordCall",
+                                            "Callvex_SessionStopRecordCall",
+                                            "Callvex_SessionJoinConference",
+                                            "Callvex_SessionKickConferenceParticipants",
+                                            "Callvex_SessionCloseConference",
+                                            "Callvex_SessionSendAction",
+                                            "Callvex_SessionSetRawEvents"};
     EXPECT_EQ(names, expected);
 }
 
@@ -183,7 +205,7 @@ TEST_F(InFreshFolder, WrongSecretFailsInit) {
     EXPECT_NE(log.find("]: InitAMI failed\n"), std::string::npos);
 }
 
-TEST_F(InFreshFolder, UnreachableSwitchFailsInitAfterTenSecondsSlow) {
+TEST_F(InFreshFolder, RefusedPortFailsInitAtOnceWithItsReason) {
     if (!claimInit()) GTEST_SKIP() << "Callvex_Init was already called in this process";
     int port;
     {
@@ -193,11 +215,52 @@ TEST_F(InFreshFolder, UnreachableSwitchFailsInitAfterTenSecondsSlow) {
     CallvexLoginInfo info = login(port);
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Callvex_Init(&info), -1);
-    auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(took, 9s);
-    EXPECT_LE(took, 13s);
+    EXPECT_LE(std::chrono::steady_clock::now() - start, 2s);
+    CallvexFailure f{};
+    f.size = sizeof f;
+    EXPECT_EQ(Callvex_GetLastFailure(&f), CALLVEX_FAIL_NETWORK);
+    EXPECT_EQ(f.osError, ECONNREFUSED);
+    EXPECT_STREQ(f.function, "Callvex_Init");
+    EXPECT_NE(std::string(f.text).find("Connection refused"), std::string::npos) << f.text;
     EXPECT_NE(traceLog().find("]: AMIConn failed, Please Check the param and PBX settings!\n"),
               std::string::npos);
+    EXPECT_EQ(Callvex_End(), 0);
+}
+
+// The issue an integrator met: a wrong secret, then the right one, in one process; then the
+// session ended and started again with the same process.
+TEST_F(InFreshFolder, WrongThenRightSecretThenEndAndInitAgain) {
+    if (!claimInit()) GTEST_SKIP() << "Callvex_Init was already called in this process";
+    fakeami::FakeAmiServer server;
+    CallvexLoginInfo info = login(server.port(), "wrong");
+    EXPECT_EQ(Callvex_Init(&info), -1);
+    CallvexFailure f{};
+    f.size = sizeof f;
+    EXPECT_EQ(Callvex_GetLastFailure(&f), CALLVEX_FAIL_AUTH);
+    EXPECT_STREQ(f.message, "Authentication failed");
+    PbxEvent* e = waitEvent(EV_CONNECT_REFUSED);
+    ASSERT_NE(e, nullptr);
+    EXPECT_STREQ(e->data, "Login refused: Authentication failed");
+    Callvex_FreePbxEvent(&e);
+
+    info = login(server.port());
+    ASSERT_EQ(Callvex_Init(&info), 0);
+    EXPECT_EQ(Callvex_GetLastFailure(&f), CALLVEX_FAIL_NONE);
+    e = waitEvent(EV_CONNECT_SUCCESS);
+    ASSERT_NE(e, nullptr);
+    Callvex_FreePbxEvent(&e);
+    const intptr_t handle = Callvex_GetPbxEventHandle();
+
+    EXPECT_EQ(Callvex_End(), 0);
+    EXPECT_TRUE(server.waitForAction("Logoff"));
+    EXPECT_EQ(Callvex_HangupCall("801"), -1);
+    ASSERT_EQ(Callvex_Init(&info), 0);
+    EXPECT_EQ(Callvex_GetPbxEventHandle(), handle);
+    e = waitEvent(EV_CONNECT_SUCCESS);
+    ASSERT_NE(e, nullptr);
+    Callvex_FreePbxEvent(&e);
+    EXPECT_EQ(server.actionsNamed("Login").size(), 3u);
+    EXPECT_EQ(Callvex_End(), 0);
 }
 
 TEST_F(InFreshFolder, EventsAndCommandsEndToEnd) {

@@ -11,6 +11,7 @@
 #include <future>
 #include <iterator>
 #include <mutex>
+#include <functional>
 #include <set>
 
 using namespace rig;
@@ -24,7 +25,10 @@ const char* const kGenerations[] = {"11", "20", "22"};
 // (the first one, opened by init) keeps the fake switch's own answers.
 class RecordedSwitch {
 public:
-    explicit RecordedSwitch(const std::string& generation) : generation_(generation) {
+    // prepare sets answers that must be there from the login on (the main connection asks
+    // which conference application is loaded right after it).
+    explicit RecordedSwitch(const std::string& generation, const std::function<void(RecordedSwitch&)>& prepare = {})
+        : generation_(generation) {
         r.server.greeting = recordings::greetingOf(recordings::read(generation, "login-success-fullybooted"));
         r.server.handler = [this](const fakeami::Action& a) -> std::optional<std::vector<std::string>> {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -42,6 +46,7 @@ public:
             }
             return std::vector<std::string>{it->second};
         };
+        if (prepare) prepare(*this);
         EXPECT_EQ(r.start(), 0);
         r.server.bytewise = true;
     }
@@ -437,17 +442,13 @@ TEST(CommandReplay, TemporaryLoginAcceptedOrRefused) {
         RecordedSwitch s(generation);
         s.r.link801And802();
         s.answer("core show hint 801", "cmd-core-show-hint-801");
-        s.answer("SendDTMF", "senddtmf-unknown-action");
 
         SCOPED_TRACE(generation);
         s.session("login-success-fullybooted", "logoff");
         EXPECT_EQ(s.r.engine->originateCall("801", "802", ""), 0);
-        // Both switches refuse the action ("Invalid/unknown command: SendDTMF"): a failure.
-        EXPECT_EQ(s.r.engine->sendDtmf("801", "12#"), -1);
 
         s.session("login-failed", "logoff");
         EXPECT_EQ(s.r.engine->originateCall("801", "802", ""), -1);
-        EXPECT_EQ(s.r.engine->sendDtmf("801", "12#"), -1);
         char name[128] = {};
         EXPECT_EQ(s.r.engine->startRecordCall("801", "lbl", name), -1);
         EXPECT_EQ(s.r.engine->stopRecordCall("801", "lbl"), -2);
@@ -458,7 +459,6 @@ TEST(CommandReplay, TemporaryLoginAcceptedOrRefused) {
         EXPECT_EQ(count, 7);
 
         EXPECT_EQ(s.r.server.actionsNamed("Originate").size(), 1u);
-        EXPECT_EQ(s.r.server.actionsNamed("SendDTMF").size(), 1u);
         EXPECT_TRUE(s.r.server.actionsNamed("MixMonitor").empty());
         EXPECT_EQ(s.consoleCommands(), std::vector<std::string>{"core show hint 801"});
         EXPECT_TRUE(s.unanswered().empty());
@@ -469,10 +469,11 @@ TEST(CommandReplay, TemporaryLoginAcceptedOrRefused) {
 // application is loaded, the room's participants, the kicks; refusals are failures.
 TEST(CommandReplay, ConfBridgeKickAndCloseFromTheRecordedReplies) {
     const char* const flow = "confbridge-kick-close";
-    RecordedSwitch s("22");
+    RecordedSwitch s("22", [&](RecordedSwitch& sw) {
+        sw.answerOnMain("ModuleCheck app_meetme", flow, 3);
+        sw.answerOnMain("ModuleCheck app_confbridge", flow, 4);
+    });
     s.session(flow, flow);
-    s.answerOnMain("ModuleCheck app_meetme", flow, 3);
-    s.answerOnMain("ModuleCheck app_confbridge", flow, 4);
     s.answer("ConfbridgeList", flow, 5);
     s.answerOnMain("ConfbridgeKick", flow, 6);
     EXPECT_EQ(s.r.engine->kickConferenceParticipants("8600", "801"), 0);

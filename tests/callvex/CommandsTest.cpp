@@ -131,18 +131,6 @@ TEST(Commands, MainConnectionCommandsFailWhileItIsDown) {
     EXPECT_EQ(r.engine->joinConference("300", "801", 1), -1);
 }
 
-TEST(Commands, SendDtmfGoesOnATemporaryConnection) {
-    Rig r;
-    ASSERT_EQ(r.start(), 0);
-    r.link801And802();
-    EXPECT_EQ(r.engine->sendDtmf("801", "12#"), 0);
-    auto a = sent(r.server, "SendDTMF");
-    ASSERT_EQ(a.size(), 1u);
-    EXPECT_EQ(a[0].text, "Action: SendDTMF\r\nChannel: " + kMainChannel + "\r\nDigit: 12#\r\n\r\n");
-    EXPECT_NE(a[0].connection, mainConnection(r.server));
-    EXPECT_EQ(sent(r.server, "Logoff").size(), 1u);
-}
-
 // ---------------------------------------------------------------------------------
 // Replies of the switch in every form it sends them: the results stay the same.
 
@@ -398,7 +386,6 @@ TEST(Commands, RefusedTemporaryLoginIsNoConnection) {
     EXPECT_EQ(r.engine->originateCall("801", "809", ""), -1);
     EXPECT_EQ(r.engine->startRecordCall("801", "lbl", name), -1);
     EXPECT_EQ(r.engine->stopRecordCall("801", "lbl"), -2);
-    EXPECT_EQ(r.engine->sendDtmf("801", "1"), -1);
     ExtensionStatusRecord* list = nullptr;
     int32_t count = 0;
     r.engine->getExtensionsStatus(&list, &count);
@@ -452,7 +439,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"kick", "Command",
                     [](callvex::Engine& e) { return e.kickConferenceParticipants("300", "2"); }},
         RefusalCase{"close", "Command", [](callvex::Engine& e) { return e.closeConference("300"); }},
-        RefusalCase{"dtmf", "SendDTMF", [](callvex::Engine& e) { return e.sendDtmf("801", "12#"); }}),
+        RefusalCase{"dtmf", "PlayDTMF", [](callvex::Engine& e) { return e.sendDtmf("801", "12#"); }}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Commands, OlderConsoleRefusalIsAFailure) {
@@ -476,7 +463,7 @@ TEST(Commands, UnansweredActionFailsAfterTheWait) {
     ASSERT_EQ(r.start(t), 0);
     r.link801And802();
     const auto begin = std::chrono::steady_clock::now();
-    EXPECT_EQ(r.engine->hangupCall("801"), -1);
+    EXPECT_EQ(r.engine->hangupCall("801"), CALLVEX_ERR_TIMEOUT);
     EXPECT_GE(std::chrono::steady_clock::now() - begin, 250ms);
 }
 
@@ -605,10 +592,11 @@ TEST(ConfBridge, RefusalsAndUnknownParticipantsFail) {
     EXPECT_EQ(sent(r.server, "ConfbridgeKick").size(), 1u); // only the close was sent
 }
 
-TEST(ConfBridge, TheApplicationIsAskedOncePerConnectionAndTraced) {
+TEST(ConfBridge, TheApplicationIsAskedAtEveryConnectionBeforeAnyCommand) {
     ConfBridgeSwitch s;
     auto& r = s.r;
     ASSERT_EQ(r.start(), 0);
+    EXPECT_TRUE(r.server.waitForAction("ModuleCheck", 2)); // no command needed it yet
     EXPECT_EQ(r.engine->closeConference("300"), 0);
     EXPECT_EQ(r.engine->closeConference("300"), 0);
     auto checks = sent(r.server, "ModuleCheck");
@@ -621,6 +609,7 @@ TEST(ConfBridge, TheApplicationIsAskedOncePerConnectionAndTraced) {
     r.server.dropMain();
     ASSERT_TRUE(waitEvent(r.engine->queue(), EV_CONNECT_INTERRUPTED));
     ASSERT_TRUE(waitEvent(r.engine->queue(), EV_CONNECT_SUCCESS));
+    EXPECT_TRUE(r.server.waitForAction("ModuleCheck", 4));
     EXPECT_EQ(r.engine->closeConference("300"), 0);
     EXPECT_EQ(sent(r.server, "ModuleCheck").size(), 4u);
 }

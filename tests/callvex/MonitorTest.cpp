@@ -1,5 +1,6 @@
 // callvex-monitor as a site engineer runs it, against the fake switch.
 #include "FakeAmiServer.h"
+#include "callvex.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -102,4 +104,62 @@ TEST(Monitor, PrintsEventsAsJsonAndRunsCommands) {
     ::close(c.out);
     std::filesystem::remove_all(dir);
     EXPECT_EQ(server.actionsNamed("Hangup").at(0).text, "Action: Hangup\r\nChannel: SIP/801-1\r\n\r\n");
+}
+
+namespace {
+
+// Runs the monitor to its end with the arguments given; its exit code, output and errors.
+int runMonitor(const std::vector<std::string>& args, std::string& out, std::string& err) {
+    int o[2], e[2];
+    EXPECT_EQ(::pipe(o), 0);
+    EXPECT_EQ(::pipe(e), 0);
+    const std::string dir = std::filesystem::temp_directory_path().string();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(o[1], 1);
+        ::dup2(e[1], 2);
+        ::close(0);
+        if (::chdir(dir.c_str()) != 0) ::_exit(126);
+        std::vector<char*> argv{const_cast<char*>("callvex-monitor")};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(ZV_PROGRAM_DIR "/callvex-monitor", argv.data());
+        ::_exit(127);
+    }
+    ::close(o[1]);
+    ::close(e[1]);
+    readUntil(o[0], out, "\n\n", 15s); // to its end
+    readUntil(e[0], err, "\n\n", 1s);
+    ::close(o[0]);
+    ::close(e[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+TEST(Monitor, SaysWhyItCouldNotStartAndExitsByKind) {
+    fakeami::FakeAmiServer server;
+    const std::string port = std::to_string(server.port());
+    std::string out, err;
+    EXPECT_EQ(runMonitor({"--host", "127.0.0.1", "--port", port, "--user", "admin", "--secret", "wrong"}, out, err),
+              10 + CALLVEX_FAIL_AUTH);
+    EXPECT_NE(out.find("{\"type\":\"init\",\"result\":-1,\"failure\":{\"kind\":\"auth\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"message\":\"Authentication failed\""), std::string::npos) << out;
+    EXPECT_NE(err.find("Authentication failed"), std::string::npos) << err;
+
+    out.clear();
+    err.clear();
+    EXPECT_EQ(runMonitor({"--host", "nosuch.invalid", "--port", port, "--user", "admin", "--secret", "x"},
+                         out, err),
+              10 + CALLVEX_FAIL_ARGUMENT);
+    EXPECT_NE(err.find("nosuch.invalid"), std::string::npos) << err;
+
+    out.clear();
+    err.clear();
+    EXPECT_EQ(runMonitor({"--help"}, out, err), 0);
+    EXPECT_NE(out.find("usage: callvex-monitor"), std::string::npos);
+    EXPECT_EQ(runMonitor({"--bogus"}, out, err), 2);
 }

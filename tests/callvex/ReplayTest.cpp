@@ -277,10 +277,9 @@ TEST_P(Replay, SessionOnTheFakeSwitchGivesTheFlowsRecords) {
 // Flows recorded on Asterisk 22 only: ConfBridge conferences and the PJSIP endpoint check.
 const std::vector<Flow> kFlows22 = {
     // 801 and 802 joined (802 listen only), 801 kicked by its channel from the room's list, then
-    // everyone: the two Local halves in the ConfBridge bridge link 801 and 802 as the first two
-    // parties of any bridge do, and the kick ends that link.
+    // everyone: the room is no link between its members (its bridge is ConfBridge's, mixing).
     {"confbridge-kick-close",
-     {"DIAL 802>802 Internal", "DIAL 801>801 Internal", "LINK 1 801 802", "LINK 0 801 802",
+     {"DIAL 802>802 Internal", "DIAL 801>801 Internal",
       "EXT 801 SIP SIP/801: 1 9 1 0", "EXT 802 SIP SIP/802: 1 9 1 0",
       "CDR 801>801 Local/801@dial-auto-answer SIP/801 ANSWERED Internal",
       "CDR 801>801 SIP/801  ANSWERED Internal",

@@ -85,8 +85,11 @@ TEST(Session, WrongSecretIsReportedAndNeverTreatedAsLoggedIn) {
     EXPECT_NE(lines[0].find("ERROR[ami.cpp:"), std::string::npos);
     EXPECT_NE(lines[0].find("]: AMIConn failed,Please Check user name and password!"), std::string::npos);
     EXPECT_NE(lines[1].find("]: InitAMI failed"), std::string::npos);
-    // It goes on trying every reconnect period, still refused.
-    EXPECT_TRUE(r.server.waitForAction("Login", 3, 3s));
+    // Told once, and not tried again: the same secret would only be refused again.
+    Event refused;
+    ASSERT_TRUE(waitEvent(r.engine->queue(), EV_CONNECT_REFUSED, &refused));
+    EXPECT_EQ(refused.data, "Login refused: Authentication failed");
+    EXPECT_FALSE(r.server.waitForAction("Login", 2, 1s));
     EXPECT_FALSE(r.engine->mainConnected());
     EXPECT_EQ(r.engine->hangupCall("801"), -1);
 }

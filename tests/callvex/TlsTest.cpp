@@ -306,7 +306,7 @@ TEST(TlsMonitor, LogsInOverTlsOrSaysWhyNot) {
     };
     const Case cases[] = {
         {"trusted", "", "{\"type\":\"init\",\"result\":0}", ""},
-        {"wrong name", "--server-name other.example", "{\"type\":\"init\",\"result\":-1}",
+        {"wrong name", "--server-name other.example", "{\"type\":\"init\",\"result\":-1,\"failure\":{\"kind\":\"tls\"",
          "TLS connection refused: certificate refused: hostname mismatch"},
     };
     for (const Case& c : cases) {

@@ -107,15 +107,46 @@ std::string eventJson(const PbxEvent& e) {
     return o.str();
 }
 
-void result(const std::string& command, int code, const std::string& extra = "") {
+const char* kindName(int kind) {
+    switch (kind) {
+    case CALLVEX_FAIL_AUTH: return "auth";
+    case CALLVEX_FAIL_NETWORK: return "network";
+    case CALLVEX_FAIL_TIMEOUT: return "timeout";
+    case CALLVEX_FAIL_TLS: return "tls";
+    case CALLVEX_FAIL_REFUSED: return "refused";
+    case CALLVEX_FAIL_ARGUMENT: return "argument";
+    case CALLVEX_FAIL_NO_CALL: return "no-call";
+    case CALLVEX_FAIL_UNAVAILABLE: return "unavailable";
+    default: return "none";
+    }
+}
+
+// The reason of the calling thread's last failure; read right after the call that failed.
+CallvexFailure lastFailure() {
+    CallvexFailure f{};
+    f.size = sizeof f;
+    Callvex_GetLastFailure(&f);
+    return f;
+}
+
+// ,"failure":{...} for a failure, else nothing.
+std::string failureJson(const CallvexFailure& f) {
+    if (f.kind == CALLVEX_FAIL_NONE) return "";
+    return ",\"failure\":{\"kind\":\"" + std::string(kindName(f.kind)) + "\",\"code\":" + std::to_string(f.code) +
+           ",\"osError\":" + std::to_string(f.osError) + "," + FIELD(f, function) + "," + FIELD(f, message) + "," +
+           FIELD(f, text) + "}";
+}
+
+void result(const std::string& command, int code, const std::string& extra, const CallvexFailure& failure) {
     emit("{\"type\":\"result\",\"command\":" + str(command.c_str()) + ",\"result\":" + std::to_string(code) +
-         extra + "}");
+         extra + failureJson(failure) + "}");
 }
 
 void printStatus() {
     ExtensionStatusRecord* list = nullptr;
     int32_t count = 0;
     int rc = Callvex_GetExtensionsStatus(&list, &count);
+    const CallvexFailure failure = lastFailure();
     std::string items = ",\"count\":" + std::to_string(count) + ",\"extensions\":[";
     for (int32_t i = 0; list && i < count; ++i) {
         const ExtensionStatusRecord& r = list[i];
@@ -123,7 +154,7 @@ void printStatus() {
                  FIELD(r, hint) + ",\"status\":" + std::to_string(r.status) + "}";
     }
     Callvex_Free(reinterpret_cast<void**>(&list));
-    result("status", rc, items + "]");
+    result("status", rc, items + "]", failure);
 }
 
 const char* kHelp =
@@ -142,44 +173,46 @@ bool runCommand(const std::string& line) {
     auto arg = [&](std::size_t i) { return i < w.size() ? w[i].c_str() : ""; };
     auto num = [&](std::size_t i) { return i < w.size() ? std::atoi(w[i].c_str()) : 0; };
     if (c == "quit" || c == "exit") return false;
+    // The reason is read right after the call, before anything else calls the library.
+    auto done = [&](int rc, const std::string& extra = "") { result(c, rc, extra, lastFailure()); };
     if (c == "status")
         printStatus();
     else if (c == "originate")
-        result(c, Callvex_OriginateCall(arg(1), arg(2), arg(3)));
+        done(Callvex_OriginateCall(arg(1), arg(2), arg(3)));
     else if (c == "hangup")
-        result(c, Callvex_HangupCall(arg(1)));
+        done(Callvex_HangupCall(arg(1)));
     else if (c == "redirect")
-        result(c, Callvex_RedirectCall(arg(1), arg(2)));
+        done(Callvex_RedirectCall(arg(1), arg(2)));
     else if (c == "dtmf")
-        result(c, Callvex_SendDTMF(arg(1), arg(2)));
+        done(Callvex_SendDTMF(arg(1), arg(2)));
     else if (c == "spy")
-        result(c, Callvex_SpyCall(arg(1), arg(2), num(3)));
+        done(Callvex_SpyCall(arg(1), arg(2), num(3)));
     else if (c == "record-start") {
         char name[128] = {};
-        int rc = Callvex_StartRecordCall(arg(1), arg(2), name);
-        result(c, rc, ",\"file\":" + str(name, sizeof name));
+        const int rc = Callvex_StartRecordCall(arg(1), arg(2), name);
+        done(rc, ",\"file\":" + str(name, sizeof name));
     } else if (c == "record-stop")
-        result(c, Callvex_StopRecordCall(arg(1), arg(2)));
+        done(Callvex_StopRecordCall(arg(1), arg(2)));
     else if (c == "join")
-        result(c, Callvex_JoinConference(arg(1), arg(2), num(3)));
+        done(Callvex_JoinConference(arg(1), arg(2), num(3)));
     else if (c == "kick")
-        result(c, Callvex_KickConferenceParticipants(arg(1), arg(2)));
+        done(Callvex_KickConferenceParticipants(arg(1), arg(2)));
     else if (c == "close")
-        result(c, Callvex_CloseConference(arg(1)));
+        done(Callvex_CloseConference(arg(1)));
     else
         emit("{\"type\":\"error\",\"message\":" + str(("unknown command; " + std::string(kHelp)).c_str()) +
              "}");
     return true;
 }
 
-int usage() {
+int usage(std::FILE* out = stderr) {
     std::fprintf(
-        stderr,
+        out,
         "usage: callvex-monitor --host IP --port N --user U (--secret S | --secret-file FILE)\n"
         "         [--transport tcp|tls] [--ca FILE] [--server-name NAME] [--cert FILE] [--key FILE]\n"
         "         [--login auto|plain|challenge]\n%s\n",
         kHelp);
-    return 2;
+    return out == stderr ? 2 : 0;
 }
 
 // The first line of a file (a secret kept out of the command line, which others can read).
@@ -199,6 +232,8 @@ int main(int argc, char** argv) {
     CallvexOptions options{};
     options.size = sizeof options;
     std::string ca, serverName, cert, key;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return usage(stdout);
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string opt = argv[i];
         const char* v = argv[i + 1];
@@ -238,8 +273,14 @@ int main(int argc, char** argv) {
     if (argc % 2 == 0 || info.port <= 0 || !info.host[0] || !info.user[0] || !info.secret[0]) return usage();
 
     const int rc = Callvex_InitWithOptions(&info, &options);
-    emit("{\"type\":\"init\",\"result\":" + std::to_string(rc) + "}");
-    if (rc != 0) return 1; // the reason is in trace.log
+    const CallvexFailure failure = lastFailure();
+    emit("{\"type\":\"init\",\"result\":" + std::to_string(rc) + failureJson(failure) + "}");
+    if (rc != 0) {
+        // One exit code per kind of failure, so that scripts can tell a wrong secret from a
+        // switch that is down: 10 + the kind (11 auth ... 18 unavailable).
+        std::fprintf(stderr, "callvex-monitor: %s (%s)\n", failure.text, kindName(failure.kind));
+        return 10 + failure.kind;
+    }
 
 #if defined(_WIN32)
     // Events: a thread sleeps in the library's wait; its limit lets it see the end of input.

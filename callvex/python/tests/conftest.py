@@ -1,11 +1,15 @@
-"""The fake switch of the callvex tests (fake-ami-host, named by $CALLVEX_FAKE_AMI) and
-a runner that gives every scenario a process of its own: the library keeps one session
-per process."""
+"""The fake switch of the callvex tests (fake-ami-host, named by $CALLVEX_FAKE_AMI), a front
+for it that holds or answers chosen actions itself (a slow or richer switch), and a runner
+that gives a scenario a process of its own."""
 
+import collections
 import multiprocessing
 import os
+import re
 import socket
 import subprocess
+import threading
+import time
 import traceback
 
 import pytest
@@ -88,14 +92,145 @@ class FakeSwitch:
         self._proc.stdout.close()
 
 
-@pytest.fixture
-def switch():
+def _program():
     program = os.environ.get("CALLVEX_FAKE_AMI")
     if not program:
         pytest.skip("CALLVEX_FAKE_AMI names no fake switch program")
-    s = FakeSwitch(program)
+    return program
+
+
+@pytest.fixture
+def switch():
+    s = FakeSwitch(_program())
     yield s
     s.stop()
+
+
+@pytest.fixture
+def three_switches():
+    switches = [FakeSwitch(_program()) for _ in range(3)]
+    yield switches
+    for s in switches:
+        s.stop()
+
+
+class SlowFront:
+    """A TCP front of a fake switch on its own loopback port. Actions named in ``hold`` reach
+    the switch only after that many seconds (its reply comes that much later); actions named
+    in ``answer`` are answered by the front itself with that text ("{ActionID}" is replaced by
+    the action's ActionID), in its turn among the switch's replies. Whole messages only pass in
+    both directions, so the front's own answers never cut into the switch's."""
+
+    def __init__(self, upstream_port):
+        self.upstream_port = upstream_port
+        self.hold = {}
+        self.answer = {}
+        self._listen = socket.socket()
+        self._listen.bind(("127.0.0.1", 0))
+        self._listen.listen(8)
+        self.port = self._listen.getsockname()[1]
+        self._socks = []
+        self._stopping = False
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _wrap(self, client):
+        return client
+
+    def _accept(self):
+        while not self._stopping:
+            try:
+                client, _ = self._listen.accept()
+            except OSError:
+                return
+            try:
+                client = self._wrap(client)
+            except OSError:  # a refused handshake: the client's business
+                client.close()
+                continue
+            upstream = socket.create_connection(("127.0.0.1", self.upstream_port))
+            # The replies owed, in the order of the actions: None where the switch answers, the
+            # text where the front does (a switch answers one action after the other).
+            owed = (threading.Lock(), collections.deque())
+            self._socks += [client, upstream]
+            threading.Thread(target=self._up, args=(client, upstream, owed), daemon=True).start()
+            threading.Thread(target=self._down, args=(upstream, client, owed), daemon=True).start()
+
+    @staticmethod
+    def _messages(sock, greeting=False):
+        pending = b""
+        while True:
+            if greeting and b"\r\n" in pending:  # the greeting is one line, not a message
+                line, pending = pending.split(b"\r\n", 1)
+                greeting = False
+                yield line + b"\r\n"
+                continue
+            try:
+                data = sock.recv(65536)
+            except OSError:
+                data = b""
+            if not data:
+                return
+            pending += data
+            while b"\r\n\r\n" in pending:
+                msg, pending = pending.split(b"\r\n\r\n", 1)
+                yield msg + b"\r\n\r\n"
+
+    def _up(self, client, upstream, owed):
+        lock, queue = owed
+        for msg in self._messages(client):
+            text = msg.decode("utf-8", "replace")
+            name = re.search(r"(?im)^Action: *(\S+)", text)
+            name = name.group(1) if name else ""
+            if name in self.answer:
+                action_id = re.search(r"(?im)^ActionID: *(.*?)\r?$", text)
+                reply = self.answer[name].replace("{ActionID}", action_id.group(1) if action_id else "")
+                with lock:
+                    if queue:
+                        queue.append(reply.encode())
+                    else:
+                        client.sendall(reply.encode())
+                continue
+            with lock:
+                queue.append(None)
+            if name in self.hold:
+                time.sleep(self.hold[name])
+            try:
+                upstream.sendall(msg)
+            except OSError:
+                return
+
+    def _down(self, upstream, client, owed):
+        lock, queue = owed
+        for msg in self._messages(upstream, greeting=True):
+            with lock:
+                try:
+                    client.sendall(msg)
+                    if msg.startswith(b"Response:") and queue and queue[0] is None:
+                        queue.popleft()
+                        while queue and queue[0] is not None:
+                            client.sendall(queue.popleft())
+                except OSError:
+                    return
+        try:
+            client.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
+    def stop(self):
+        self._stopping = True
+        self._listen.close()
+        for s in self._socks:
+            try:
+                s.close()
+            except OSError:
+                pass
+
+
+@pytest.fixture
+def slow_front(switch):
+    front = SlowFront(switch.port)
+    yield front
+    front.stop()
 
 
 def _child(pipe, scenario, args):
@@ -136,3 +271,37 @@ def in_own_process():
         return proc.exitcode
 
     return run
+
+
+class TlsFront(SlowFront):
+    """The fake switch behind TLS, with a certificate for "pbx.test" and 127.0.0.1 signed by a
+    CA of its own (``ca``: its PEM file)."""
+
+    def __init__(self, upstream_port, folder):
+        import ssl
+        self.ca = str(folder / "ca.pem")
+        key, cert = str(folder / "switch.key"), str(folder / "switch.pem")
+        run = lambda *a: subprocess.run(a, check=True, capture_output=True, cwd=folder)  # noqa: E731
+        run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem",
+            "-days", "2", "-subj", "/CN=test switch CA")
+        run("openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", "switch.csr",
+            "-subj", "/CN=pbx.test")
+        (folder / "san.ext").write_text("subjectAltName=DNS:pbx.test,IP:127.0.0.1\n")
+        run("openssl", "x509", "-req", "-in", "switch.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+            "-CAcreateserial", "-out", cert, "-days", "2", "-extfile", "san.ext")
+        self._context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        self._context.load_cert_chain(cert, key)
+        super().__init__(upstream_port)
+
+    def _wrap(self, client):
+        client.settimeout(10)
+        wrapped = self._context.wrap_socket(client, server_side=True)
+        wrapped.settimeout(None)
+        return wrapped
+
+
+@pytest.fixture
+def tls_front(switch, tmp_path):
+    front = TlsFront(switch.port, tmp_path)
+    yield front
+    front.stop()

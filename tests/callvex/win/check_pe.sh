@@ -50,8 +50,13 @@ exports)
   # The later functions follow the fifteen, whose ordinals never move: the waiting functions,
   # then the choice of transport and login.
   want+=$'\n'"16 Callvex_GetPbxEventHandle"$'\n'"17 Callvex_WaitPbxEvent"$'\n'"18 Callvex_InitWithOptions"
+  # Then the reasons, the end of the default session, sessions and any action.
+  n=19
+  for f in Callvex_GetLastFailure Callvex_End Callvex_Open Callvex_Close Callvex_DefaultSession Callvex_SessionGetPbxEvent Callvex_SessionWaitPbxEvent Callvex_SessionGetPbxEventHandle Callvex_SessionGetExtensionsStatus Callvex_SessionOriginateCall Callvex_SessionSpyCall Callvex_SessionRedirectCall Callvex_SessionSendDTMF Callvex_SessionHangupCall Callvex_SessionStartRecordCall Callvex_SessionStopRecordCall Callvex_SessionJoinConference Callvex_SessionKickConferenceParticipants Callvex_SessionCloseConference Callvex_SessionSendAction Callvex_SessionSetRawEvents; do
+    want+=$'\n'"$n $f"; n=$((n + 1))
+  done
   if [[ "$got" == "$want" ]]; then
-    ok "$(basename "$dll") exports the fifteen functions by name with ordinals 1..15 in name order, then 16 to 18 in the order they were added"
+    ok "$(basename "$dll") exports the fifteen functions by name with ordinals 1..15 in name order, then 16 to 39 in the order they were added"
   else
     bad "$(basename "$dll") export table differs (ordinal name):"
     diff <(echo "$want") <(echo "$got") | sed 's/^/     /'
@@ -59,10 +64,10 @@ exports)
   # No export by ordinal only (the address table holds exactly the named entries).
   hex=$(grep -m1 -E "Export Address Table[[:space:]]+[0-9a-fA-F]+\$" <<<"$dump" | awk "{ print \$NF }")
   count=$((16#${hex:-0}))
-  if [[ "$count" == 18 ]]; then
-    ok "$(basename "$dll") has 18 entries in its export address table"
+  if [[ "$count" == 39 ]]; then
+    ok "$(basename "$dll") has 39 entries in its export address table"
   else
-    bad "$(basename "$dll") has ${count:-no} entries in its export address table, not 18"
+    bad "$(basename "$dll") has ${count:-no} entries in its export address table, not 39"
   fi
   ;;
 imports)

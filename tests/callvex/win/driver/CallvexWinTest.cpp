@@ -367,10 +367,19 @@ void scenarioRefused(Control& control, int amiPort) {
     check(first >= 0 && findTrace(lines, "ERROR", "callvex.cpp", "InitAMI failed", first + 1) == first + 1,
           "trace.log has the refused-login line, then \"InitAMI failed\"");
 
-    PbxEvent* e = Callvex_GetPbxEvent();
+    CallvexFailure f{};
+    f.size = sizeof f;
+    expectInt("the reason is a refused login", Callvex_GetLastFailure(&f), CALLVEX_FAIL_AUTH);
+    expectText("with the switch's words", f.message, "Authentication failed");
+
+    PbxEvent* e = nextEvent(1s);
+    check(e != nullptr && e->type == EV_CONNECT_REFUSED, "EV_CONNECT_REFUSED after a refused login");
+    Callvex_FreePbxEvent(&e);
+    e = Callvex_GetPbxEvent();
     check(e == nullptr, "no EV_CONNECT_SUCCESS after a refused login");
     Callvex_FreePbxEvent(&e);
     expectInt("commands fail after a refused login", Callvex_HangupCall("801"), -1);
+    expectInt("no second login with the refused secret", control.number("count Login"), 1);
 }
 
 void scenarioUnreachable(Control& control) {
@@ -380,8 +389,12 @@ void scenarioUnreachable(Control& control) {
     const auto start = Clock::now();
     expectInt("Callvex_Init on a closed port fails", Callvex_Init(&info), -1);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    check(took >= 9000 && took <= 13000, "Callvex_Init waits about 10 s for the first login",
+    check(took <= 5000, "Callvex_Init tells a refused connection without waiting the 10 s",
           std::to_string(took) + " ms");
+    CallvexFailure f{};
+    f.size = sizeof f;
+    expectInt("the reason is the network", Callvex_GetLastFailure(&f), CALLVEX_FAIL_NETWORK);
+    check(f.osError != 0, "with the system's error", std::to_string(f.osError));
     std::vector<TraceLine> lines = traceLines();
     int first =
         findTrace(lines, "ERROR", "ami.cpp", "AMIConn failed, Please Check the param and PBX settings!");

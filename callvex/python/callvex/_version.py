@@ -1,0 +1,1 @@
+__version__ = "9.3"  # the suite's version (CMakeLists.txt project()); a test keeps them equal
