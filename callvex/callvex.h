@@ -427,6 +427,8 @@ CALLVEX_API int CALLVEX_CALL Callvex_OriginateCall(const char* caller, const cha
 
 /* Lets extension listener listen in on the call of extension exten (main connection).
  *   mode: 1 listen, 2 whisper, 3 barge; any other value fails.
+ *   The dial plan's ChanSpy is handed the whole channel name of that call
+ *   (SPYCHANNELPREFIX), so it listens to that call only, not to other calls of the device.
  * Returns 0 when the switch accepted it, -1 otherwise (also when exten is in no known call). */
 CALLVEX_API int CALLVEX_CALL Callvex_SpyCall(const char* exten, const char* listener, int mode);
 

@@ -48,11 +48,11 @@ TEST(LiveLoadFaults, DISABLED_ListedCallNamesItsCallerFirstWhateverTheUniqueIdDi
 }
 
 // Live: every call of a trunk-like endpoint is named PJSIP/<endpoint>-<sequence>. The listen-in
-// cuts the channel at its last "-" and hands the switch "PJSIP/loadgen", which ChanSpy matches
+// cut the channel at its last "-" and handed the switch "PJSIP/loadgen", which ChanSpy matches
 // against every call of that endpoint: 37 of 47 listen-ins on the live switch listened to
 // another call than the one asked for (the oldest of the endpoint's calls), and moved on to yet
 // another when that one ended.
-TEST(LiveLoadFaults, DISABLED_ListenInNamesOnlyTheCallAskedFor) {
+TEST(LiveLoadFaults, ListenInNamesOnlyTheCallAskedFor) {
     Rig r;
     r.server.greeting = "Asterisk Call Manager/11.0.0\r\n";
     ASSERT_EQ(r.start(), 0);
