@@ -39,6 +39,34 @@ bool sharesUniqueId(const LinkNode& node, const std::string& uniqueId) {
     return node.side1.uniqueId == uniqueId || node.side2.uniqueId == uniqueId;
 }
 
+// A unique id is "<seconds>.<sequence>" (maybe behind a system name and "-"); the sequence
+// starts again at 0 when the switch restarts and grows in digits, so text order is not age
+// order (".11" < ".9"). Compared as two numbers; text order only when an id is not of that form
+// or both are equal as numbers, so the order stays total.
+bool splitUniqueId(std::string_view id, unsigned long long& seconds, unsigned long long& sequence) {
+    if (std::size_t dash = id.rfind('-'); dash != std::string_view::npos) id.remove_prefix(dash + 1);
+    const std::size_t dot = id.find('.');
+    if (dot == std::string_view::npos) return false;
+    auto number = [](std::string_view digits, unsigned long long& out) {
+        if (digits.empty() || digits.size() > 19) return false;
+        out = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return false;
+            out = out * 10 + static_cast<unsigned>(c - '0');
+        }
+        return true;
+    };
+    return number(id.substr(0, dot), seconds) && number(id.substr(dot + 1), sequence);
+}
+
+bool olderUniqueId(const std::string& a, const std::string& b) {
+    unsigned long long aSeconds = 0, aSequence = 0, bSeconds = 0, bSequence = 0;
+    if (splitUniqueId(a, aSeconds, aSequence) && splitUniqueId(b, bSeconds, bSequence) &&
+        (aSeconds != bSeconds || aSequence != bSequence))
+        return aSeconds != bSeconds ? aSeconds < bSeconds : aSequence < bSequence;
+    return a < b;
+}
+
 } // namespace
 
 EventParser::EventParser(EventQueue& queue, PbxQueries* queries) : queue_(queue), queries_(queries) {}
@@ -62,6 +90,7 @@ void EventParser::reset() {
     bridgeMembers_.clear();
     dialLegs_.clear();
     listedBridges_.clear();
+    listedLinkedIds_.clear();
     listedUniqueIds_.clear();
     listingDropsDeadCalls_ = true;
 }
@@ -470,10 +499,14 @@ void EventParser::onDialBegin(std::string_view block) {
            std::string(lineValue(block, "DialString: ").substr(0, 127)));
 }
 
-void EventParser::pairUp(const ChannelSide& a, const ChannelSide& b) {
+void EventParser::pairUp(const ChannelSide& a, const ChannelSide& b, const std::string& aLinkedId,
+                         const std::string& bLinkedId) {
     // Caller first: the channel that dialled the other; without a dial seen (calls up
-    // before the session), the older unique id first, as the older listing is ordered.
-    bool aFirst = std::strcmp(a.uniqueId.c_str(), b.uniqueId.c_str()) < 0;
+    // before the session), the one the call's linked id names (the caller's linked id is
+    // its own unique id, the callee's the caller's), else the older unique id.
+    const bool aNamed = !a.uniqueId.empty() && (aLinkedId == a.uniqueId || bLinkedId == a.uniqueId);
+    const bool bNamed = !b.uniqueId.empty() && (bLinkedId == b.uniqueId || aLinkedId == b.uniqueId);
+    bool aFirst = aNamed != bNamed ? aNamed : olderUniqueId(a.uniqueId, b.uniqueId);
     for (const auto& [from, to] : dialLegs_) {
         if (from == a.uniqueId && to == b.uniqueId) aFirst = true;
         if (from == b.uniqueId && to == a.uniqueId) aFirst = false;
@@ -544,8 +577,8 @@ void EventParser::onCoreShowChannel(std::string_view block) {
             if (!own.uniqueId.empty()) listedUniqueIds_.insert(own.uniqueId);
             if (!bridged.uniqueId.empty()) listedUniqueIds_.insert(bridged.uniqueId);
         }
-        // A pair reported from both of its channels is recorded once.
-        if (std::strcmp(own.uniqueId.c_str(), bridged.uniqueId.c_str()) < 0)
+        // A pair reported from both of its channels is recorded once, the older channel first.
+        if (olderUniqueId(own.uniqueId, bridged.uniqueId))
             onBridge(own, bridged);
         else
             onBridge(bridged, own);
@@ -564,11 +597,13 @@ void EventParser::onCoreShowChannel(std::string_view block) {
     for (const ChannelSide& m : listed)
         if (m.uniqueId == side.uniqueId) return;
     listed.push_back(side);
+    const std::string linkedId(lineValue(block, "Linkedid: ").substr(0, 31));
+    if (listed.size() == 1) listedLinkedIds_[bridgeId] = linkedId;
     std::vector<ChannelSide>& members = bridgeMembers_[bridgeId];
     if (std::none_of(members.begin(), members.end(),
                      [&](const ChannelSide& m) { return m.uniqueId == side.uniqueId; }))
         members.push_back(side);
-    if (listed.size() == 2) pairUp(listed[0], listed[1]);
+    if (listed.size() == 2) pairUp(listed[0], listed[1], listedLinkedIds_[bridgeId], linkedId);
 }
 
 void EventParser::onChannelListComplete() {
@@ -602,6 +637,7 @@ void EventParser::onChannelListComplete() {
     }
     listedUniqueIds_.clear();
     listedBridges_.clear();
+    listedLinkedIds_.clear();
 }
 
 std::string EventParser::findChannel(std::string_view exten) const {

@@ -143,7 +143,9 @@ private:
     void onBridgeEnter(std::string_view block);
     void onBridgeLeave(std::string_view block);
     void onDialBegin(std::string_view block);
-    void pairUp(const ChannelSide& a, const ChannelSide& b);
+    // The linked ids, when the switch gave them, are those of a and b.
+    void pairUp(const ChannelSide& a, const ChannelSide& b, const std::string& aLinkedId = {},
+                const std::string& bLinkedId = {});
     void forgetChannel(const std::string& uniqueId);
 
     EventQueue& queue_;
@@ -157,6 +159,7 @@ private:
     std::map<std::string, std::vector<ChannelSide>> bridgeMembers_;
     std::deque<std::pair<std::string, std::string>> dialLegs_;
     std::map<std::string, std::vector<ChannelSide>> listedBridges_;
+    std::map<std::string, std::string> listedLinkedIds_; // bridge id -> its first listed channel's
     std::set<std::string> listedUniqueIds_;
     bool listingDropsDeadCalls_ = false;
     mutable std::mutex bridgeMutex_;

@@ -39,7 +39,9 @@
  * - EV_CALL_DIAL: one per dial attempt of a channel (11: "Dial" Begin; 12+: "DialBegin" with
  *   a calling channel). The first leg of an Originate dials from no channel and gives none.
  * - EV_CALL_LINK kind 1: two real (non-Local) parties joined, caller first (11: "Bridge";
- *   12+: the second channel entering a bridge, the one that dialled the other first).
+ *   12+: the second channel entering a bridge, the one that dialled the other first; calls
+ *   learnt from the channel listing: the one the call's linked id names, else the older
+ *   unique id, seconds then sequence compared as numbers).
  *   Local channel pairs are followed to the real parties on both. A link is a call between
  *   two parties only: a conference room links nobody (ConfBridge rooms on 12+, whose bridge
  *   the conference application makes; MeetMe rooms report no bridge at all); its members
@@ -427,6 +429,8 @@ CALLVEX_API int CALLVEX_CALL Callvex_OriginateCall(const char* caller, const cha
 
 /* Lets extension listener listen in on the call of extension exten (main connection).
  *   mode: 1 listen, 2 whisper, 3 barge; any other value fails.
+ *   The dial plan's ChanSpy is handed the whole channel name of that call
+ *   (SPYCHANNELPREFIX), so it listens to that call only, not to other calls of the device.
  * Returns 0 when the switch accepted it, -1 otherwise (also when exten is in no known call). */
 CALLVEX_API int CALLVEX_CALL Callvex_SpyCall(const char* exten, const char* listener, int mode);
 

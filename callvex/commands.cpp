@@ -308,8 +308,10 @@ int Engine::spyCall(const char* exten, const char* listener, int mode) {
     std::snprintf(context, sizeof context, "DLPN_DialPlan%s", listener);
     char target[64];
     std::snprintf(target, sizeof target, "%s%s", word, exten);
-    // The switch's channel names end in "-" and a sequence number.
-    std::string prefix = channel.substr(0, channel.rfind('-')).substr(0, 127);
+    // The dial plan's ChanSpy takes a channel-name prefix. The whole name of the call's channel:
+    // its device cut off at the last "-" would also match the device's other calls (a trunk or
+    // shared endpoint carries many), and ChanSpy would listen to the oldest of them.
+    const std::string prefix = channel.substr(0, 127);
     char action[256];
     std::snprintf(
         action, sizeof action,

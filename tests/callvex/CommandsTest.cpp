@@ -89,7 +89,7 @@ TEST(Commands, SpyModesAndChannelPrefix) {
     EXPECT_EQ(a[0].text,
               "Action: Originate\r\nChannel: Local/805@dial-auto-answer/n\r\nContext: DLPN_DialPlan805\r\n"
               "Exten: wormal801\r\nPriority: 1\r\nCallerid: MonitorChannel\r\n"
-              "Variable: SPYCHANNELPREFIX=SIP/801\r\nAsync: true\r\n\r\n");
+              "Variable: SPYCHANNELPREFIX=SIP/801-00000001\r\nAsync: true\r\n\r\n");
     EXPECT_EQ(a[1].value("Exten"), "whisper801");
     EXPECT_EQ(a[2].value("Exten"), "barge801");
 }

@@ -207,6 +207,56 @@ TEST_F(ParserTest, CoreShowChannelFromBothChannelsIsRecordedOnce) {
     EXPECT_STREQ(rec.number2, "802");
 }
 
+// A call up before the session is learnt from the listing, which says nothing of who dialled.
+// The caller is the channel the call's linked id names, else the older unique id, compared as
+// seconds and sequence: the sequence starts again at 0 after a restart and grows in digits.
+struct ListedPair {
+    const char* name;
+    bool modern;                // one line per channel with BridgeId, else the older paired form
+    const char* callerUid;      // of 5516, listed second
+    const char* calleeUid;      // of 97516, listed first
+    const char* linkedId;       // both channels' Linkedid; "" for none
+    const char* first;          // number1 of the link
+};
+
+class ListedPairOrder : public ParserTest, public ::testing::WithParamInterface<ListedPair> {};
+
+TEST_P(ListedPairOrder, CallerFirst) {
+    const ListedPair& c = GetParam();
+    auto listed = [&](const std::string& ch, const std::string& cid, const std::string& uid,
+                      const std::string& bch, const std::string& bcid, const std::string& buid) {
+        if (!c.modern)
+            return "Event: CoreShowChannel\r\nChannel: " + ch + "\r\nUniqueID: " + uid + "\r\nCallerIDnum: " + cid +
+                   "\r\nBridgedChannel: " + bch + "\r\nBridgedUniqueID: " + buid +
+                   "\r\nBridgedCallerIDnum: " + bcid + "\r\n\r\n";
+        std::string linked = *c.linkedId ? "Linkedid: " + std::string(c.linkedId) + "\r\n" : "";
+        return "Event: CoreShowChannel\r\nChannel: " + ch + "\r\nCallerIDNum: " + cid + "\r\nUniqueid: " + uid +
+               "\r\n" + linked + "Application: Dial\r\nBridgeId: b1\r\n\r\n";
+    };
+    parser.feed(listed("PJSIP/loadsink-0000000b", "97516", c.calleeUid, "PJSIP/loadgen-00000009", "5516", c.callerUid) +
+                listed("PJSIP/loadgen-00000009", "5516", c.callerUid, "PJSIP/loadsink-0000000b", "97516", c.calleeUid));
+    auto ev = drain();
+    ASSERT_EQ(ev.size(), 1u);
+    auto rec = as<CallLinkRecord>(ev[0]);
+    EXPECT_EQ(rec.kind, 1);
+    EXPECT_STREQ(rec.number1, c.first);
+    EXPECT_STREQ(rec.number2, std::string(c.first) == "5516" ? "97516" : "5516");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ParserTest, ListedPairOrder,
+    ::testing::Values(
+        ListedPair{"OlderFormSequenceOfFewerDigits", false, "1797220449.9", "1797220449.11", "", "5516"},
+        ListedPair{"OlderFormEarlierSecond", false, "1797220449.99", "1797220450.100", "", "5516"},
+        ListedPair{"OlderFormOlderIdFirst", false, "1797220449.12", "1797220449.10", "", "97516"},
+        ListedPair{"NoLinkedIdSequenceOfFewerDigits", true, "1797220449.99", "1797220449.100", "", "5516"},
+        ListedPair{"SystemNameInFront", true, "pbx-1797220449.9", "pbx-1797220449.11", "", "5516"},
+        ListedPair{"LinkedIdNamesTheCaller", true, "1797220449.9", "1797220449.11", "1797220449.9", "5516"},
+        ListedPair{"LinkedIdOverTheIdsAge", true, "1797220449.12", "1797220449.10", "1797220449.12", "5516"},
+        ListedPair{"LinkedIdOfNeitherFallsBackToAge", true, "1797220449.9", "1797220449.11", "1797220449.3",
+                   "5516"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ParserTest, HoldStartThenEndOnLinkedCall) {
     parser.feed(kLinked801_802);
     drain();

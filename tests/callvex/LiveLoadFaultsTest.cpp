@@ -1,6 +1,5 @@
 // Orders of events seen on a live Asterisk 22 under SIPp load (scripts/live-load.sh) that
-// the library gets wrong, replayed on the fake switch with the switch's own keys and values.
-// They are disabled until the library is mended; enable each with its fix.
+// the library got wrong, replayed on the fake switch with the switch's own keys and values.
 #include "EngineRig.h"
 
 using namespace rig;
@@ -27,11 +26,11 @@ std::string bridgeEnter(const std::string& bridgeId, const std::string& channel,
 
 // Live: a call that came up while the library was reconnecting (after "core restart now", when
 // the switch counts unique ids from 0 again) was listed with caller 1797220449.9 and callee
-// 1797220449.11. The pair is ordered by comparing the unique ids as byte strings, so ".11"
-// counts as older than ".9" and the link (and later the unlink) names the callee first:
+// 1797220449.11. The pair was ordered by comparing the unique ids as byte strings, so ".11"
+// counted as older than ".9" and the link (and later the unlink) named the callee first:
 // (97516, 5516) instead of (5516, 97516). The listing says who called: the caller's Linkedid is
 // its own Uniqueid, the callee's is the caller's.
-TEST(LiveLoadFaults, DISABLED_ListedCallNamesItsCallerFirstWhateverTheUniqueIdDigits) {
+TEST(LiveLoadFaults, ListedCallNamesItsCallerFirstWhateverTheUniqueIdDigits) {
     Rig r;
     r.server.greeting = "Asterisk Call Manager/11.0.0\r\n";
     r.server.coreShowChannels = {
@@ -48,11 +47,11 @@ TEST(LiveLoadFaults, DISABLED_ListedCallNamesItsCallerFirstWhateverTheUniqueIdDi
 }
 
 // Live: every call of a trunk-like endpoint is named PJSIP/<endpoint>-<sequence>. The listen-in
-// cuts the channel at its last "-" and hands the switch "PJSIP/loadgen", which ChanSpy matches
+// cut the channel at its last "-" and handed the switch "PJSIP/loadgen", which ChanSpy matches
 // against every call of that endpoint: 37 of 47 listen-ins on the live switch listened to
 // another call than the one asked for (the oldest of the endpoint's calls), and moved on to yet
 // another when that one ended.
-TEST(LiveLoadFaults, DISABLED_ListenInNamesOnlyTheCallAskedFor) {
+TEST(LiveLoadFaults, ListenInNamesOnlyTheCallAskedFor) {
     Rig r;
     r.server.greeting = "Asterisk Call Manager/11.0.0\r\n";
     ASSERT_EQ(r.start(), 0);
