@@ -73,16 +73,11 @@ class Failure(object):
         result = run.result or {}
         self.exit = run.rc
         self.rule = result.get("rule")
-        if result.get("code"):
-            self.kind = result["code"]
-            self.switch_code = result.get("switchCode")
-            self.message = result.get("message") or result.get("text") or run.stderr_text()
-        else:
-            self.switch_code = _older_switch_code(result.get("text") or "")
-            if self.switch_code is None:
-                self.switch_code = _older_switch_code(run.err)
-            self.kind = _older_kind(run.rc, self.switch_code)
-            self.message = run.stderr_text() or result.get("text")
+        # The collection ships with its zvctl, whose every failed run names its kind; a run
+        # that ended without its result object (killed, crashed) is a plain failure.
+        self.kind = result.get("code") or "failed"
+        self.switch_code = result.get("switchCode")
+        self.message = result.get("message") or result.get("text") or run.stderr_text()
         self.message = self.message or "zvctl exit status %s" % run.rc
 
     @property
@@ -100,25 +95,6 @@ class Failure(object):
     def text(self):
         return "%s [%s%s]" % (self.message, self.kind,
                               "" if self.switch_code is None else " %s" % self.switch_code)
-
-
-# A zvctl from before the failure codes gives no "code": its exit status says usage (2) or no
-# connection (3), and a refusal of the switch (1) shows its code only inside its texts, in front of
-# the switch's words ("TP.csv: 6001 ...", "zvctl: 1002 ..."). Read so until every installed zvctl
-# gives "code".
-def _older_switch_code(text):
-    for word in text.replace(":", " ").split():
-        if len(word) == 4 and word.isdigit() and word[0] in "1456":
-            return int(word)
-    return None
-
-
-def _older_kind(rc, switch_code):
-    if rc != 1:
-        return {2: "usage", 3: "connection"}.get(rc, "failed")
-    if switch_code is None:
-        return "failed"
-    return "login" if switch_code < 2000 else "switch"
 
 
 # The folders of an installed zvctl that a program folder needs.
