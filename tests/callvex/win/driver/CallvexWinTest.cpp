@@ -512,14 +512,17 @@ void scenarioSession(Control& control, int amiPort) {
     expectInt("Hangup goes out on the main connection", hangup.connection, mainConnection);
     expectInt("Callvex_HangupCall for an extension in no call fails", Callvex_HangupCall("899"), -1);
 
-    // A command on a temporary connection of the calling thread.
+    // DTMF: one PlayDTMF per digit, in order, on the main connection.
     expectInt("Callvex_SendDTMF(802) gives 0", Callvex_SendDTMF("802", "5#"), 0);
-    Control::Action dtmf = control.action("SendDTMF", 0);
-    expectText("SendDTMF as sent", dtmf.text,
-               "Action: SendDTMF\r\nChannel: SIP/802-00000002\r\nDigit: 5#\r\n\r\n");
-    check(dtmf.found && dtmf.connection != mainConnection, "SendDTMF goes out on a temporary connection");
-    Control::Action logoff = control.action("Logoff", 0);
-    check(logoff.found && logoff.connection == dtmf.connection, "the temporary connection logs off");
+    Control::Action five = control.action("PlayDTMF", 0);
+    Control::Action hash = control.action("PlayDTMF", 1);
+    expectText("first PlayDTMF as sent", five.text,
+               "Action: PlayDTMF\r\nChannel: SIP/802-00000002\r\nDigit: 5\r\n\r\n");
+    expectText("second PlayDTMF as sent", hash.text,
+               "Action: PlayDTMF\r\nChannel: SIP/802-00000002\r\nDigit: #\r\n\r\n");
+    check(five.found && five.connection == mainConnection && hash.connection == mainConnection,
+          "PlayDTMF goes out on the main connection");
+    check(!control.action("SendDTMF", 0).found, "no SendDTMF action is sent");
     expectInt("only one Hangup reached the switch", control.number("count Hangup"), 1);
 
     // The status list: allocated by the library, freed through it.
