@@ -2,6 +2,7 @@
 // was typed without asking and saying so, a language change keeps unsaved edits and the library's
 // place, Compare with the library's own save shows nothing, and a transfer the switch breaks off
 // leaves no traces, says what it replaced and offers to put the slot back.
+#include <algorithm>
 #include "TCompareCommands.h"
 #include "TDeviceSession.h"
 #include "TLogin_Form.h"
@@ -135,8 +136,11 @@ private slots:
         for (int i = 0; i < list->topLevelItemCount(); ++i)
             for (int c = 0; c < list->columnCount(); ++c)
                 shown << list->topLevelItem(i)->text(c);
+        // The finding names the row's key, the column and the value before the rule's text.
         const QString expected = f.ws->lang()->format(1009, {"67", g.cell(hwCol, 7), "7"});
-        QVERIFY2(shown.contains(expected), qPrintable(shown.join("\n")));
+        QVERIFY2(std::any_of(shown.cbegin(), shown.cend(),
+                             [&](const QString& s) { return s.startsWith("67") && s.endsWith(expected); }),
+                 qPrintable(shown.join("\n")));
     }
 
     // A finding of a table's second grid leads to that grid: a route-group name without routes

@@ -59,8 +59,9 @@ private slots:
         QCOMPARE(ini.readInteger("loginParam", "hostPort"), m_port);
         QCOMPARE(login->portEdit()->value(), m_port);
         QCOMPARE(login->hostEdit()->text(), QString("127.0.0.1"));
-        // The accepted password is kept in the secret store, never in the settings file.
-        QCOMPARE(f.secrets.entries.value("tester@127.0.0.1"), QString("pw"));
+        // The accepted password is kept in the secret store under user, host and port, never in
+        // the settings file.
+        QCOMPARE(f.secrets.entries.value(QString("tester@127.0.0.1:%1").arg(m_port)), QString("pw"));
         QVERIFY(!ini.valueExists("loginParam", "passWord"));
 
         QVERIFY(f.form->tabs()->isHidden());
