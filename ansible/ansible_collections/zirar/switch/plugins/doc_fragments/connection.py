@@ -4,7 +4,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 #
 # The documentation of the options every zirar.switch module takes to reach a switch
-# (their argument spec: CONNECTION_OPTIONS of module_utils/zvctl.py).
+# (their option table: CONNECTION_OPTIONS of module_utils/zvctl.py).
 from __future__ import absolute_import, division, print_function
 
 __metaclass__ = type

@@ -4,7 +4,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 #
 # The documentation of the slots option of the zirar.switch modules that read slots (backup,
-# switch_info; its argument spec: SLOTS_OPTION of module_utils/zvctl.py).
+# switch_info; its option table: SLOTS_OPTION of module_utils/zvctl.py).
 from __future__ import absolute_import, division, print_function
 
 __metaclass__ = type

@@ -22,7 +22,7 @@ from ansible.module_utils.basic import env_fallback
 SLOTS = ["A", "B", "C", "D"]
 
 # The options every module takes to reach a switch, and the slots option of the modules that read
-# slots: one argument spec for all modules. Ansible reads documentation without running code, so
+# slots: one option table for all modules. Ansible reads documentation without running code, so
 # their documentation is the fragments zirar.switch.connection and zirar.switch.slots;
 # validate-modules (make test) fails when the two disagree.
 CONNECTION_OPTIONS = dict(
@@ -46,11 +46,11 @@ INVENTORY_VARIABLES = (("host", "ansible_host"), ("port", "ansible_port"),
 
 
 def argument_spec(*tables, **more):
-    """One module's argument spec: the shared option tables given, and its own options."""
-    spec = {}
+    """One module's option table: the shared option tables given, and its own options."""
+    options = {}
     for table in tables + (more,):
-        spec.update(table)
-    return spec
+        options.update(table)
+    return options
 
 
 # ---- zvctl's failures, read in one place
