@@ -1,19 +1,50 @@
 #pragma once
 // Texts shown to the user that stay the same in every language, each with the reason. Every other
-// text the user reads comes from the language packs; the tests that look for a text of the wrong
-// language read this list for the exceptions.
+// text the user reads comes from the language packs. The code reads these texts from here (text()),
+// and the tests that look for a text of the wrong language read the same list for the exceptions.
+#include <QString>
+
 #include <array>
 
 namespace TFixedTexts {
+
+enum Id {
+    MainCaption,
+    K2400Caption,
+    AppTitle,
+    RoleSuperUser,
+    RoleAdministrator,
+    RoleMaintenance,
+    RoleOrdinary,
+    SubType1,
+    SubType2,
+    SubType3,
+    SubType4,
+    SubType5,
+    SubType6,
+    VoiceChinese,
+    VoiceEnglish,
+    VoiceCustom,
+    NumberingClash,
+    CommaRefused,
+    DataTypeLabel,
+    RangeLabel,
+    CentCfgHeader,
+    SipTypeHeader,
+    PwdHeader,
+    Count
+};
 
 struct Fixed {
     const char* text; // as shown; "%1", "%2"... stand for the values filled in
     const char* why;
 };
 
-inline constexpr std::array<Fixed, 21> kTexts{{
+inline constexpr std::array<Fixed, Count> kTexts{{
     {"ZIRAR MIS ver:9.3B 2020/03/05 For [3072端口]",
      "the caption the program is known by; the switch model's name, not a sentence"},
+    {"K2400 ver:9.3B 2020/03/05", "the caption of a K2400 workstation; the model's name and version"},
+    {"ZIRAR Manager", "the program's name, the title of its message boxes"},
     {"超级用户", "role name until the pack's names (str_892..str_895) replace it after login"},
     {"管理员", "role name until the pack's names replace it"},
     {"维护人员", "role name until the pack's names replace it"},
@@ -41,5 +72,9 @@ inline constexpr std::array<Fixed, 21> kTexts{{
     {"编号_001,名称_002,密码_003,充值话费_004,服务等级_005",
      "header line of Pwd.csv: the switch reads the file with it"},
 }};
+
+inline QString text(Id id) {
+    return QString::fromUtf8(kTexts[id].text);
+}
 
 } // namespace TFixedTexts

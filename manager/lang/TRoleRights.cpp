@@ -1,5 +1,6 @@
 #include "TRoleRights.h"
 
+#include "TFixedTexts.h"
 #include "TLanguage_Pack.h"
 
 namespace {
@@ -24,8 +25,8 @@ constexpr int kRoleDisplay = 891;
 } // namespace
 
 TRoleRights::TRoleRights()
-    : m_names{QStringLiteral("超级用户"), QStringLiteral("管理员"), QStringLiteral("维护人员"),
-              QStringLiteral("普通人员")} {}
+    : m_names{TFixedTexts::text(TFixedTexts::RoleSuperUser), TFixedTexts::text(TFixedTexts::RoleAdministrator),
+              TFixedTexts::text(TFixedTexts::RoleMaintenance), TFixedTexts::text(TFixedTexts::RoleOrdinary)} {}
 
 void TRoleRights::refreshRoleRight(int vUserID) {
     if (vUserID < 0 || vUserID >= RoleCount) return;

@@ -1,9 +1,12 @@
 #include "TMusicList.h"
 
+#include "TFixedTexts.h"
+
 #include <QFileInfo>
 
 QStringList TMusicList::voiceItems() {
-    return {QStringLiteral("0-中文"), QStringLiteral("1-英文"), QStringLiteral("10-自定义")};
+    return {TFixedTexts::text(TFixedTexts::VoiceChinese), TFixedTexts::text(TFixedTexts::VoiceEnglish),
+            TFixedTexts::text(TFixedTexts::VoiceCustom)};
 }
 
 QString TMusicList::voiceFolder(int voiceIndex) {

@@ -1,5 +1,6 @@
 // ZVManage_Prj: the configuration manager's window program.
 #include "ProgramFolder.h"
+#include "TFixedTexts.h"
 #include "TLanguage_Pack.h"
 #include "TMain_Form.h"
 #include "TSingleInstance.h"
@@ -40,7 +41,7 @@ int main(int argc, char* argv[]) {
     // The language pack before any window: it only fills the string table here.
     TLanguage_Pack pack(ProgramFolder::path());
     pack.loadStartPack();
-    QApplication::setApplicationDisplayName(QStringLiteral("ZIRAR Manager"));
+    QApplication::setApplicationDisplayName(TFixedTexts::text(TFixedTexts::AppTitle));
 
     TWidgetUi ui;
     TWorkspace::Options options;

@@ -4,6 +4,7 @@
 #include "FileNames.h"
 #include "IUserInterface.h"
 #include "ParamText.h"
+#include "TFixedTexts.h"
 #include "TextFile.h"
 
 #include <QHash>
@@ -83,8 +84,7 @@ void TAuthPwdTable::Button_AuthPwd_ImportClick() {
 
 void TAuthPwdTable::Button_AuthPwd_ExportClick() {
     m_temp.setSize(ColCount, 1);
-    m_temp.setRowTexts(0, {QStringLiteral("编号_001"), QStringLiteral("名称_002"), QStringLiteral("密码_003"),
-                           QStringLiteral("充值话费_004"), QStringLiteral("服务等级_005")});
+    m_temp.setRowTexts(0, TFixedTexts::text(TFixedTexts::PwdHeader).split(QLatin1Char(',')));
     for (int r = 1; r < m_grid.rowCount(); ++r) {
         if (m_grid.cell(ColPwd, r).isEmpty()) continue;
         m_temp.setRowTexts(m_temp.appendRow(), m_grid.rowTexts(r));

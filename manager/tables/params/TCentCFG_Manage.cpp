@@ -7,6 +7,7 @@
 #include "FileNames.h"
 #include "IUserInterface.h"
 #include "ParamText.h"
+#include "TFixedTexts.h"
 #include "TextFile.h"
 
 using namespace DictValueCheck;
@@ -78,8 +79,7 @@ bool TCentCFG_Manage::LoadFromCsv(const QString& vFilename, const QString& codeP
 }
 
 QString TCentCFG_Manage::getDefaultRowHead() {
-    return QStringLiteral("命令码_001,模式_002,模式名称_003,命令_004,命令名称_005,显示类型_006,默认值_007,"
-                          "命令值_008,数据类型_009,范围限制_010");
+    return TFixedTexts::text(TFixedTexts::CentCfgHeader);
 }
 
 bool TCentCFG_Manage::save2Csv(const QString& vFilename) {
@@ -137,8 +137,8 @@ ValidateResult TCentCFG_Manage::AdvStringGrid_centCfg_ListCellValidate(int col, 
 }
 
 void TCentCFG_Manage::AdvStringGrid_centCfg_ListRowChanging(int toRow) {
-    m_dataTypeLabel = QStringLiteral("数据类型:%1").arg(m_list.cell(ColDataType, toRow));
-    m_rangeLabel = QStringLiteral("合法范围:%1").arg(m_list.cell(ColRange, toRow));
+    m_dataTypeLabel = TFixedTexts::text(TFixedTexts::DataTypeLabel).arg(m_list.cell(ColDataType, toRow));
+    m_rangeLabel = TFixedTexts::text(TFixedTexts::RangeLabel).arg(m_list.cell(ColRange, toRow));
     notifyLabels();
 }
 

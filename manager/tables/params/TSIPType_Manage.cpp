@@ -3,6 +3,7 @@
 #include "DictValueCheck.h"
 #include "FileNames.h"
 #include "ParamText.h"
+#include "TFixedTexts.h"
 #include "TextFile.h"
 
 namespace {
@@ -221,9 +222,7 @@ QString TSIPType_Manage::Record2CSV(int n) const {
 }
 
 QString TSIPType_Manage::getDefaultRowHead() {
-    return QStringLiteral("序号_001,认证名_002,传真纠错_003,传真速率_004,传真模式_005,高速传真冗余_006,"
-                          "低速传真冗余_007,DTMF类型_008,包叠带量_009,SIPURI_010,RegByAuth_011,PRACK应答_012,"
-                          "CASE_013,SIP注册刷时间_014,局向号_015");
+    return TFixedTexts::text(TFixedTexts::SipTypeHeader);
 }
 
 bool TSIPType_Manage::save2Csv(const QString& vFilename) {

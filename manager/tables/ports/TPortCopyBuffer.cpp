@@ -1,6 +1,7 @@
 #include "TPortCopyBuffer.h"
 
 #include "IUserInterface.h"
+#include "TFixedTexts.h"
 #include "TPortTable.h"
 
 #include <algorithm>
@@ -164,7 +165,7 @@ void TPortCopyBuffer::TP_Record_AutoTelNos(int vPortStart, int vPortEnd, qint64 
                 if (vRepeatAction == TPortNumberingValues::Stop || r.telNos.size() > kMaxNumberLength ||
                     ++skips > kMaxSkips) {
                     if (ui)
-                        ui->warning(QStringLiteral("自动编号时号码重复！端口号:%1,号码:%2")
+                        ui->warning(TFixedTexts::text(TFixedTexts::NumberingClash)
                                      .arg(grid.cell(0, clash), r.telNos));
                     grid.endUpdate();
                     return;

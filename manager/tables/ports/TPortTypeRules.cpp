@@ -1,6 +1,7 @@
 #include "TPortTypeRules.h"
 
 #include "Checks.h"
+#include "TFixedTexts.h"
 
 using namespace TPField;
 
@@ -331,7 +332,7 @@ TPortTypeRules::Check TPortTypeRules::check(int id, int type, const QString& tex
         if (e.kind != EditorKind::Combo || !e.items.contains(text)) {
             if (text.size() > limit) return refuse(id == AgentSipUsername ? 993 : 471);
             // The port file is written without quoting: a comma would shift every later field.
-            return Check{false, QStringLiteral("\",\"不允许!!!")};
+            return Check{false, TFixedTexts::text(TFixedTexts::CommaRefused)};
         }
     }
     switch (id) {

@@ -1,5 +1,6 @@
 #include "TPortVocabulary.h"
 
+#include "TFixedTexts.h"
 #include "TLanguage_Pack.h"
 
 namespace {
@@ -222,13 +223,9 @@ void TPortVocabulary::buildItemLists() {
     TP_ForceInsert_ListBox = {s(764), s(765), s(766), s(767)};
     TP_ForceBreak_ListBox = {s(768), s(769), s(770), s(771)};
     ListBox_SS1S_ClockMode = {QString(), s(828), s(829)};
-    ListBox_SubType = {QString(),
-                       QStringLiteral("1:四按键对讲-电话型"),
-                       QStringLiteral("2:四按键对讲-留言型"),
-                       QStringLiteral("3:双按键对讲终端"),
-                       QStringLiteral("4:数字红点告警"),
-                       QStringLiteral("5:模拟红点告警"),
-                       QStringLiteral("6:跌倒告警终端")};
+    ListBox_SubType = {QString()};
+    for (int id = TFixedTexts::SubType1; id <= TFixedTexts::SubType6; ++id)
+        ListBox_SubType << TFixedTexts::text(TFixedTexts::Id(id));
     TP_PORTGAIN_ListBox = {
         QStringLiteral("-6"),  QStringLiteral("-5.5"), QStringLiteral("-5"),   QStringLiteral("-4.5"),
         QStringLiteral("-4"),  QStringLiteral("-3.5"), QStringLiteral("-3"),   QStringLiteral("-2.5"),

@@ -3,6 +3,7 @@
 #include "CoreTexts.h"
 #include "FileNames.h"
 #include "IUserInterface.h"
+#include "TFixedTexts.h"
 #include "TLanguage_Pack.h"
 #include "TStringGrid.h"
 #include "TextFile.h"
@@ -46,7 +47,7 @@ bool breaksPlainCsv(const QString& text) {
 }
 
 QString commaRefusedText() {
-    return QStringLiteral("\",\"不允许!!!");
+    return TFixedTexts::text(TFixedTexts::CommaRefused);
 }
 
 void showCommaRefused(const TTableContext& ctx) {
