@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class IUserInterface {
 public:
     enum class MsgKind { Information, Warning, Error, Question };
@@ -22,6 +24,10 @@ public:
 
     // The status line of the main window.
     virtual void statusText(const QString& text) = 0;
+    // The status line with a text worded from the language packs: `word` words it now, and again
+    // whenever the language changes, so the line never keeps a text of the old language. It may
+    // hold only values and objects that live as long as the program's workspace.
+    virtual void statusWorded(const std::function<QString()>& word) { statusText(word()); }
 
     // File dialogs; an empty result means the user cancelled. `filter` is "Caption(*.ext)|*.ext".
     virtual QString openFileDialog(const QString& title, const QString& filter, const QString& dir) = 0;

@@ -4,6 +4,7 @@
 
 #include "FileNames.h"
 #include "IUserInterface.h"
+#include "TFixedTexts.h"
 #include "TLanguage_Pack.h"
 #include "TManage_DataLib.h"
 #include "TRoleRights.h"
@@ -16,7 +17,7 @@
 #include <QTime>
 
 namespace {
-const QString kAppTitle = QStringLiteral("ZIRAR Manager");
+const QString kAppTitle = TFixedTexts::text(TFixedTexts::AppTitle);
 // A command that would start a second sequence while one runs.
 } // namespace
 
@@ -138,7 +139,7 @@ void TDeviceSession::login(const QString& typedHost, const QString& user, const 
     m_fieldPassword = password;
     // The control's logout ends the session there is: until this login succeeds there is none.
     m_mtc.logout();
-    if (m_loggedIn) ui().statusText(str(1607));
+    if (m_loggedIn) ui().statusWorded([this] { return str(1607); });
     m_loggedIn = false;
     m_mtc.setRemoteHostIP(host);
     m_mtc.setUserName(user);
@@ -164,12 +165,17 @@ void TDeviceSession::logout() {
     m_mtc.logout();
 }
 
+void TDeviceSession::dropConnection() {
+    logout();
+    m_loggedIn = false;
+}
+
 void TDeviceSession::onClosedByPeer() {
     // A switch that drops the connection while nothing runs: the user sees it at once, not at
     // the next command.
     if (!m_running && !m_loginPending && m_loggedIn) {
         m_loggedIn = false;
-        ui().statusText(str(1035));
+        ui().statusWorded([this] { return str(1035); });
         return;
     }
     // A transfer cut here gets its own Err event; a login would otherwise wait for nothing.
@@ -225,7 +231,7 @@ void TDeviceSession::onLoginOK() {
     // The login stands even when the settings file cannot be written.
     if (!m_ws.saveLoginParam())
         ui().error(str(1450).arg(QDir::toNativeSeparators(m_ws.iniPath(QStringLiteral("sys.ini")))));
-    ui().statusText(str(548));
+    ui().statusWorded([this] { return str(548); });
     stopLoginWait();
     m_loginPending = false;
     if (!m_running) m_replyTimer.stop();
@@ -249,16 +255,19 @@ void TDeviceSession::onLoginErr(const QString& errCode, const QString& controlDe
     if (!m_running) m_replyTimer.stop();
     if (reported) {
         // The sequence cut by this loss has already named the file and the cause.
-        ui().statusText(str(1340).arg(errCode, errDesc));
+        ui().statusWorded(
+            [this, errCode, controlDesc] { return str(1340).arg(errCode, describe(errCode, controlDesc)); });
         emit loginFailed(errCode, errDesc);
         return;
     }
     // A socket error names the address and the system's reason, not a Windows number.
-    const QString text = isSocketCode(errCode)
-                             ? str(1709).arg(m_fieldHost, QString::number(m_mtc.remotePort()), errDesc)
-                             : str(1340).arg(errCode, errDesc);
-    ui().statusText(text);
-    ui().error(text);
+    const auto word = [this, errCode, controlDesc, host = m_fieldHost, port = m_mtc.remotePort()] {
+        const QString errDesc = describe(errCode, controlDesc);
+        return isSocketCode(errCode) ? str(1709).arg(host, QString::number(port), errDesc)
+                                     : str(1340).arg(errCode, errDesc);
+    };
+    ui().statusWorded(word);
+    ui().error(word());
     emit loginFailed(errCode, errDesc);
 }
 

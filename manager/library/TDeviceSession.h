@@ -38,6 +38,8 @@
 #include <QTimer>
 #include <QVector>
 
+#include <functional>
+
 class TWorkspace;
 class IUserInterface;
 class dudor;
@@ -123,6 +125,9 @@ public:
     // The progress box's Cancel: the connection is dropped and the running sequence ends as a
     // failure would (a download leaves the slot folder as it was; an upload says what it replaced).
     void cancel();
+    // Another user of the control (the compare's download) dropped the connection: there is no
+    // login any more.
+    void dropConnection();
 
 signals:
     // The login succeeded (the login dialog closes).
@@ -167,8 +172,8 @@ private:
     void watchReply();
 
     // Sequences.
-    void downloadNext(const QString& fileText);
-    QString missingText(int pos) const;
+    // `fileName` came, or the optional entry at `missingPos` (>= 0) is not on the switch.
+    void downloadNext(const QString& fileName, int missingPos);
     void completeDownload();
     void uploadNext();
     void checkNext();
@@ -199,7 +204,7 @@ private:
     // The progress box for one file of the running sequence: its name and place in the list.
     void showTransfer(const QString& remoteName, int position, int count);
     // A sequence that completed: the status line and one message say what was done.
-    void tellSuccess(const QString& text);
+    void tellSuccess(const std::function<QString()>& word);
     void begin();
     void end(bool ok);
     void abandon();

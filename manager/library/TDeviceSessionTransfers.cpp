@@ -104,10 +104,10 @@ void TDeviceSession::showTransfer(const QString& remoteName, int position, int c
     ui().progressSet(count > 0 ? qBound(5, 100 * position / count, 99) : 5);
 }
 
-void TDeviceSession::tellSuccess(const QString& text) {
+void TDeviceSession::tellSuccess(const std::function<QString()>& word) {
     ui().progressClose();
-    ui().statusText(text);
-    ui().info(text);
+    ui().statusWorded(word);
+    ui().info(word());
     end(true);
 }
 
@@ -359,7 +359,7 @@ void TDeviceSession::onGetFileOK(const QString& sFileName) {
     const int task = taskID();
     if (isDownload(task)) {
         if (m_list.cursor() < m_staged.size()) m_staged[m_list.cursor()] = 1;
-        downloadNext(sFileName);
+        downloadNext(sFileName, -1);
     } else if (task == ReadBack)
         checkNext();
     else
@@ -369,7 +369,9 @@ void TDeviceSession::onGetFileOK(const QString& sFileName) {
 void TDeviceSession::onGetFileErr(const QString& sFileName, const QString& errCode,
                                   const QString& controlDesc) {
     const QString errDesc = describe(errCode, controlDesc);
-    ui().statusText(str(1341).arg(sFileName, errCode, errDesc));
+    ui().statusWorded([this, sFileName, errCode, controlDesc] {
+        return str(1341).arg(sFileName, errCode, describe(errCode, controlDesc));
+    });
     if (!takeCall(Call::Get)) return;
     const int task = taskID();
     const QString file = m_list.size() > 0 ? m_list.current().remoteName : sFileName;
@@ -388,14 +390,14 @@ void TDeviceSession::onGetFileErr(const QString& sFileName, const QString& errCo
     const int pos = m_list.cursor();
     if (!m_list.current().needed) {
         if (pos < m_staged.size()) m_staged[pos] = 0;
-        downloadNext(missingText(pos));
+        downloadNext(QString(), pos);
         return;
     }
     failCall(failureLead(), file, errorText(errCode, errDesc), true);
 }
 
 void TDeviceSession::onPutFileOK(const QString& sFileName) {
-    ui().statusText(fmt(str(562), {sFileName}));
+    ui().statusWorded([this, sFileName] { return fmt(str(562), {sFileName}); });
     if (!takeCall(Call::Put)) return;
     const int task = taskID();
     if (isUpload(task))
@@ -408,7 +410,8 @@ void TDeviceSession::onPutFileOK(const QString& sFileName) {
 
 void TDeviceSession::onPutFileErr(const QString&, const QString& errCode, const QString& controlDesc) {
     const QString errDesc = describe(errCode, controlDesc);
-    ui().statusText(str(1342).arg(errCode, errDesc));
+    ui().statusWorded(
+        [this, errCode, controlDesc] { return str(1342).arg(errCode, describe(errCode, controlDesc)); });
     if (!takeCall(Call::Put)) {
         ui().progressClose();
         return;
@@ -427,18 +430,20 @@ void TDeviceSession::onPutFileErr(const QString&, const QString& errCode, const 
 
 // ---------------------------------------------------------------- download of a slot
 
-// The file-name text of an optional entry the switch does not have (positions 4 and 6 to 13).
-QString TDeviceSession::missingText(int pos) const {
-    if (pos == 4) return str(594);
-    if (pos == 6) return str(595);
-    const QString name = pos == 8 ? QStringLiteral("RADR.csv") : m_list.at(pos).fileName;
-    return name + QStringLiteral(" Not exsit!");
-}
-
-void TDeviceSession::downloadNext(const QString& fileText) {
+void TDeviceSession::downloadNext(const QString& fileName, int missingPos) {
     const int slot = taskID() - DownloadA;
-    const QString status = fmt(str(550 + 3 * slot), {fileText});
-    ui().statusText(status);
+    // The file that came, or the text of the optional one the switch does not have (positions 4
+    // and 6 to 13).
+    const QString name =
+        missingPos == 8 ? QStringLiteral("RADR.csv") : missingPos >= 0 ? m_list.at(missingPos).fileName : fileName;
+    const auto fileStatus = [this, slot, name, missingPos] {
+        const QString text = missingPos == 4   ? str(594)
+                             : missingPos == 6 ? str(595)
+                             : missingPos >= 0 ? str(1809).arg(name)
+                                               : name;
+        return fmt(str(550 + 3 * slot), {text});
+    };
+    ui().statusWorded(fileStatus);
     if (m_list.atLast()) {
         completeDownload();
         return;
@@ -447,8 +452,10 @@ void TDeviceSession::downloadNext(const QString& fileText) {
     const TTransferEntry& e = m_list.current();
     const QString dir = slotDir(m_list.slot());
     if (slot == 0)
-        ui().statusText(status + QStringLiteral(">") +
-                        str(1343).arg(e.remoteName, shown(FileNames::join(dir, e.fileName))));
+        ui().statusWorded([this, fileStatus, remote = e.remoteName,
+                           local = shown(FileNames::join(dir, e.fileName))] {
+            return fileStatus() + QStringLiteral(">") + str(1343).arg(remote, local);
+        });
     fetch(e.remoteName, FileNames::join(dir, partName(e.fileName)), m_list.cursor());
 }
 
@@ -524,7 +531,8 @@ void TDeviceSession::uploadNext() {
         return;
     }
     const QString letter = QString(QChar('A' + slot));
-    tellSuccess(m_restoring ? str(1602).arg(letter) : str(566 + slot));
+    const bool restored = m_restoring;
+    tellSuccess([this, letter, slot, restored] { return restored ? str(1602).arg(letter) : str(566 + slot); });
 }
 
 // ---------------------------------------------------------------- read-back check of slot A
@@ -535,7 +543,7 @@ void TDeviceSession::checkNext() {
         const int pos = m_list.cursor();
         const TTransferEntry& e = m_list.current();
         const QString local = fetchTarget(readBackDir(), m_checkNames.at(pos), true);
-        ui().statusText(QStringLiteral("CheckFile Download-> "));
+        ui().statusWorded([this, remote = e.remoteName] { return str(1807).arg(remote); });
         fetch(e.remoteName, local, pos);
         return;
     }
@@ -551,7 +559,7 @@ void TDeviceSession::compareSizes() {
     for (const QString& name : m_checkNames) {
         const QString sent = FileNames::pathNoCase(libDir, name);
         const QString back = FileNames::pathNoCase(backDir, name);
-        ui().statusText(fmt(QStringLiteral("Checking FileSize->[%s] and [%s]"), {shown(sent), shown(back)}));
+        ui().statusWorded([this, sent = shown(sent), back = shown(back)] { return str(1808).arg(sent, back); });
         for (const QString& path : {sent, back}) {
             if (FileSizes::getFileSize(path) < 0) {
                 ui().error(str(1258).arg(shown(path)));
@@ -565,7 +573,7 @@ void TDeviceSession::compareSizes() {
             return;
         }
     }
-    ui().statusText(str(1344));
+    ui().statusWorded([this] { return str(1344); });
     m_warned = false;
     if (!m_mtc.activeDataBase()) {
         // Not sent: the switch keeps its old database, so no success is shown.
@@ -573,7 +581,8 @@ void TDeviceSession::compareSizes() {
         end(false);
         return;
     }
-    tellSuccess(m_restoring ? str(1601).arg(QStringLiteral("A")) : str(960));
+    const bool restored = m_restoring;
+    tellSuccess([this, restored] { return restored ? str(1601).arg(QStringLiteral("A")) : str(960); });
 }
 
 // ---------------------------------------------------------------- music upload

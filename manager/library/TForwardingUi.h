@@ -43,6 +43,7 @@ public:
     void progressSet(int position) override { m_target->progressSet(position); }
     void progressClose() override { m_target->progressClose(); }
     void statusText(const QString& text) override { m_target->statusText(text); }
+    void statusWorded(const std::function<QString()>& word) override { m_target->statusWorded(word); }
     QString openFileDialog(const QString& title, const QString& filter, const QString& dir) override {
         return m_target->openFileDialog(title, filter, dir);
     }

@@ -306,8 +306,10 @@ bool TManage_DataLib::exportLib(const QString& archive) {
     ui().progressClose();
     // Where the archive went: a dialog's folder is easily forgotten.
     if (ok)
-        ui().statusText(
-            m_parts.lang->format(1034, {QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath())}));
+        ui().statusWorded([lang = m_parts.lang,
+                           path = QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath())] {
+            return lang->format(1034, {path});
+        });
     return ok;
 }
 

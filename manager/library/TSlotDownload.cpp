@@ -2,6 +2,7 @@
 
 #include "FileNames.h"
 #include "IUserInterface.h"
+#include "TDeviceSession.h"
 #include "TLibraryLoader.h"
 #include "TManage_DataLib.h"
 #include "TWorkspace.h"
@@ -11,8 +12,11 @@ TSlotDownload::TSlotDownload(TWorkspace& like, IUserInterface& ui, dudor& contro
     : QObject(parent), m_like(like), m_ui(ui), m_control(control) {
     m_watchdog.setSingleShot(true);
     m_watchdog.setInterval(15000);
-    connect(&m_watchdog, &QTimer::timeout, this,
-            [this] { finish(false, QStringLiteral("no reply from the switch")); });
+    connect(&m_watchdog, &QTimer::timeout, this, [this] {
+        // The control's call would still be under way: the connection goes with it.
+        m_control.logout();
+        finish(false, m_like.str(1252).arg(QString::number(m_watchdog.interval() / 1000.0)));
+    });
 }
 
 TSlotDownload::~TSlotDownload() {
@@ -28,21 +32,38 @@ void TSlotDownload::finish(bool ok, const QString& error) {
     for (const QMetaObject::Connection& c : m_connections)
         disconnect(c);
     m_connections.clear();
+    m_ui.progressClose();
+    if (!ok) {
+        // A copy of the slot that did not come whole is nobody's: it goes at once.
+        m_ws.reset();
+        m_dir.reset();
+        m_slotDir.clear();
+    }
     emit finished(ok, error);
+}
+
+void TSlotDownload::cancel() {
+    if (!m_running) return;
+    // The control cannot stop one file: the connection goes, as the session's Cancel does.
+    m_cancelled = true;
+    m_control.logout();
+    finish(false, m_like.str(1025));
 }
 
 void TSlotDownload::start(int slot) {
     const QString folder = TTransferList::slotFolder(slot);
     m_running = true;
+    m_cancelled = false;
+    m_slotName = m_like.str(1228).arg(QChar('A' + slot));
     m_ws.reset();
     m_dir = std::make_unique<QTemporaryDir>();
     QString error;
     if (folder.isEmpty()) {
-        finish(false, QStringLiteral("no such slot"));
+        finish(false, m_like.str(1803).arg(slot));
         return;
     }
     if (!m_dir->isValid() || !TLibraryLoader::makeProgramCopy(m_like.programDir(), m_dir->path(), &error)) {
-        finish(false, error.isEmpty() ? QStringLiteral("no temporary folder") : error);
+        finish(false, m_like.str(1804).arg(error.isEmpty() ? m_dir->errorString() : error));
         return;
     }
     m_ws = TLibraryLoader::workspaceLike(m_like, m_ui, m_dir->path() + QLatin1Char('/'));
@@ -50,7 +71,7 @@ void TSlotDownload::start(int slot) {
     m_list.build(folder, TTransferList::Use::Download);
     m_connections << connect(&m_control, &dudor::frameReceived, this, [this] { m_watchdog.start(); })
                   << connect(&m_control, &dudor::connectionClosedByPeer, this,
-                             [this] { finish(false, QStringLiteral("the switch closed the connection")); })
+                             [this] { finish(false, m_like.str(1251)); })
                   << connect(&m_control, &dudor::getFileOK, this, &TSlotDownload::onGot)
                   << connect(&m_control, &dudor::getFileErr, this, &TSlotDownload::onFailed);
     fetchCurrent();
@@ -58,11 +79,19 @@ void TSlotDownload::start(int slot) {
 
 void TSlotDownload::fetchCurrent() {
     const TTransferEntry& e = m_list.current();
-    m_ui.statusText(m_like.str(1345).arg(e.remoteName));
+    const TWorkspace& like = m_like;
+    m_ui.statusWorded([&like, remote = e.remoteName] { return like.str(1345).arg(remote); });
+    // The box of every transfer: the file, its place in the list and Cancel.
+    m_ui.progressShow(m_like.str(1231).arg(m_slotName),
+                      m_like.str(1605).arg(e.remoteName).arg(m_list.cursor() + 1).arg(m_list.size()));
+    m_ui.progressSet(qBound(5, 100 * m_list.cursor() / qMax(1, m_list.size()), 99));
+    emit transferStarted();
     m_waiting = true;
     m_watchdog.start();
-    if (!m_control.getFile(e.remoteName, m_slotDir + e.fileName) && m_waiting)
-        finish(false, QStringLiteral("the control refused to fetch %1").arg(e.remoteName));
+    if (!m_control.getFile(e.remoteName, m_slotDir + e.fileName) && m_waiting) {
+        const QString why = m_control.lastError();
+        finish(false, why.isEmpty() ? m_like.str(1255) : why);
+    }
 }
 
 void TSlotDownload::advanceOrOpen() {
@@ -74,7 +103,7 @@ void TSlotDownload::advanceOrOpen() {
     // Opened as the program opens a downloaded slot; a slot read only in part is not compared.
     const int mark = m_ws->ui().messageCount();
     if (!m_ws->dataLib().openLib(m_list.slot())) {
-        finish(false, QStringLiteral("the downloaded library cannot be opened"));
+        finish(false, m_like.str(1805));
         return;
     }
     const TLibraryLoader::LoadReport report = TLibraryLoader::reportSince(*m_ws, mark);
@@ -99,5 +128,5 @@ void TSlotDownload::onFailed(const QString& name, const QString& code, const QSt
         advanceOrOpen();
         return;
     }
-    finish(false, QStringLiteral("%1: %2 %3").arg(name, code, desc));
+    finish(false, m_like.str(1341).arg(name, code, TDeviceSession::describeCode(m_like, code, desc)));
 }

@@ -1,5 +1,6 @@
 #include "TWorkspace.h"
 
+#include "TFixedTexts.h"
 #include "TListWording.h"
 
 #include "Checks.h"
@@ -40,8 +41,8 @@
 #include <QFileInfo>
 
 namespace {
-const QString kMainCaption = QStringLiteral("ZIRAR MIS ver:9.3B 2020/03/05 For [3072端口]");
-const QString kK2400Caption = QStringLiteral("K2400 ver:9.3B 2020/03/05");
+const QString kMainCaption = TFixedTexts::text(TFixedTexts::MainCaption);
+const QString kK2400Caption = TFixedTexts::text(TFixedTexts::K2400Caption);
 } // namespace
 
 TWorkspace::TWorkspace(IUserInterface& ui, const Options& options)
@@ -213,7 +214,8 @@ void TWorkspace::readPassword() {
     m_loginParam.passWord = store.read(m_loginParam.hostIP, quint16(m_loginParam.hostPort), m_loginParam.longinName);
     m_passwordRead = true;
     m_passwordInSecretStore = store.place() == TPasswordStore::Place::SecretStore;
-    if (store.moved()) m_forwardUi.statusText(str(1044)); // once, on the first start after an upgrade
+    if (store.moved()) // once, on the first start after an upgrade
+        m_forwardUi.statusWorded([this] { return str(1044); });
 }
 
 bool TWorkspace::saveLanguageChoice() {

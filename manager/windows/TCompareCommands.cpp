@@ -17,10 +17,12 @@
 #include "dudor.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -138,23 +140,43 @@ bool TCompareCommands::compareWith(const QString& folderOrArchive) {
 void TCompareCommands::fetchSlot(int slot, bool preview) {
     if (m_download && m_download->isRunning()) return;
     m_download = std::make_unique<TSlotDownload>(m_ws, m_ui, m_control);
-    const QString name = m_ws.str(1228).arg(QChar('A' + slot));
+    const QChar letter('A' + slot);
+    const QString name = m_ws.str(1228).arg(letter);
+    connect(m_download.get(), &TSlotDownload::transferStarted, this, &TCompareCommands::downloadStarted);
     connect(m_download.get(), &TSlotDownload::finished, this,
-            [this, slot, preview, name](bool ok, const QString& why) {
+            [this, slot, preview, name, letter](bool ok, const QString& why) {
+                emit downloadEnded();
+                // The download gave up the connection (Cancel, a silent switch): no login is left.
+                if (!m_control.isConnected()) m_session.dropConnection();
                 if (ok) {
                     m_previewSlot = preview ? slot : -1;
+                    m_ui.statusWorded([&ws = m_ws, letter] { return ws.str(1802).arg(ws.str(1228).arg(letter)); });
                     showResult(*m_download->workspace(), name, preview, slot);
                     return;
                 }
                 m_previewSlot = -1;
+                if (m_download->wasCancelled()) {
+                    // Nothing was applied: the copy goes with its temporary folder, nothing is sent.
+                    const auto word = [&ws = m_ws, letter, preview] {
+                        return preview ? ws.str(1801).arg(letter) : ws.str(1800).arg(ws.str(1228).arg(letter));
+                    };
+                    m_ui.statusWorded(word);
+                    m_ui.info(word());
+                    return;
+                }
+                m_ui.statusWorded([&ws = m_ws, letter, why] { return ws.str(1229).arg(ws.str(1228).arg(letter), why); });
                 if (!preview) {
                     m_ui.error(m_ws.str(1229).arg(name, why));
                     return;
                 }
                 if (m_ui.askYesNo(m_ws.str(1230).arg(name, why))) m_pages.uploadCommand(slot);
             });
-    m_ui.statusText(m_ws.str(1231).arg(name));
+    m_ui.statusWorded([&ws = m_ws, letter] { return ws.str(1231).arg(ws.str(1228).arg(letter)); });
     m_download->start(slot);
+}
+
+void TCompareCommands::cancelDownload() {
+    if (m_download && m_download->isRunning()) m_download->cancel();
 }
 
 void TCompareCommands::compareWithSlot(int slot) {
@@ -180,7 +202,7 @@ void TCompareCommands::uploadWithPreview(int slot) {
     }
     if (!m_session.isLoggedIn()) {
         // The upload command tells the user to log in; the preview needs a login too.
-        m_ui.statusText(m_ws.str(1233));
+        m_ui.statusWorded([&ws = m_ws] { return ws.str(1233); });
         m_pages.uploadCommand(slot);
         return;
     }
@@ -222,22 +244,59 @@ bool TCompareCommands::jumpTo(const QString& table, int row, int col, const QStr
     return showCell(grid, row, col, table);
 }
 
-void TCompareCommands::keepBeside(const TGridView* view) {
-    // The dialogs that jump stay beside the cell they jumped to, never over it.
-    for (QDialog* dialog : {static_cast<QDialog*>(m_audit.data()), static_cast<QDialog*>(m_form.data())}) {
-        if (!dialog || !dialog->isVisible()) continue;
-        const QRect cell(view->viewport()->mapToGlobal(view->visualRect(view->currentIndex()).topLeft()),
-                         view->visualRect(view->currentIndex()).size());
-        QRect box = dialog->frameGeometry();
-        if (!box.intersects(cell)) continue;
-        const QRect window = m_window->frameGeometry();
-        // Below the cell when that leaves it in sight, else above it.
-        if (cell.bottom() + box.height() + 8 <= window.bottom())
-            box.moveTop(cell.bottom() + 8);
-        else
-            box.moveBottom(cell.top() - 8);
+void TCompareCommands::keepBeside(TGridView* view) {
+    // A page just brought up has not laid out its grid yet: the cell is where it will be painted.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    view->scrollTo(view->currentIndex());
+    const QRect visual = view->visualRect(view->currentIndex()).intersected(view->viewport()->rect());
+    const QRect cell(view->viewport()->mapToGlobal(visual.topLeft()), visual.size());
+    const QRect grid(view->mapToGlobal(QPoint(0, 0)), view->size());
+    for (QDialog* dialog : {static_cast<QDialog*>(m_audit.data()), static_cast<QDialog*>(m_form.data())})
+        if (dialog && dialog->isVisible()) placeBeside(dialog, cell, grid);
+}
+
+void TCompareCommands::placeBeside(QWidget* dialog, const QRect& cell, const QRect& grid) {
+    const QScreen* screen = dialog->screen() ? dialog->screen() : m_window->screen();
+    const QRect bounds = screen ? screen->availableGeometry() : m_window->frameGeometry();
+    QRect box = dialog->frameGeometry();
+    if (!box.intersects(cell) && bounds.contains(box)) return;
+    constexpr int gap = 8;
+    // Where the dialog may go, the most welcome first: beside the grid (over none of it), then
+    // below, above, right and left of the cell.
+    QRect areas[] = {
+        QRect(QPoint(grid.right() + gap, bounds.top()), bounds.bottomRight()),
+        QRect(bounds.topLeft(), QPoint(grid.left() - gap, bounds.bottom())),
+        QRect(QPoint(bounds.left(), cell.bottom() + gap), bounds.bottomRight()),
+        QRect(bounds.topLeft(), QPoint(bounds.right(), cell.top() - gap)),
+        QRect(QPoint(cell.right() + gap, bounds.top()), bounds.bottomRight()),
+        QRect(bounds.topLeft(), QPoint(cell.left() - gap, bounds.bottom())),
+    };
+    // As near as the area allows to where the dialog is now.
+    const auto moveInto = [&box](const QRect& area) {
+        box.moveLeft(qBound(area.left(), box.left(), area.right() + 1 - box.width()));
+        box.moveTop(qBound(area.top(), box.top(), area.bottom() + 1 - box.height()));
+    };
+    for (QRect& area : areas)
+        area = area.intersected(bounds);
+    for (const QRect& area : areas) {
+        if (area.width() < box.width() || area.height() < box.height()) continue;
+        moveInto(area);
         dialog->move(box.topLeft());
+        return;
     }
+    // No area takes it whole: it shrinks into the largest of those beside the cell.
+    const QRect* best = nullptr;
+    const auto room = [&box](const QRect& a) {
+        return qint64(qMax(0, qMin(a.width(), box.width()))) * qMax(0, qMin(a.height(), box.height()));
+    };
+    for (int i = 2; i < 6; ++i)
+        if (!best || room(areas[i]) > room(*best)) best = &areas[i];
+    const QSize frame = box.size() - dialog->size();
+    const QSize fits(qMin(best->width(), box.width()), qMin(best->height(), box.height()));
+    dialog->resize((fits - frame).expandedTo(dialog->minimumSize()));
+    box.setSize(dialog->frameGeometry().size());
+    moveInto(*best);
+    dialog->move(box.topLeft());
 }
 
 bool TCompareCommands::showCell(TStringGrid* grid, int row, int col, const QString& table) {
@@ -261,6 +320,6 @@ bool TCompareCommands::showCell(TStringGrid* grid, int row, int col, const QStri
     // let the jump look as if nothing happened.
     const QWidget* hidden = m_window->findChild<QWidget*>(QStringLiteral("HiddenPages"));
     if (hidden && hidden->isAncestorOf(view))
-        m_ui.statusText(m_ws.str(1434).arg(table, QString::number(row)));
+        m_ui.statusWorded([&ws = m_ws, table, row] { return ws.str(1434).arg(table, QString::number(row)); });
     return true;
 }

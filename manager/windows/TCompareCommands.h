@@ -12,6 +12,7 @@
 #include <memory>
 
 class QMenu;
+class QRect;
 class QWidget;
 class TDeviceSession;
 class TMainPages;
@@ -38,6 +39,8 @@ public:
     void compareWithSlot(int slot);
     // The upload command: with the preview on and a login, the slot is compared first.
     void uploadWithPreview(int slot);
+    // The progress box's Cancel while a slot is downloaded for a comparison or a preview.
+    void cancelDownload();
     // ini/sys.ini [Compare] UploadPreview: anything but "0" means on (the default).
     bool previewEnabled() const;
     void setPreviewEnabled(bool on);
@@ -57,6 +60,9 @@ public:
 signals:
     // A compare or preview dialog is shown.
     void compareShown(TCompare_Form* form);
+    // A slot download for a comparison shows its progress box (Cancel offered), and ended.
+    void downloadStarted();
+    void downloadEnded();
 
 private:
     void fetchSlot(int slot, bool preview);
@@ -66,8 +72,11 @@ private:
     // An upload that broke off after replacing files: offers to put the slot back from the copy
     // its preview downloaded, or says that there is none.
     void offerRestore(int slot);
-    // Moves a dialog that jumped off the cell it jumped to.
-    void keepBeside(const TGridView* view);
+    // Moves the dialogs that jump off the cell of `view` they jumped to.
+    void keepBeside(TGridView* view);
+    // Moves `dialog` beside `grid`, else beside `cell` (screen coordinates), within the screen;
+    // a dialog too big for any place beside the cell is made smaller.
+    void placeBeside(QWidget* dialog, const QRect& cell, const QRect& grid);
 
     TWorkspace& m_ws;
     IUserInterface& m_ui;

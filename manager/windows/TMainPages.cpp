@@ -37,7 +37,7 @@
 #include <QVBoxLayout>
 
 namespace {
-// Tab captions: the pack entry that words each (0: the VPN page, "VPN" in every language).
+// Tab captions: the pack entry that words each.
 struct PageDef {
     const char* name;
     int key;
@@ -48,7 +48,7 @@ const PageDef kPages[TMainPages::PageCount] = {
     {"TabSheet_SIPType", 961}, {"TabSheet_CentCfg", 962}, {"TabSheet_TrustList", 983},
     {"TabSheet_HIVR", 75},     {"TabSheet_SysCfg", 1330}, {"TabSheet_ABD", 901},
     {"TabSheet_AuthPwd", 805}, {"TabSheet_Safety", 874},  {"TabSheet_RadioRoute", 855},
-    {"TabSheet_VPN", 0},
+    {"TabSheet_VPN", 1806},
 };
 } // namespace
 
@@ -62,8 +62,7 @@ TMainPages::TMainPages(TWorkspace& ws, TWidgetUi& ui, QTabWidget* tabs, QWidget*
     m_hiddenPages->setObjectName(QStringLiteral("HiddenPages"));
     m_hiddenPages->hide();
     for (int p = 0; p < PageCount; ++p)
-        newPage(Page(p), QString::fromLatin1(kPages[p].name),
-                kPages[p].key ? QString() : QStringLiteral("VPN"));
+        newPage(Page(p), QString::fromLatin1(kPages[p].name), QString());
     buildPortPage();
     {
         auto* row = new QHBoxLayout;
@@ -275,7 +274,7 @@ void TMainPages::refresh() {
 
 void TMainPages::applyLanguage() {
     for (int p = 0; p < PageCount; ++p)
-        if (kPages[p].key) setPageCaption(Page(p), str(kPages[p].key));
+        setPageCaption(Page(p), str(kPages[p].key));
     m_portFilterLabel->setText(str(3));
     m_portGroup->setTitle(str(4));
     m_portOpen->setText(str(5));

@@ -138,23 +138,31 @@ TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
             const TManage_DataLib& lib = m_ws.dataLib();
             const QString text = str(1604).arg(QChar('A' + task - TDeviceSession::DownloadA),
                                                QDir::toNativeSeparators(lib.slotDir(lib.LibName)));
-            m_ui.statusText(text);
+            m_ui.statusWorded([this, task, dir = QDir::toNativeSeparators(lib.slotDir(lib.LibName))] {
+                return str(1604).arg(QChar('A' + task - TDeviceSession::DownloadA), dir);
+            });
             m_ui.info(text);
         }
     });
     // What the switch now holds is what the tables show: nothing of it is unsaved.
     connect(m_session, &TDeviceSession::tablesUploaded, this, [this] { m_ws.changes().librarySaved(); });
-    // A running transfer can be stopped from its progress box.
-    TMessage_Form* box = m_ui.progressBox();
-    connect(m_session, &TDeviceSession::transferStarted, box, [this, box] {
-        box->setCancelText(m_ws.str(1026));
-        box->setCancelVisible(true);
-    });
-    connect(m_session, &TDeviceSession::sequenceEnded, box, [box] { box->setCancelVisible(false); });
-    connect(box, &TMessage_Form::cancelRequested, m_session, &TDeviceSession::cancel);
     m_music = new TMusic_Form(m_ws, this);
     m_music->setSession(m_session);
     m_compare = new TCompareCommands(m_ws, m_ui, *m_pages, *m_session, *m_mtc, this);
+    // A running transfer can be stopped from its progress box: a sequence of the session, or the
+    // download of a slot to compare it.
+    TMessage_Form* box = m_ui.progressBox();
+    const auto offerCancel = [this, box] {
+        box->setCancelText(m_ws.str(1026));
+        box->setCancelVisible(true);
+    };
+    const auto withdrawCancel = [box] { box->setCancelVisible(false); };
+    connect(m_session, &TDeviceSession::transferStarted, box, offerCancel);
+    connect(m_session, &TDeviceSession::sequenceEnded, box, withdrawCancel);
+    connect(m_compare, &TCompareCommands::downloadStarted, box, offerCancel);
+    connect(m_compare, &TCompareCommands::downloadEnded, box, withdrawCancel);
+    connect(box, &TMessage_Form::cancelRequested, m_session, &TDeviceSession::cancel);
+    connect(box, &TMessage_Form::cancelRequested, m_compare, &TCompareCommands::cancelDownload);
     QToolButton* compareBtn = addTool(QStringLiteral("Compare"), m_compare->buildMenu(this));
     connect(compareBtn, &QToolButton::clicked, compareBtn, &QToolButton::showMenu);
     connect(addTool(QStringLiteral("Check")), &QToolButton::clicked, m_compare, &TCompareCommands::showCheck);
@@ -485,6 +493,7 @@ void TMain_Form::applyQtTranslation() {
 void TMain_Form::applyLanguage() {
     applyQtTranslation();
     if (m_greeting) m_statusLine->setText(str(1603));
+    m_ui.rewordStatus();
     // Toolbar: str_77 .. str_87 are exit, login, download, upload, open, save, reboot, export,
     // import, music, language.
     static const ToolDef tools[] = {{"Exit", 77},    {"Login", 78},   {"Download", 79}, {"Upload", 80},
@@ -537,7 +546,7 @@ bool TMain_Form::saveLibrary() {
     }
     m_pages->showAllServiceEntries();
     const bool ok = m_ws.dataLib().saveOpenLibrary();
-    if (ok) m_ui.statusText(str(584));
+    if (ok) m_ui.statusWorded([this] { return str(584); });
     refreshPages();
     return ok;
 }
@@ -553,7 +562,7 @@ bool TMain_Form::saveLibraryAs(const QString& title) {
     if (dir.isEmpty()) return false;
     m_pages->showAllServiceEntries();
     const bool ok = m_ws.dataLib().saveLibtoDir(FileNames::withSlash(dir));
-    if (ok) m_ui.statusText(str(584));
+    if (ok) m_ui.statusWorded([this] { return str(584); });
     refreshPages();
     return ok;
 }

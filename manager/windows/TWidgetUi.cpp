@@ -97,8 +97,20 @@ void TWidgetUi::progressClose() {
 }
 
 void TWidgetUi::statusText(const QString& text) {
+    m_statusWord = nullptr;
     if (m_answers) m_answers->statusText(text);
     if (m_statusSink) m_statusSink(text);
+}
+
+void TWidgetUi::statusWorded(const std::function<QString()>& word) {
+    const QString text = word();
+    m_statusWord = word;
+    if (m_answers) m_answers->statusText(text);
+    if (m_statusSink) m_statusSink(text);
+}
+
+void TWidgetUi::rewordStatus() {
+    if (m_statusWord && m_statusSink) m_statusSink(m_statusWord());
 }
 
 QString TWidgetUi::qtFilter(const QString& filter) {

@@ -19,7 +19,11 @@ public:
     ~TWidgetUi() override;
 
     void setMainWindow(QWidget* w);
-    void setStatusSink(std::function<void(const QString&)> sink) { m_statusSink = std::move(sink); }
+    // A new status line: the wording of the last one (which may name the old window's objects) goes.
+    void setStatusSink(std::function<void(const QString&)> sink) {
+        m_statusSink = std::move(sink);
+        m_statusWord = nullptr;
+    }
     void setAnswers(TRecordingUi* answers) { m_answers = answers; }
     TRecordingUi* answers() const { return m_answers; }
     TMessage_Form* progressBox();
@@ -30,6 +34,9 @@ public:
     void progressSet(int position) override;
     void progressClose() override;
     void statusText(const QString& text) override;
+    void statusWorded(const std::function<QString()>& word) override;
+    // The language changed: the status line is worded again (a plain text stays as it is).
+    void rewordStatus();
     QString openFileDialog(const QString& title, const QString& filter, const QString& dir) override;
     QStringList openFilesDialog(const QString& title, const QString& filter, const QString& dir) override;
     QString saveFileDialog(const QString& title, const QString& filter, const QString& defaultExt,
@@ -43,4 +50,5 @@ private:
     QPointer<TMessage_Form> m_progress;
     TRecordingUi* m_answers = nullptr;
     std::function<void(const QString&)> m_statusSink;
+    std::function<QString()> m_statusWord; // how the status line shown was worded
 };

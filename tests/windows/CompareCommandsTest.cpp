@@ -6,6 +6,7 @@
 #include "TCompareCommands.h"
 #include "TCompare_Form.h"
 #include "TDeviceSession.h"
+#include "TMessage_Form.h"
 #include "TPortTable.h"
 #include "TSlotDownload.h"
 #include "WindowFixture.h"
@@ -15,6 +16,8 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QDir>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTreeWidget>
 
@@ -108,6 +111,74 @@ private slots:
             5000);
     }
 
+    // The download of a slot for Compare and for the upload preview has the progress box of every
+    // transfer: the file, its place in the list, Cancel, the window disabled. Cancel (the switch
+    // stops answering at the third file) ends it with one message and leaves nothing applied: no
+    // comparison, nothing sent, no copy of the slot, the tables and their unsaved edit as they were.
+    void theSlotDownloadToCompareShowsItsProgressAndCancels_data() {
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("compare with slot A") << false;
+        QTest::newRow("upload preview of slot A") << true;
+    }
+    void theSlotDownloadToCompareShowsItsProgressAndCancels() {
+        QFETCH(bool, preview);
+        QTemporaryDir root;
+        QProcess sim;
+        QString log;
+        const int port = startSwitchSimulator(sim, root.path(), {"--fail", "silent@6000#3"}, &log);
+        QVERIFY2(port > 0, qPrintable(log));
+        WindowFixture f(1);
+        f.start(f.sampleLibrary());
+        QVERIFY(logIn(f, port));
+        TPortTable& ports = f.ws->ports();
+        ports.grid().setCell(ports.sysCol(TPField::telNos), 1, "8101");
+        f.ws->changes().markModified();
+        f.answers.reset();
+        QSignalSpy shown(f.form->compare(), &TCompareCommands::compareShown);
+        if (preview)
+            f.form->compare()->uploadWithPreview(0);
+        else
+            f.form->compare()->compareWithSlot(0);
+
+        TMessage_Form* box = f.ui.progressBox();
+        const QString title = f.ws->str(1231).arg(f.ws->str(1228).arg('A'));
+        const auto line = [&f](const QString& remote, int n) { return f.ws->str(1605).arg(remote).arg(n).arg(14); };
+        // The switch does not answer for the third file: the box waits there.
+        QTRY_VERIFY2_WITH_TIMEOUT(box->isVisible() && box->lineText() == line("lib_a\\rtn.csv", 3),
+                                  qPrintable(box->lineText()), 10000);
+        QCOMPARE(box->titleText(), title);
+        QVERIFY(box->cancelButton()->isVisible());
+        QCOMPARE(box->cancelButton()->text(), f.ws->str(1026));
+        QVERIFY(!f.form->isEnabled());
+        // Every file of the list came through the same box, in order.
+        QCOMPARE(f.answers.progressTitles.mid(0, 3),
+                 QStringList({title + "|" + line("lib_a\\TP.csv", 1), title + "|" + line("lib_a\\fun.csv", 2),
+                              title + "|" + line("lib_a\\rtn.csv", 3)}));
+        const QString copy = f.form->compare()->download()->slotCopy();
+        QVERIFY(QDir(copy).exists());
+
+        QTest::mouseClick(box->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!box->isVisible());
+        QVERIFY(f.form->isEnabled());
+        const QString said = preview ? f.ws->str(1801).arg('A') : f.ws->str(1800).arg(f.ws->str(1228).arg('A'));
+        QCOMPARE(f.answers.messageTexts(), QStringList{said});
+        QCOMPARE(f.answers.messages[0].kind, IUserInterface::MsgKind::Information);
+        QCOMPARE(f.form->statusLine()->text(), said);
+        // Nothing half-applied: no comparison, no copy, no login left to send with, nothing sent.
+        QTest::qWait(300);
+        QCOMPARE(shown.count(), 0);
+        QVERIFY(!QDir(copy).exists());
+        QVERIFY(!f.form->session()->isLoggedIn());
+        QVERIFY(!f.form->session()->isBusy());
+        QVERIFY(!QFile::exists(f.programDir + "Data/lib_a/TP.csv"));
+        QCOMPARE(ports.grid().cell(ports.sysCol(TPField::telNos), 1), QString("8101"));
+        QVERIFY(f.ws->changes().isModified());
+        sim.kill();
+        sim.waitForFinished(5000);
+        log += QString::fromUtf8(sim.readAllStandardOutput());
+        QVERIFY2(!log.contains("put "), qPrintable(log.right(400)));
+    }
+
     void withoutLoginOrWithThePreviewOffTheUploadGoesOn() {
         WindowFixture f(1);
         f.start(f.sampleLibrary());
@@ -182,6 +253,68 @@ private slots:
                                 .arg(audit->frameGeometry().height())
                                 .arg(cell.x())
                                 .arg(cell.y())));
+    }
+
+    // The Check dialog never covers the cell it jumps to, and stays on the screen: moved over the
+    // cell, made tall, wide or both, it goes beside the grid or the cell (smaller when it fits
+    // nowhere whole).
+    void theCheckDialogStaysBesideTheCellItJumpsTo_data() {
+        QTest::addColumn<double>("wide");
+        QTest::addColumn<double>("tall");
+        QTest::newRow("as it opens") << 0.0 << 0.0;
+        QTest::newRow("tall") << 0.0 << 0.9;
+        QTest::newRow("wide") << 0.9 << 0.0;
+        QTest::newRow("nearly the whole screen") << 0.9 << 0.9;
+    }
+    void theCheckDialogStaysBesideTheCellItJumpsTo() {
+        QFETCH(double, wide);
+        QFETCH(double, tall);
+        WindowFixture f(1);
+        f.start(f.sampleLibrary());
+        TPortTable& ports = f.ws->ports();
+        ports.grid().setCell(ports.sysCol(TPField::serviceCalss), 7, "30");
+        f.form->compare()->showCheck();
+        TAudit_Form* audit = f.form->compare()->auditForm();
+        QVERIFY(audit && audit->isVisible());
+        const QRect screen = audit->screen()->availableGeometry();
+        if (wide > 0 || tall > 0)
+            audit->resize(wide > 0 ? int(screen.width() * wide) : audit->width(),
+                          tall > 0 ? int(screen.height() * tall) : audit->height());
+        QTreeWidgetItem* finding = nullptr;
+        for (int i = 0; i < audit->list()->topLevelItemCount(); ++i)
+            if (audit->list()->topLevelItem(i)->text(3).contains("service class 30"))
+                finding = audit->list()->topLevelItem(i);
+        QVERIFY(finding);
+        TGridView* view = f.view("AdvStringGrid1");
+        const auto cellOnScreen = [view] {
+            const QRect r = view->visualRect(view->currentIndex());
+            return QRect(view->viewport()->mapToGlobal(r.topLeft()), r.size());
+        };
+        // Once from another page, once with the dialog put right over the cell.
+        for (int pass = 0; pass < 2; ++pass) {
+            f.form->tabs()->setCurrentIndex(f.form->tabs()->count() - 1);
+            if (pass == 1) audit->move(cellOnScreen().center() - QPoint(audit->width() / 2, audit->height() / 2));
+            emit audit->list()->itemActivated(finding, 0);
+            QVERIFY(view->isVisible());
+            QCOMPARE(view->currentGridRow(), 7);
+            QCOMPARE(view->currentGridCol(), ports.sysCol(TPField::serviceCalss));
+            const QRect cell = cellOnScreen();
+            const QRect box = audit->frameGeometry();
+            const QString where = QString("pass %1: dialog %2,%3 %4x%5, cell %6,%7 %8x%9, screen %10x%11")
+                                      .arg(pass)
+                                      .arg(box.x())
+                                      .arg(box.y())
+                                      .arg(box.width())
+                                      .arg(box.height())
+                                      .arg(cell.x())
+                                      .arg(cell.y())
+                                      .arg(cell.width())
+                                      .arg(cell.height())
+                                      .arg(screen.width())
+                                      .arg(screen.height());
+            QVERIFY2(!cell.isEmpty() && !box.intersects(cell), qPrintable(where));
+            QVERIFY2(screen.contains(box), qPrintable(where));
+        }
     }
 
     // Every grid a table describes as its own has a view in the window, and a finding naming the

@@ -588,6 +588,39 @@ private slots:
         QCOMPARE(f.form->statusLine()->text(), QString("now"));
     }
 
+    // A status already shown is worded again when the language is switched through the menu, with
+    // the values it names kept: the line never shows the language left.
+    void theStatusShownFollowsTheLanguage_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("saved") << "save";
+        QTest::newRow("exported, naming the archive") << "export";
+    }
+    void theStatusShownFollowsTheLanguage() {
+        QFETCH(QString, action);
+        WindowFixture f(1);
+        f.start(f.sampleLibrary());
+        const QString archive = f.dir.path() + "/out.ipzip";
+        const auto expected = [&] {
+            return action == "save" ? f.ws->str(584)
+                                    : f.ws->lang()->format(1034, {QDir::toNativeSeparators(archive)});
+        };
+        if (action == "save") {
+            QTest::keyClick(f.form.get(), Qt::Key_S, Qt::ControlModifier);
+        } else {
+            QVERIFY(f.ws->dataLib().exportLib(archive));
+        }
+        QCOMPARE(f.form->statusLine()->text(), expected());
+        const QString english = expected();
+        for (const char* entry : {"N7", "N_Lan_Big5", "N8"}) {
+            f.form->findChild<QAction*>(entry)->trigger();
+            QCOMPARE(f.form->statusLine()->text(), expected());
+        }
+        QCOMPARE(f.form->statusLine()->text(), english);
+        // Passing through Chinese it was not English.
+        f.form->findChild<QAction*>("N7")->trigger();
+        QVERIFY(f.form->statusLine()->text() != english);
+    }
+
     void closingAsksAndStoresTheLanguage() {
         WindowFixture f(2);
         f.start();

@@ -60,7 +60,7 @@ private slots:
         QCOMPARE(tabs->indexOf(f.form->pages()->page(TMainPages::VpnPage)), -1);
         QCOMPARE(tabs->count(), int(TMainPages::FirstHiddenPage));
         QCOMPARE(f.form->pages()->pageCaption(TMainPages::RadioRoutePage), f.ws->str(855));
-        QCOMPARE(f.form->pages()->pageCaption(TMainPages::VpnPage), QString("VPN"));
+        QCOMPARE(f.form->pages()->pageCaption(TMainPages::VpnPage), f.ws->str(1806));
 
         TGridView* radio = f.view("AdvStringGrid_RadioRoute");
         QCOMPARE(radio->grid(), &f.ws->radioRoutes().grid());

@@ -53,8 +53,9 @@ TEST_F(DeviceFixture, DownloadWithOptionalFilesMissingCompletesAndOpensTheSlot) 
     const QString slot = english(553);
     EXPECT_TRUE(ui.statusTexts.contains(TLanguage_Pack::formatText(slot, {english(594)})));
     EXPECT_TRUE(ui.statusTexts.contains(TLanguage_Pack::formatText(slot, {english(595)})));
-    for (const char* text : {"Pwd.csv Not exsit!", "RADR.csv Not exsit!", "IPMAC.csv Not exsit!"})
-        EXPECT_TRUE(ui.statusTexts.contains(TLanguage_Pack::formatText(slot, {QLatin1String(text)}))) << text;
+    for (const char* name : {"Pwd.csv", "RADR.csv", "IPMAC.csv"})
+        EXPECT_TRUE(ui.statusTexts.contains(TLanguage_Pack::formatText(slot, {english(1809).arg(QLatin1String(name))})))
+            << name;
     EXPECT_TRUE(ui.statusTexts.contains(TLanguage_Pack::formatText(slot, {QStringLiteral("sys.cfg")})));
     // One box from the first file to the last: each file with its place in the list, the bar
     // rising with the list and reaching 100 (which closes the box) only at the end.

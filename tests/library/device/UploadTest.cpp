@@ -70,7 +70,7 @@ TEST_F(UploadTest, UploadToSlotAWithMatchingSizesActivatesTheDatabase) {
 
     EXPECT_EQ(ui.messageTexts(), QStringList{english(960)});
     EXPECT_TRUE(ui.statusTexts.contains(QStringLiteral("File sizes match: OK")));
-    EXPECT_TRUE(ui.statusTexts.contains(QStringLiteral("CheckFile Download-> ")));
+    EXPECT_TRUE(ui.statusTexts.contains(english(1807).arg("lib_a\\fun.csv")));
     EXPECT_TRUE(ui.progressTitles.contains(english(1606) + "|" + english(1605).arg("lib_a\\fun.csv").arg(2).arg(14)));
     // The upload's box shows each file it sends with its place in the list, and Cancel.
     EXPECT_TRUE(ui.progressTitles.contains(english(602) + "|" + english(1605).arg("IPMAC.csv").arg(14).arg(14)));
