@@ -1,15 +1,18 @@
 // Writes PNGs of every page of the main window in the three languages at the window's default size,
-// of the find bar, the compare dialog and the Check: zv_screenshots PROGRAM_DIR LIBRARY OUT_DIR.
+// of the find bar, the compare dialog, the Check, the progress box of a transfer and the Open menu
+// with its folder dialog: zv_screenshots PROGRAM_DIR LIBRARY OUT_DIR.
 // The window is the real one, with the library opened as the command line would open it; every
 // message box is answered by the recording interface so nothing waits.
 #include "ProgramFolder.h"
 #include "TCompareCommands.h"
 #include "TCompare_Form.h"
 #include "TFindBar.h"
+#include "TFixedTexts.h"
 #include "TGridView.h"
 #include "TLanguage_Pack.h"
 #include "TMainPages.h"
 #include "TMain_Form.h"
+#include "TMessage_Form.h"
 #include "TPortTable.h"
 #include "TRecordingUi.h"
 #include "TStringGrid.h"
@@ -18,6 +21,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -34,7 +40,7 @@ int main(int argc, char* argv[]) {
     QDir().mkpath(args[3]);
     TLanguage_Pack pack(ProgramFolder::path());
     pack.loadStartPack();
-    QApplication::setApplicationDisplayName(QStringLiteral("ZIRAR Manager"));
+    QApplication::setApplicationDisplayName(TFixedTexts::text(TFixedTexts::AppTitle));
     TRecordingUi answers;
     TWidgetUi ui;
     ui.setAnswers(&answers);
@@ -108,6 +114,33 @@ int main(int argc, char* argv[]) {
             form.compare()->auditForm()->close();
             g.setCell(classCol, 7, oldClass);
             groups.setCell(1, 2, oldGroup);
+        }
+        // The progress box of a download, at its second file, with Cancel.
+        {
+            TMessage_Form* box = ui.progressBox();
+            ui.progressShow(ws.str(551), ws.str(1605).arg(QStringLiteral("lib_a\\fun.csv")).arg(2).arg(14));
+            box->setCancelText(ws.str(1026));
+            box->setCancelVisible(true);
+            ui.progressSet(7);
+            QTest::qWait(150);
+            if (!save(QStringLiteral("progress"), lang, box)) return 1;
+            box->setCancelVisible(false);
+            ui.progressClose();
+        }
+        // The Open menu (local libraries, any folder, the recent ones) and the folder dialog.
+        if (auto* open = form.findChild<QMenu*>(QStringLiteral("OpenMenu"))) {
+            open->popup(form.mapToGlobal(QPoint(120, 40)));
+            QTest::qWait(150);
+            if (!save(QStringLiteral("open-menu"), lang, open)) return 1;
+            open->hide();
+            QFileDialog folder(&form, ws.str(1611), ws.dataDir());
+            folder.setFileMode(QFileDialog::Directory);
+            folder.setOption(QFileDialog::ShowDirsOnly);
+            folder.setOption(QFileDialog::DontUseNativeDialog);
+            folder.show();
+            QTest::qWait(300);
+            if (!save(QStringLiteral("open-folder"), lang, &folder)) return 1;
+            folder.hide();
         }
     }
     for (const QString& m : answers.messageTexts())
