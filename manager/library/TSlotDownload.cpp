@@ -47,7 +47,7 @@ void TSlotDownload::start(int slot) {
     }
     m_ws = TLibraryLoader::workspaceLike(m_like, m_ui, m_dir->path() + QLatin1Char('/'));
     m_slotDir = FileNames::withSlash(m_ws->dataLib().slotDir(folder));
-    m_list.build(folder, TTransferList::Use::Download);
+    m_list.build(m_ws->registry().catalogue(), folder, TTransferList::Use::Download);
     m_connections << connect(&m_control, &dudor::frameReceived, this, [this] { m_watchdog.start(); })
                   << connect(&m_control, &dudor::connectionClosedByPeer, this,
                              [this] { finish(false, QStringLiteral("the switch closed the connection")); })
