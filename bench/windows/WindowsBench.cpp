@@ -62,7 +62,7 @@ void BM_StartWindowWithFullLibrary(benchmark::State& state) {
     for (auto _ : state) {
         Window w;
         w.start(full().library);
-        if (w.table<TPortTable>()->gridModel()->rowCount() != 3072) state.SkipWithError("ports not shown");
+        if (w.ports()->gridModel()->rowCount() != 3072) state.SkipWithError("ports not shown");
         state.PauseTiming();
         w.form->hide();
         state.ResumeTiming();
@@ -78,7 +78,7 @@ void BM_OpenFullLibraryInShownWindow(benchmark::State& state) {
         w.form->openLink(full().library);
         QCoreApplication::processEvents();
     }
-    if (w.table<TPortTable>()->gridModel()->rowCount() != 3072) state.SkipWithError("ports not shown");
+    if (w.ports()->gridModel()->rowCount() != 3072) state.SkipWithError("ports not shown");
     state.counters["messages"] = double(w.answers.messages.size());
     state.counters["peak_rss_MB"] = peakRssMb();
 }
@@ -88,7 +88,7 @@ void BM_ScrollPortGridEndToEnd(benchmark::State& state) {
     Window w;
     w.start(full().library);
     w.form->tabs()->setCurrentWidget(w.form->pages()->page("ports"));
-    TGridView* v = w.table<TPortTable>();
+    TGridView* v = w.ports();
     QCoreApplication::processEvents();
     QScrollBar* bar = v->verticalScrollBar();
     const int step = qMax(1, bar->pageStep());
