@@ -22,15 +22,18 @@ mkdir -p "$RUN_DIR"
 cp -a "$PROG" "$HOME_DIR"
 SAMPLE="$HOME_DIR/Data/local_libA"
 
-# The switch's side: slot files in lib_a, shared files at the root (sys.cfg also in lib_a,
-# where the simulator reads its accounts).
+# The switch's side, as zvctl's catalogue lists the library's files: slot files in lib_a, shared
+# files at the root (sys.cfg also in lib_a, where the simulator reads its accounts).
 mkdir -p "$SWITCH_DIR/lib_a"
-for f in TP.csv Fun.csv Rtn.csv Srv.csv OFC.csv Pwd.csv siptp.csv Sys.cfg; do
-  [[ -f "$SAMPLE/$f" ]] && cp "$SAMPLE/$f" "$SWITCH_DIR/lib_a/"
-done
-for f in Sys.cfg hivr.cfg RADR.csv Skip.csv ABD.csv centcfg.csv IPMAC.csv; do
-  [[ -f "$SAMPLE/$f" ]] && cp "$SAMPLE/$f" "$SWITCH_DIR/"
-done
+while read -r f where; do
+  [[ -f "$SAMPLE/$f" ]] || continue
+  case "$where" in
+    slot) cp "$SAMPLE/$f" "$SWITCH_DIR/lib_a/" ;;
+    shared) cp "$SAMPLE/$f" "$SWITCH_DIR/" ;;
+  esac
+done < <("$PROG/zvctl" --program-dir "$HOME_DIR" --json catalogue |
+  sed -n 's/.*"file":"\([^"]*\)".*"onSwitch":"\([a-z]*\)".*/\1 \2/p')
+[[ -f "$SAMPLE/Sys.cfg" ]] && cp "$SAMPLE/Sys.cfg" "$SWITCH_DIR/lib_a/"
 
 # Login parameters of this program folder: the simulator and its account.
 INI="$HOME_DIR/ini/sys.ini"

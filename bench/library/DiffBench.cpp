@@ -47,12 +47,12 @@ void BM_DiffFullLibraries(benchmark::State& state) {
     TRecordingUi uiA, uiB;
     auto a = openFull(uiA);
     auto b = openFull(uiB);
-    TStringGrid& ports = b->ports().grid();
-    const int nameCol = b->ports().sysCol(TPField::userName);
+    TStringGrid& ports = b->table<TPortTable>().grid();
+    const int nameCol = b->table<TPortTable>().sysCol(TPField::userName);
     for (int r = 1; r < ports.rowCount(); r += 10)
         ports.setCell(nameCol, r, QStringLiteral("changed %1").arg(r));
-    TStringGrid& routes = b->routes().routeGrid();
-    const int directCol = b->routes().fieldCol(5);
+    TStringGrid& routes = b->table<TRouteTable>().routeGrid();
+    const int directCol = b->table<TRouteTable>().fieldCol(5);
     for (int r = 1; r < routes.rowCount(); r += 10)
         routes.setCell(directCol, r, QStringLiteral("9"));
 

@@ -1,4 +1,4 @@
-// Upload and download of a whole 14-file library through the control against the switch simulator
+// Upload and download of a whole library through the control against the switch simulator
 // over loopback TCP, compared with the floor of a stop-and-wait protocol: one bare loopback round
 // trip of an 876-byte frame. Both ends run in this process's event loop in every measurement.
 // Counters: blocks (request/reply exchanges per pass), us_per_block, rtt_us (the bare round trip)
@@ -6,7 +6,10 @@
 // cpu_ratio), which stays meaningful on a machine busy with other work.
 #include "MtcLog.h"
 #include "SwitchSimulator.h"
+#include "TPasswordStore.h"
+#include "TRecordingUi.h"
 #include "TTransferList.h"
+#include "TWorkspace.h"
 #include "dudor.h"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +28,12 @@
 
 namespace {
 
+// No password is read: the workspace only lends its catalogue.
+struct NoSecrets : ISecretBackend {
+    Result read(const QString&, QString*) override { return Result::Unavailable; }
+    bool write(const QString&, const QString&) override { return false; }
+};
+
 struct LibFile {
     QString remote; // name on the switch, as a library transfer sends it
     int size;
@@ -42,8 +51,15 @@ QList<LibFile> library() {
                                     {"hivr.cfg", 900},     {"pwd.csv", 30000}, {"radr.csv", 2000},
                                     {"skip.csv", 3500},    {"abd.csv", 12000}, {"siptp.csv", 1800},
                                     {"centcfg.csv", 5200}, {"ipmac.csv", 1200}};
+    // The catalogue of a workspace on the program folder.
+    TRecordingUi ui;
+    TWorkspace::Options options;
+    options.programDir = QStringLiteral(ZV_PROGRAM_DIR);
+    NoSecrets secrets;
+    options.secrets = &secrets;
+    const TWorkspace tables(ui, options);
     TTransferList list;
-    list.build(QStringLiteral("lib_a"), TTransferList::Use::Upload);
+    list.build(tables.registry().catalogue(), QStringLiteral("lib_a"), TTransferList::Use::Upload);
     QList<LibFile> out;
     for (int i = 0; i < list.size(); ++i)
         out.append({list.at(i).remoteName, sizes.value(list.at(i).fileName.toLower(), 2000)});

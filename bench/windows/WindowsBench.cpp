@@ -87,7 +87,7 @@ BENCHMARK(BM_OpenFullLibraryInShownWindow)->Unit(benchmark::kMillisecond);
 void BM_ScrollPortGridEndToEnd(benchmark::State& state) {
     Window w;
     w.start(full().library);
-    w.form->tabs()->setCurrentIndex(TMainPages::PortPage);
+    w.form->tabs()->setCurrentWidget(w.form->pages()->page("ports"));
     TGridView* v = w.ports();
     QCoreApplication::processEvents();
     QScrollBar* bar = v->verticalScrollBar();

@@ -50,10 +50,65 @@ struct TGridDescriptor {
     }
 };
 
+// One file of a library as the table that reads it keeps it: a row of the library's file catalogue
+// (TLibraryCatalogue), from which every list of library files is derived.
+struct TLibraryFileRow {
+    // What an open does when the file is missing.
+    enum class Missing {
+        Keep,       // the table keeps its content
+        Init,       // the table is initialised empty
+        Mandatory,  // the open shows missingMsg and stops
+        LoadAnyway, // the table reads the path all the same (a missing file reads as empty)
+    };
+    // Where the switch keeps the file: not at all, in the slot's folder ("lib_a\TP.csv"), or once
+    // for every slot ("sys.cfg").
+    enum class OnSwitch { None, Slot, Shared };
+
+    // Place in the library's open and save order (and the transfer order): rows are read and
+    // written by rising place. Two tables can read one file (sys.cfg: first the accounts and
+    // version, later the host parameters).
+    int place;
+    const char* saveName; // name written by a save
+    const char* openName; // name looked up by an open (any letter case)
+    Missing slotMissing;
+    Missing folderMissing;
+    int missingMsg; // language string shown for a missing mandatory file
+    // An open of a slot initialises the table instead when the host-parameter dictionary is
+    // missing (a slot library may come from another model).
+    bool slotNeedsDictionary;
+
+    OnSwitch onSwitch;
+    const char* uploadName;   // name in the upload list
+    const char* downloadName; // name in the download and read-back lists
+    bool downloadNeeded;      // a download fails when the switch lacks the file
+
+    int archiveRank;         // position in an exported archive; -1: not archived by this row
+    const char* archiveName; // spelling of the archive list
+    bool archiveOptional;    // archived only when present
+
+    QString owner = {}; // the id of the table that reads it (the catalogue fills it in)
+};
+
+// The window page that shows a table: its object name, the pack entry of its tab caption, its
+// place among the pages and whether it is in the tab bar.
+struct TPageDescriptor {
+    QString name; // empty: the table has no page of its own
+    int captionKey = 0;
+    int place = 0;
+    bool shown = true;
+};
+
 struct TTableDescriptor {
     QString file;     // the library file the table is read from and written to
     int titleKey = 0; // language string of the table's caption
     QList<TGridDescriptor> grids;
+    // The table's id ("ports"): the workspace registers the table and the catalogue names its
+    // files' owner by it.
+    QString id = {};
+    // The library files the table reads and writes (none for a table that travels inside another
+    // table's file).
+    QList<TLibraryFileRow> files = {};
+    TPageDescriptor page = {};
 };
 
 // "id012": the name of a column bound to the file's field ID 12.

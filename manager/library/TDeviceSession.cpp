@@ -8,7 +8,8 @@
 #include "TLanguage_Pack.h"
 #include "TManage_DataLib.h"
 #include "TRoleRights.h"
-#include "TWorkspace.h"
+#include "TLibraryCatalogue.h"
+#include "TloginParam.h"
 #include "dudor.h"
 
 #include <QDir>
@@ -21,8 +22,8 @@ const QString kAppTitle = TFixedTexts::text(TFixedTexts::AppTitle);
 // A command that would start a second sequence while one runs.
 } // namespace
 
-TDeviceSession::TDeviceSession(TWorkspace& ws, dudor& mtc1, QObject* parent)
-    : QObject(parent), m_ws(ws), m_mtc(mtc1) {
+TDeviceSession::TDeviceSession(TDeviceSessionParts parts, dudor& mtc1, QObject* parent)
+    : QObject(parent), m_parts(std::move(parts)), m_mtc(mtc1) {
     m_waitTimer.setInterval(LoginWaitStepMs);
     connect(&m_waitTimer, &QTimer::timeout, this, &TDeviceSession::onWaitTick);
     m_replyTimer.setSingleShot(true);
@@ -44,7 +45,7 @@ TDeviceSession::TDeviceSession(TWorkspace& ws, dudor& mtc1, QObject* parent)
         m_warned = true;
         const dudor::Warning& w = m_mtc.lastWarning();
         QString shownTitle = title;
-        const QString shown = wordWarning(m_ws, int(w.code), w.args, text, &shownTitle);
+        const QString shown = wordWarning(*m_parts.lang, int(w.code), w.args, text, &shownTitle);
         ui().warning(shown, shownTitle.isEmpty() ? kAppTitle : shownTitle);
     });
 }
@@ -54,11 +55,11 @@ TDeviceSession::~TDeviceSession() {
 }
 
 IUserInterface& TDeviceSession::ui() {
-    return m_ws.ui();
+    return *m_parts.ui;
 }
 
 QString TDeviceSession::str(int n) const {
-    return m_ws.str(n);
+    return m_parts.lang->str(n);
 }
 
 void TDeviceSession::setReplyTimeout(int ms) {
@@ -71,7 +72,7 @@ void TDeviceSession::setTaskID(int task) {
 }
 
 QString TDeviceSession::slotDir(const QString& slot) const {
-    return m_ws.dataLib().slotDir(slot);
+    return m_parts.library->slotDir(slot);
 }
 
 // ---------------------------------------------------------------- login
@@ -223,14 +224,14 @@ void TDeviceSession::stopLoginWait() {
 }
 
 void TDeviceSession::onLoginOK() {
-    TloginParam& param = m_ws.loginParam();
+    TloginParam& param = *m_parts.login;
     param.hostIP = m_fieldHost;
     param.hostPort = m_mtc.remotePort();
     param.longinName = m_fieldUser;
     param.passWord = m_fieldPassword;
     // The login stands even when the settings file cannot be written.
-    if (!m_ws.saveLoginParam())
-        ui().error(str(1450).arg(QDir::toNativeSeparators(m_ws.iniPath(QStringLiteral("sys.ini")))));
+    if (!m_parts.saveLogin())
+        ui().error(str(1450).arg(QDir::toNativeSeparators(m_parts.paths.iniPath(QStringLiteral("sys.ini")))));
     ui().statusWorded([this] { return str(548); });
     stopLoginWait();
     m_loginPending = false;
@@ -241,7 +242,7 @@ void TDeviceSession::onLoginOK() {
 }
 
 void TDeviceSession::onLoginOK2(const QString& retCode) {
-    m_ws.roles().loginReply(retCode);
+    m_parts.roles->loginReply(retCode);
 }
 
 void TDeviceSession::onLoginErr(const QString& errCode, const QString& controlDesc) {
@@ -298,9 +299,9 @@ bool TDeviceSession::uploadSlot(int slot) {
         ui().info(str(601 + 4 * slot));
         return false;
     }
-    TManage_DataLib& lib = m_ws.dataLib();
+    TManage_DataLib& lib = *m_parts.library;
     if (slot == 0) {
-        if (m_ws.wanLanInOneSegment()) {
+        if (m_parts.wanLanInOneSegment()) {
             ui().error(str(996));
             return false;
         }
@@ -308,7 +309,7 @@ bool TDeviceSession::uploadSlot(int slot) {
             ui().warning(str(604));
             return false;
         }
-    } else if (lib.LibName.isEmpty()) {
+    } else if (lib.opened().slot.isEmpty()) {
         ui().warning(str(604 + 4 * slot));
         return false;
     }

@@ -30,6 +30,7 @@
 //   puts the new files in place only when the whole sequence succeeded; a failed download leaves
 //   the slot folder as it was.
 #include "TMusicList.h"
+#include "TProgramPaths.h"
 #include "TTransferList.h"
 
 #include <QObject>
@@ -40,9 +41,28 @@
 
 #include <functional>
 
-class TWorkspace;
 class IUserInterface;
+class TLanguage_Pack;
+class TLibraryCatalogue;
+class TManage_DataLib;
+class TRoleRights;
 class dudor;
+struct TloginParam;
+
+// What the device session works with; like the library manager, it knows no workspace.
+struct TDeviceSessionParts {
+    IUserInterface* ui = nullptr;
+    const TLanguage_Pack* lang = nullptr;
+    // Slot folders, saving the tables into a slot and opening a downloaded one, the check's question.
+    TManage_DataLib* library = nullptr;
+    const TLibraryCatalogue* catalogue = nullptr; // the files a transfer moves
+    TProgramPaths paths;
+    TloginParam* login = nullptr; // the fields of an accepted login are kept here
+    std::function<bool()> saveLogin; // writes the login parameters; false when it could not
+    TRoleRights* roles = nullptr;    // told the login's reply
+    // True when the WAN and LAN addresses share one segment: such a library is never uploaded.
+    std::function<bool()> wanLanInOneSegment;
+};
 
 class TDeviceSession : public QObject {
     Q_OBJECT
@@ -53,7 +73,7 @@ public:
     static QString readBackFolder() { return QStringLiteral("lib_downloadTemp"); }
 
     // `mtc1` is the program's control; the session installs its warning handler.
-    TDeviceSession(TWorkspace& ws, dudor& mtc1, QObject* parent = nullptr);
+    TDeviceSession(TDeviceSessionParts parts, dudor& mtc1, QObject* parent = nullptr);
     ~TDeviceSession() override;
 
     // --- State ---
@@ -78,7 +98,7 @@ public:
     // The control reports the switch's answer codes; the session words the codes it knows with the
     // pack and keeps the control's own text for the others (socket errors, a local file's error).
     QString describe(const QString& code, const QString& controlDesc) const;
-    static QString describeCode(const TWorkspace& ws, const QString& code, const QString& controlDesc);
+    static QString describeCode(const TLanguage_Pack& lang, const QString& code, const QString& controlDesc);
     // The switch's address as typed: a host name, an IPv4 address ("10.0.0.5", all four parts) or an
     // IPv6 address, optionally followed by ":port" ("[::1]:5003" for IPv6). A bare number is no
     // address (the resolver would take "5033" for 0.0.19.169). `port` is 0 when none was given.
@@ -88,7 +108,7 @@ public:
     // A warning of the control's local checks (`dudor::Warning`, its code and values) in the
     // pack's words, with the box title in `title`; the control's own text for a check the pack
     // does not name.
-    static QString wordWarning(const TWorkspace& ws, int code, const QStringList& args,
+    static QString wordWarning(const TLanguage_Pack& lang, int code, const QStringList& args,
                                const QString& controlText, QString* title);
     // The temporary name a download writes a file under until the sequence completes.
     static QString partName(const QString& fileName) { return fileName + QStringLiteral(".part"); }
@@ -219,7 +239,7 @@ private:
     IUserInterface& ui();
     void setTaskID(int task);
 
-    TWorkspace& m_ws;
+    TDeviceSessionParts m_parts;
     dudor& m_mtc;
     bool m_loggedIn = false;
     bool m_running = false;

@@ -6,7 +6,7 @@
 #include "TFileSizes.h"
 #include "TLanguage_Pack.h"
 #include "TManage_DataLib.h"
-#include "TWorkspace.h"
+#include "TLibraryCatalogue.h"
 #include "dudor.h"
 
 #include <QDir>
@@ -52,7 +52,7 @@ QString TDeviceSession::fetchTarget(const QString& dir, const QString& name, boo
 }
 
 QString TDeviceSession::readBackDir() const {
-    return FileNames::withSlash(m_ws.dataPath(m_checkFolder));
+    return FileNames::withSlash(m_parts.paths.dataPath(m_checkFolder));
 }
 
 bool TDeviceSession::fetch(const QString& remoteName, const QString& localPath, int position) {
@@ -135,10 +135,10 @@ bool TDeviceSession::takeCall(Call kind) {
 }
 
 QString TDeviceSession::describe(const QString& code, const QString& controlDesc) const {
-    return describeCode(m_ws, code, controlDesc);
+    return describeCode(*m_parts.lang, code, controlDesc);
 }
 
-QString TDeviceSession::describeCode(const TWorkspace& ws, const QString& code, const QString& controlDesc) {
+QString TDeviceSession::describeCode(const TLanguage_Pack& lang, const QString& code, const QString& controlDesc) {
     // The switch's answer codes (and the control's own for a closed connection) with their texts.
     static const QHash<QString, int> keys{
         {QStringLiteral("1000"), 1365}, {QStringLiteral("1001"), 1360}, {QStringLiteral("1002"), 1361},
@@ -147,10 +147,10 @@ QString TDeviceSession::describeCode(const TWorkspace& ws, const QString& code, 
         {QStringLiteral("6001"), 1368}, {QStringLiteral("6002"), 1369}, {QStringLiteral("6011"), 1370},
         {QStringLiteral("6012"), 1371}, {QStringLiteral("10053"), 1251}};
     const int key = keys.value(code, 0);
-    return key ? ws.str(key) : controlDesc;
+    return key ? lang.str(key) : controlDesc;
 }
 
-QString TDeviceSession::wordWarning(const TWorkspace& ws, int code, const QStringList& args,
+QString TDeviceSession::wordWarning(const TLanguage_Pack& lang, int code, const QStringList& args,
                                     const QString& controlText, QString* title) {
     using W = dudor::WarningCode;
     struct Wording {
@@ -169,10 +169,10 @@ QString TDeviceSession::wordWarning(const TWorkspace& ws, int code, const QStrin
     };
     for (const Wording& w : kWordings) {
         if (int(w.code) != code) continue;
-        QString text = ws.str(w.text);
+        QString text = lang.str(w.text);
         for (const QString& a : args)
             text = text.arg(a);
-        if (title) *title = ws.str(w.title);
+        if (title) *title = lang.str(w.title);
         return text;
     }
     return controlText;
@@ -305,7 +305,7 @@ void TDeviceSession::abandon() {
 
 void TDeviceSession::downloadLib(const QString& vLibName) {
     m_downloadName = vLibName;
-    m_list.build(vLibName, TTransferList::Use::Download);
+    m_list.build(*m_parts.catalogue, vLibName, TTransferList::Use::Download);
     begin();
     // Every file comes under its part name; the slot folder changes only when all have come.
     discardDownload();
@@ -315,8 +315,8 @@ void TDeviceSession::downloadLib(const QString& vLibName) {
 }
 
 bool TDeviceSession::uploadLib(const QString& vLibName) {
-    m_ws.dataLib().LibName = vLibName;
-    m_list.build(vLibName, TTransferList::Use::Upload);
+    m_parts.library->uploadedTo(vLibName);
+    m_list.build(*m_parts.catalogue, vLibName, TTransferList::Use::Upload);
     const TTransferEntry& e = m_list.current();
     const QString dir = slotDir(vLibName);
     const QString local = FileNames::findNoCase(dir, e.fileName);
@@ -333,8 +333,8 @@ bool TDeviceSession::uploadLib(const QString& vLibName) {
 void TDeviceSession::downloadLibPro(const QString& vLibName, const QString& vLocalPath) {
     m_downloadName = vLibName;
     m_checkFolder = vLocalPath;
-    m_list.build(vLibName, TTransferList::Use::Download);
-    m_checkNames = TTransferList::checkNames();
+    m_list.build(*m_parts.catalogue, vLibName, TTransferList::Use::Download);
+    m_checkNames = m_parts.catalogue->downloadOrder();
     begin();
     fetch(m_list.current().remoteName, fetchTarget(readBackDir(), m_checkNames.first(), true), 0);
 }
@@ -504,10 +504,9 @@ void TDeviceSession::completeDownload() {
         end(false);
         return;
     }
-    TManage_DataLib& lib = m_ws.dataLib();
-    lib.LibName = m_downloadName;
+    const QString slot = m_downloadName;
     m_downloadName.clear();
-    lib.openLib(lib.LibName);
+    m_parts.library->openLib(slot);
     ui().progressSet(100);
     ui().progressClose();
     end(true);
@@ -554,7 +553,7 @@ void TDeviceSession::checkNext() {
 }
 
 void TDeviceSession::compareSizes() {
-    const QString libDir = slotDir(m_ws.dataLib().LibName);
+    const QString libDir = slotDir(m_parts.library->opened().slot);
     const QString backDir = readBackDir();
     for (const QString& name : m_checkNames) {
         const QString sent = FileNames::pathNoCase(libDir, name);

@@ -43,7 +43,7 @@ TAuditPlace placeOf(ITable& table, const TStringGrid* grid, const QString& part 
 // Service classes in use: those with at least one entry naming a route group (a class without one
 // is not written to the library, so the switch does not know it).
 QSet<int> definedClasses(TWorkspace& ws) {
-    TSrvClassTable& srv = ws.srvClasses();
+    TSrvClassTable& srv = ws.table<TSrvClassTable>();
     const TStringGrid& g = srv.entryGrid();
     const int classCol = srv.fieldCol(TSrvClassTable::IdClass),
               groupCol = srv.fieldCol(TSrvClassTable::IdGroup);
@@ -56,7 +56,7 @@ QSet<int> definedClasses(TWorkspace& ws) {
 
 // Route groups that hold at least one route with a code (routes without one are not written).
 QSet<QString> groupsWithRoutes(TWorkspace& ws) {
-    TRouteTable& rt = ws.routes();
+    TRouteTable& rt = ws.table<TRouteTable>();
     const TStringGrid& g = rt.routeGrid();
     const int groupCol = rt.fieldCol(TRouteTable::IdGrpID), codeCol = rt.fieldCol(TRouteTable::IdCode);
     QSet<QString> out;
@@ -84,12 +84,12 @@ bool portWritten(const TPortTable& ports, int row, int& type) {
 }
 
 void portClassesAndSipTypes(const Context& c, const QSet<int>& classes) {
-    TPortTable& ports = c.ws.ports();
+    TPortTable& ports = c.ws.table<TPortTable>();
     const TStringGrid& g = ports.grid();
     const int classCol = ports.sysCol(TPField::serviceCalss);
     const int sipCol = ports.sysCol(TPField::SIPType);
     QSet<QString> sipTypes;
-    const TStringGrid& sip = c.ws.sipTypes().AdvStringGrid_SIPType();
+    const TStringGrid& sip = c.ws.table<TSIPType_Manage>().AdvStringGrid_SIPType();
     for (int r = 1; r < sip.rowCount(); ++r)
         sipTypes.insert(sip.cell(0, r).trimmed());
 
@@ -103,7 +103,7 @@ void portClassesAndSipTypes(const Context& c, const QSet<int>& classes) {
             const QString written = cls.isEmpty() ? QStringLiteral("1") : cls;
             if (!classDefined(classes, written))
                 c.add(TAuditFinding::Error, "port-class-undefined", placeOf(ports, &g), r, classCol,
-                      c.ws.srvClasses(), c.text(1130).arg(port, written));
+                      c.ws.table<TSrvClassTable>(), c.text(1130).arg(port, written));
         }
         // Values outside 1..16 are refused by the port table itself.
         if (sipCol >= 0) {
@@ -112,13 +112,13 @@ void portClassesAndSipTypes(const Context& c, const QSet<int>& classes) {
             const int n = t.toInt(&ok);
             if (ok && n >= 1 && n <= TSIPType_Manage::TypeCount && !sipTypes.contains(QString::number(n)))
                 c.add(TAuditFinding::Error, "port-sip-type-undefined", placeOf(ports, &g), r, sipCol,
-                      c.ws.sipTypes(), c.text(1131).arg(port, t));
+                      c.ws.table<TSIPType_Manage>(), c.text(1131).arg(port, t));
         }
     }
 }
 
 void entryGroups(const Context& c, const QSet<QString>& groups) {
-    TSrvClassTable& srv = c.ws.srvClasses();
+    TSrvClassTable& srv = c.ws.table<TSrvClassTable>();
     const TStringGrid& g = srv.entryGrid();
     const int classCol = srv.fieldCol(TSrvClassTable::IdClass),
               entryCol = srv.fieldCol(TSrvClassTable::IdEntry),
@@ -128,12 +128,12 @@ void entryGroups(const Context& c, const QSet<QString>& groups) {
         const QString group = g.cell(groupCol, r).trimmed();
         if (group.isEmpty() || groups.contains(group)) continue;
         c.add(TAuditFinding::Warning, "class-entry-group-without-route", placeOf(srv, &g), r, groupCol,
-              c.ws.routes(), c.text(1132).arg(g.cell(classCol, r), g.cell(entryCol, r), group));
+              c.ws.table<TRouteTable>(), c.text(1132).arg(g.cell(classCol, r), g.cell(entryCol, r), group));
     }
 }
 
 void prefixGroups(const Context& c, const QSet<QString>& groups) {
-    TPrefixTable& prefixes = c.ws.prefixes();
+    TPrefixTable& prefixes = c.ws.table<TPrefixTable>();
     const TStringGrid& g = prefixes.grid();
     constexpr int prefixCol = TPrefixTable::kPrefixCol, groupCol = TPrefixTable::kGroupCol;
     if (g.colCount() <= groupCol) return;
@@ -147,18 +147,18 @@ void prefixGroups(const Context& c, const QSet<QString>& groups) {
         const QString group = g.cell(groupCol, r).trimmed();
         if (group.isEmpty() || groups.contains(group)) continue;
         c.add(TAuditFinding::Warning, "prefix-group-without-route", placeOf(prefixes, &g), r, groupCol,
-              c.ws.routes(),
+              c.ws.table<TRouteTable>(),
               c.text(1133).arg(g.cell(prefixCol, r), g.cell(TPrefixTable::kEntryCol, r), group));
     }
 }
 
 void radioClasses(const Context& c, const QSet<int>& classes) {
-    TRadioRouteTable& radio = c.ws.radioRoutes();
+    TRadioRouteTable& radio = c.ws.table<TRadioRouteTable>();
     for (int i = 0; i < TRadioRouteTable::kClassFields; ++i) {
         const QString cls = radio.radioRouteClass(i).trimmed();
         if (cls.isEmpty() || classDefined(classes, cls)) continue;
         c.add(TAuditFinding::Error, "radio-class-undefined",
-              placeOf(radio, nullptr, QStringLiteral("classes")), i + 1, 1, c.ws.srvClasses(),
+              placeOf(radio, nullptr, QStringLiteral("classes")), i + 1, 1, c.ws.table<TSrvClassTable>(),
               c.text(1134).arg(i + 1).arg(cls));
     }
 }
@@ -179,7 +179,7 @@ bool codesCollide(const QString& feature, const QString& route) {
 // but the outside-line code, which is meant to lead into the routes.
 QList<TFunctionTable::FunctionCode> dialledFeatures(TWorkspace& ws) {
     QList<TFunctionTable::FunctionCode> out;
-    for (TFunctionTable::FunctionCode f : ws.functions().functionCodes()) {
+    for (TFunctionTable::FunctionCode f : ws.table<TFunctionTable>().functionCodes()) {
         f.code = f.code.trimmed();
         if (f.row != TFunctionTable::kDigitFirstRow && !f.code.isEmpty()) out.append(f);
     }
@@ -187,7 +187,7 @@ QList<TFunctionTable::FunctionCode> dialledFeatures(TWorkspace& ws) {
 }
 
 void featureCodesAgainstRoutes(const Context& c) {
-    TRouteTable& rt = c.ws.routes();
+    TRouteTable& rt = c.ws.table<TRouteTable>();
     const TStringGrid& routes = rt.routeGrid();
     const int groupCol = rt.fieldCol(TRouteTable::IdGrpID), codeCol = rt.fieldCol(TRouteTable::IdCode);
     if (groupCol < 0 || codeCol < 0) return;
@@ -201,7 +201,7 @@ void featureCodesAgainstRoutes(const Context& c) {
         for (const auto& [row, code] : codes) {
             if (!codesCollide(feature, code)) continue;
             c.add(TAuditFinding::Error, "feature-code-route-clash",
-                  placeOf(c.ws.functions(), &c.ws.functions().grid()), f.row, TFunctionTable::kCodeCol, rt,
+                  placeOf(c.ws.table<TFunctionTable>(), &c.ws.table<TFunctionTable>().grid()), f.row, TFunctionTable::kCodeCol, rt,
                   c.text(1135).arg(f.name, feature, code, routes.cell(groupCol, row)));
             break;
         }
@@ -211,7 +211,7 @@ void featureCodesAgainstRoutes(const Context& c) {
 // A port number and a feature code where one begins with the other: the switch takes the shorter
 // as soon as it is dialled, so the longer can never be reached.
 void featureCodesAgainstPorts(const Context& c) {
-    TPortTable& ports = c.ws.ports();
+    TPortTable& ports = c.ws.table<TPortTable>();
     const TStringGrid& g = ports.grid();
     const int numberCol = ports.sysCol(TPField::telNos);
     QList<int> numbered;
@@ -221,7 +221,7 @@ void featureCodesAgainstPorts(const Context& c) {
     }
     // Every feature code counts here, the outside-line code too: once its digit is dialled the
     // switch takes the line, so a port number that begins with it cannot be reached.
-    for (TFunctionTable::FunctionCode f : c.ws.functions().functionCodes()) {
+    for (TFunctionTable::FunctionCode f : c.ws.table<TFunctionTable>().functionCodes()) {
         f.code = f.code.trimmed();
         if (f.code.isEmpty()) continue;
         const QString& feature = f.code;
@@ -229,7 +229,7 @@ void featureCodesAgainstPorts(const Context& c) {
             const QString number = g.cell(numberCol, r).trimmed();
             if (!codesCollide(feature, number)) continue;
             c.add(TAuditFinding::Error, "feature-code-port-number-clash",
-                  placeOf(c.ws.functions(), &c.ws.functions().grid()), f.row, TFunctionTable::kCodeCol, ports,
+                  placeOf(c.ws.table<TFunctionTable>(), &c.ws.table<TFunctionTable>().grid()), f.row, TFunctionTable::kCodeCol, ports,
                   c.text(1136).arg(f.name, feature, number, g.cell(0, r)));
             break;
         }
@@ -239,7 +239,7 @@ void featureCodesAgainstPorts(const Context& c) {
 // SIP user names register at the switch: a SIP user's name and an agent's SIP name belong to
 // one port. A SIP trunk's user name is its account at another host and may repeat.
 void sipUserNames(const Context& c) {
-    TPortTable& ports = c.ws.ports();
+    TPortTable& ports = c.ws.table<TPortTable>();
     const TStringGrid& g = ports.grid();
     const int voipCol = ports.sysCol(TPField::VOIPUsername);
     const int agentCol = ports.sysCol(TPField::AgentSipUsername);

@@ -47,12 +47,12 @@ QString TManage_DataLib::localLibFolder(int index) {
     return QStringLiteral("local_lib") + QChar(QLatin1Char('A' + qBound(0, index, 3)));
 }
 
-QStringList TManage_DataLib::libraryFileNames() {
-    return TLibraryCatalogue::libraryFiles();
+QStringList TManage_DataLib::libraryFileNames() const {
+    return m_parts.tables->catalogue().libraryFiles();
 }
 
-QStringList TManage_DataLib::exportFileNames() {
-    return TLibraryCatalogue::archiveList();
+QStringList TManage_DataLib::exportFileNames() const {
+    return m_parts.tables->catalogue().archiveList();
 }
 
 void TManage_DataLib::refreshPos() {
@@ -61,7 +61,9 @@ void TManage_DataLib::refreshPos() {
 }
 
 void TManage_DataLib::setOpened(TOpenedLibrary::Source source, const QString& name) {
-    m_opened = {source, name};
+    m_opened.source = source;
+    m_opened.name = name;
+    (source == TOpenedLibrary::Source::Slot ? m_opened.slot : m_opened.folder) = name;
     if (onOpened) onOpened();
 }
 
@@ -77,7 +79,7 @@ bool TManage_DataLib::openFrom(const QString& dir, Mode mode) {
             for (const TForwardingUi::Shown& shown : m_parts.ui->problemsSince(mark))
                 m_openNotes.append({table.tableName(), shown.text});
     };
-    for (const TLibraryFileRow& row : TLibraryCatalogue::rows()) {
+    for (const TLibraryFileRow& row : m_parts.tables->catalogue().rows()) {
         ITable& table = m_parts.tables->table(row.owner);
         const QString openName = QString::fromLatin1(row.openName);
         if (row.slotNeedsDictionary && mode == Mode::Slot && !m_parts.hasDictionary()) {
@@ -108,14 +110,12 @@ bool TManage_DataLib::openFrom(const QString& dir, Mode mode) {
 
 bool TManage_DataLib::openLib(const QString& vLibName) {
     openFrom(slotDir(vLibName), Mode::Slot);
-    LibName = vLibName;
     setOpened(TOpenedLibrary::Source::Slot, vLibName);
     return true;
 }
 
 bool TManage_DataLib::openLibFromDir(const QString& vDirName) {
     if (!openFrom(vDirName, Mode::Folder)) return false;
-    LocalLibName = vDirName;
     setOpened(TOpenedLibrary::Source::Folder, vDirName);
     return true;
 }
@@ -146,7 +146,7 @@ bool TManage_DataLib::saveTo(const QString& dir) {
         ui().error(str(996));
         return false;
     }
-    const QList<TLibraryFileRow>& rows = TLibraryCatalogue::rows();
+    const QList<TLibraryFileRow>& rows = m_parts.tables->catalogue().rows();
     if (!QFileInfo(dir).isDir()) {
         ui().error(cannotCreate(
             QDir::toNativeSeparators(FileNames::join(dir, QString::fromLatin1(rows.front().saveName)))));
@@ -182,7 +182,6 @@ bool TManage_DataLib::saveLibtoDir(const QString& vDirName) {
     if (!saveTo(vDirName)) return false;
     reloadSaved(vDirName);
     m_parts.changes->librarySaved();
-    LocalLibName = vDirName;
     setOpened(TOpenedLibrary::Source::Folder, vDirName);
     if (leftOut > 0)
         ui().warning(m_parts.lang->format(1015, {QString::number(leftOut)}));
@@ -222,8 +221,9 @@ bool TManage_DataLib::confirmDespiteCheck(int questionKey) {
 QString TManage_DataLib::openLibraryFolder() const {
     if (!isLibOpen()) return QString();
     // The caption names the library opened last: a folder, or a slot of the switch.
-    if (m_opened.source == TOpenedLibrary::Source::Slot && !LibName.isEmpty()) return slotDir(LibName);
-    return !LocalLibName.isEmpty() ? LocalLibName : slotDir(LibName);
+    if (m_opened.source == TOpenedLibrary::Source::Slot && !m_opened.slot.isEmpty())
+        return slotDir(m_opened.slot);
+    return !m_opened.folder.isEmpty() ? m_opened.folder : slotDir(m_opened.slot);
 }
 
 bool TManage_DataLib::saveOpenLibrary() {
@@ -272,7 +272,7 @@ bool TManage_DataLib::archiveStaging(const QString& archive, const QStringList& 
 QString TManage_DataLib::exportSuggestion() const {
     // Beside the working library's folder, named after it; an imported library (in the staging
     // folder) goes to the user's documents.
-    const QString lib = QDir::cleanPath(!LocalLibName.isEmpty() ? LocalLibName : slotDir(LibName));
+    const QString lib = QDir::cleanPath(!m_opened.folder.isEmpty() ? m_opened.folder : slotDir(m_opened.slot));
     if (lib == QDir::cleanPath(stagingDir()) || !QFileInfo(lib).isDir())
         return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
             .filePath(QStringLiteral("library.ipzip"));

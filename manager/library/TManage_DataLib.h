@@ -39,18 +39,17 @@ struct TOpenedLibrary {
     enum class Source { None, Slot, Folder };
     Source source = Source::None;
     QString name; // the slot folder's name ("lib_b") or the folder's path
+    // The slot folder last opened, downloaded or uploaded ("lib_a" .. "lib_d"), and the folder
+    // last opened or saved into; empty when none was.
+    QString slot;
+    QString folder;
 };
 
 class TManage_DataLib {
 public:
     explicit TManage_DataLib(TLibraryManagerParts parts);
 
-    // Name of the slot folder last opened, downloaded or uploaded ("lib_a" .. "lib_d").
-    QString LibName;
-    // Folder last opened with openLibFromDir, or last saved into with saveLibtoDir.
-    QString LocalLibName;
-
-    bool isLibOpen() const { return !LibName.isEmpty() || !LocalLibName.isEmpty(); }
+    bool isLibOpen() const { return !m_opened.slot.isEmpty() || !m_opened.folder.isEmpty(); }
 
     void refreshPos();
     // The library the tables hold: the slot or folder last opened, or the folder last saved into.
@@ -59,6 +58,8 @@ public:
     bool tablesHoldLibrary() const { return m_tablesHoldLibrary; }
     // Told after opened() or tablesHoldLibrary() may have changed.
     std::function<void()> onOpened;
+    // The tables were uploaded to slot folder `slot` (after the upload saved them there).
+    void uploadedTo(const QString& slot) { m_opened.slot = slot; }
     // Opens the slot library Data/<vLibName>/.
     bool openLib(const QString& vLibName);
     // Opens the library in vDirName (ending with a separator). False when a mandatory file is missing.
@@ -108,8 +109,8 @@ public:
     // The file lists, from the library file catalogue: every library file (save names, for
     // clearing a folder before an import); the files an export archives (names in brackets only
     // when present).
-    static QStringList libraryFileNames();
-    static QStringList exportFileNames();
+    QStringList libraryFileNames() const;
+    QStringList exportFileNames() const;
 
     // Called with each save name just before its table writes it (tests watch the order with it).
     void setBeforeWriteHook(std::function<void(const QString&)> hook) { m_beforeWrite = std::move(hook); }

@@ -68,7 +68,7 @@ void TSlotDownload::start(int slot) {
     }
     m_ws = TLibraryLoader::workspaceLike(m_like, m_ui, m_dir->path() + QLatin1Char('/'));
     m_slotDir = FileNames::withSlash(m_ws->dataLib().slotDir(folder));
-    m_list.build(folder, TTransferList::Use::Download);
+    m_list.build(m_ws->registry().catalogue(), folder, TTransferList::Use::Download);
     m_connections << connect(&m_control, &dudor::frameReceived, this, [this] { m_watchdog.start(); })
                   << connect(&m_control, &dudor::connectionClosedByPeer, this,
                              [this] { finish(false, m_like.str(1251)); })
@@ -128,5 +128,5 @@ void TSlotDownload::onFailed(const QString& name, const QString& code, const QSt
         advanceOrOpen();
         return;
     }
-    finish(false, m_like.str(1341).arg(name, code, TDeviceSession::describeCode(m_like, code, desc)));
+    finish(false, m_like.str(1341).arg(name, code, TDeviceSession::describeCode(*m_like.lang(), code, desc)));
 }

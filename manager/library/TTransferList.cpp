@@ -2,11 +2,11 @@
 
 #include "TLibraryCatalogue.h"
 
-void TTransferList::build(const QString& slot, Use use) {
+void TTransferList::build(const TLibraryCatalogue& catalogue, const QString& slot, Use use) {
     m_slot = slot;
     m_entries.clear();
     m_cursor = 0;
-    for (const TLibraryFileRow& row : TLibraryCatalogue::transferRows()) {
+    for (const TLibraryFileRow& row : catalogue.transferRows()) {
         TTransferEntry e;
         e.fileName = QString::fromLatin1(use == Use::Download ? row.downloadName : row.uploadName);
         e.shared = row.onSwitch == TLibraryFileRow::OnSwitch::Shared;
@@ -20,10 +20,6 @@ void TTransferList::clear() {
     m_slot.clear();
     m_entries.clear();
     m_cursor = 0;
-}
-
-QStringList TTransferList::checkNames() {
-    return TLibraryCatalogue::downloadOrder();
 }
 
 QString TTransferList::slotFolder(int slot) {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class TLibraryCatalogue;
+
 struct TTransferEntry {
     QString remoteName; // name on the switch, "\" between folder and file
     QString fileName;   // bare file name, as the list spells it
@@ -19,12 +21,10 @@ class TTransferList {
 public:
     enum class Use { Upload, Download };
 
-    // Rebuilds the list for slot folder `slot` ("lib_a" .. "lib_d") and puts the cursor on entry 0.
-    void build(const QString& slot, Use use);
+    // Rebuilds the list from the catalogue's transfer rows for slot folder `slot` ("lib_a" ..
+    // "lib_d") and puts the cursor on entry 0.
+    void build(const TLibraryCatalogue& catalogue, const QString& slot, Use use);
     void clear();
-
-    // The bare names of the read-back check, in list order.
-    static QStringList checkNames();
     // The slot folder of slot index 0..3 ("lib_a" .. "lib_d"); -1 for any other name.
     static QString slotFolder(int slot);
     static int slotIndex(const QString& slotFolder);

@@ -4,6 +4,7 @@
 #include "TListWording.h"
 
 #include "Checks.h"
+#include "TDeviceSession.h"
 #include "FileNames.h"
 #include "IUserInterface.h"
 #include "ProgramFolder.h"
@@ -18,23 +19,8 @@
 #include "TRoleRights.h"
 #include "TextFile.h"
 
-// The tables' complete types, for the owning pointers.
-#include "TAbdTable.h"
-#include "TAuthPwdTable.h"
-#include "TCentCFG_Manage.h"
-#include "TFunctionTable.h"
-#include "THivrFile.h"
-#include "TPortTable.h"
-#include "TPrefixTable.h"
-#include "TRadioRouteTable.h"
-#include "TRouteTable.h"
-#include "TSIPType_Manage.h"
+// The host parameters tell whether their dictionary is installed.
 #include "TSYSCFG_Manage.h"
-#include "TSkipTable.h"
-#include "TSrvClassTable.h"
-#include "TSysCfgFile.h"
-#include "TTrustListTable.h"
-#include "TVpnHeadTable.h"
 
 #include <QDir>
 #include <QHash>
@@ -93,9 +79,23 @@ TWorkspace::TWorkspace(IUserInterface& ui, const Options& options)
     parts.paths = m_paths;
     parts.checkErrors = [this] { return checkErrors(); };
     parts.wanLanInOneSegment = [this] { return wanLanInOneSegment(); };
-    parts.hasDictionary = [this] { return QFileInfo(hostParams().dictionaryFile()).isFile(); };
+    parts.hasDictionary = [this] { return QFileInfo(table<TSYSCFG_Manage>().dictionaryFile()).isFile(); };
     m_dataLib = std::make_unique<TManage_DataLib>(std::move(parts));
     m_dataLib->onOpened = [this] { libraryChanged(); };
+}
+
+TDeviceSessionParts TWorkspace::deviceSessionParts() {
+    TDeviceSessionParts parts;
+    parts.ui = &m_forwardUi;
+    parts.lang = m_lang;
+    parts.library = m_dataLib.get();
+    parts.catalogue = &m_registry.catalogue();
+    parts.paths = m_paths;
+    parts.login = &m_loginParam;
+    parts.saveLogin = [this] { return saveLoginParam(); };
+    parts.roles = m_roles.get();
+    parts.wanLanInOneSegment = [this] { return wanLanInOneSegment(); };
+    return parts;
 }
 
 TWorkspace::~TWorkspace() {

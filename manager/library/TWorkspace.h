@@ -29,23 +29,8 @@ class IUserInterface;
 class TLanguage_Pack;
 class TRoleRights;
 class TManage_DataLib;
-class TPortTable;
-class TRouteTable;
-class TSrvClassTable;
-class TSkipTable;
-class TPrefixTable;
-class TRadioRouteTable;
-class TFunctionTable;
-class TSIPType_Manage;
-class TCentCFG_Manage;
-class TAbdTable;
-class TAuthPwdTable;
-class TTrustListTable;
-class TVpnHeadTable;
-class TSysCfgFile;
-class TSYSCFG_Manage;
-class THivrFile;
 class ISecretBackend;
+struct TDeviceSessionParts;
 
 class TWorkspace {
 public:
@@ -126,6 +111,8 @@ public:
     QString iniPath(const QString& name) const { return m_paths.iniPath(name); }
 
     TManage_DataLib& dataLib() { return *m_dataLib; }
+    // What a device session on this workspace works with.
+    TDeviceSessionParts deviceSessionParts();
     // Whether the working library holds edits that are not saved (the library manager reports
     // opens and saves; the language switch is no edit).
     TLibraryChangeTracker& changes() { return *m_changes; }
@@ -145,28 +132,16 @@ public:
 
     // The registered tables, in the order they are initialised, checked and given the language.
     const std::vector<ITable*>& tables() const { return m_registry.all(); }
-    ITable& table(TTableId id) const { return m_registry.table(id); }
+    ITable& table(const QString& id) const { return m_registry.table(id); }
+    // A table by its own type: `table<TPortTable>()`.
+    template <class T>
+    T& table() const {
+        return m_registry.table<T>();
+    }
     const TTableRegistry& registry() const { return m_registry; }
     // Answers true when the WAN and LAN addresses of the SIP parameters share one segment (a
     // library like that is neither saved nor uploaded).
     bool wanLanInOneSegment() const;
-
-    // The tables by their own type.
-    TPortTable& ports();
-    TRouteTable& routes();
-    TSrvClassTable& srvClasses();
-    TSkipTable& skip();
-    TPrefixTable& prefixes();
-    TRadioRouteTable& radioRoutes();
-    TFunctionTable& functions();
-    TSIPType_Manage& sipTypes();
-    TCentCFG_Manage& centCfg();
-    TAbdTable& abd();
-    TAuthPwdTable& authPwd();
-    TTrustListTable& trustList();
-    TVpnHeadTable& vpnHeads();
-    TSysCfgFile& sysCfg();
-    TSYSCFG_Manage& hostParams();
 
 private:
     void readSettings(int k2400);
@@ -175,7 +150,14 @@ private:
     bool loadLanguagePack(int n);
     // Creates every table, joins the hand-overs between them and registers each once.
     void createTables();
-    void registerTable(TTableId id, ITable& table, bool initAtStart);
+    // Registers a table; `initAtStart`: start-up initialises it empty (the tables a library must
+    // fill are left to the open).
+    template <class T>
+    T& registerTable(std::unique_ptr<T> table, bool initAtStart = true) {
+        T& t = m_registry.add(std::move(table));
+        if (initAtStart) m_initAtStart.push_back(&t);
+        return t;
+    }
     // Tells the window what the library manager's last open or save changed.
     void libraryChanged();
 
@@ -200,22 +182,6 @@ private:
     std::unique_ptr<TRoleRights> m_roles;
     int m_rolesListener = 0;
 
-    std::unique_ptr<TPortTable> m_ports;
-    std::unique_ptr<TRouteTable> m_routes;
-    std::unique_ptr<TSrvClassTable> m_srvClasses;
-    std::unique_ptr<TSkipTable> m_skip;
-    std::unique_ptr<TPrefixTable> m_prefixes;
-    std::unique_ptr<TRadioRouteTable> m_radioRoutes;
-    std::unique_ptr<TFunctionTable> m_functions;
-    std::unique_ptr<TSIPType_Manage> m_sipTypes;
-    std::unique_ptr<TCentCFG_Manage> m_centCfg;
-    std::unique_ptr<TAbdTable> m_abd;
-    std::unique_ptr<TAuthPwdTable> m_authPwd;
-    std::unique_ptr<TTrustListTable> m_trustList;
-    std::unique_ptr<TVpnHeadTable> m_vpnHeads;
-    std::unique_ptr<TSysCfgFile> m_sysCfg;
-    std::unique_ptr<THivrFile> m_hivr;
-    std::unique_ptr<TSYSCFG_Manage> m_hostParams;
     TTableRegistry m_registry;
     std::vector<ITable*> m_initAtStart;
     std::unique_ptr<TManage_DataLib> m_dataLib;

@@ -36,21 +36,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
-// Tab captions: the pack entry that words each.
-struct PageDef {
-    const char* name;
-    int key;
-};
-const PageDef kPages[TMainPages::PageCount] = {
-    {"TabSheet_Port", 2},      {"TabSheet_Fun", 7},       {"TabSheet_Rtn", 10},
-    {"TabSheet_Srv", 15},      {"TabSheet_Skip", 838},    {"TabSheet_OFC", 21},
-    {"TabSheet_SIPType", 961}, {"TabSheet_CentCfg", 962}, {"TabSheet_TrustList", 983},
-    {"TabSheet_HIVR", 75},     {"TabSheet_SysCfg", 1330}, {"TabSheet_ABD", 901},
-    {"TabSheet_AuthPwd", 805}, {"TabSheet_Safety", 874},  {"TabSheet_RadioRoute", 855},
-    {"TabSheet_VPN", 1806},
-};
-} // namespace
+#include <algorithm>
 
 TMainPages::TMainPages(TWorkspace& ws, TWidgetUi& ui, QTabWidget* tabs, QWidget* window)
     : QObject(window), m_ws(ws), m_ui(ui), m_tabs(tabs), m_window(window) {
@@ -61,65 +47,26 @@ TMainPages::TMainPages(TWorkspace& ws, TWidgetUi& ui, QTabWidget* tabs, QWidget*
     m_hiddenPages = new QStackedWidget(m_tabs);
     m_hiddenPages->setObjectName(QStringLiteral("HiddenPages"));
     m_hiddenPages->hide();
-    for (int p = 0; p < PageCount; ++p)
-        newPage(Page(p), QString::fromLatin1(kPages[p].name), QString());
-    buildPortPage();
-    {
-        auto* row = new QHBoxLayout;
-        m_funOpen = new QPushButton(m_pages[FunctionPage]);
-        m_funSaveAs = new QPushButton(m_pages[FunctionPage]);
-        m_funRestore = new QPushButton(m_pages[FunctionPage]);
-        m_funRestore->setObjectName(QStringLiteral("Button16"));
-        row->addWidget(m_funOpen);
-        row->addWidget(m_funSaveAs);
-        row->addWidget(m_funRestore);
-        row->addStretch(1);
-        static_cast<QVBoxLayout*>(m_pages[FunctionPage]->layout())->addLayout(row);
-        connect(m_funOpen, &QPushButton::clicked, this, [this] { m_ws.functions().tefxButton1Click(); });
-        connect(m_funSaveAs, &QPushButton::clicked, this, [this] { m_ws.functions().tefxButton5Click(); });
-        connect(m_funRestore, &QPushButton::clicked, this, [this] { m_ws.functions().Button16Click(); });
+    // A page per table that describes one, in the places the descriptions give, the shown ones
+    // first; then each page's binding: its table's own, else a view per described grid.
+    for (ITable* t : m_ws.tables()) {
+        const TTableDescriptor d = t->describe();
+        if (!d.page.name.isEmpty()) m_pageDefs.append({d.id, d.page});
     }
-    newView(m_pages[FunctionPage], QStringLiteral("Fun_AdvStringGrid"));
-    buildRoutePage();
-    buildServicePage();
-    newView(m_pages[SkipPage], QStringLiteral("AdvStringGrid_Skip"));
-    {
-        auto* hints = new QWidget(m_pages[SkipPage]);
-        auto* hl = new QVBoxLayout(hints);
-        hl->setContentsMargins(0, 0, 0, 0);
-        for (QLabel*& l : m_skipHints)
-            hl->addWidget(l = new QLabel(hints));
-        m_pages[SkipPage]->layout()->addWidget(hints);
+    std::stable_sort(m_pageDefs.begin(), m_pageDefs.end(), [](const PageDef& a, const PageDef& b) {
+        return a.page.shown != b.page.shown ? a.page.shown : a.page.place < b.page.place;
+    });
+    for (const PageDef& def : m_pageDefs)
+        newPage(def);
+    const QHash<QString, void (TMainPages::*)()> bindings = pageBindings();
+    for (const PageDef& def : m_pageDefs) {
+        if (const auto bindPage = bindings.value(def.table)) {
+            (this->*bindPage)();
+            continue;
+        }
+        for (const TGridDescriptor& g : m_ws.table(def.table).describe().grids)
+            if (g.grid) newView(page(def.table), g.name);
     }
-    {
-        // OFC_PopupMenu: its delete empties the prefix code under the cursor.
-        TGridView* ofc = newView(m_pages[PrefixPage], QStringLiteral("OFC_AdvStringGrid"));
-        ofc->setContextMenuPolicy(Qt::ActionsContextMenu);
-        auto* del = new QAction(ofc);
-        del->setObjectName(QStringLiteral("N6"));
-        connect(del, &QAction::triggered, this, [this] { m_ws.prefixes().N6Click(); });
-        ofc->addAction(del);
-    }
-    newView(m_pages[SipTypePage], QStringLiteral("AdvStringGrid_SIPType"));
-    buildSplitPage(SipParamPage, QStringLiteral("AdvStringGrid_centCfg_Dir"),
-                   QStringLiteral("AdvStringGrid_centCfg_List"), m_sipLabels);
-    newView(m_pages[TrustPage], QStringLiteral("AdvStringGrid_TrustList"));
-    buildVoicePage();
-    buildSplitPage(HostPage, QStringLiteral("AdvStringGrid_SysCfg_Dir"),
-                   QStringLiteral("AdvStringGrid_SysCfg"));
-    newView(m_pages[AbdPage], QStringLiteral("AdvStringGrid_ABD"));
-    m_pwdWarning = new QLabel(m_pages[PasswordPage]);
-    m_pwdWarning->setWordWrap(true);
-    m_pages[PasswordPage]->layout()->addWidget(m_pwdWarning);
-    m_showPasswords = new QCheckBox(m_pages[PasswordPage]);
-    m_showPasswords->setObjectName(QStringLiteral("ShowPasswords"));
-    m_pages[PasswordPage]->layout()->addWidget(m_showPasswords);
-    TGridView* pwdView = newView(m_pages[PasswordPage], QStringLiteral("AdvStringGrid_AuthPwd"));
-    connect(m_showPasswords, &QCheckBox::toggled, pwdView,
-            [pwdView](bool on) { pwdView->gridModel()->setPasswordsShown(on); });
-    buildSafetyPage();
-    buildRadioRoutePage();
-    buildVpnPage();
 
     // The status line's context menu acts on the grids' editing directly; the rights stay.
     auto addStatus = [this](const char* text, std::function<void()> f) {
@@ -127,40 +74,136 @@ TMainPages::TMainPages(TWorkspace& ws, TWidgetUi& ui, QTabWidget* tabs, QWidget*
         connect(a, &QAction::triggered, this, f);
         m_statusActions << a;
     };
-    addStatus("setTPEditProperty_1", [this] { m_ws.ports().setGridEditable(false); });
-    addStatus("setTPEditProperty_0", [this] { m_ws.ports().setGridEditable(true); });
+    addStatus("setTPEditProperty_1", [this] { m_ws.table<TPortTable>().setGridEditable(false); });
+    addStatus("setTPEditProperty_0", [this] { m_ws.table<TPortTable>().setGridEditable(true); });
     // The classic host-settings page is never shown; its groups have nothing to enable here.
     addStatus("setMainConfigEditProperty1", [] {});
     addStatus("setMainConfigEditProperty0", [] {});
-    addStatus("test", [this] { m_ws.functions().setGridEditable(false); });
+    addStatus("test", [this] { m_ws.table<TFunctionTable>().setGridEditable(false); });
+}
+
+QHash<QString, void (TMainPages::*)()> TMainPages::pageBindings() {
+    // By table id: the pages that show more than a view per grid.
+    return {
+        {QStringLiteral("ports"), &TMainPages::buildPortPage},
+        {QStringLiteral("functions"), &TMainPages::buildFunctionPage},
+        {QStringLiteral("routes"), &TMainPages::buildRoutePage},
+        {QStringLiteral("srvClasses"), &TMainPages::buildServicePage},
+        {QStringLiteral("skip"), &TMainPages::buildSkipPage},
+        {QStringLiteral("prefixes"), &TMainPages::buildPrefixPage},
+        {QStringLiteral("centCfg"), &TMainPages::buildSipParamPage},
+        {QStringLiteral("hivr"), &TMainPages::buildVoicePage},
+        {QStringLiteral("hostParams"), &TMainPages::buildHostPage},
+        {QStringLiteral("authPwd"), &TMainPages::buildPasswordPage},
+        {QStringLiteral("sysCfg"), &TMainPages::buildSafetyPage},
+        {QStringLiteral("radioRoutes"), &TMainPages::buildRadioRoutePage},
+        {QStringLiteral("vpnHeads"), &TMainPages::buildVpnPage},
+    };
+}
+
+void TMainPages::buildFunctionPage() {
+    QWidget* fun = page(QStringLiteral("functions"));
+    auto* row = new QHBoxLayout;
+    m_funOpen = new QPushButton(fun);
+    m_funSaveAs = new QPushButton(fun);
+    m_funRestore = new QPushButton(fun);
+    m_funRestore->setObjectName(QStringLiteral("Button16"));
+    row->addWidget(m_funOpen);
+    row->addWidget(m_funSaveAs);
+    row->addWidget(m_funRestore);
+    row->addStretch(1);
+    static_cast<QVBoxLayout*>(fun->layout())->addLayout(row);
+    connect(m_funOpen, &QPushButton::clicked, this, [this] { m_ws.table<TFunctionTable>().tefxButton1Click(); });
+    connect(m_funSaveAs, &QPushButton::clicked, this, [this] { m_ws.table<TFunctionTable>().tefxButton5Click(); });
+    connect(m_funRestore, &QPushButton::clicked, this, [this] { m_ws.table<TFunctionTable>().Button16Click(); });
+    newView(fun, QStringLiteral("Fun_AdvStringGrid"));
+}
+
+void TMainPages::buildSkipPage() {
+    QWidget* skip = page(QStringLiteral("skip"));
+    newView(skip, QStringLiteral("AdvStringGrid_Skip"));
+    auto* hints = new QWidget(skip);
+    auto* hl = new QVBoxLayout(hints);
+    hl->setContentsMargins(0, 0, 0, 0);
+    for (QLabel*& l : m_skipHints)
+        hl->addWidget(l = new QLabel(hints));
+    skip->layout()->addWidget(hints);
+}
+
+void TMainPages::buildPrefixPage() {
+    // OFC_PopupMenu: its delete empties the prefix code under the cursor.
+    TGridView* ofc = newView(page(QStringLiteral("prefixes")), QStringLiteral("OFC_AdvStringGrid"));
+    ofc->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* del = new QAction(ofc);
+    del->setObjectName(QStringLiteral("N6"));
+    connect(del, &QAction::triggered, this, [this] { m_ws.table<TPrefixTable>().N6Click(); });
+    ofc->addAction(del);
+}
+
+void TMainPages::buildSipParamPage() {
+    buildSplitPage(page(QStringLiteral("centCfg")), QStringLiteral("AdvStringGrid_centCfg_Dir"),
+                   QStringLiteral("AdvStringGrid_centCfg_List"), m_sipLabels);
+}
+
+void TMainPages::buildHostPage() {
+    buildSplitPage(page(QStringLiteral("hostParams")), QStringLiteral("AdvStringGrid_SysCfg_Dir"),
+                   QStringLiteral("AdvStringGrid_SysCfg"));
+}
+
+void TMainPages::buildPasswordPage() {
+    QWidget* pwd = page(QStringLiteral("authPwd"));
+    m_pwdWarning = new QLabel(pwd);
+    m_pwdWarning->setWordWrap(true);
+    pwd->layout()->addWidget(m_pwdWarning);
+    m_showPasswords = new QCheckBox(pwd);
+    m_showPasswords->setObjectName(QStringLiteral("ShowPasswords"));
+    pwd->layout()->addWidget(m_showPasswords);
+    TGridView* pwdView = newView(pwd, QStringLiteral("AdvStringGrid_AuthPwd"));
+    connect(m_showPasswords, &QCheckBox::toggled, pwdView,
+            [pwdView](bool on) { pwdView->gridModel()->setPasswordsShown(on); });
 }
 
 QString TMainPages::str(int n) const {
     return m_ws.str(n);
 }
 
-QWidget* TMainPages::newPage(Page p, const QString& name, const QString& caption) {
+void TMainPages::newPage(const PageDef& def) {
     auto* w = new QWidget(m_tabs);
-    w->setObjectName(name);
+    w->setObjectName(def.page.name);
     auto* lay = new QVBoxLayout(w);
     lay->setContentsMargins(4, 4, 4, 4);
-    if (p < FirstHiddenPage)
-        m_tabs->addTab(w, caption);
+    // The caption is worded with the other texts when the language is applied.
+    if (def.page.shown)
+        m_tabs->addTab(w, QString());
     else
         m_hiddenPages->addWidget(w);
-    w->setWindowTitle(caption);
-    m_pages[p] = w;
-    return w;
+    m_pages.insert(def.table, w);
 }
 
-QString TMainPages::pageCaption(Page p) const {
-    const int i = m_tabs->indexOf(m_pages[p]);
-    return i >= 0 ? m_tabs->tabText(i) : m_pages[p]->windowTitle();
+QWidget* TMainPages::page(const QString& table) const {
+    return m_pages.value(table);
 }
 
-void TMainPages::setPageCaption(Page p, const QString& caption) {
-    m_pages[p]->setWindowTitle(caption);
-    const int i = m_tabs->indexOf(m_pages[p]);
+QList<QWidget*> TMainPages::pages() const {
+    QList<QWidget*> out;
+    for (const PageDef& def : m_pageDefs)
+        out << m_pages.value(def.table);
+    return out;
+}
+
+int TMainPages::shownPageCount() const {
+    return int(std::count_if(m_pageDefs.begin(), m_pageDefs.end(), [](const PageDef& d) { return d.page.shown; }));
+}
+
+QString TMainPages::pageCaption(const QString& table) const {
+    QWidget* p = page(table);
+    const int i = m_tabs->indexOf(p);
+    return i >= 0 ? m_tabs->tabText(i) : p->windowTitle();
+}
+
+void TMainPages::setPageCaption(QWidget* p, const QString& caption) {
+    p->setWindowTitle(caption);
+    const int i = m_tabs->indexOf(p);
     if (i >= 0) m_tabs->setTabText(i, caption);
 }
 
@@ -182,8 +225,7 @@ void TMainPages::showGridCursor(TGridView* v) {
     if (TStringGrid* g = v->grid()) v->setCurrentGridCell(g->curCol(), g->curRow());
 }
 
-void TMainPages::buildSplitPage(Page p, const QString& left, const QString& right, QLabel** labels) {
-    QWidget* page = m_pages[p];
+void TMainPages::buildSplitPage(QWidget* page, const QString& left, const QString& right, QLabel** labels) {
     auto* split = new QSplitter(page);
     // The grids take the page's height; the labels keep one line below them.
     static_cast<QVBoxLayout*>(page->layout())->addWidget(split, 1);
@@ -202,18 +244,18 @@ void TMainPages::buildSplitPage(Page p, const QString& left, const QString& righ
 }
 
 void TMainPages::buildVoicePage() {
-    m_voice = new QPlainTextEdit(m_pages[VoicePage]);
+    m_voice = new QPlainTextEdit(page(QStringLiteral("hivr")));
     m_voice->setObjectName(QStringLiteral("Memo_HIVR"));
-    m_pages[VoicePage]->layout()->addWidget(m_voice);
+    page(QStringLiteral("hivr"))->layout()->addWidget(m_voice);
     connect(m_voice, &QPlainTextEdit::textChanged, this, [this] {
         if (m_refreshing) return;
-        m_ws.sysCfg().setHivrText(m_voice->toPlainText());
+        m_ws.table<TSysCfgFile>().setHivrText(m_voice->toPlainText());
         m_ws.changes().markModified();
     });
 }
 
 void TMainPages::buildSafetyPage() {
-    QWidget* page = m_pages[SafetyPage];
+    QWidget* page = this->page(QStringLiteral("sysCfg"));
     auto* grid = new QHBoxLayout;
     for (int i = 0; i < 4; ++i) {
         auto* g = m_safetyGroups[i] = new QGroupBox(page);
@@ -228,11 +270,11 @@ void TMainPages::buildSafetyPage() {
         form->addRow(m_safetyPwdLabels[i], m_safetyPwds[i]);
         grid->addWidget(g);
         connect(m_safetyNames[i], &QLineEdit::textEdited, this, [this, i](const QString& t) {
-            m_ws.sysCfg().setUserName(i, t);
+            m_ws.table<TSysCfgFile>().setUserName(i, t);
             m_ws.changes().markModified();
         });
         connect(m_safetyPwds[i], &QLineEdit::textEdited, this, [this, i](const QString& t) {
-            m_ws.sysCfg().setPasswordField(i, t);
+            m_ws.table<TSysCfgFile>().setPasswordField(i, t);
             m_ws.changes().markModified();
         });
     }
@@ -254,7 +296,7 @@ void TMainPages::bind() {
 void TMainPages::refresh() {
     if (!m_bound) return;
     QScopedValueRollback<bool> guard(m_refreshing, true);
-    TPortTable& ports = m_ws.ports();
+    TPortTable& ports = m_ws.table<TPortTable>();
     m_portFilter->clear();
     m_portFilter->addItems(ports.portTypeFilterItems());
     m_portFilter->setCurrentIndex(qMax(0, ports.portTypeFilterIndex()));
@@ -262,7 +304,7 @@ void TMainPages::refresh() {
     refreshParamLabels();
     refreshRadioRoutePage();
     refreshVpnPage();
-    TSysCfgFile& cfg = m_ws.sysCfg();
+    TSysCfgFile& cfg = m_ws.table<TSysCfgFile>();
     if (m_voice->toPlainText() != cfg.hivrText()) m_voice->setPlainText(cfg.hivrText());
     for (int i = 0; i < 4; ++i) {
         m_safetyNames[i]->setText(cfg.userNames[i]);
@@ -273,8 +315,8 @@ void TMainPages::refresh() {
 }
 
 void TMainPages::applyLanguage() {
-    for (int p = 0; p < PageCount; ++p)
-        setPageCaption(Page(p), str(kPages[p].key));
+    for (const PageDef& def : m_pageDefs)
+        setPageCaption(page(def.table), str(def.page.captionKey));
     m_portFilterLabel->setText(str(3));
     m_portGroup->setTitle(str(4));
     m_portOpen->setText(str(5));
@@ -329,19 +371,19 @@ void TMainPages::applyRights() {
     for (const char* name : {"N5", "N_SrvClass_Delete", "N6"})
         if (auto* del = m_tabs->findChild<QAction*>(QString::fromLatin1(name))) del->setEnabled(config);
     m_voice->setReadOnly(!config);
-    m_pages[SafetyPage]->setEnabled(r.hasSafetyEditRight());
+    page(QStringLiteral("sysCfg"))->setEnabled(r.hasSafetyEditRight());
     applyRadioRouteRights();
     applyVpnRights();
 }
 
 void TMainPages::showAllServiceEntries() {
-    if (m_bound) m_ws.srvClasses().entryGrid().clearFilter();
+    if (m_bound) m_ws.table<TSrvClassTable>().entryGrid().clearFilter();
 }
 
 void TMainPages::showAllPorts() {
     if (!m_bound) return;
     QScopedValueRollback<bool> guard(m_refreshing, true);
-    m_ws.ports().portType_TeSComboBoxChange(0);
+    m_ws.table<TPortTable>().portType_TeSComboBoxChange(0);
     m_portFilter->setCurrentIndex(0);
 }
 

@@ -2,10 +2,16 @@
 // The tab pages of the main window and what binds them to the workspace's tables: one TGridView
 // per grid (master and detail grids side by side), the page controls that call the tables'
 // commands, the safety and voice-navigation pages, and the port grid's context menu.
+// Every table that describes a page gets one, in its place, with its caption; a table whose page
+// shows more than a view per grid has a page binding (pageBindings()).
 // Sources by page group: TMainPages.cpp (the tab frame, bindings, language, rights, the function,
 // skip, prefix, voice-navigation and safety pages), TMainPagesPorts.cpp, TMainPagesRouting.cpp
 // (routes, service classes, radio routes) and TMainPagesParams.cpp (SIP, trust list, ABD,
 // passwords, host parameters, VPN heads).
+#include "TTableDescriptor.h"
+
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QStringList>
 
@@ -31,29 +37,6 @@ class TDeviceSession;
 class TMainPages : public QObject {
     Q_OBJECT
 public:
-    enum Page {
-        PortPage,
-        FunctionPage,
-        RoutePage,
-        ServicePage,
-        SkipPage,
-        PrefixPage,
-        SipTypePage,
-        SipParamPage,
-        TrustPage,
-        VoicePage,
-        HostPage,
-        AbdPage,
-        PasswordPage,
-        SafetyPage,
-        // Pages that exist but are never shown (not in the tab bar): their tables are still loaded
-        // and saved.
-        RadioRoutePage,
-        FirstHiddenPage = RadioRoutePage,
-        VpnPage,
-        PageCount
-    };
-
     TMainPages(TWorkspace& ws, TWidgetUi& ui, QTabWidget* tabs, QWidget* window);
 
     // Points every view at its table's grid (after the workspace has created its tables).
@@ -63,9 +46,13 @@ public:
     void applyLanguage();
     void applyRights();
 
-    QWidget* page(Page p) const { return m_pages[p]; }
+    // The page of the table with id `table` ("ports"); nullptr for a table without a page.
+    QWidget* page(const QString& table) const;
+    // Every page in its place: the tab bar's pages first, then the never-shown ones.
+    QList<QWidget*> pages() const;
+    int shownPageCount() const;
     // The caption of a page: its tab text, or the title a never-shown page carries.
-    QString pageCaption(Page p) const;
+    QString pageCaption(const QString& table) const;
     TGridView* view(const QString& name) const;
     QList<QAction*> statusLineActions() const { return m_statusActions; }
     QMenu* portMenu() const { return m_portMenu; }
@@ -94,15 +81,29 @@ public:
     void deletePortRows();
 
 private:
-    QWidget* newPage(Page p, const QString& name, const QString& caption);
-    void setPageCaption(Page p, const QString& caption);
+    // A page as a table describes it (TTableDescriptor::page).
+    struct PageDef {
+        QString table;
+        TPageDescriptor page;
+    };
+    // The page bindings of the tables whose pages show more than a view per described grid, by
+    // table id.
+    static QHash<QString, void (TMainPages::*)()> pageBindings();
+    void newPage(const PageDef& def);
+    void setPageCaption(QWidget* page, const QString& caption);
     TGridView* newView(QWidget* page, const QString& name);
     // Moves the view's cursor to its grid's cursor (after a table command moved it).
     static void showGridCursor(TGridView* v);
     void buildPortPage();
+    void buildFunctionPage();
     void buildRoutePage();
     void buildServicePage();
-    void buildSplitPage(Page p, const QString& left, const QString& right, QLabel** labels = nullptr);
+    void buildSkipPage();
+    void buildPrefixPage();
+    void buildSipParamPage();
+    void buildHostPage();
+    void buildPasswordPage();
+    void buildSplitPage(QWidget* page, const QString& left, const QString& right, QLabel** labels = nullptr);
     void buildSafetyPage();
     void buildVoicePage();
     void buildRadioRoutePage();
@@ -124,7 +125,8 @@ private:
     QTabWidget* m_tabs;
     QWidget* m_window;
     QSettings* m_settings = nullptr; // ini/window.ini: what the user set in the window
-    QWidget* m_pages[PageCount] = {};
+    QList<PageDef> m_pageDefs;      // in their places
+    QHash<QString, QWidget*> m_pages; // by table id
     QStackedWidget* m_hiddenPages = nullptr; // the never-shown pages
     QList<QAction*> m_statusActions;
     QMenu* m_portMenu = nullptr;

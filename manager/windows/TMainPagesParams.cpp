@@ -24,19 +24,19 @@ void TMainPages::bindParamViews() {
         if (TGridView* v = view(QString::fromLatin1(name))) v->setGrid(&grid);
     };
     // The dictionaries' directory grids go beside their tables' grids.
-    bindView("AdvStringGrid_centCfg_Dir", m_ws.centCfg().AdvStringGrid_centCfg_Dir());
-    bindView("AdvStringGrid_SysCfg_Dir", m_ws.hostParams().AdvStringGrid_SysCfg_Dir());
-    m_ws.centCfg().labelsChanged = [this] { refreshParamLabels(); };
+    bindView("AdvStringGrid_centCfg_Dir", m_ws.table<TCentCFG_Manage>().AdvStringGrid_centCfg_Dir());
+    bindView("AdvStringGrid_SysCfg_Dir", m_ws.table<TSYSCFG_Manage>().AdvStringGrid_SysCfg_Dir());
+    m_ws.table<TCentCFG_Manage>().labelsChanged = [this] { refreshParamLabels(); };
 }
 
 void TMainPages::refreshParamLabels() {
-    m_sipLabels[0]->setText(m_ws.centCfg().TeLabel_IAD_DataType());
-    m_sipLabels[1]->setText(m_ws.centCfg().TeLabel_IAD_Range());
-    m_sipLabels[2]->setText(m_ws.centCfg().Label5());
+    m_sipLabels[0]->setText(m_ws.table<TCentCFG_Manage>().TeLabel_IAD_DataType());
+    m_sipLabels[1]->setText(m_ws.table<TCentCFG_Manage>().TeLabel_IAD_Range());
+    m_sipLabels[2]->setText(m_ws.table<TCentCFG_Manage>().Label5());
 }
 
 void TMainPages::buildVpnPage() {
-    QWidget* page = m_pages[VpnPage];
+    QWidget* page = this->page(QStringLiteral("vpnHeads"));
     newView(page, QStringLiteral("AdvStringGrid_VPNHead"));
     auto* row = new QHBoxLayout;
     m_vpnText = new QLineEdit(page);
@@ -50,19 +50,19 @@ void TMainPages::buildVpnPage() {
     }
     static_cast<QVBoxLayout*>(page->layout())->addLayout(row);
     connect(m_vpnText, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_ws.vpnHeads().Edit_VPNCaps = text;
+        m_ws.table<TVpnHeadTable>().Edit_VPNCaps = text;
         m_ws.changes().markModified();
     });
     connect(m_vpnButtons[0], &QPushButton::clicked, this,
-            [this] { m_ws.vpnHeads().Button_VPNCaps_TextToGridClick(); });
+            [this] { m_ws.table<TVpnHeadTable>().Button_VPNCaps_TextToGridClick(); });
     connect(m_vpnButtons[1], &QPushButton::clicked, this, [this] {
-        m_ws.vpnHeads().Button_VPNCaps_GirdToTextClick();
+        m_ws.table<TVpnHeadTable>().Button_VPNCaps_GirdToTextClick();
         refreshVpnPage();
     });
 }
 
 void TMainPages::refreshVpnPage() {
-    const QString& text = m_ws.vpnHeads().Edit_VPNCaps;
+    const QString& text = m_ws.table<TVpnHeadTable>().Edit_VPNCaps;
     if (m_vpnText->text() != text) m_vpnText->setText(text);
 }
 

@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 void TMainPages::buildPortPage() {
-    QWidget* page = m_pages[PortPage];
+    QWidget* page = this->page(QStringLiteral("ports"));
     auto* top = new QHBoxLayout;
     m_portFilterLabel = new QLabel(page);
     m_portFilter = new QComboBox(page);
@@ -40,13 +40,13 @@ void TMainPages::buildPortPage() {
     top->addWidget(m_portSaveAs);
     connect(m_portOpen, &QPushButton::clicked, this, [this] {
         const QString file = m_ui.openFileDialog(str(88), QStringLiteral("CSV(*.csv)|*.csv"), QString());
-        if (!file.isEmpty()) m_ws.ports().TP_LoadCsv(file);
+        if (!file.isEmpty()) m_ws.table<TPortTable>().TP_LoadCsv(file);
         refresh();
     });
     connect(m_portSaveAs, &QPushButton::clicked, this, [this] {
         const QString file =
             m_ui.saveFileDialog(str(6), QStringLiteral("CSV(*.csv)|*.csv"), QStringLiteral("csv"), QString());
-        if (!file.isEmpty()) m_ws.ports().TP_Save2Csv(file);
+        if (!file.isEmpty()) m_ws.table<TPortTable>().TP_Save2Csv(file);
     });
     static_cast<QVBoxLayout*>(page->layout())->addLayout(top);
     TGridView* v = newView(page, QStringLiteral("AdvStringGrid1"));
@@ -72,12 +72,12 @@ void TMainPages::buildPortPage() {
     connect(v->gridModel(), &TGridModel::layoutRefreshed, this, [this] { updatePortLabels(); });
     connect(m_portFilter, &QComboBox::activated, this, [this, v](int i) {
         if (m_refreshing) return;
-        m_ws.ports().portType_TeSComboBoxChange(i);
+        m_ws.table<TPortTable>().portType_TeSComboBoxChange(i);
         v->setFocus();
     });
     m_numbering = new Form_TPRecordPaste(m_ws, m_window);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index == PortPage) fillPortLabels();
+        if (m_tabs->widget(index) == this->page(QStringLiteral("ports"))) fillPortLabels();
     });
 }
 
@@ -92,7 +92,7 @@ void TMainPages::fillPortLabels() {
     if (!m_bound) return;
     // The labels follow the row under the cursor; a library just opened or a page just shown has
     // not moved it, so they are filled for the cursor's row as it stands.
-    TPortTable& ports = m_ws.ports();
+    TPortTable& ports = m_ws.table<TPortTable>();
     TGridView* v = view(QStringLiteral("AdvStringGrid1"));
     int row = ports.grid().curRow();
     if (row < 1 && v->gridModel()->rowCount() > 0) {
@@ -105,7 +105,7 @@ void TMainPages::fillPortLabels() {
 
 void TMainPages::updatePortLabels() {
     if (!m_bound) return;
-    TPortTable& ports = m_ws.ports();
+    TPortTable& ports = m_ws.table<TPortTable>();
     const int row = ports.grid().curRow();
     if (row >= 1 && row < ports.grid().rowCount()) ports.AdvStringGrid1RowChanging(row, row);
     const QStringList& texts = ports.currentPortLabels();
@@ -115,25 +115,25 @@ void TMainPages::updatePortLabels() {
 
 void TMainPages::updatePortMenu() {
     if (!m_bound) return;
-    const bool canPaste = m_ws.ports().copyBuffer().canPaste();
+    const bool canPaste = m_ws.table<TPortTable>().copyBuffer().canPaste();
     m_actPaste->setEnabled(canPaste);
     m_actPasteNum->setEnabled(canPaste);
 }
 
 void TMainPages::copyPortRow() {
     TGridView* v = view(QStringLiteral("AdvStringGrid1"));
-    m_ws.ports().grid().setCursor(v->currentGridCol(), v->currentGridRow());
-    m_ws.ports().copyBuffer().TP_RecCopy_N1Click();
+    m_ws.table<TPortTable>().grid().setCursor(v->currentGridCol(), v->currentGridRow());
+    m_ws.table<TPortTable>().copyBuffer().TP_RecCopy_N1Click();
     updatePortMenu();
 }
 
 void TMainPages::pastePortRows() {
     TGridView* v = view(QStringLiteral("AdvStringGrid1"));
-    m_ws.ports().copyBuffer().TP_RecV_N2Click(v->selectedGridRows());
+    m_ws.table<TPortTable>().copyBuffer().TP_RecV_N2Click(v->selectedGridRows());
 }
 
 void TMainPages::batchPastePorts() {
-    TPortCopyBuffer& buf = m_ws.ports().copyBuffer();
+    TPortCopyBuffer& buf = m_ws.table<TPortTable>().copyBuffer();
     TPortNumberingValues* values = buf.TP_RecVAutoNum_N9Click(view(QStringLiteral("AdvStringGrid1"))->selectedGridRows());
     if (!values) return;
     if (m_numbering->run(*values)) buf.Confirm_TeButtonClick(*values);
@@ -141,5 +141,5 @@ void TMainPages::batchPastePorts() {
 
 void TMainPages::deletePortRows() {
     TGridView* v = view(QStringLiteral("AdvStringGrid1"));
-    m_ws.ports().copyBuffer().N4Click(v->selectedGridRows());
+    m_ws.table<TPortTable>().copyBuffer().N4Click(v->selectedGridRows());
 }

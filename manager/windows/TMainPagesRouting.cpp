@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 void TMainPages::buildRoutePage() {
-    QWidget* page = m_pages[RoutePage];
+    QWidget* page = this->page(QStringLiteral("routes"));
     auto* split = new QSplitter(page);
     page->layout()->addWidget(split);
     auto* groups = newView(split, QStringLiteral("RtnGrp_AdvStringGrid"));
@@ -48,20 +48,20 @@ void TMainPages::buildRoutePage() {
         if (routes->currentGridRow() != routes->grid()->curRow()) showGridCursor(routes);
     });
     connect(m_routeButtons[0], &QPushButton::clicked, this, [this, routes] {
-        m_ws.routes().TeSpeedButton3Click();
+        m_ws.table<TRouteTable>().TeSpeedButton3Click();
         showGridCursor(routes);
     });
     connect(m_routeButtons[1], &QPushButton::clicked, this, [this, routes] {
-        m_ws.routes().TeSpeedButton4Click();
+        m_ws.table<TRouteTable>().TeSpeedButton4Click();
         showGridCursor(routes);
     });
     connect(m_routeButtons[2], &QPushButton::clicked, this,
-            [this] { m_ws.routes().routeGrid().clearFilter(); });
-    connect(m_routeButtons[3], &QPushButton::clicked, this, [this] { m_ws.routes().tefxButton9Click(); });
+            [this] { m_ws.table<TRouteTable>().routeGrid().clearFilter(); });
+    connect(m_routeButtons[3], &QPushButton::clicked, this, [this] { m_ws.table<TRouteTable>().tefxButton9Click(); });
 }
 
 void TMainPages::buildServicePage() {
-    QWidget* page = m_pages[ServicePage];
+    QWidget* page = this->page(QStringLiteral("srvClasses"));
     m_serviceRestore = new QPushButton(page);
     m_serviceRestore->setObjectName(QStringLiteral("tefxButton10"));
     auto* top = new QHBoxLayout;
@@ -81,22 +81,22 @@ void TMainPages::buildServicePage() {
     connect(classes, &TGridView::gridCursorChanged, this, [entries] {
         if (entries->currentGridRow() != entries->grid()->curRow()) showGridCursor(entries);
     });
-    connect(m_serviceRestore, &QPushButton::clicked, this, [this] { m_ws.srvClasses().tefxButton10Click(); });
+    connect(m_serviceRestore, &QPushButton::clicked, this, [this] { m_ws.table<TSrvClassTable>().tefxButton10Click(); });
     entries->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* del = new QAction(entries);
     del->setObjectName(QStringLiteral("N5"));
-    connect(del, &QAction::triggered, this, [this] { m_ws.srvClasses().N5Click(); });
+    connect(del, &QAction::triggered, this, [this] { m_ws.table<TSrvClassTable>().N5Click(); });
     entries->addAction(del);
     // The class grid's menu empties the class under the cursor.
     classes->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* delClass = new QAction(classes);
     delClass->setObjectName(QStringLiteral("N_SrvClass_Delete"));
-    connect(delClass, &QAction::triggered, this, [this] { m_ws.srvClasses().N_SrvClass_DeleteClick(); });
+    connect(delClass, &QAction::triggered, this, [this] { m_ws.table<TSrvClassTable>().N_SrvClass_DeleteClick(); });
     classes->addAction(delClass);
 }
 
 void TMainPages::buildRadioRoutePage() {
-    QWidget* page = m_pages[RadioRoutePage];
+    QWidget* page = this->page(QStringLiteral("radioRoutes"));
     auto* lay = static_cast<QVBoxLayout*>(page->layout());
     for (QLabel*& l : m_radioLabels)
         l = new QLabel(page);
@@ -117,11 +117,11 @@ void TMainPages::buildRadioRoutePage() {
     // follows it, so the next delete removes the route the user sees under the cursor.
     TGridView* grid = view(QStringLiteral("AdvStringGrid_RadioRoute"));
     connect(m_radioButtons[0], &QPushButton::clicked, this, [this, grid] {
-        m_ws.radioRoutes().tefxButton2Click();
+        m_ws.table<TRadioRouteTable>().tefxButton2Click();
         showGridCursor(grid);
     });
     connect(m_radioButtons[1], &QPushButton::clicked, this, [this, grid] {
-        m_ws.radioRoutes().tefxButton6Click();
+        m_ws.table<TRadioRouteTable>().tefxButton6Click();
         showGridCursor(grid);
     });
 
@@ -135,11 +135,11 @@ void TMainPages::buildRadioRoutePage() {
         connect(e, &QLineEdit::textEdited, this, [this, i](const QString& text) {
             // The table refuses the change without the configuration-edit right; the field then
             // shows what the table holds.
-            if (!m_ws.radioRoutes().setRadioRouteClass(i, text))
-                m_radioClasses[i]->setText(m_ws.radioRoutes().radioRouteClass(i));
+            if (!m_ws.table<TRadioRouteTable>().setRadioRouteClass(i, text))
+                m_radioClasses[i]->setText(m_ws.table<TRadioRouteTable>().radioRouteClass(i));
             else
                 m_ws.changes().markModified();
-            m_radioClassValue->setText(m_ws.radioRoutes().RADR_GetRadioRouteClassFromEdits());
+            m_radioClassValue->setText(m_ws.table<TRadioRouteTable>().RADR_GetRadioRouteClassFromEdits());
         });
     }
     m_radioClassValue = new QLineEdit(page);
@@ -151,7 +151,7 @@ void TMainPages::buildRadioRoutePage() {
 }
 
 void TMainPages::refreshRadioRoutePage() {
-    const TRadioRouteTable& radio = m_ws.radioRoutes();
+    const TRadioRouteTable& radio = m_ws.table<TRadioRouteTable>();
     for (int i = 0; i < TRadioRouteTable::kClassFields; ++i)
         if (m_radioClasses[i]->text() != radio.radioRouteClass(i))
             m_radioClasses[i]->setText(radio.radioRouteClass(i));
@@ -160,7 +160,7 @@ void TMainPages::refreshRadioRoutePage() {
 
 void TMainPages::applyRadioRouteRights() {
     // The class fields and the add and delete buttons follow the configuration-edit right.
-    const bool enabled = m_ws.radioRoutes().controlsEnabled();
+    const bool enabled = m_ws.table<TRadioRouteTable>().controlsEnabled();
     for (QPushButton* b : m_radioButtons)
         b->setEnabled(enabled);
     for (QLineEdit* e : m_radioClasses)

@@ -121,7 +121,7 @@ TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
     // The remote-maintenance control and the session that drives it.
     // The session words the control's warnings and shows them.
     m_mtc = new dudor(this);
-    m_session = new TDeviceSession(m_ws, *m_mtc, this);
+    m_session = new TDeviceSession(m_ws.deviceSessionParts(), *m_mtc, this);
     m_pages->setSession(m_session);
     m_login = new TLogin_Form(m_ws, this);
     connect(m_login, &TLogin_Form::loginRequested, m_session,
@@ -137,8 +137,8 @@ TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
         if (ok && task >= TDeviceSession::DownloadA && task < TDeviceSession::DownloadA + 4) {
             const TManage_DataLib& lib = m_ws.dataLib();
             const QString text = str(1604).arg(QChar('A' + task - TDeviceSession::DownloadA),
-                                               QDir::toNativeSeparators(lib.slotDir(lib.LibName)));
-            m_ui.statusWorded([this, task, dir = QDir::toNativeSeparators(lib.slotDir(lib.LibName))] {
+                                               QDir::toNativeSeparators(lib.slotDir(lib.opened().slot)));
+            m_ui.statusWorded([this, task, dir = QDir::toNativeSeparators(lib.slotDir(lib.opened().slot))] {
                 return str(1604).arg(QChar('A' + task - TDeviceSession::DownloadA), dir);
             });
             m_ui.info(text);
@@ -290,7 +290,7 @@ void TMain_Form::buildToolBar() {
 void TMain_Form::buildEditMenu() {
     m_undo = new TGridUndo(m_ws.changes(), this);
     // A record paste stores the copied port's passwords for the ports it fills.
-    TPortPasswordStore& passwords = m_ws.ports().passwordStore();
+    TPortPasswordStore& passwords = m_ws.table<TPortTable>().passwordStore();
     m_undo->steps().watchState({[&passwords] { return passwords.values(); },
                                 [&passwords](const QVector<QString>& v) { passwords.setValues(v); }});
     auto* menu = new QMenu(this);

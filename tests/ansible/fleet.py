@@ -1,7 +1,9 @@
 # Simulated switches and ansible-playbook runs for the zirar.switch collection tests and the fleet
 # bench: each switch is a zvswitch-sim process on a loopback port of its own, with a root folder
 # holding the sample library in slot A.
+import functools
 import hashlib
+import json
 import os
 import resource
 import shutil
@@ -13,8 +15,6 @@ import time
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 COLLECTIONS = os.path.join(SOURCE, "ansible")
 SAMPLE = os.path.join(SOURCE, "install", "Data", "local_libA")
-SLOT_FILES = ["TP.csv", "Fun.csv", "Rtn.csv", "Srv.csv", "OFC.csv", "Pwd.csv", "siptp.csv"]
-SHARED_FILES = ["Sys.cfg", "hivr.cfg", "RADR.csv", "Skip.csv", "ABD.csv", "centcfg.csv", "IPMAC.csv"]
 # The simulators' password: long enough that Ansible, which masks a no_log value wherever it occurs
 # in a result, never finds it inside a path or a message by chance.
 PASSWORD = "sim-secret-5317"
@@ -25,11 +25,27 @@ def tool(name):
     return os.environ.get(name.upper().replace("-", "_")) or shutil.which(name)
 
 
+@functools.lru_cache(maxsize=None)
+def library_files():
+    """The files the switch keeps of a library, as zvctl's catalogue lists them: the ones in a
+    slot's folder and the ones shared by every slot, by their names in the sample."""
+    listing = subprocess.run([tool("zvctl"), "--json", "catalogue"], check=True, capture_output=True,
+                             text=True).stdout
+    kept = {"slot": [], "shared": []}
+    for line in listing.splitlines():
+        row = json.loads(line)
+        names = kept.get(row["onSwitch"])
+        if names is not None and row["file"] not in names:
+            names.append(row["file"])
+    return kept["slot"], kept["shared"]
+
+
 def put_sample(root, slot="lib_a"):
     os.makedirs(os.path.join(root, slot), exist_ok=True)
-    for f in SLOT_FILES:
+    slot_files, shared_files = library_files()
+    for f in slot_files:
         shutil.copyfile(os.path.join(SAMPLE, f), os.path.join(root, slot, f))
-    for f in SHARED_FILES:
+    for f in shared_files:
         shutil.copyfile(os.path.join(SAMPLE, f), os.path.join(root, f))
 
 

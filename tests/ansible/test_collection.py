@@ -322,7 +322,7 @@ class Collection(unittest.TestCase):
                             os.path.join(s.root, "lib_a", "TP.csv"))
         copies = os.path.join(self.dir, "copies", "sw")
         os.makedirs(os.path.join(copies, "A"))
-        for f in fleet.SLOT_FILES + fleet.SHARED_FILES:
+        for f in sum(fleet.library_files(), []):
             shutil.copyfile(os.path.join(fleet.SAMPLE, f), os.path.join(copies, "A", f))
         # A file of the user's in the slot's folder, bigger than the file-size limit below.
         with open(os.path.join(copies, "A", "notes.txt"), "wb") as f:

@@ -85,8 +85,9 @@ TEST_F(LibraryFixture, ExportingTwiceIntoOneArchiveKeepsOneDeflatedEntryPerName)
         EXPECT_FALSE(e.name.contains(QLatin1Char('/'))) << e.name.toStdString();
         EXPECT_EQ(e.method, ZIP_CM_DEFLATE) << e.name.toStdString();
     }
-    EXPECT_EQ(entries.size(), 14);
-    EXPECT_EQ(names.size(), 14);
+    // Every file the sample holds, once.
+    EXPECT_EQ(entries.size(), catalogue().archiveList().size());
+    EXPECT_EQ(names.size(), catalogue().archiveList().size());
     EXPECT_FALSE(ui.progressVisible);
     EXPECT_TRUE(ui.progressTitles.value(0).startsWith(ws->str(636)));
     EXPECT_TRUE(ui.progressPositions.contains(100));
@@ -105,7 +106,7 @@ TEST_F(LibraryFixture, ExportedLibraryImportsIntoTheSameTables) {
     ASSERT_TRUE(lib().openLibFromDir(sample()));
     ASSERT_TRUE(lib().importLib(archive));
     EXPECT_EQ(portField(5, kUserName), QStringLiteral("导出测试"));
-    EXPECT_EQ(lib().LocalLibName, lib().stagingDir());
+    EXPECT_EQ(lib().opened().folder, lib().stagingDir());
     const QString again = tmp(QStringLiteral("again/"));
     QDir().mkpath(again);
     ASSERT_TRUE(lib().saveLibtoDir(again));
@@ -120,16 +121,16 @@ TEST_F(LibraryFixture, ImportLeavesNothingOfThePreviousLibraryInTheStagingFolder
     ASSERT_TRUE(lib().openLibFromDir(sample()));
     // The staging folder holds a whole library from an earlier export.
     ASSERT_TRUE(lib().exportLib(tmp(QStringLiteral("full.ipzip"))));
-    ASSERT_FALSE(ws->prefixes().grid().cell(1, 1).isEmpty());
+    ASSERT_FALSE(ws->table<TPrefixTable>().grid().cell(1, 1).isEmpty());
 
     const QString lean = tmp(QStringLiteral("lean.ipzip"));
     makeZip(lean, sampleEntries(sample(), {"OFC.csv", "hivr.cfg", "IPMAC.csv", "Pwd.csv"}));
     ui.reset();
     ASSERT_TRUE(lib().importLib(lean));
-    EXPECT_TRUE(ws->prefixes().grid().cell(1, 1).isEmpty());
-    EXPECT_TRUE(ws->sysCfg().hivrLines.isEmpty());
-    EXPECT_TRUE(LibTest::column(ws->trustList().AdvStringGrid_TrustList(), 1).join(QString()).isEmpty());
-    EXPECT_TRUE(LibTest::column(ws->authPwd().AdvStringGrid_AuthPwd(), 2).join(QString()).isEmpty());
+    EXPECT_TRUE(ws->table<TPrefixTable>().grid().cell(1, 1).isEmpty());
+    EXPECT_TRUE(ws->table<TSysCfgFile>().hivrLines.isEmpty());
+    EXPECT_TRUE(LibTest::column(ws->table<TTrustListTable>().AdvStringGrid_TrustList(), 1).join(QString()).isEmpty());
+    EXPECT_TRUE(LibTest::column(ws->table<TAuthPwdTable>().AdvStringGrid_AuthPwd(), 2).join(QString()).isEmpty());
 
     // A mandatory file the archive lacks is reported as missing, not taken from an earlier library.
     const QString noPorts = tmp(QStringLiteral("noports.ipzip"));
@@ -190,7 +191,7 @@ TEST_F(LibraryFixture, UnreadableArchiveIsReportedAndChangesNothing) {
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].kind, IUserInterface::MsgKind::Error);
     EXPECT_EQ(ws->caption(), caption);
-    EXPECT_EQ(lib().LocalLibName, sample());
+    EXPECT_EQ(lib().opened().folder, sample());
     EXPECT_FALSE(ui.progressVisible);
 }
 
@@ -262,7 +263,7 @@ TEST_F(LibraryFixture, ExportAndImportAskForTheArchiveAndStopWhenCancelled) {
     EXPECT_TRUE(QFile::exists(archive));
     ui.nextFiles.enqueue(archive);
     EXPECT_TRUE(lib().importLib());
-    EXPECT_EQ(lib().LocalLibName, lib().stagingDir());
+    EXPECT_EQ(lib().opened().folder, lib().stagingDir());
 }
 
 TEST_F(LibraryFixture, ExportIsRefusedWithoutALibraryAndWithWanAndLanInOneSegment) {

@@ -98,7 +98,7 @@ TEST_F(CheckWording, HostParametersMissingFromSysCfgAreNoFinding) {
     EXPECT_TRUE(found.isEmpty()) << listing(found).toStdString();
 
     // A value sys.cfg holds and the dictionary refuses.
-    TStringGrid& list = ws->hostParams().AdvStringGrid_SysCfg();
+    TStringGrid& list = ws->table<TSYSCFG_Manage>().AdvStringGrid_SysCfg();
     int ipRow = -1;
     for (int r = 1; r < list.rowCount() && ipRow < 0; ++r)
         if (list.cell(DictValueCheck::ColDataType, r) == QLatin1String("IP")) ipRow = r;
@@ -134,9 +134,9 @@ TEST_F(CheckWording, TheProgramsOwnValuesPassItsCheck) {
     // The sample without its optional files: the program fills them in.
     const QString noOptional = sampleCopy(QStringLiteral("mandatory"));
     QStringList mandatory;
-    for (const TLibraryFileRow& r : TLibraryCatalogue::rows())
+    for (const TLibraryFileRow& r : catalogue().rows())
         if (r.folderMissing == TLibraryFileRow::Missing::Mandatory) mandatory << QString::fromLatin1(r.saveName);
-    for (const TLibraryFileRow& r : TLibraryCatalogue::rows())
+    for (const TLibraryFileRow& r : catalogue().rows())
         if (!mandatory.contains(QString::fromLatin1(r.saveName)))
             QFile::remove(noOptional + QString::fromLatin1(r.saveName));
     ASSERT_TRUE(lib().openLibFromDir(noOptional)) << ui.messageTexts().join('\n').toStdString();
@@ -146,7 +146,7 @@ TEST_F(CheckWording, TheProgramsOwnValuesPassItsCheck) {
     // the host parameters.
     const QString bare = tmp(QStringLiteral("bare/"));
     QDir().mkpath(bare);
-    for (const TLibraryFileRow& r : TLibraryCatalogue::rows())
+    for (const TLibraryFileRow& r : catalogue().rows())
         if (r.folderMissing == TLibraryFileRow::Missing::Mandatory) {
             const QString name = QString::fromLatin1(r.saveName);
             QFile::copy(empty + name, bare + name);
@@ -158,7 +158,7 @@ TEST_F(CheckWording, TheProgramsOwnValuesPassItsCheck) {
     // Each port type picked on an empty port of a library with its service classes, with the
     // defaults the pick fills in.
     ASSERT_TRUE(lib().openLibFromDir(noOptional));
-    TPortTable& ports = ws->ports();
+    TPortTable& ports = ws->table<TPortTable>();
     const QStringList types = ports.AdvStringGrid1GetEditorType(1, 200).items;
     ASSERT_FALSE(types.isEmpty());
     for (int i = 0; i < types.size(); ++i) {
@@ -180,7 +180,7 @@ TEST_F(CheckWording, SeverityFollowsWhatTheFileCanHold) {
     startWorkspace(1);
     const QString folder = sampleCopy(QStringLiteral("site"));
     ASSERT_TRUE(lib().openLibFromDir(folder));
-    TPortTable& ports = ws->ports();
+    TPortTable& ports = ws->table<TPortTable>();
     int alu = -1;
     for (int r = 1; r < ports.grid().rowCount() && alu < 0; ++r)
         if (ports.vocabulary().typeCode(ports.grid().cell(1, r)) == TPType::ALU) alu = r;

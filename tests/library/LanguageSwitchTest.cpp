@@ -69,9 +69,9 @@ TEST_F(LanguageSwitch, KeepsUnsavedEditsTheLibrarysPlaceAndTheCursor) {
     startWorkspace(0);
     const QString dir = sampleCopy(QStringLiteral("lib"));
     ASSERT_TRUE(lib().openLibFromDir(dir));
-    TPortTable& ports = ws->ports();
+    TPortTable& ports = ws->table<TPortTable>();
     ASSERT_TRUE(pickItem(ports.grid(), 1, 181, TPType::ALU));
-    TRouteTable& rt = ws->routes();
+    TRouteTable& rt = ws->table<TRouteTable>();
     ASSERT_TRUE(editCell(rt.groupGrid(), 1, 7, QStringLiteral("夜间")));
     setPortField(3, kUserName, QStringLiteral("张三"));
     ports.grid().setCursor(5, 181);
@@ -84,7 +84,7 @@ TEST_F(LanguageSwitch, KeepsUnsavedEditsTheLibrarysPlaceAndTheCursor) {
     EXPECT_EQ(rt.groupGrid().cell(1, 7), QStringLiteral("夜间"));
     EXPECT_EQ(portField(3, kUserName), QStringLiteral("张三"));
     EXPECT_TRUE(ws->changes().isModified());
-    EXPECT_EQ(lib().LocalLibName, dir);
+    EXPECT_EQ(lib().opened().folder, dir);
     EXPECT_NE(ws->caption(), caption);
     EXPECT_TRUE(ws->caption().endsWith(ws->str(582) + dir)) << ws->caption().toStdString();
     EXPECT_EQ(ports.grid().curRow(), 181);
@@ -118,5 +118,5 @@ TEST_F(LanguageSwitch, ALibraryThatMustNotBeSavedChangesLanguageToo) {
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messageTexts().join('\n').toStdString();
     EXPECT_EQ(portField(2, kUserName), QStringLiteral("Only on screen"));
     EXPECT_EQ(portField(1, kPortType), ws->str(131));
-    EXPECT_EQ(lib().LocalLibName, sample());
+    EXPECT_EQ(lib().opened().folder, sample());
 }

@@ -105,9 +105,9 @@ TEST_F(LibraryAuditTest, EachRuleFindsTheFaultOfItsFixture) {
         for (const QString& m : f.mentions)
             EXPECT_TRUE(a.message.contains(m)) << a.message.toStdString();
         if (*f.col) {
-            const TStringGrid* g = a.table == "TP.csv"    ? &ws->ports().grid()
-                                   : a.table == "Srv.csv" ? &ws->srvClasses().entryGrid()
-                                                          : &ws->prefixes().grid();
+            const TStringGrid* g = a.table == "TP.csv"    ? &ws->table<TPortTable>().grid()
+                                   : a.table == "Srv.csv" ? &ws->table<TSrvClassTable>().entryGrid()
+                                                          : &ws->table<TPrefixTable>().grid();
             EXPECT_TRUE(g->cell(a.col, 0).contains(QLatin1String(f.col))) << g->cell(a.col, 0).toStdString();
         }
     }
@@ -116,13 +116,13 @@ TEST_F(LibraryAuditTest, EachRuleFindsTheFaultOfItsFixture) {
 // A route code's "X" stands for any digit; the outside-line code is meant to lead into the routes.
 TEST_F(LibraryAuditTest, RouteWildcardsCollideWithEveryFeatureTheyCover) {
     openWithFault(QStringLiteral("feature_code_taken_by_route"));
-    TRouteTable& rt = ws->routes();
+    TRouteTable& rt = ws->table<TRouteTable>();
     TStringGrid& routes = rt.routeGrid();
     for (int r = 1; r < routes.rowCount(); ++r)
         if (routes.cell(rt.fieldCol(4), r) == QLatin1String("*55")) routes.setCell(rt.fieldCol(4), r, "#X");
     QStringList codes;
     for (const TAuditFinding& f : TLibraryAudit::run(*ws))
-        codes << ws->functions().grid().cell(1, f.row);
+        codes << ws->table<TFunctionTable>().grid().cell(1, f.row);
     EXPECT_EQ(codes, (QStringList{"#0", "#1"}));
 }
 
@@ -130,7 +130,7 @@ TEST_F(LibraryAuditTest, RouteWildcardsCollideWithEveryFeatureTheyCover) {
 // port's type undefined; values outside 1..16 are the port table's own finding.
 TEST_F(LibraryAuditTest, PortSipTypeMissingFromTheSipTypes) {
     ASSERT_TRUE(lib().openLibFromDir(sample()));
-    ws->sipTypes().AdvStringGrid_SIPType().setRowCount(9);
+    ws->table<TSIPType_Manage>().AdvStringGrid_SIPType().setRowCount(9);
     setPortField(60, TPField::SIPType, QStringLiteral("12"));
     setPortField(61, TPField::SIPType, QStringLiteral("8"));
     setPortField(62, TPField::SIPType, QStringLiteral("17"));
@@ -148,7 +148,7 @@ TEST_F(LibraryAuditTest, DirectRouteClassNotDefined) {
     cfg.replace("RADIO_LONG_DISTANCE_SRVCLS=", "RADIO_LONG_DISTANCE_SRVCLS=3,,9");
     writeFile(dir + "Sys.cfg", cfg);
     ASSERT_TRUE(lib().openLibFromDir(dir));
-    ASSERT_EQ(ws->radioRoutes().radioRouteClass(2), QStringLiteral("9"));
+    ASSERT_EQ(ws->table<TRadioRouteTable>().radioRouteClass(2), QStringLiteral("9"));
     const auto findings = TLibraryAudit::run(*ws);
     ASSERT_EQ(findings.size(), 1) << listing(findings);
     EXPECT_EQ(findings[0].row, 3);
@@ -170,7 +170,7 @@ TEST_F(LibraryAuditTest, DirectRouteClassNotDefined) {
 // is gone after a save and an open, and the check says so beforehand.
 TEST_F(LibraryAuditTest, NamedClassWithoutEntriesIsLostOnSaveAndSaidSo) {
     ASSERT_TRUE(lib().openLibFromDir(sample()));
-    TSrvClassTable& srv = ws->srvClasses();
+    TSrvClassTable& srv = ws->table<TSrvClassTable>();
     const TStringGrid& entries = srv.entryGrid();
     QSet<int> used;
     for (int r = 1; r < entries.rowCount(); ++r)
@@ -198,7 +198,7 @@ TEST_F(LibraryAuditTest, NamedClassWithoutEntriesIsLostOnSaveAndSaidSo) {
     const QString dir = sampleCopy(QStringLiteral("saved"));
     ASSERT_TRUE(lib().saveLibtoDir(dir));
     ASSERT_TRUE(lib().openLibFromDir(dir));
-    EXPECT_TRUE(ws->srvClasses().classGrid().cell(1, row).isEmpty());
+    EXPECT_TRUE(ws->table<TSrvClassTable>().classGrid().cell(1, row).isEmpty());
     EXPECT_TRUE(ws->validateLibrary().isEmpty());
 }
 
@@ -208,12 +208,12 @@ TEST_F(LibraryAuditTest, NamedClassWithoutEntriesIsLostOnSaveAndSaidSo) {
 TEST_F(LibraryAuditTest, FeatureCodeCollidingWithAPortNumber) {
     ASSERT_TRUE(lib().openLibFromDir(sample()));
     TFunctionTable::FunctionCode feature;
-    for (const TFunctionTable::FunctionCode& f : ws->functions().functionCodes())
+    for (const TFunctionTable::FunctionCode& f : ws->table<TFunctionTable>().functionCodes())
         if (f.row != TFunctionTable::kDigitFirstRow && f.code.trimmed().size() >= 2 && feature.row == 0)
             feature = f;
     ASSERT_GT(feature.row, 0);
     const QString code = feature.code.trimmed();
-    TPortTable& ports = ws->ports();
+    TPortTable& ports = ws->table<TPortTable>();
     const int numberCol = ports.sysCol(TPField::telNos);
     int port = 1;
     while (port <= TPortTable::kPortCount && ports.grid().cell(numberCol, port).isEmpty())
@@ -239,7 +239,7 @@ TEST_F(LibraryAuditTest, FeatureCodeCollidingWithAPortNumber) {
     bool found = false;
     for (const TAuditFinding& f : findings) {
         EXPECT_EQ(f.refTable, QStringLiteral("TP.csv")) << f.message.toStdString();
-        const QString other = ws->functions().grid().cell(1, f.row).trimmed();
+        const QString other = ws->table<TFunctionTable>().grid().cell(1, f.row).trimmed();
         EXPECT_TRUE(other.startsWith(shorter)) << f.message.toStdString();
         found = found || f.row == feature.row;
     }
@@ -251,10 +251,10 @@ TEST_F(LibraryAuditTest, FeatureCodeCollidingWithAPortNumber) {
 TEST_F(LibraryAuditTest, OutsideLineCodeAgainstAPortNumberIsOneFinding) {
     ASSERT_TRUE(lib().openLibFromDir(sample()));
     QString outside;
-    for (const TFunctionTable::FunctionCode& f : ws->functions().functionCodes())
+    for (const TFunctionTable::FunctionCode& f : ws->table<TFunctionTable>().functionCodes())
         if (f.row == TFunctionTable::kDigitFirstRow) outside = f.code.trimmed();
     ASSERT_FALSE(outside.isEmpty());
-    TPortTable& ports = ws->ports();
+    TPortTable& ports = ws->table<TPortTable>();
     const int numberCol = ports.sysCol(TPField::telNos);
     ports.grid().setCell(numberCol, 1, outside + QStringLiteral("0017"));
     const auto findings = TLibraryAudit::run(*ws);

@@ -121,12 +121,12 @@ TEST_F(LibraryDiffTest, SampleAgainstItselfAndAgainstItsOwnSaveIsEmpty) {
     EXPECT_TRUE(diff(sample(), sampleCopy("same")).isEmpty());
     // The save renumbers routes, rewrites every file and stores passwords with fresh nonces.
     ASSERT_TRUE(ws->dataLib().openLibFromDir(sample()));
-    ws->ports().grid().setCell(ws->ports().sysCol(TPField::pwd), 4, QStringLiteral("4321"));
+    ws->table<TPortTable>().grid().setCell(ws->table<TPortTable>().sysCol(TPField::pwd), 4, QStringLiteral("4321"));
     const QString saved = tmp("saved/");
     QDir().mkpath(saved);
     ASSERT_TRUE(ws->dataLib().saveLibtoDir(saved));
     // The same password typed again is stored with another nonce.
-    ws->ports().grid().setCell(ws->ports().sysCol(TPField::pwd), 4, QStringLiteral("4321"));
+    ws->table<TPortTable>().grid().setCell(ws->table<TPortTable>().sysCol(TPField::pwd), 4, QStringLiteral("4321"));
     const QString again = tmp("again/");
     QDir().mkpath(again);
     ASSERT_TRUE(ws->dataLib().saveLibtoDir(again));

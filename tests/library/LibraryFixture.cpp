@@ -69,6 +69,17 @@ void LibraryFixture::startWorkspace(int langId) {
     ws->start();
 }
 
+const TLibraryCatalogue& LibraryFixture::catalogue() {
+    if (ws) return ws->registry().catalogue();
+    if (!m_tablesOnly) {
+        TWorkspace::Options options;
+        options.programDir = program();
+        options.secrets = &secrets;
+        m_tablesOnly = std::make_unique<TWorkspace>(ui, options);
+    }
+    return m_tablesOnly->registry().catalogue();
+}
+
 QString LibraryFixture::sampleCopy(const QString& name) {
     const QString dir = tmp(name) + QStringLiteral("/");
     LibTest::copyDir(sample(), dir);
@@ -76,15 +87,15 @@ QString LibraryFixture::sampleCopy(const QString& name) {
 }
 
 QString LibraryFixture::portField(int port, int fieldID) {
-    return ws->ports().grid().cell(ws->ports().sysCol(fieldID), port);
+    return ws->table<TPortTable>().grid().cell(ws->table<TPortTable>().sysCol(fieldID), port);
 }
 
 void LibraryFixture::setPortField(int port, int fieldID, const QString& text) {
-    ws->ports().grid().setCell(ws->ports().sysCol(fieldID), port, text);
+    ws->table<TPortTable>().grid().setCell(ws->table<TPortTable>().sysCol(fieldID), port, text);
 }
 
 void LibraryFixture::putWanLanInOneSegment() {
-    TStringGrid& list = ws->centCfg().AdvStringGrid_centCfg_List();
+    TStringGrid& list = ws->table<TCentCFG_Manage>().AdvStringGrid_centCfg_List();
     QString wan;
     for (int r = 1; r < list.rowCount(); ++r)
         if (list.cell(0, r) == QLatin1String("8")) wan = list.cell(7, r);
@@ -92,5 +103,5 @@ void LibraryFixture::putWanLanInOneSegment() {
     const QString lan = wan.section(QLatin1Char('.'), 0, 2) + QStringLiteral(".250");
     for (int r = 1; r < list.rowCount(); ++r)
         if (list.cell(0, r) == QLatin1String("18")) list.setCell(7, r, lan);
-    ASSERT_TRUE(ws->centCfg().isValidWanLanIP());
+    ASSERT_TRUE(ws->table<TCentCFG_Manage>().isValidWanLanIP());
 }

@@ -47,6 +47,9 @@ protected:
     QString sampleCopy(const QString& name);
 
     TManage_DataLib& lib() { return ws->dataLib(); }
+    // The library's files, from the registered tables (of the started workspace, or else of one
+    // made for it on the program folder).
+    const TLibraryCatalogue& catalogue();
     // The port grid's text of a field (by field ID) in a port row.
     QString portField(int port, int fieldID);
     void setPortField(int port, int fieldID, const QString& text);
@@ -57,4 +60,7 @@ protected:
     TRecordingUi ui;
     MemorySecretStore secrets; // never the desktop's own store; not running unless a test says so
     std::unique_ptr<TWorkspace> ws;
+
+private:
+    std::unique_ptr<TWorkspace> m_tablesOnly;
 };

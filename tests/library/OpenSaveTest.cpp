@@ -27,20 +27,20 @@ TEST_F(LibraryFixture, SampleLibraryOpensWithoutAnyMessage) {
     startWorkspace();
     ASSERT_TRUE(lib().openLibFromDir(sample()));
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messageTexts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(lib().LocalLibName, sample());
-    EXPECT_TRUE(lib().LibName.isEmpty());
+    EXPECT_EQ(lib().opened().folder, sample());
+    EXPECT_TRUE(lib().opened().slot.isEmpty());
     EXPECT_TRUE(lib().isLibOpen());
     EXPECT_TRUE(ws->tablesVisible());
     EXPECT_EQ(ws->caption(), kCaption + ws->str(582) + sample());
     EXPECT_EQ(portField(1, kTelNos), QStringLiteral("8001"));
-    EXPECT_EQ(ws->prefixes().grid().cell(1, 1), QStringLiteral("17909"));
+    EXPECT_EQ(ws->table<TPrefixTable>().grid().cell(1, 1), QStringLiteral("17909"));
 }
 
 TEST_F(LibraryFixture, FolderWithOnlyPortFileLoadsPortsThenReportsFunctionFile) {
     startWorkspace();
     ASSERT_TRUE(lib().openLibFromDir(sample()));
-    const QStringList functionCodes = LibTest::column(ws->functions().grid(), 1);
-    const QStringList routeCodes = LibTest::column(ws->routes().routeGrid(), ws->routes().fieldCol(4));
+    const QStringList functionCodes = LibTest::column(ws->table<TFunctionTable>().grid(), 1);
+    const QStringList routeCodes = LibTest::column(ws->table<TRouteTable>().routeGrid(), ws->table<TRouteTable>().fieldCol(4));
     const QString caption = ws->caption();
 
     const QString only = tmp(QStringLiteral("onlyTp/"));
@@ -55,10 +55,10 @@ TEST_F(LibraryFixture, FolderWithOnlyPortFileLoadsPortsThenReportsFunctionFile) 
     EXPECT_EQ(ui.messages[0].kind, IUserInterface::MsgKind::Error);
     EXPECT_EQ(ui.messages[0].text, ws->str(578));
     EXPECT_EQ(portField(1, kTelNos), QStringLiteral("5001")); // loaded before the stop
-    EXPECT_EQ(LibTest::column(ws->functions().grid(), 1), functionCodes);
-    EXPECT_EQ(LibTest::column(ws->routes().routeGrid(), ws->routes().fieldCol(4)), routeCodes);
+    EXPECT_EQ(LibTest::column(ws->table<TFunctionTable>().grid(), 1), functionCodes);
+    EXPECT_EQ(LibTest::column(ws->table<TRouteTable>().routeGrid(), ws->table<TRouteTable>().fieldCol(4)), routeCodes);
     EXPECT_EQ(ws->caption(), caption);
-    EXPECT_EQ(lib().LocalLibName, sample());
+    EXPECT_EQ(lib().opened().folder, sample());
 }
 
 TEST_F(LibraryFixture, EveryMissingMandatoryFileIsReportedByItsOwnMessage) {
@@ -81,19 +81,19 @@ TEST_F(LibraryFixture, EveryMissingMandatoryFileIsReportedByItsOwnMessage) {
 TEST_F(LibraryFixture, MissingPrefixFileKeepsTheTableInASlotAndEmptiesItInAFolder) {
     startWorkspace();
     ASSERT_TRUE(lib().openLibFromDir(sample()));
-    ASSERT_EQ(ws->prefixes().grid().cell(1, 1), QStringLiteral("17909"));
+    ASSERT_EQ(ws->table<TPrefixTable>().grid().cell(1, 1), QStringLiteral("17909"));
 
     LibTest::copyDir(sample(), data(QStringLiteral("lib_b")));
     ASSERT_TRUE(QFile::remove(data(QStringLiteral("lib_b/OFC.csv"))));
     ASSERT_TRUE(lib().openLib(QStringLiteral("lib_b")));
-    EXPECT_EQ(ws->prefixes().grid().cell(1, 1), QStringLiteral("17909"));
-    EXPECT_EQ(lib().LibName, QStringLiteral("lib_b"));
+    EXPECT_EQ(ws->table<TPrefixTable>().grid().cell(1, 1), QStringLiteral("17909"));
+    EXPECT_EQ(lib().opened().slot, QStringLiteral("lib_b"));
     EXPECT_EQ(ws->caption(), kCaption + ws->str(576) + QStringLiteral("lib_b"));
 
     const QString folder = sampleCopy(QStringLiteral("noOfc"));
     ASSERT_TRUE(QFile::remove(folder + QStringLiteral("OFC.csv")));
     ASSERT_TRUE(lib().openLibFromDir(folder));
-    EXPECT_TRUE(ws->prefixes().grid().cell(1, 1).isEmpty());
+    EXPECT_TRUE(ws->table<TPrefixTable>().grid().cell(1, 1).isEmpty());
 }
 
 TEST_F(LibraryFixture, SlotCaptionHasItsK2400Variant) {
@@ -115,7 +115,7 @@ TEST_F(LibraryFixture, SlotCaptionHasItsK2400Variant) {
 TEST_F(LibraryFixture, SaveWritesTheFileSetInItsOrderAndAnEmptyVoiceTextAsEightBlanks) {
     startWorkspace();
     ASSERT_TRUE(lib().openLibFromDir(sample()));
-    ws->sysCfg().hivrLines.clear();
+    ws->table<TSysCfgFile>().hivrLines.clear();
     QStringList order;
     lib().setBeforeWriteHook([&order](const QString& name) { order << name; });
     const QString out = tmp(QStringLiteral("saved/"));
@@ -124,9 +124,7 @@ TEST_F(LibraryFixture, SaveWritesTheFileSetInItsOrderAndAnEmptyVoiceTextAsEightB
 
     ASSERT_TRUE(lib().saveLibtoDir(out));
     EXPECT_EQ(ui.messageTexts(), QStringList{ws->str(584)});
-    EXPECT_EQ(order, (QStringList{"TP.csv", "Fun.csv", "Rtn.csv", "Srv.csv", "OFC.csv", "Sys.cfg", "hivr.cfg",
-                                  "Pwd.csv", "RADR.csv", "Skip.csv", "ABD.csv", "siptp.csv", "centcfg.csv",
-                                  "Sys.cfg", "IPMAC.csv"}));
+    EXPECT_EQ(order, catalogue().saveOrder());
     EXPECT_EQ(filesIn(out), filesIn(sample()));
     const QByteArray hivr = readFile(out + QStringLiteral("hivr.cfg"));
     EXPECT_TRUE(hivr.startsWith("        ")) << hivr.toStdString();
@@ -179,7 +177,7 @@ TEST_F(LibraryFixture, SaveReplacesFilesWhoseNamesDifferInCaseAndLeavesNoTwin) {
 
     ASSERT_TRUE(lib().saveLibtoDir(out));
     const QStringList files = filesIn(out);
-    EXPECT_EQ(files.size(), 14) << files.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(files.size(), catalogue().libraryFiles().size()) << files.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(files.contains(QStringLiteral("tp.csv")));
     EXPECT_TRUE(files.contains(QStringLiteral("ipmac.CSV")));
     EXPECT_EQ(readFile(out + QStringLiteral("tp.csv")), readFile(sample() + QStringLiteral("TP.csv")));
@@ -219,5 +217,5 @@ TEST_F(LibraryFixture, FolderGivenWithoutTrailingSeparatorOpensTheFolderItself) 
     ASSERT_TRUE(lib().openLibFromDir(folder));
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messageTexts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(portField(1, kTelNos), QStringLiteral("8001"));
-    EXPECT_EQ(lib().LocalLibName, folder);
+    EXPECT_EQ(lib().opened().folder, folder);
 }

@@ -6,6 +6,7 @@
 #include "TLibraryAudit.h"
 #include "TLibraryCatalogue.h"
 #include "TLibraryDiff.h"
+#include "TVpnHeadTable.h"
 
 #include <QSet>
 
@@ -48,7 +49,7 @@ TEST_F(LibraryFixture, EveryRegisteredGridIsDescribedAndCompared) {
             EXPECT_TRUE(compared.contains(id));
             // Data kept in another file than the table's (the direct-route classes in sys.cfg)
             // names a file of the library.
-            if (!g.file.isEmpty()) EXPECT_TRUE(TLibraryCatalogue::libraryFiles().contains(g.file));
+            if (!g.file.isEmpty()) EXPECT_TRUE(catalogue().libraryFiles().contains(g.file));
             // A grid of its own, or data the table fills a grid from.
             TStringGrid scratch;
             ASSERT_TRUE(g.grid || g.build);
@@ -105,14 +106,15 @@ TEST_F(LibraryFixture, EveryFindingLeadsToADescribedGrid) {
         ASSERT_NE(g, nullptr);
         tablesFound.insert(p.table);
     }
-    // Every table whose grid checks its cells refused the text somewhere (the VPN heads take any
-    // text), both grids of the two-grid tables among them.
+    // Every table with a grid of its own refused the text somewhere (the VPN heads take any text),
+    // both grids of the two-grid tables among them.
     QStringList found(tablesFound.begin(), tablesFound.end());
     found.sort();
-    EXPECT_EQ(found.join(QLatin1Char(' ')).toStdString(),
-              "ABD.csv Fun.csv IPMAC.csv OFC.csv Pwd.csv RADR.csv Rtn.csv Skip.csv Srv.csv Sys.cfg TP.csv "
-              "centcfg.csv "
-              "siptp.csv");
+    QStringList checking;
+    for (ITable* t : ws->tables())
+        if (!t->tableGrids().isEmpty() && t != &ws->table<TVpnHeadTable>()) checking << t->tableName();
+    checking.sort();
+    EXPECT_EQ(found, checking);
     QSet<QString> grids;
     for (const TLibraryProblem& p : problems)
         grids.insert(p.grid);

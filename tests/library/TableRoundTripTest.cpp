@@ -173,7 +173,7 @@ QList<QStringList> snapshot(const TStringGrid& grid) {
 // group and in grid order within a group (without the running number and the group name, which the
 // file recomputes), and a group's name while the group has such a route.
 void routeFileView(TWorkspace& ws, QList<QStringList>& groups, QList<QStringList>& routes) {
-    TRouteTable& t = ws.routes();
+    TRouteTable& t = ws.table<TRouteTable>();
     const TStringGrid& g = t.routeGrid();
     const int grp = t.fieldCol(TRouteTable::IdGrpID), code = t.fieldCol(TRouteTable::IdCode),
               dir = t.fieldCol(TRouteTable::IdDirect), rule = t.fieldCol(TRouteTable::IdSendRule);
@@ -194,7 +194,7 @@ void routeFileView(TWorkspace& ws, QList<QStringList>& groups, QList<QStringList
 // and has none, is not written.
 QSet<int> writtenPorts(TWorkspace& ws) {
     QSet<int> ports;
-    const QStringList lines = ws.ports().TPExport_ButtonClick();
+    const QStringList lines = ws.table<TPortTable>().TPExport_ButtonClick();
     for (int i = 1; i < lines.size(); ++i)
         ports << lines[i].section(QLatin1Char(','), 0, 0).toInt();
     return ports;
@@ -275,8 +275,8 @@ void TableRoundTrip::run(quint32 seed, int edits, int langId) {
     EXPECT_GT(accepted + listItems, edits / 4) << "too few edits were accepted to mean anything";
 
     // A library whose SIP WAN and LAN share a segment is not saved; move the LAN apart.
-    TStringGrid& sip = ws->centCfg().AdvStringGrid_centCfg_List();
-    for (int r = 1; r < sip.rowCount() && ws->centCfg().isValidWanLanIP(); ++r)
+    TStringGrid& sip = ws->table<TCentCFG_Manage>().AdvStringGrid_centCfg_List();
+    for (int r = 1; r < sip.rowCount() && ws->table<TCentCFG_Manage>().isValidWanLanIP(); ++r)
         if (sip.cell(0, r) == QLatin1String("18")) sip.setCell(7, r, QStringLiteral("10.250.250.250"));
 
     // What the files carry, as the grids show it.
@@ -286,11 +286,11 @@ void TableRoundTrip::run(quint32 seed, int edits, int langId) {
         routeFileView(*ws, groups, routes);
         const QSet<int> ports = writtenPorts(*ws);
         for (const GridRef& ref : all) {
-            if (ref.grid == &ws->routes().groupGrid())
+            if (ref.grid == &ws->table<TRouteTable>().groupGrid())
                 out << groups;
-            else if (ref.grid == &ws->routes().routeGrid())
+            else if (ref.grid == &ws->table<TRouteTable>().routeGrid())
                 out << routes;
-            else if (ref.grid == &ws->ports().grid()) {
+            else if (ref.grid == &ws->table<TPortTable>().grid()) {
                 QList<QStringList> rows = snapshot(*ref.grid);
                 for (int r = 0; r < rows.size(); ++r)
                     if (!ports.contains(r + 1)) rows[r] = QStringList{rows[r].value(0)};
@@ -302,8 +302,8 @@ void TableRoundTrip::run(quint32 seed, int edits, int langId) {
     };
     // A port is left out of the file only when it has no type, or its type needs a number it lacks.
     const QSet<int> ports = writtenPorts(*ws);
-    const TStringGrid& pg = ws->ports().grid();
-    const int telCol = ws->ports().sysCol(TPField::telNos);
+    const TStringGrid& pg = ws->table<TPortTable>().grid();
+    const int telCol = ws->table<TPortTable>().sysCol(TPField::telNos);
     for (int r = 1; r < pg.rowCount(); ++r)
         if (!ports.contains(r) && !pg.cell(1, r).isEmpty())
             EXPECT_TRUE(pg.cell(telCol, r).isEmpty())

@@ -48,7 +48,7 @@ int emptyRow(const TStringGrid& grid, std::initializer_list<int> cols, int first
 const Case kCases[] = {
     {"a port of a numbered type without its number",
      [](TWorkspace& ws) {
-         TPortTable& ports = ws.ports();
+         TPortTable& ports = ws.table<TPortTable>();
          const int row = 180, telCol = ports.sysCol(TPField::telNos);
          EXPECT_TRUE(ports.grid().cell(1, row).isEmpty());
          EXPECT_TRUE(pickItem(ports.grid(), 1, row, TPType::ALU));
@@ -57,7 +57,7 @@ const Case kCases[] = {
      }},
     {"a route group with a name but no route",
      [](TWorkspace& ws) {
-         TRouteTable& rt = ws.routes();
+         TRouteTable& rt = ws.table<TRouteTable>();
          int group = 1;
          while (group <= TRouteTable::kGroupCount) {
              bool used = false;
@@ -71,7 +71,7 @@ const Case kCases[] = {
      }},
     {"a service class with a name but no route-group entry",
      [](TWorkspace& ws) {
-         TSrvClassTable& srv = ws.srvClasses();
+         TSrvClassTable& srv = ws.table<TSrvClassTable>();
          int cls = 1;
          for (; cls < srv.classGrid().rowCount(); ++cls) {
              bool used = false;
@@ -85,21 +85,21 @@ const Case kCases[] = {
      }},
     {"a prefix entry without a value for any route kind",
      [](TWorkspace& ws) {
-         TStringGrid& g = ws.prefixes().grid();
+         TStringGrid& g = ws.table<TPrefixTable>().grid();
          const int row = emptyRow(g, {1, 2, 3, 4});
          EXPECT_TRUE(editCell(g, 1, row, QStringLiteral("77")));
          return Typed{QStringLiteral("OFC.csv"), &g, row, 3};
      }},
     {"a portable-password entry without a password",
      [](TWorkspace& ws) {
-         TStringGrid& g = ws.authPwd().AdvStringGrid_AuthPwd();
+         TStringGrid& g = ws.table<TAuthPwdTable>().AdvStringGrid_AuthPwd();
          const int row = emptyRow(g, {1, 2, 3, 4});
          EXPECT_TRUE(editCell(g, 1, row, QStringLiteral("Zhang")));
          return Typed{QStringLiteral("Pwd.csv"), &g, row, 2};
      }},
     {"an abbreviated-dialling short code without a full number",
      [](TWorkspace& ws) {
-         TStringGrid& g = ws.abd().AdvStringGrid_ABD();
+         TStringGrid& g = ws.table<TAbdTable>().AdvStringGrid_ABD();
          const int row = emptyRow(g, {1, 2});
          EXPECT_TRUE(editCell(g, 1, row, QStringLiteral("#")) || editCell(g, 1, row, QStringLiteral("0999")));
          return Typed{QStringLiteral("ABD.csv"), &g, row, 2};
@@ -173,7 +173,7 @@ class HardwarePorts : public LibraryFixture {};
 TEST_F(HardwarePorts, TwoPortsOnOneAreACheckError) {
     startWorkspace(1);
     ASSERT_TRUE(lib().openLibFromDir(sampleCopy(QStringLiteral("lib"))));
-    TPortTable& ports = ws->ports();
+    TPortTable& ports = ws->table<TPortTable>();
     const int hwCol = ports.sysCol(TPField::PortIDRaw);
     int a = 0, b = 0;
     for (int r = 1; r < ports.grid().rowCount() && !b; ++r)

@@ -5,16 +5,23 @@ SIP parameters and host parameters. Library files are GBK text with CR LF line e
 
 Usage: make_sample_library.py [TARGET_DIR]   (default: install/Data/local_libA beside this tree)
 
+It writes every file of zvctl's catalogue: the ones it has a writer for, and the others copied from
+the installed sample (a new table's sample file is written there by hand).
+
 The installed sample is this output saved once through `zvctl convert`, so every file is in the exact
 form the manager writes (the port rules empty the cells a port type does not use).
 """
+import json
 import os
 import re
+import shutil
+import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 INI = os.path.join(ROOT, "install", "ini")
+SAMPLE = os.path.join(ROOT, "install", "Data", "local_libA")
 
 
 def lang_strings():
@@ -209,23 +216,49 @@ def ipmac_file():
     return lines
 
 
+# The files written here; a file of the library without a writer of its own is taken as it is
+# from the installed sample.
+WRITERS = {
+    "TP.csv": tp_file,
+    "Fun.csv": fun_file,
+    "Rtn.csv": rtn_file,
+    "Srv.csv": srv_file,
+    "OFC.csv": ofc_file,
+    "Sys.cfg": sys_cfg,
+    "hivr.cfg": hivr_cfg,
+    "Pwd.csv": pwd_file,
+    "RADR.csv": radr_file,
+    "Skip.csv": skip_file,
+    "ABD.csv": abd_file,
+    "siptp.csv": siptp_file,
+    "centcfg.csv": centcfg_file,
+    "IPMAC.csv": ipmac_file,
+}
+
+
+def library_files():
+    """The library's files in the order zvctl's catalogue lists them (the zvctl of $ZVCTL, else of
+    build/program); the files written here when no zvctl is built."""
+    zvctl = os.environ.get("ZVCTL") or os.path.join(ROOT, "build", "program", "zvctl")
+    if not os.access(zvctl, os.X_OK):
+        return list(WRITERS)
+    listing = subprocess.run([zvctl, "--json", "catalogue"], check=True, capture_output=True, text=True).stdout
+    names = []
+    for line in listing.splitlines():
+        name = json.loads(line)["file"]
+        if name not in names:
+            names.append(name)
+    return names
+
+
 def main():
-    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "install", "Data", "local_libA")
+    target = sys.argv[1] if len(sys.argv) > 1 else SAMPLE
     os.makedirs(target, exist_ok=True)
-    write(target, "TP.csv", tp_file())
-    write(target, "Fun.csv", fun_file())
-    write(target, "Rtn.csv", rtn_file())
-    write(target, "Srv.csv", srv_file())
-    write(target, "OFC.csv", ofc_file())
-    write(target, "Sys.cfg", sys_cfg())
-    write(target, "hivr.cfg", hivr_cfg())
-    write(target, "Pwd.csv", pwd_file())
-    write(target, "RADR.csv", radr_file())
-    write(target, "Skip.csv", skip_file())
-    write(target, "ABD.csv", abd_file())
-    write(target, "siptp.csv", siptp_file())
-    write(target, "centcfg.csv", centcfg_file())
-    write(target, "IPMAC.csv", ipmac_file())
+    for name in library_files():
+        if name in WRITERS:
+            write(target, name, WRITERS[name]())
+        elif os.path.abspath(target) != os.path.abspath(SAMPLE):
+            shutil.copyfile(os.path.join(SAMPLE, name), os.path.join(target, name))
 
 
 if __name__ == "__main__":

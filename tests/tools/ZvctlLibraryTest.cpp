@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -44,6 +45,24 @@ protected:
                 p.readAllStandardError()};
     }
 
+    // The rows of `zvctl --json catalogue`, one object per library file row.
+    QList<QJsonObject> catalogue() {
+        const Result r = run({"--json", "catalogue"});
+        EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+        QList<QJsonObject> rows;
+        for (const QByteArray& line : r.out.split('\n'))
+            if (!line.isEmpty()) rows << QJsonDocument::fromJson(line).object();
+        return rows;
+    }
+    // The distinct files of a library, by the names a save writes.
+    QStringList libraryFiles() {
+        QStringList files;
+        for (const QJsonObject& o : catalogue())
+            if (!files.contains(o.value(QStringLiteral("file")).toString()))
+                files << o.value(QStringLiteral("file")).toString();
+        return files;
+    }
+
     static void expectSameFiles(const QString& a, const QString& b) {
         const QStringList files = QDir(a).entryList(QDir::Files, QDir::Name);
         EXPECT_EQ(files, QDir(b).entryList(QDir::Files, QDir::Name));
@@ -60,9 +79,40 @@ TEST_F(Zvctl, ConvertOfTheSampleIsByteIdenticalOnTheSecondPass) {
     const Result second = run({"--lang", "0", "convert", tmp("first"), tmp("second")});
     ASSERT_EQ(second.exit, 0) << second.err.toStdString();
     expectSameFiles(tmp("first"), tmp("second"));
-    EXPECT_EQ(QDir(tmp("second")).entryList(QDir::Files).size(), 14);
+    EXPECT_EQ(QDir(tmp("second")).entryList(QDir::Files).size(), libraryFiles().size());
     // The installed sample is already in the form the manager writes.
     expectSameFiles(sample(), tmp("first"));
+}
+
+// `zvctl catalogue` lists the library's files as the tables name them: the sample holds exactly
+// those files, the JSON fields are the same in every language, and the plain lines are worded.
+TEST_F(Zvctl, CatalogueListsTheFilesOfTheSampleWhereTheSwitchKeepsThem) {
+    const QList<QJsonObject> rows = catalogue();
+    ASSERT_FALSE(rows.isEmpty());
+    QStringList sampleFiles = QDir(sample()).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    QStringList listed = libraryFiles();
+    listed.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(listed, sampleFiles);
+    QMap<QString, QString> where;
+    for (const QJsonObject& o : rows) {
+        EXPECT_FALSE(o.value(QStringLiteral("table")).toString().isEmpty());
+        const QString onSwitch = o.value(QStringLiteral("onSwitch")).toString();
+        EXPECT_EQ(o.value(QStringLiteral("sent")).toBool(), onSwitch != QLatin1String("none"));
+        if (onSwitch != QLatin1String("none")) where[o.value(QStringLiteral("file")).toString()] = onSwitch;
+    }
+    // The port file first, in the slot's folder; sys.cfg shared by every slot.
+    EXPECT_EQ(rows.first().value(QStringLiteral("file")).toString(), QStringLiteral("TP.csv"));
+    EXPECT_EQ(where.value(QStringLiteral("TP.csv")), QStringLiteral("slot"));
+    EXPECT_EQ(where.value(QStringLiteral("Sys.cfg")), QStringLiteral("shared"));
+
+    EXPECT_EQ(run({"--lang", "0", "--json", "catalogue"}).out, run({"--lang", "1", "--json", "catalogue"}).out);
+    const Result english = run({"--lang", "1", "catalogue"});
+    ASSERT_EQ(english.exit, 0) << english.err.toStdString();
+    EXPECT_EQ(english.out.count('\n'), rows.size());
+    EXPECT_TRUE(english.out.startsWith("TP.csv (table ports): sent to the switch, in the slot's folder, archived\n"))
+        << english.out.toStdString();
+    const Result chinese = run({"--lang", "0", "catalogue"});
+    EXPECT_FALSE(chinese.out.contains("switch")) << chinese.out.toStdString();
 }
 
 TEST_F(Zvctl, ExportThenImportGivesTheSameLibrary) {

@@ -60,7 +60,7 @@ private slots:
         WindowFixture f(1);
         f.start(f.sampleLibrary());
         login(f);
-        TPortTable& ports = f.ws->ports();
+        TPortTable& ports = f.ws->table<TPortTable>();
         ports.grid().setCell(ports.sysCol(TPField::telNos), 1, "8101");
         QVERIFY(f.form->compare()->previewEnabled());
 
@@ -203,7 +203,7 @@ private slots:
     void compareWithAFolderAndCheckLeadsToTheCell() {
         WindowFixture f(1);
         f.start(f.sampleLibrary());
-        TPortTable& ports = f.ws->ports();
+        TPortTable& ports = f.ws->table<TPortTable>();
         ports.grid().setCell(ports.sysCol(TPField::serviceCalss), 7, "30");
         QVERIFY(f.form->compare()->compareWith(f.sampleLibrary()));
         TCompare_Form* form = f.form->compare()->compareForm();

@@ -28,7 +28,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
         TGridView* ports = f.view("AdvStringGrid1");
         TStringGrid& g = *ports->grid();
-        const int telCol = f.ws->ports().sysCol(TPField::telNos);
+        const int telCol = f.ws->table<TPortTable>().sysCol(TPField::telNos);
         for (int port : {300, 1200, 2900})
             g.setCell(telCol, port, QString("55509%1").arg(port));
         ports->setFocus();
@@ -81,7 +81,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
         TGridView* ports = f.view("AdvStringGrid1");
         TStringGrid& g = *ports->grid();
-        const int telCol = f.ws->ports().sysCol(TPField::telNos);
+        const int telCol = f.ws->table<TPortTable>().sysCol(TPField::telNos);
         // Show only the ports of port 1's type; mark a port of another type.
         QComboBox* filter = f.form->pages()->portTypeFilter();
         const int typeItem = filter->findText(g.cell(1, 1));
@@ -118,11 +118,11 @@ private slots:
         f.start(f.sampleLibrary());
         QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
         // A page without a grid has nothing to find in.
-        f.form->tabs()->setCurrentIndex(TMainPages::SafetyPage);
+        f.form->tabs()->setCurrentWidget(f.form->pages()->page("sysCfg"));
         f.form->openFindBar();
         QVERIFY(f.form->findBar()->isHidden());
 
-        f.form->tabs()->setCurrentIndex(TMainPages::FunctionPage);
+        f.form->tabs()->setCurrentWidget(f.form->pages()->page("functions"));
         TGridView* fun = f.view("Fun_AdvStringGrid");
         f.form->openFindBar();
         TFindBar* bar = f.form->findBar();
@@ -134,15 +134,15 @@ private slots:
         QVERIFY(bar->findNext());
         QCOMPARE(fun->grid()->cell(fun->currentGridCol(), fun->currentGridRow()), code);
         // On the route page the grid the user is in is searched.
-        f.form->tabs()->setCurrentIndex(TMainPages::RoutePage);
+        f.form->tabs()->setCurrentWidget(f.form->pages()->page("routes"));
         TGridView* routes = f.view("Rtn_AdvStringGrid");
         routes->setFocus();
         f.form->openFindBar();
         QCOMPARE(bar->target(), routes);
         // Another page moves the bar to its grid.
-        f.form->tabs()->setCurrentIndex(TMainPages::AbdPage);
+        f.form->tabs()->setCurrentWidget(f.form->pages()->page("abd"));
         QCOMPARE(bar->target(), f.view("AdvStringGrid_ABD"));
-        f.form->tabs()->setCurrentIndex(TMainPages::VoicePage);
+        f.form->tabs()->setCurrentWidget(f.form->pages()->page("hivr"));
         QVERIFY(bar->isHidden());
     }
 };

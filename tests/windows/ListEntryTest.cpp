@@ -135,7 +135,7 @@ private slots:
         f.start(f.sampleLibrary());
         TGridView* ports = f.view("AdvStringGrid1");
         TStringGrid& g = *ports->grid();
-        TPortTable& table = f.ws->ports();
+        TPortTable& table = f.ws->table<TPortTable>();
         const int classCol = table.sysCol(TPField::serviceCalss);
         int row = -1;
         for (int r = 1; r < g.rowCount() && row < 0; ++r)
@@ -187,7 +187,7 @@ private slots:
         f.start(f.sampleLibrary());
         TGridView* ports = f.view("AdvStringGrid1");
         TStringGrid& g = *ports->grid();
-        const int classCol = f.ws->ports().sysCol(TPField::serviceCalss);
+        const int classCol = f.ws->table<TPortTable>().sysCol(TPField::serviceCalss);
         int row = -1;
         for (int r = 1; r < g.rowCount() && row < 0; ++r)
             if (g.rules()->canEdit(classCol, r) && g.rules()->editor(classCol, r).items.contains("32")) row = r;
@@ -360,7 +360,7 @@ private slots:
         f.start(f.sampleLibrary());
         TGridView* ports = f.view("AdvStringGrid1");
         TStringGrid& g = *ports->grid();
-        const int col = f.ws->ports().sysCol(TPField::trunkGrp);
+        const int col = f.ws->table<TPortTable>().sysCol(TPField::trunkGrp);
         int row = -1;
         for (int r = 1; r < g.rowCount() && row < 0; ++r)
             if (g.rules()->canEdit(col, r) && g.rules()->editor(col, r).kind == EditorKind::Spin) row = r;

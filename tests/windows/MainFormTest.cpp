@@ -40,7 +40,7 @@ private slots:
         // Named without the final separator, as a shell completes folder names.
         f.start(f.sampleLibrary());
         QVERIFY(f.form->tabs()->isVisible());
-        QCOMPARE(f.form->tabs()->currentIndex(), int(TMainPages::PortPage));
+        QCOMPARE(f.form->tabs()->currentWidget(), f.form->pages()->page("ports"));
         TGridView* ports = f.view("AdvStringGrid1");
         QCOMPARE(ports->gridModel()->rowCount(), 3072);
         QVERIFY(WindowFixture::columnOf(*ports->grid(), 1, "8001") > 0);
@@ -64,9 +64,9 @@ private slots:
         QVERIFY(f.form->pages()->currentPortLabels()[3].endsWith(":8001"));
 
         // A cursor moved while another page is shown, then the port page shown again.
-        f.form->tabs()->setCurrentIndex(TMainPages::AbdPage);
+        f.form->tabs()->setCurrentWidget(f.form->pages()->page("abd"));
         f.view("AdvStringGrid1")->grid()->setCursor(1, 7);
-        f.form->tabs()->setCurrentIndex(TMainPages::PortPage);
+        f.form->tabs()->setCurrentWidget(f.form->pages()->page("ports"));
         QCOMPARE(f.form->pages()->currentPortLabels(), expected(7));
 
         // Another language reloads the library: the labels carry its headers at once, for the row
@@ -128,7 +128,7 @@ private slots:
         const int telCol = WindowFixture::columnOf(*ports->grid(), 1, "8001");
         const int routeRow = routes->gridModel()->gridRow(0);
         QVERIFY(routeRow > 0);
-        QWidget* safety = f.form->pages()->page(TMainPages::SafetyPage);
+        QWidget* safety = f.form->pages()->page("sysCfg");
 
         // Before any login every grid is editable and the safety page is enabled.
         QVERIFY(safety->isEnabled());
@@ -240,7 +240,7 @@ private slots:
     void theRouteViewFollowsTheGroupSelection() {
         WindowFixture f;
         f.start(f.sampleLibrary());
-        f.form->tabs()->setCurrentIndex(TMainPages::RoutePage);
+        f.form->tabs()->setCurrentWidget(f.form->pages()->page("routes"));
         TGridView* groups = f.view("RtnGrp_AdvStringGrid");
         TGridView* routes = f.view("Rtn_AdvStringGrid");
         TStringGrid& g = *routes->grid();
@@ -274,7 +274,7 @@ private slots:
     void theServiceEntryViewFollowsTheClassSelection() {
         WindowFixture f;
         f.start(f.sampleLibrary());
-        f.form->tabs()->setCurrentIndex(TMainPages::ServicePage);
+        f.form->tabs()->setCurrentWidget(f.form->pages()->page("srvClasses"));
         TGridView* classes = f.view("SrvClass_AdvStringGrid");
         TGridView* entries = f.view("Srv_AdvStringGrid");
         TStringGrid& g = *entries->grid();
@@ -312,7 +312,7 @@ private slots:
         TGridView* ports = f.view("AdvStringGrid1");
         const int telCol = WindowFixture::columnOf(*ports->grid(), 1, "8001");
         const QString zhHeader = ports->model()->headerData(telCol, Qt::Horizontal).toString();
-        const QString zhTab = f.form->tabs()->tabText(TMainPages::PortPage);
+        const QString zhTab = f.form->tabs()->tabText(f.form->tabs()->indexOf(f.form->pages()->page("ports")));
         QCOMPARE(f.form->toolButton("Login")->text(), f.ws->str(78));
 
         f.form->setLanguage(1);
@@ -320,7 +320,7 @@ private slots:
         const QString enHeader = ports->model()->headerData(telCol, Qt::Horizontal).toString();
         QVERIFY(enHeader != zhHeader);
         QCOMPARE(enHeader, ports->grid()->cell(telCol, 0));
-        QVERIFY(f.form->tabs()->tabText(TMainPages::PortPage) != zhTab);
+        QVERIFY(f.form->tabs()->tabText(f.form->tabs()->indexOf(f.form->pages()->page("ports"))) != zhTab);
         QCOMPARE(f.form->toolButton("Login")->text(), f.ws->str(78));
         QCOMPARE(f.form->toolButton("Compare")->text(), QString("Compare"));
         QCOMPARE(f.form->toolButton("Check")->text(), QString("Check"));
@@ -535,8 +535,8 @@ private slots:
         f.start(f.sampleLibrary());
         TGridView* ports = f.view("AdvStringGrid1");
         TStringGrid& g = *ports->grid();
-        const int nameCol = f.ws->ports().sysCol(TPField::userName);
-        const int classCol = f.ws->ports().sysCol(TPField::serviceCalss);
+        const int nameCol = f.ws->table<TPortTable>().sysCol(TPField::userName);
+        const int classCol = f.ws->table<TPortTable>().sysCol(TPField::serviceCalss);
         int first = -1;
         for (int r = 1; r + 2 < g.rowCount() && first < 0; ++r)
             if (g.rules()->canEdit(nameCol, r) && g.rules()->canEdit(nameCol, r + 1) && g.rules()->canEdit(nameCol, r + 2) &&
@@ -642,7 +642,7 @@ private slots:
         QVERIFY(copyTree(f.sampleLibrary(), dir));
         f.start(dir);
         TGridView* ports = f.view("AdvStringGrid1");
-        const int nameCol = f.ws->ports().sysCol(TPField::userName);
+        const int nameCol = f.ws->table<TPortTable>().sysCol(TPField::userName);
         ports->setCurrentGridCell(nameCol, 2);
         QVERIFY(ports->editGridCell(nameCol, 2));
         auto* editor = qobject_cast<QLineEdit*>(ports->activeEditor());

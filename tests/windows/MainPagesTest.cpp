@@ -87,9 +87,10 @@ private slots:
         // Forward through every tab, then back again: each is clicked where the user sees it,
         // using the scroll arrows when the bar is too narrow to show it.
         QList<int> order;
-        for (int i = 0; i < TMainPages::FirstHiddenPage; ++i)
+        const int shown = f.form->pages()->shownPageCount();
+        for (int i = 0; i < shown; ++i)
             order << i;
-        for (int i = TMainPages::FirstHiddenPage - 2; i >= 0; --i)
+        for (int i = shown - 2; i >= 0; --i)
             order << i;
         for (int i : order) {
             for (int n = 0; n < tabs->count() && !clickableArea(bar).contains(bar->tabRect(i).center());
@@ -104,10 +105,10 @@ private slots:
                      qPrintable(QString("tab %1 stays out of view").arg(i)));
             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
             QCOMPARE(tabs->currentIndex(), i);
-            QVERIFY(f.form->pages()->page(TMainPages::Page(i))->isVisible());
+            QVERIFY(f.form->pages()->pages().at(i)->isVisible());
         }
         // The pages that are never shown have no tab at all.
-        QCOMPARE(tabs->count(), int(TMainPages::FirstHiddenPage));
+        QCOMPARE(tabs->count(), shown);
     }
 
     void pickingAPortTypeKeepsThePlaceAndStampsTheVersion() {
@@ -118,7 +119,7 @@ private slots:
         TGridView* v = f.view("AdvStringGrid1");
         TStringGrid& g = *v->grid();
         const int typeCol = 1, port = 180;
-        const int versionCol = f.ws->ports().sysCol(TPField::VersionID);
+        const int versionCol = f.ws->table<TPortTable>().sysCol(TPField::VersionID);
         // Paged down to the port, as the user gets there.
         v->setFocus();
         for (int i = 0; i < 100 && v->currentGridRow() < port; ++i)
@@ -166,7 +167,7 @@ private slots:
         f.start(f.sampleLibrary());
         TGridView* v = f.view("AdvStringGrid1");
         TStringGrid& g = *v->grid();
-        TPortTable& ports = f.ws->ports();
+        TPortTable& ports = f.ws->table<TPortTable>();
         auto panel = [&](int row) {
             return QStringList{g.cell(0, 0) + ":" + g.cell(0, row), g.cell(1, 0) + ":" + g.cell(1, row)};
         };
@@ -234,7 +235,7 @@ private slots:
     void theServiceClassMenuDeletesTheClassUnderTheCursor() {
         WindowFixture f;
         f.start(f.sampleLibrary());
-        f.form->tabs()->setCurrentIndex(TMainPages::ServicePage);
+        f.form->tabs()->setCurrentWidget(f.form->pages()->page("srvClasses"));
         TGridView* classes = f.view("SrvClass_AdvStringGrid");
         TStringGrid& g = *classes->grid();
         auto* del = classes->findChild<QAction*>("N_SrvClass_Delete");
@@ -256,7 +257,7 @@ private slots:
     void thePrefixMenuDeletesThePrefixUnderTheCursor() {
         WindowFixture f;
         f.start(f.sampleLibrary());
-        f.form->tabs()->setCurrentIndex(TMainPages::PrefixPage);
+        f.form->tabs()->setCurrentWidget(f.form->pages()->page("prefixes"));
         TGridView* ofc = f.view("OFC_AdvStringGrid");
         TStringGrid& g = *ofc->grid();
         auto* del = ofc->findChild<QAction*>("N6");
@@ -284,7 +285,7 @@ private slots:
     void theFunctionPageRestoresTheDefaultTable() {
         WindowFixture f;
         f.start(f.sampleLibrary());
-        f.form->tabs()->setCurrentIndex(TMainPages::FunctionPage);
+        f.form->tabs()->setCurrentWidget(f.form->pages()->page("functions"));
         TStringGrid& g = *f.view("Fun_AdvStringGrid")->grid();
         auto* restore = f.form->findChild<QPushButton*>("Button16");
         QVERIFY(restore);
@@ -315,7 +316,7 @@ private slots:
             for (int p = 0; p < f.form->tabs()->count(); ++p) {
                 f.form->tabs()->setCurrentIndex(p);
                 QCoreApplication::processEvents();
-                for (TGridView* v : f.form->pages()->page(TMainPages::Page(p))->findChildren<TGridView*>()) {
+                for (TGridView* v : f.form->pages()->pages().at(p)->findChildren<TGridView*>()) {
                     if (!v->isVisible() || v->objectName().isEmpty()) continue;
                     int total = 0;
                     for (int c = 0; c < v->model()->columnCount(); ++c) {
@@ -361,8 +362,8 @@ private slots:
     void theSipParameterPageGivesItsHeightToTheGrids() {
         WindowFixture f(1);
         f.start(f.sampleLibrary());
-        f.form->tabs()->setCurrentIndex(TMainPages::SipParamPage);
-        QWidget* page = f.form->pages()->page(TMainPages::SipParamPage);
+        f.form->tabs()->setCurrentWidget(f.form->pages()->page("centCfg"));
+        QWidget* page = f.form->pages()->page("centCfg");
         TGridView* list = f.view("AdvStringGrid_centCfg_List");
         QVERIFY(list->isVisible());
         QVERIFY2(list->height() > page->height() * 3 / 4,

@@ -115,8 +115,8 @@ private slots:
         f.start(f.sampleLibrary());
         TGridView* ports = f.view("AdvStringGrid1");
         TStringGrid& g = *ports->grid();
-        const int telCol = f.ws->ports().sysCol(TPField::telNos);
-        const int hwCol = f.ws->ports().sysCol(TPField::PortIDRaw);
+        const int telCol = f.ws->table<TPortTable>().sysCol(TPField::telNos);
+        const int hwCol = f.ws->table<TPortTable>().sysCol(TPField::PortIDRaw);
         ports->setCurrentGridCell(telCol, 7);
         f.form->pages()->copyPortRow();
         ports->selectionModel()->clearSelection();
@@ -149,7 +149,7 @@ private slots:
         WindowFixture f;
         f.start(f.sampleLibrary());
         TGridView* groups = f.view("RtnGrp_AdvStringGrid");
-        TRouteTable& rt = f.ws->routes();
+        TRouteTable& rt = f.ws->table<TRouteTable>();
         int group = 1;
         for (; group <= TRouteTable::kGroupCount; ++group) {
             bool used = false;
@@ -157,9 +157,9 @@ private slots:
                 used = used || rt.routeGrid().cell(rt.fieldCol(2), r) == QString::number(group);
             if (!used) break;
         }
-        f.form->tabs()->setCurrentIndex(TMainPages::RoutePage);
+        f.form->tabs()->setCurrentWidget(f.form->pages()->page("routes"));
         QVERIFY(typeInEditor(groups, 1, group, "Night"));
-        f.form->tabs()->setCurrentIndex(TMainPages::PortPage);
+        f.form->tabs()->setCurrentWidget(f.form->pages()->page("ports"));
         f.form->compare()->showCheck();
         auto* list = f.form->compare()->auditForm()->findChild<QTreeWidget*>("AuditList");
         QVERIFY(list);
@@ -168,7 +168,7 @@ private slots:
             if (list->topLevelItem(i)->text(3).contains("Night")) item = list->topLevelItem(i);
         QVERIFY(item);
         emit list->itemActivated(item, 0);
-        QCOMPARE(f.form->tabs()->currentIndex(), int(TMainPages::RoutePage));
+        QCOMPARE(f.form->tabs()->currentWidget(), f.form->pages()->page("routes"));
         QCOMPARE(groups->currentGridRow(), group);
         QCOMPARE(groups->currentGridCol(), 1);
     }
@@ -180,11 +180,11 @@ private slots:
         f.start(f.sampleLibrary());
         TGridView* ports = f.view("AdvStringGrid1");
         QVERIFY(pickInEditor(ports, 1, 181, TPType::ALU));
-        f.form->tabs()->setCurrentIndex(TMainPages::RoutePage);
+        f.form->tabs()->setCurrentWidget(f.form->pages()->page("routes"));
         TGridView* groups = f.view("RtnGrp_AdvStringGrid");
         QVERIFY(typeInEditor(groups, 1, 7, "夜间"));
         ports->setCurrentGridCell(5, 181);
-        const QString library = f.ws->dataLib().LocalLibName;
+        const QString library = f.ws->dataLib().opened().folder;
 
         f.form->setLanguage(1);
         QCOMPARE(f.ws->langId(), 1);
@@ -193,7 +193,7 @@ private slots:
         QVERIFY(f.form->windowTitle().startsWith('*'));
         QVERIFY2(f.form->windowTitle().contains(f.ws->str(582) + library), qPrintable(f.form->windowTitle()));
         QVERIFY(!f.form->windowTitle().contains("lib_ZipTemp"));
-        QCOMPARE(f.ws->dataLib().LocalLibName, library);
+        QCOMPARE(f.ws->dataLib().opened().folder, library);
         QCOMPARE(ports->currentGridRow(), 181);
         QVERIFY(f.answers.messages.isEmpty());
     }
@@ -202,7 +202,7 @@ private slots:
     void compareWithTheLibrarysOwnSaveIsEmpty() {
         WindowFixture f;
         f.start(f.sampleLibrary());
-        QVERIFY(typeInEditor(f.view("AdvStringGrid1"), f.ws->ports().sysCol(TPField::userName), 1, "王五"));
+        QVERIFY(typeInEditor(f.view("AdvStringGrid1"), f.ws->table<TPortTable>().sysCol(TPField::userName), 1, "王五"));
         saveToLocal(f, 1)->trigger();
         QVERIFY(f.form->compare()->compareWith(f.programDir + "Data/local_libB/"));
         TCompare_Form* form = f.form->compare()->compareForm();
@@ -328,7 +328,7 @@ private slots:
         WindowFixture f;
         f.start(f.sampleLibrary());
         QVERIFY(logIn(f, port));
-        QVERIFY(typeInEditor(f.view("AdvStringGrid1"), f.ws->ports().sysCol(TPField::userName), 3, "改过"));
+        QVERIFY(typeInEditor(f.view("AdvStringGrid1"), f.ws->table<TPortTable>().sysCol(TPField::userName), 3, "改过"));
         f.answers.reset();
         QSignalSpy shown(f.form->compare(), &TCompareCommands::compareShown);
         f.form->compare()->uploadWithPreview(0);

@@ -128,7 +128,7 @@ private slots:
         f.start(f.sampleLibrary());
         TGridView* ports = f.view("AdvStringGrid1");
         TStringGrid& g = *ports->grid();
-        const int telCol = f.ws->ports().sysCol(TPField::telNos);
+        const int telCol = f.ws->table<TPortTable>().sysCol(TPField::telNos);
         ports->setCurrentGridCell(telCol, 1);
         f.form->pages()->copyPortRow();
         ports->setCurrentGridCell(telCol, 200);
@@ -162,7 +162,7 @@ private slots:
         f.start(f.sampleLibrary());
         TGridView* ports = f.view("AdvStringGrid1");
         TStringGrid& g = *ports->grid();
-        TPortTable& table = f.ws->ports();
+        TPortTable& table = f.ws->table<TPortTable>();
         const int telCol = table.sysCol(TPField::telNos);
         const int vpnCol = table.sysCol(TPField::VPN_Telnos_Long);
         const int sipCol = table.sysCol(TPField::VOIPUsername);
@@ -239,7 +239,7 @@ private slots:
         f.start(f.sampleLibrary());
         TGridView* ports = f.view("AdvStringGrid1");
         TStringGrid& g = *ports->grid();
-        const int telCol = f.ws->ports().sysCol(TPField::telNos);
+        const int telCol = f.ws->table<TPortTable>().sysCol(TPField::telNos);
         ports->setCurrentGridCell(telCol, 1);
         f.form->pages()->copyPortRow();
         ports->setCurrentGridCell(telCol, 200);
@@ -278,7 +278,7 @@ private slots:
         QCOMPARE(f.answers.messageTexts(),
                  QStringList{QString("自动编号时号码重复！端口号:%1,号码:%2").arg(g.cell(0, 3), taken)});
         QCOMPARE(g.cell(telCol, 200), before200);
-        QCOMPARE(f.ws->ports().copyBuffer().numberingValues().RepeatAction, int(TPortNumberingValues::Stop));
+        QCOMPARE(f.ws->table<TPortTable>().copyBuffer().numberingValues().RepeatAction, int(TPortNumberingValues::Stop));
     }
 
     // Copy port 9, select ports 300 to 303 with the mouse, batch paste from the menu: the dialog
@@ -290,7 +290,7 @@ private slots:
         f.start(f.sampleLibrary());
         TGridView* ports = f.view("AdvStringGrid1");
         TStringGrid& g = *ports->grid();
-        TPortTable& table = f.ws->ports();
+        TPortTable& table = f.ws->table<TPortTable>();
         const int telCol = table.sysCol(TPField::telNos);
         const int vpnCol = table.sysCol(TPField::VPN_Telnos_Long);
         const int sipCol = table.sysCol(TPField::VOIPUsername);

@@ -56,14 +56,14 @@ private slots:
         f.start(f.sampleLibrary());
         QTabWidget* tabs = f.form->tabs();
         QVERIFY(tabs->isVisible());
-        QCOMPARE(tabs->indexOf(f.form->pages()->page(TMainPages::RadioRoutePage)), -1);
-        QCOMPARE(tabs->indexOf(f.form->pages()->page(TMainPages::VpnPage)), -1);
-        QCOMPARE(tabs->count(), int(TMainPages::FirstHiddenPage));
-        QCOMPARE(f.form->pages()->pageCaption(TMainPages::RadioRoutePage), f.ws->str(855));
-        QCOMPARE(f.form->pages()->pageCaption(TMainPages::VpnPage), f.ws->str(1806));
+        QCOMPARE(tabs->indexOf(f.form->pages()->page("radioRoutes")), -1);
+        QCOMPARE(tabs->indexOf(f.form->pages()->page("vpnHeads")), -1);
+        QCOMPARE(tabs->count(), f.form->pages()->shownPageCount());
+        QCOMPARE(f.form->pages()->pageCaption("radioRoutes"), f.ws->str(855));
+        QCOMPARE(f.form->pages()->pageCaption("vpnHeads"), f.ws->str(1806));
 
         TGridView* radio = f.view("AdvStringGrid_RadioRoute");
-        QCOMPARE(radio->grid(), &f.ws->radioRoutes().grid());
+        QCOMPARE(radio->grid(), &f.ws->table<TRadioRouteTable>().grid());
         QCOMPARE(radio->gridModel()->rowCount(), 2);
         QCOMPARE(radio->model()->headerData(0, Qt::Horizontal).toString(), f.ws->str(857));
         QCOMPARE(radio->gridModel()->data(radio->gridModel()->index(1, 0)).toString(), QString("138"));
@@ -84,7 +84,7 @@ private slots:
         f.form->setLanguage(1);
         QCOMPARE(button(f, "tefxButton2")->text(), f.ws->str(862));
         QCOMPARE(button(f, "tefxButton6")->text(), f.ws->str(863));
-        QCOMPARE(f.form->pages()->pageCaption(TMainPages::RadioRoutePage), f.ws->str(855));
+        QCOMPARE(f.form->pages()->pageCaption("radioRoutes"), f.ws->str(855));
         QCOMPARE(radio->model()->headerData(1, Qt::Horizontal).toString(), f.ws->str(858));
         QCOMPARE(vpn->model()->headerData(1, Qt::Horizontal).toString(), f.ws->str(761));
         // The restored snapshot keeps the classes and the heads.
@@ -99,8 +99,8 @@ private slots:
         f.start(f.sampleLibrary());
         QLineEdit* third = f.form->pages()->radioRouteClassEdit(2);
         QTest::keyClicks(third, "7");
-        QCOMPARE(f.ws->radioRoutes().radioRouteClass(2), QString("7"));
-        QCOMPARE(f.ws->radioRoutes().RADR_GetRadioRouteClassFromEdits(), QString("5,6,7,8"));
+        QCOMPARE(f.ws->table<TRadioRouteTable>().radioRouteClass(2), QString("7"));
+        QCOMPARE(f.ws->table<TRadioRouteTable>().RADR_GetRadioRouteClassFromEdits(), QString("5,6,7,8"));
         auto* value = f.form->findChild<QLineEdit*>("RadioRouteClassValue");
         QCOMPARE(value->text(), QString("5,6,7,8"));
         QLineEdit* last = f.form->pages()->radioRouteClassEdit(3);
@@ -113,7 +113,7 @@ private slots:
         WindowFixture f;
         f.start(f.sampleLibrary());
         TGridView* radio = f.view("AdvStringGrid_RadioRoute");
-        TRadioRouteTable& table = f.ws->radioRoutes();
+        TRadioRouteTable& table = f.ws->table<TRadioRouteTable>();
 
         button(f, "tefxButton2")->click();
         QCOMPARE(radio->gridModel()->rowCount(), 3);
@@ -167,7 +167,7 @@ private slots:
         QVERIFY(!vpn->editGridCell(0, 5)); // the numbers stay
         button(f, "Button_VPNCaps_GirdToText")->click();
         QCOMPARE(text->text(), QString("11,22,33") + QString(",").repeated(13) + "99");
-        QCOMPARE(f.ws->vpnHeads().Edit_VPNCaps, text->text());
+        QCOMPARE(f.ws->table<TVpnHeadTable>().Edit_VPNCaps, text->text());
     }
 
     void theConfigurationRightGovernsBothPages() {

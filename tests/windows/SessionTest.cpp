@@ -89,7 +89,7 @@ private slots:
         // Ctrl+S on the slot's library: the slot folder mirrors the switch, so the save asks for a
         // folder and leaves the slot folder as downloaded.
         auto typeName = [&](const QString& text) {
-            const int nameCol = f.ws->ports().sysCol(TPField::userName);
+            const int nameCol = f.ws->table<TPortTable>().sysCol(TPField::userName);
             QVERIFY(ports->editGridCell(nameCol, 1));
             auto* editor = qobject_cast<QLineEdit*>(ports->activeEditor());
             QVERIFY(editor);

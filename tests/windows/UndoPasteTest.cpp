@@ -46,7 +46,7 @@ struct PortWindow : WindowFixture {
         start(sampleLibrary());
         if (!QTest::qWaitForWindowActive(form.get())) return false;
         ports = view("AdvStringGrid1");
-        telCol = ws->ports().sysCol(TPField::telNos);
+        telCol = ws->table<TPortTable>().sysCol(TPField::telNos);
         return ports && ports->grid();
     }
 };
@@ -153,7 +153,7 @@ private slots:
         const int port = typedPort(g, telCol, 20);
         QVERIFY(port > 0);
         const QString before = g.cell(telCol, port);
-        const QString typed = freeNumber(f.ws->ports(), 64000);
+        const QString typed = freeNumber(f.ws->table<TPortTable>(), 64000);
         typeInto(v, telCol, port, typed);
         QCOMPARE(g.cell(telCol, port), typed);
         QCOMPARE(v->currentGridRow(), port + 1); // Enter moved down
@@ -240,7 +240,7 @@ private slots:
             }
             run = [&f, pages] {
                 Form_TPRecordPaste* dlg = pages->numberingDialog();
-                const QString first = freeNumber(f.ws->ports(), 71000);
+                const QString first = freeNumber(f.ws->table<TPortTable>(), 71000);
                 QTimer::singleShot(0, dlg, [dlg, first] {
                     child<QSpinBox>(dlg, "TeSpinEdit_PortEnd")->setValue(304);
                     child<QLineEdit>(dlg, "TeEdit_InitTelNos")->setText(first);
@@ -258,7 +258,7 @@ private slots:
             break;
         case 3:
         case 4: {
-            f.form->tabs()->setCurrentIndex(command == 3 ? TMainPages::ServicePage : TMainPages::PrefixPage);
+            f.form->tabs()->setCurrentWidget(f.form->pages()->page(command == 3 ? "srvClasses" : "prefixes"));
             v = f.view(command == 3 ? "SrvClass_AdvStringGrid" : "OFC_AdvStringGrid");
             int row = 1;
             while (row < v->grid()->rowCount() && v->grid()->cell(1, row).isEmpty())
@@ -270,7 +270,7 @@ private slots:
             break;
         }
         case 5: {
-            f.form->tabs()->setCurrentIndex(TMainPages::FunctionPage);
+            f.form->tabs()->setCurrentWidget(f.form->pages()->page("functions"));
             v = f.view("Fun_AdvStringGrid");
             for (int r = 1; r < 6; ++r)
                 v->grid()->setCell(1, r, QString("*9%1").arg(r));
@@ -305,7 +305,7 @@ private slots:
         QVERIFY(f.open());
         TGridView* v = f.ports;
         TStringGrid& g = *v->grid();
-        const int pwdCol = f.ws->ports().sysCol(TPField::pwd);
+        const int pwdCol = f.ws->table<TPortTable>().sysCol(TPField::pwd);
         int from = -1, to = -1;
         for (int r = 1; r < g.rowCount() && to < 0; ++r)
             if (!g.cell(1, r).isEmpty() && g.rules()->canEdit(pwdCol, r) && !g.isReadOnly(pwdCol, r))
@@ -368,9 +368,9 @@ private slots:
         const int telCol = f.telCol;
         const int port = typedPort(g, telCol, 40);
         const QString before = g.cell(telCol, port);
-        const QString first = freeNumber(f.ws->ports(), 65000);
+        const QString first = freeNumber(f.ws->table<TPortTable>(), 65000);
         typeInto(v, telCol, port, first);
-        const QString second = freeNumber(f.ws->ports(), first.toInt() + 1);
+        const QString second = freeNumber(f.ws->table<TPortTable>(), first.toInt() + 1);
         typeInto(v, telCol, port, second);
         QVERIFY(marked(f));
         QVERIFY(f.ws->dataLib().saveLocalLib(1));
@@ -438,8 +438,8 @@ private slots:
             QVERIFY(!pickOtherType(f, v, port).isEmpty());
         }
         QVERIFY(port > 0);
-        const QString n1 = freeNumber(f.ws->ports(), 73000);
-        const QString n2 = freeNumber(f.ws->ports(), n1.toInt() + 1);
+        const QString n1 = freeNumber(f.ws->table<TPortTable>(), 73000);
+        const QString n2 = freeNumber(f.ws->table<TPortTable>(), n1.toInt() + 1);
         const QString text = paste.contains("%2")   ? paste.arg(n1, n2)
                              : paste.contains("%1") ? paste.arg(n1)
                                                     : paste;

@@ -51,9 +51,17 @@ inline int startSwitchSimulator(QProcess& sim, const QString& root, const QStrin
     const QString sample = QStringLiteral(ZV_PROGRAM_DIR "/Data/local_libA");
     if (!QDir(root + "/lib_a").exists()) {
         copyTree(sample, root + "/lib_a");
-        for (const char* f :
-             {"Sys.cfg", "hivr.cfg", "RADR.csv", "Skip.csv", "ABD.csv", "centcfg.csv", "IPMAC.csv"})
-            QFile::copy(sample + "/" + f, root + "/" + f);
+        // The files the slots share, as the catalogue of a workspace on the program folder says.
+        TRecordingUi ui;
+        MemorySecretStore secrets;
+        TWorkspace::Options options;
+        options.programDir = QStringLiteral(ZV_PROGRAM_DIR);
+        options.secrets = &secrets;
+        const TWorkspace tables(ui, options);
+        for (const TLibraryFileRow& r : tables.registry().catalogue().rows())
+            if (r.onSwitch == TLibraryFileRow::OnSwitch::Shared)
+                QFile::copy(sample + "/" + QString::fromLatin1(r.saveName),
+                            root + "/" + QString::fromLatin1(r.saveName));
     }
     sim.start(QStringLiteral(ZV_PROGRAM_DIR "/zvswitch-sim"),
               QStringList{"--listen", "127.0.0.1:0", "--root", root, "--user", "tester", "--password", "pw"} +

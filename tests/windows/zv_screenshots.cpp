@@ -54,9 +54,6 @@ int main(int argc, char* argv[]) {
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) return 1;
     form.firstShow();
-    const char* const pages[TMainPages::FirstHiddenPage] = {
-        "ports",      "functions",  "routes", "service", "skip", "prefix",    "sip-types",
-        "sip-params", "trust-list", "voice",  "host",    "abd",  "passwords", "safety"};
     const char* const langs[] = {"zh", "en", "tw"};
     auto save = [&](const QString& name, int lang, QWidget* shown = nullptr) {
         const QString file =
@@ -70,13 +67,17 @@ int main(int argc, char* argv[]) {
     };
     for (int lang : {0, 1, 2}) {
         form.setLanguage(lang);
-        for (int p = 0; p < TMainPages::FirstHiddenPage; ++p) {
-            form.tabs()->setCurrentIndex(p);
+        // Every page in the tab bar, named by its table.
+        for (ITable* t : ws.tables()) {
+            const QString id = t->describe().id;
+            QWidget* page = form.pages()->page(id);
+            if (!page || form.tabs()->indexOf(page) < 0) continue;
+            form.tabs()->setCurrentWidget(page);
             QTest::qWait(150);
-            if (!save(QString::fromLatin1(pages[p]), lang)) return 1;
+            if (!save(id, lang)) return 1;
         }
         // The find bar on the port page, finding a number.
-        form.tabs()->setCurrentIndex(TMainPages::PortPage);
+        form.tabs()->setCurrentWidget(form.pages()->page(QStringLiteral("ports")));
         form.openFindBar();
         QTest::keyClicks(form.findBar()->field(), QStringLiteral("801"));
         form.findBar()->findNext();
@@ -99,7 +100,7 @@ int main(int argc, char* argv[]) {
         if (TGridView* ports = form.pages()->view(QStringLiteral("AdvStringGrid1"))) {
             TStringGrid& g = *ports->grid();
             TStringGrid& groups = *form.pages()->view(QStringLiteral("RtnGrp_AdvStringGrid"))->grid();
-            const int classCol = ws.ports().sysCol(TPField::serviceCalss);
+            const int classCol = ws.table<TPortTable>().sysCol(TPField::serviceCalss);
             const QString oldClass = g.cell(classCol, 7), oldGroup = groups.cell(1, 2);
             g.setCell(classCol, 7, QStringLiteral("30"));
             groups.setCell(1, 2, oldGroup + QStringLiteral(" 2"));

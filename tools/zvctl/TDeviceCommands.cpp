@@ -242,7 +242,7 @@ int TDeviceCommands::single(TCommandContext& ctx, const QString& command) {
     runner.setWarningHandler([&ui, &runner, &ctx](const QString& text, const QString& title) {
         const dudor::Warning& w = runner.lastWarning();
         QString shownTitle = title;
-        const QString shown = TDeviceSession::wordWarning(ctx.ws, int(w.code), w.args, text, &shownTitle);
+        const QString shown = TDeviceSession::wordWarning(*ctx.ws.lang(), int(w.code), w.args, text, &shownTitle);
         ui.messageBox(IUserInterface::MsgKind::Warning, shown, shownTitle, IUserInterface::Ok);
     });
     TTransferProgress progress(command, ui, ctx.out);
@@ -304,7 +304,7 @@ TFailure runSession(TCommandContext& ctx, const DeviceCommandOptions& o, const Q
 namespace {
 
 // Puts the downloaded files of `from` into the folder `dest` as they came from the switch.
-bool copyInto(const QString& from, const QString& dest, QString* error) {
+bool copyInto(const TLibraryCatalogue& catalogue, const QString& from, const QString& dest, QString* error) {
     if (!QDir().mkpath(dest)) {
         *error = CliText::text(1166).arg(QDir::toNativeSeparators(dest));
         return false;
@@ -312,7 +312,7 @@ bool copyInto(const QString& from, const QString& dest, QString* error) {
     const QStringList files = QDir(from).entryList(QDir::Files, QDir::Name);
     // A library file an earlier copy had and the slot no longer has would make the copy another
     // library than the slot.
-    const QStringList known = TLibraryCatalogue::libraryFiles() + TLibraryCatalogue::downloadOrder();
+    const QStringList known = catalogue.libraryFiles() + catalogue.downloadOrder();
     for (const QString& old : QDir(dest).entryList(QDir::Files))
         if (known.contains(old, Qt::CaseInsensitive) && !files.contains(old, Qt::CaseInsensitive))
             QFile::remove(QDir(dest).filePath(old));
@@ -362,7 +362,7 @@ int TDeviceCommands::downloadTo(TCommandContext& ctx, int slot, const QString& d
     if (!r.ws) return result(ctx, QStringLiteral("download"), r.failure);
     QString error;
     const bool archive = target.endsWith(QLatin1String(".ipzip"), Qt::CaseInsensitive);
-    if (!(archive ? packInto(r.slotDir, target, &error) : copyInto(r.slotDir, target, &error))) {
+    if (!(archive ? packInto(r.slotDir, target, &error) : copyInto(ctx.ws.registry().catalogue(), r.slotDir, target, &error))) {
         CliText::printError(error);
         return result(ctx, QStringLiteral("download"), TFailure::of(TFailure::File, error));
     }

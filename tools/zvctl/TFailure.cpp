@@ -54,12 +54,12 @@ TFailure TFailure::ofDevice(const TWorkspace& ws, const DeviceCommandOptions& o,
         return f;
     }
     if (!r.loggedIn && !r.code.isEmpty()) {
-        TFailure f{Login, ws.str(1340).arg(r.code, TDeviceSession::describeCode(ws, r.code, r.description)), r.code,
+        TFailure f{Login, ws.str(1340).arg(r.code, TDeviceSession::describeCode(*ws.lang(), r.code, r.description)), r.code,
                    r.code.toInt()};
         return f;
     }
     if (!code.isEmpty()) {
-        const QString what = ws.str(1708).arg(TDeviceSession::describeCode(ws, code, controlText), code);
+        const QString what = ws.str(1708).arg(TDeviceSession::describeCode(*ws.lang(), code, controlText), code);
         TFailure f{Switch, transferFile.isEmpty() ? what : ws.str(1711).arg(transferFile, what), code, code.toInt()};
         return f;
     }

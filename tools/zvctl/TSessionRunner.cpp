@@ -32,7 +32,7 @@ int TSessionRunner::run(const std::function<bool(TDeviceSession&)>& start) {
     dudor control;
     control.setRemotePort(m_options.port);
     control.setFirstLoginMode(m_options.mode);
-    TDeviceSession session(m_ws, control);
+    TDeviceSession session(m_ws.deviceSessionParts(), control);
     // The session's own watchdog ends a call or login the switch leaves unanswered, naming the file.
     session.setReplyTimeout(m_options.timeoutMs);
     // The control's runner: its event loop, watchdog and exit statuses, with the session's steps.

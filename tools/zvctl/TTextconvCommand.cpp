@@ -23,9 +23,9 @@ namespace TTextconvCommand {
 namespace {
 
 // The library file a path names: its own name, or the end of a temporary name after "_".
-QString libraryName(const QString& path) {
+QString libraryName(const TLibraryCatalogue& catalogue, const QString& path) {
     const QString base = QFileInfo(path).fileName();
-    for (const QString& name : TLibraryCatalogue::libraryFiles()) {
+    for (const QString& name : catalogue.libraryFiles()) {
         if (base.compare(name, Qt::CaseInsensitive) == 0) return name;
         if (base.endsWith(QLatin1Char('_') + name, Qt::CaseInsensitive)) return name;
     }
@@ -51,7 +51,7 @@ int run(TCommandContext& ctx, const QString& path) {
         return TCommandTable::Failed;
     }
     const QByteArray raw = file.readAll();
-    const QString name = libraryName(path);
+    const QString name = libraryName(ctx.ws.registry().catalogue(), path);
     const QString sample = FileNames::findDirNoCase(ctx.ws.dataPath(QString()), QStringLiteral("local_libA"));
     if (name.isEmpty() || sample.isEmpty()) {
         write(raw);

@@ -3,6 +3,7 @@
 #include "FileNames.h"
 #include "MtcLog.h"
 #include "ProgramFolder.h"
+#include "TCatalogueCommand.h"
 #include "TCliText.h"
 #include "TCommandTable.h"
 #include "TDeviceCommands.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
     const TDeviceOptions& device = TDeviceCommands::addTo(commands, gate);
     TDiffCommand diff(commands, device);
     TTextconvCommand::addTo(commands);
+    TCatalogueCommand::addTo(commands);
 
     if (const int status = commands.parse(argc, argv); status >= 0) return status;
 

@@ -30,7 +30,12 @@ public:
         lines.key = {0};
         lines.presence = {1};
         lines.fields = {1};
-        return {QStringLiteral("hivr.cfg"), 75, {lines}};
+        TTableDescriptor d{QStringLiteral("hivr.cfg"), 75, {lines}, QStringLiteral("hivr")};
+        using M = TLibraryFileRow::Missing;
+        using S = TLibraryFileRow::OnSwitch;
+        d.files = {{6, "hivr.cfg", "hivr.cfg", M::Init, M::Init, 0, false, S::Shared, "hivr.cfg", "hivr.cfg", false, 6, "hivr.cfg", true}};
+        d.page = {QStringLiteral("TabSheet_HIVR"), 75, 9};
+        return d;
     }
 
 private:

@@ -170,5 +170,10 @@ TTableDescriptor TSysCfgFile::describe() {
     accounts.presence = {1, 2};
     accounts.fields = {1, 2};
     accounts.secret = {2};
-    return {QStringLiteral("Sys.cfg"), 874, {accounts}};
+    TTableDescriptor d{QStringLiteral("Sys.cfg"), 874, {accounts}, QStringLiteral("sysCfg")};
+    using M = TLibraryFileRow::Missing;
+    using S = TLibraryFileRow::OnSwitch;
+    d.files = {{5, "Sys.cfg", "sys.cfg", M::Keep, M::Mandatory, 581, false, S::Shared, "sys.cfg", "sys.cfg", true, 5, "sys.cfg", false}};
+    d.page = {QStringLiteral("TabSheet_Safety"), 874, 13};
+    return d;
 }

@@ -315,5 +315,10 @@ TGridProblems TSIPType_Manage::validateAll() const {
 TTableDescriptor TSIPType_Manage::describe() {
     TGridDescriptor g{QStringLiteral("AdvStringGrid_SIPType"), {}, 0, &m_grid};
     g.key = {0};
-    return {QStringLiteral("siptp.csv"), 961, {g}};
+    TTableDescriptor d{QStringLiteral("siptp.csv"), 961, {g}, QStringLiteral("sipTypes")};
+    using M = TLibraryFileRow::Missing;
+    using S = TLibraryFileRow::OnSwitch;
+    d.files = {{11, "siptp.csv", "siptp.csv", M::Init, M::Init, 0, false, S::Slot, "siptp.csv", "siptp.csv", false, 11, "siptp.csv", true}};
+    d.page = {QStringLiteral("TabSheet_SIPType"), 961, 6};
+    return d;
 }

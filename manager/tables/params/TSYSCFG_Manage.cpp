@@ -200,5 +200,10 @@ TTableDescriptor TSYSCFG_Manage::describe() {
     g.presence = {ColCommand};
     g.fields = {ColValue};
     g.label = {ColCommandName};
-    return {QStringLiteral("Sys.cfg"), 1504, {g}};
+    TTableDescriptor d{QStringLiteral("Sys.cfg"), 1504, {g}, QStringLiteral("hostParams")};
+    using M = TLibraryFileRow::Missing;
+    using S = TLibraryFileRow::OnSwitch;
+    d.files = {{13, "Sys.cfg", "sys.cfg", M::LoadAnyway, M::LoadAnyway, 0, true, S::None, "", "", false, -1, "", false}};
+    d.page = {QStringLiteral("TabSheet_SysCfg"), 1330, 10};
+    return d;
 }

@@ -132,5 +132,10 @@ TTableDescriptor TFunctionTable::describe() {
     g.key = {0};
     g.presence = {0};
     g.fields = {kCodeCol, kParameterCol};
-    return {QStringLiteral("Fun.csv"), 7, {g}};
+    TTableDescriptor d{QStringLiteral("Fun.csv"), 7, {g}, QStringLiteral("functions")};
+    using M = TLibraryFileRow::Missing;
+    using S = TLibraryFileRow::OnSwitch;
+    d.files = {{1, "Fun.csv", "fun.csv", M::Keep, M::Mandatory, 578, false, S::Slot, "fun.csv", "fun.csv", true, 3, "fun.csv", false}};
+    d.page = {QStringLiteral("TabSheet_Fun"), 7, 1};
+    return d;
 }

@@ -174,5 +174,11 @@ TTableDescriptor TRadioRouteTable::describe() {
     classes.file = QStringLiteral("Sys.cfg");
     classes.key = {0};
     classes.presence = {1};
-    return {QStringLiteral("RADR.csv"), 855, {routes, classes}};
+    TTableDescriptor d{QStringLiteral("RADR.csv"), 855, {routes, classes}, QStringLiteral("radioRoutes")};
+    using M = TLibraryFileRow::Missing;
+    using S = TLibraryFileRow::OnSwitch;
+    d.files = {{8, "RADR.csv", "radr.csv", M::Init, M::Init, 0, false, S::Shared, "RADR.csv", "radr.csv", false, 8, "Radr.csv", true}};
+    // Its page exists but is never shown; the table is still loaded and saved.
+    d.page = {QStringLiteral("TabSheet_RadioRoute"), 855, 14, false};
+    return d;
 }

@@ -63,7 +63,7 @@ void DeviceFixture::startSession() {
     startWorkspace(1);
     mtc = std::make_unique<dudor>();
     if (sim) mtc->setRemotePort(sim->port());
-    session = std::make_unique<TDeviceSession>(*ws, *mtc);
+    session = std::make_unique<TDeviceSession>(ws->deviceSessionParts(), *mtc);
     ended = std::make_unique<QSignalSpy>(session.get(), &TDeviceSession::sequenceEnded);
 }
 
@@ -90,10 +90,31 @@ void DeviceFixture::putOnSwitch(const QString& name, const QString& remote) {
 
 void DeviceFixture::sampleOnSwitch(const QString& slot) {
     // Where the catalogue says the switch keeps each file: in the slot's folder or shared.
-    for (const TLibraryFileRow& r : TLibraryCatalogue::transferRows()) {
+    for (const TLibraryFileRow& r : catalogue().transferRows()) {
         const QString f = QString::fromLatin1(r.saveName);
         putOnSwitch(f, r.onSwitch == TLibraryFileRow::OnSwitch::Slot ? slot + QStringLiteral("/") + f : f);
     }
+}
+
+TTransferList DeviceFixture::transferList(const QString& slot, TTransferList::Use use) {
+    TTransferList list;
+    list.build(catalogue(), slot, use);
+    return list;
+}
+
+QStringList DeviceFixture::switchNames(const QString& slot, TTransferList::Use use) {
+    const TTransferList list = transferList(slot, use);
+    QStringList out;
+    for (int i = 0; i < list.size(); ++i)
+        out << QString(list.at(i).remoteName).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return out;
+}
+
+QString DeviceFixture::withLastFile(const QString& text, bool rule) {
+    const TTransferList list = transferList(QStringLiteral("lib_a"), TTransferList::Use::Download);
+    QString last = list.at(list.size() - 1).remoteName;
+    if (rule) last.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QString(text).replace(QStringLiteral("{last}"), last);
 }
 
 QStringList DeviceFixture::switchLines(const QString& prefix) const {

@@ -42,6 +42,13 @@ protected:
     void putOnSwitch(const QString& name, const QString& remote);
     // A full library of the sample in switch slot `slot` ("lib_b"), the shared files at the root.
     void sampleOnSwitch(const QString& slot);
+    // The list of a transfer of slot folder `slot`, as the session builds it from the catalogue.
+    TTransferList transferList(const QString& slot, TTransferList::Use use);
+    // Its names on the switch as the simulator's lines spell them ("lib_b/TP.csv", "sys.cfg").
+    QStringList switchNames(const QString& slot, TTransferList::Use use);
+    // `text` with "{last}" put for the last file of a transfer of slot A: in a --fail rule as the
+    // simulator names it ("lib_a/x.csv"), else as the session does ("lib_a\\x.csv").
+    QString withLastFile(const QString& text, bool rule);
     // The simulator's lines that start with `prefix` ("get ", "put ", "get missing ").
     QStringList switchLines(const QString& prefix) const;
     QString english(int n) const { return ws->str(n); }

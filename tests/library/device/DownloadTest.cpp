@@ -28,7 +28,7 @@ TEST_F(DeviceFixture, DownloadWithOptionalFilesMissingCompletesAndOpensTheSlot) 
     startSwitch();
     startSession();
     ASSERT_TRUE(lib().openLibFromDir(sample()));
-    const int prefixRows = ws->prefixes().grid().rowCount();
+    const int prefixRows = ws->table<TPrefixTable>().grid().rowCount();
     loginOK();
     ui.reset();
 
@@ -41,9 +41,7 @@ TEST_F(DeviceFixture, DownloadWithOptionalFilesMissingCompletesAndOpensTheSlot) 
     for (const QString& l : switchLines(QStringLiteral("get ")))
         asked << (l.startsWith(QLatin1String("get missing ")) ? l.section(QLatin1Char(' '), 2, 2)
                                                               : l.section(QLatin1Char(' '), 1, 1));
-    EXPECT_EQ(asked, (QStringList{"lib_b/TP.csv", "lib_b/fun.csv", "lib_b/rtn.csv", "lib_b/srv.csv",
-                                  "lib_b/ofc.csv", "sys.cfg", "hivr.cfg", "lib_b/Pwd.csv", "radr.csv",
-                                  "Skip.csv", "ABD.csv", "lib_b/siptp.csv", "centcfg.csv", "IPMAC.csv"}));
+    EXPECT_EQ(asked, switchNames(QStringLiteral("lib_b"), TTransferList::Use::Download));
     // The port file was overwritten whole (no tail of the longer old file), the others came new.
     EXPECT_EQ(readFile(data(QStringLiteral("lib_b/tp.csv"))), readFile(sample() + "TP.csv"));
     EXPECT_EQ(names(data(QStringLiteral("lib_b"))),
@@ -59,20 +57,22 @@ TEST_F(DeviceFixture, DownloadWithOptionalFilesMissingCompletesAndOpensTheSlot) 
     EXPECT_TRUE(ui.statusTexts.contains(TLanguage_Pack::formatText(slot, {QStringLiteral("sys.cfg")})));
     // One box from the first file to the last: each file with its place in the list, the bar
     // rising with the list and reaching 100 (which closes the box) only at the end.
-    ASSERT_EQ(ui.progressTitles.size(), 14);
-    EXPECT_EQ(ui.progressTitles.first(), english(554) + "|" + english(1605).arg("lib_b\\TP.csv").arg(1).arg(14));
-    EXPECT_EQ(ui.progressTitles.last(), english(554) + "|" + english(1605).arg("IPMAC.csv").arg(14).arg(14));
+    const TTransferList list = transferList(QStringLiteral("lib_b"), TTransferList::Use::Download);
+    const int n = list.size();
+    ASSERT_EQ(ui.progressTitles.size(), n);
+    EXPECT_EQ(ui.progressTitles.first(), english(554) + "|" + english(1605).arg(list.at(0).remoteName).arg(1).arg(n));
+    EXPECT_EQ(ui.progressTitles.last(), english(554) + "|" + english(1605).arg(list.at(n - 1).remoteName).arg(n).arg(n));
     for (int i = 1; i < ui.progressPositions.size(); ++i)
         EXPECT_GE(ui.progressPositions[i], ui.progressPositions[i - 1]);
     EXPECT_EQ(ui.progressPositions.indexOf(100), ui.progressPositions.size() - 1);
     EXPECT_FALSE(ui.progressVisible);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messageTexts().join("; ").toStdString();
 
-    EXPECT_EQ(lib().LibName, QStringLiteral("lib_b"));
+    EXPECT_EQ(lib().opened().slot, QStringLiteral("lib_b"));
     EXPECT_TRUE(session->downloadName().isEmpty());
     EXPECT_TRUE(ws->caption().endsWith(QLatin1String("lib_b")));
     // Without ofc.csv the prefix-code table keeps the previous library's rows.
-    EXPECT_EQ(ws->prefixes().grid().rowCount(), prefixRows);
+    EXPECT_EQ(ws->table<TPrefixTable>().grid().rowCount(), prefixRows);
 }
 
 // Slot A's status line names each fetch; a missing sys.cfg ends the download with the slot's
@@ -109,7 +109,7 @@ TEST_F(DeviceFixture, DownloadWithNeededFileMissingStopsWithTheSlotWarning) {
     EXPECT_EQ(readFile(data(QStringLiteral("lib_a/hivr.cfg"))), QByteArray("old voice text"));
     // No reload.
     EXPECT_EQ(ws->caption(), caption);
-    EXPECT_TRUE(lib().LibName.isEmpty());
+    EXPECT_TRUE(lib().opened().slot.isEmpty());
     EXPECT_FALSE(ws->tablesVisible());
 }
 
@@ -129,8 +129,8 @@ TEST_F(DeviceFixture, DownloadNeedsALoginAndRefusesASecondSequence) {
     EXPECT_FALSE(session->uploadSlot(2));
     EXPECT_EQ(ui.messages.size(), 2);
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(lib().LibName, QStringLiteral("lib_c"));
-    EXPECT_EQ(switchLines(QStringLiteral("get ")).size(), 14);
+    EXPECT_EQ(lib().opened().slot, QStringLiteral("lib_c"));
+    EXPECT_EQ(switchLines(QStringLiteral("get ")).size(), catalogue().transferRows().size());
     EXPECT_TRUE(switchLines(QStringLiteral("put ")).isEmpty());
 }
 
@@ -161,5 +161,5 @@ TEST_F(DeviceFixture, FetchRefusedByTheControlEndsTheSequence) {
     ASSERT_TRUE(QDir().mkpath(data("lib_d")));
     ASSERT_TRUE(session->downloadSlot(3));
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(lib().LibName, QStringLiteral("lib_d"));
+    EXPECT_EQ(lib().opened().slot, QStringLiteral("lib_d"));
 }

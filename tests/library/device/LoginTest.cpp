@@ -178,7 +178,7 @@ TEST_F(LoginTest, OlderFlavourSwitchKeepsTheRoleAndDownloads) {
 
     ASSERT_TRUE(session->downloadSlot(2));
     ASSERT_TRUE(waitForEnd()) << ui.messageTexts().join("; ").toStdString();
-    EXPECT_EQ(lib().LibName, QStringLiteral("lib_c"));
+    EXPECT_EQ(lib().opened().slot, QStringLiteral("lib_c"));
     EXPECT_EQ(readFile(data("lib_c/TP.csv")), readFile(sample() + "TP.csv"));
     EXPECT_EQ(readFile(data("lib_c/IPMAC.csv")), readFile(sample() + "IPMAC.csv"));
 }

@@ -43,17 +43,17 @@ const FaultCase kCases[] = {
     {"DownloadStallInsideAFile",          Seq::DownloadA, "silent@6010#3",             "lib_a\\TP.csv"},
     {"DownloadDropAtANeededSharedFile",   Seq::DownloadA, "close@6000:sys.cfg",        "sys.cfg"},
     {"DownloadStallAtAnOptionalFile",     Seq::DownloadA, "silent@6000:lib_a/ofc.csv", "lib_a\\ofc.csv"},
-    {"DownloadDropAtTheLastFile",         Seq::DownloadA, "close@6000:IPMAC.csv",      "IPMAC.csv"},
+    {"DownloadDropAtTheLastFile",         Seq::DownloadA, "close@6000:{last}",         "{last}"},
     // Upload of a folder library to slot A.
     {"UploadDropAtTheFirstRequest",       Seq::UploadA,   "close@4000#1",              "lib_a\\TP.csv"},
     {"UploadStallInsideAFile",            Seq::UploadA,   "silent@4100#2",             "lib_a\\TP.csv"},
     {"UploadDropAtTheEndOfAFile",         Seq::UploadA,   "close@4200:lib_a/rtn.csv",  "lib_a\\rtn.csv"},
-    {"UploadStallAtTheLastFile",          Seq::UploadA,   "silent@4000:IPMAC.csv",     "IPMAC.csv"},
+    {"UploadStallAtTheLastFile",          Seq::UploadA,   "silent@4000:{last}",        "{last}"},
     // Its read-back check, up to the last file before the activation.
     {"ReadBackDropAtItsFirstFile",        Seq::UploadA,   "close@6000#1",              "lib_a\\TP.csv"},
     {"ReadBackStallInsideAFile",          Seq::UploadA,   "silent@6010#3",             "lib_a\\TP.csv"},
-    {"ReadBackDropJustBeforeActivation",  Seq::UploadA,   "close@6000:IPMAC.csv",      "IPMAC.csv"},
-    {"ReadBackStallJustBeforeActivation", Seq::UploadA,   "silent@6010:IPMAC.csv",     "IPMAC.csv"},
+    {"ReadBackDropJustBeforeActivation",  Seq::UploadA,   "close@6000:{last}",         "{last}"},
+    {"ReadBackStallJustBeforeActivation", Seq::UploadA,   "silent@6010:{last}",        "{last}"},
     // Upload of the open slot library B.
     {"UploadBDropInsideAFile",            Seq::UploadB,   "close@4100#3",              "lib_b\\TP.csv"},
     {"UploadBStallAtTheEndOfAFile",       Seq::UploadB,   "silent@4200#2",             "lib_b\\fun.csv"},
@@ -122,7 +122,7 @@ protected:
 
 TEST_P(TransferFaultTest, EndsWithOneMessageAndLeavesEverythingIntact) {
     const FaultCase& c = GetParam();
-    const QString rule = QString::fromLatin1(c.rule);
+    const QString rule = withLastFile(QString::fromLatin1(c.rule), true);
     const bool stall = rule.startsWith(QLatin1String("silent"));
     sampleOnSwitch(QStringLiteral("lib_a"));
     startSwitch({rule});
@@ -167,7 +167,7 @@ TEST_P(TransferFaultTest, EndsWithOneMessageAndLeavesEverythingIntact) {
     loginOK();
     ui.reset();
 
-    QString file = QString::fromUtf8(c.file);
+    QString file = withLastFile(QString::fromUtf8(c.file), false);
     switch (c.seq) {
     case Seq::DownloadA:
         ASSERT_TRUE(session->downloadSlot(0));
@@ -243,7 +243,7 @@ void PrintTo(const ZvctlFaultCase& c, std::ostream* os) {
 const ZvctlFaultCase kZvctlCases[] = {
     {"DownloadDropInsideAFile",          "close@6010#3",          "download", {"596", "\nlib_a\\TP.csv: The switch closed the connection\n", "was lost"}},
     {"DownloadStall",                    "silent@6010#3",         "download", {"596", "\nlib_a\\TP.csv: The switch did not answer within 1 seconds"}},
-    {"ReadBackStallJustBeforeActivation","silent@6000:IPMAC.csv", "upload",   {"\nIPMAC.csv: The switch did not answer within 1 seconds"}},
+    {"ReadBackStallJustBeforeActivation","silent@6000:{last}",    "upload",   {"\n{last}: The switch did not answer within 1 seconds"}},
     {"MusicDrop",                        "close@4000#1",          "music",    {"talk3.pcm: The switch closed the connection\n", "was lost"}},
     {"LoginStall",                       "silent@login",          "download", {"706"}},
     {"LoginCommandStall",                "silent@login",          "login",    {"706"}},
@@ -281,7 +281,7 @@ protected:
 TEST_P(ZvctlFaultTest, ExitsWithTheSessionsMessage) {
     const ZvctlFaultCase& c = GetParam();
     sampleOnSwitch(QStringLiteral("lib_a"));
-    const int port = startSwitchProcess(QString::fromLatin1(c.rule));
+    const int port = startSwitchProcess(withLastFile(QString::fromLatin1(c.rule), true));
     ASSERT_GT(port, 0) << swOut.toStdString();
     startWorkspace(1);
 
@@ -321,7 +321,7 @@ TEST_P(ZvctlFaultTest, ExitsWithTheSessionsMessage) {
     for (const QString& part : c.expected) {
         bool number = false;
         const int key = part.toInt(&number);
-        const QString text = number ? english(key) : part;
+        const QString text = number ? english(key) : withLastFile(part, false);
         EXPECT_TRUE(err.contains(text)) << text.toStdString() << "\n--- stderr:\n" << err.toStdString();
     }
     if (args.contains("download")) EXPECT_TRUE(snapshot(data("lib_a")) == slotBefore);

@@ -26,7 +26,7 @@ protected:
     void openSlotLibrary(const QString& slot) {
         LibTest::copyDir(sample(), data(slot));
         lib().openLib(slot);
-        ASSERT_EQ(lib().LibName, slot);
+        ASSERT_EQ(lib().opened().slot, slot);
     }
     // Nothing reached the switch within a short while.
     void expectNothingSent() {
@@ -51,15 +51,14 @@ TEST_F(UploadTest, UploadToSlotAWithMatchingSizesActivatesTheDatabase) {
     ASSERT_TRUE(DeviceTest::waitFor([&] { return sim->activateCount() == 1; }));
 
     EXPECT_EQ(putNames(switchLines(QStringLiteral("put "))),
-              (QStringList{"lib_a/TP.csv", "lib_a/fun.csv", "lib_a/rtn.csv", "lib_a/srv.csv", "lib_a/ofc.csv",
-                           "sys.cfg", "hivr.cfg", "lib_a/Pwd.csv", "RADR.csv", "Skip.csv", "ABD.csv",
-                           "lib_a/siptp.csv", "centcfg.csv", "IPMAC.csv"}));
-    EXPECT_EQ(switchLines(QStringLiteral("get ")).size(), 14);
+              switchNames(QStringLiteral("lib_a"), TTransferList::Use::Upload));
+    const TTransferList back = transferList(QStringLiteral("lib_a"), TTransferList::Use::Download);
+    const int n = back.size();
+    EXPECT_EQ(switchLines(QStringLiteral("get ")).size(), n);
     // What the switch holds is what was saved, and what came back.
-    for (const QString& name : TTransferList::checkNames()) {
-        const bool shared =
-            !QStringList{"TP.csv", "fun.csv", "rtn.csv", "srv.csv", "ofc.csv", "Pwd.csv", "siptp.csv"}
-                 .contains(name);
+    for (int i = 0; i < n; ++i) {
+        const QString name = back.at(i).fileName;
+        const bool shared = back.at(i).shared;
         const QString remote = FileNames::findNoCase(shared ? switchRoot() : switchFile("lib_a"), name);
         const QByteArray saved = readFile(FileNames::findNoCase(data("lib_a"), name));
         ASSERT_FALSE(remote.isEmpty()) << name.toStdString();
@@ -70,13 +69,13 @@ TEST_F(UploadTest, UploadToSlotAWithMatchingSizesActivatesTheDatabase) {
 
     EXPECT_EQ(ui.messageTexts(), QStringList{english(960)});
     EXPECT_TRUE(ui.statusTexts.contains(QStringLiteral("File sizes match: OK")));
-    EXPECT_TRUE(ui.statusTexts.contains(english(1807).arg("lib_a\\fun.csv")));
-    EXPECT_TRUE(ui.progressTitles.contains(english(1606) + "|" + english(1605).arg("lib_a\\fun.csv").arg(2).arg(14)));
+    EXPECT_TRUE(ui.statusTexts.contains(english(1807).arg(back.at(1).remoteName)));
+    EXPECT_TRUE(ui.progressTitles.contains(english(1606) + "|" + english(1605).arg(back.at(1).remoteName).arg(2).arg(n)));
     // The upload's box shows each file it sends with its place in the list, and Cancel.
-    EXPECT_TRUE(ui.progressTitles.contains(english(602) + "|" + english(1605).arg("IPMAC.csv").arg(14).arg(14)));
+    EXPECT_TRUE(ui.progressTitles.contains(english(602) + "|" + english(1605).arg(back.at(n - 1).remoteName).arg(n).arg(n)));
     EXPECT_FALSE(ui.progressVisible);
     EXPECT_EQ(session->taskID(), 21);
-    EXPECT_EQ(lib().LibName, QStringLiteral("lib_a"));
+    EXPECT_EQ(lib().opened().slot, QStringLiteral("lib_a"));
     EXPECT_TRUE(session->downloadName().isEmpty());
     EXPECT_EQ(session->checkFolder(), QStringLiteral("lib_downloadTemp"));
 }
@@ -114,7 +113,8 @@ TEST_F(UploadTest, ReadBackFailureStopsTheCheckWithoutActivation) {
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messageTexts().join("; ").toStdString();
     EXPECT_TRUE(ui.statusTexts.last().contains(QLatin1String("(code 6001)")))
         << ui.statusTexts.last().toStdString();
-    EXPECT_EQ(switchLines(QStringLiteral("get ")).size(), 9); // the files before Skip.csv
+    // The files before Skip.csv.
+    EXPECT_EQ(switchLines(QStringLiteral("get ")).size(), catalogue().downloadOrder().indexOf(QStringLiteral("Skip.csv")));
     DeviceTest::waitFor([] { return false; }, 300);
     EXPECT_EQ(sim->activateCount(), 0);
     EXPECT_FALSE(session->isBusy());
@@ -132,15 +132,14 @@ TEST_F(UploadTest, UploadToSlotBSendsEveryFileAndReportsIt) {
     ASSERT_TRUE(session->uploadSlot(1));
     ASSERT_TRUE(waitForEnd(30000));
     EXPECT_EQ(putNames(switchLines(QStringLiteral("put "))),
-              (QStringList{"lib_b/TP.csv", "lib_b/fun.csv", "lib_b/rtn.csv", "lib_b/srv.csv", "lib_b/ofc.csv",
-                           "sys.cfg", "hivr.cfg", "lib_b/Pwd.csv", "RADR.csv", "Skip.csv", "ABD.csv",
-                           "lib_b/siptp.csv", "centcfg.csv", "IPMAC.csv"}));
+              switchNames(QStringLiteral("lib_b"), TTransferList::Use::Upload));
     EXPECT_TRUE(switchLines(QStringLiteral("get ")).isEmpty());
     EXPECT_EQ(ui.messageTexts(), QStringList{english(567)});
-    // The bar follows the fourteen files and closes the box only when the upload ends.
+    // The bar follows the files and closes the box only when the upload ends.
+    const int n = catalogue().transferRows().size();
     QList<int> positions;
-    for (int i = 0; i < 14; ++i)
-        positions << qBound(5, 100 * i / 14, 99);
+    for (int i = 0; i < n; ++i)
+        positions << qBound(5, 100 * i / n, 99);
     EXPECT_EQ(ui.progressPositions, positions);
     EXPECT_FALSE(ui.progressVisible);
     EXPECT_EQ(session->taskID(), 6);

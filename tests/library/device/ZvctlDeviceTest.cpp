@@ -181,13 +181,13 @@ TEST_F(ZvctlDeviceTest, LoginUploadAndDownloadRoundTrip) {
 
     // Download into a slot folder emptied first: every file comes back as the upload saved it.
     QMap<QString, QByteArray> saved;
-    for (const QString& name : TTransferList::checkNames())
+    for (const QString& name : catalogue().downloadOrder())
         saved[name] = readFile(FileNames::findNoCase(data("lib_a"), name));
     QDir(data("lib_a")).removeRecursively();
     QDir().mkpath(data("lib_a"));
     r = zvctl(QStringList{"download", "a"} + to());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    for (const QString& name : TTransferList::checkNames()) {
+    for (const QString& name : catalogue().downloadOrder()) {
         EXPECT_FALSE(saved[name].isEmpty()) << name.toStdString();
         EXPECT_EQ(readFile(FileNames::findNoCase(data("lib_a"), name)), saved[name]) << name.toStdString();
     }

@@ -1,0 +1,52 @@
+#include "TCatalogueCommand.h"
+
+#include "TCliText.h"
+#include "TCommandTable.h"
+#include "TJsonOut.h"
+#include "TLibraryCatalogue.h"
+#include "TWorkspace.h"
+
+#include <QJsonObject>
+
+namespace TCatalogueCommand {
+
+namespace {
+
+int run(TCommandContext& ctx) {
+    using S = TLibraryFileRow::OnSwitch;
+    for (const TLibraryFileRow& r : ctx.ws.registry().catalogue().rows()) {
+        const bool archived = r.archiveRank >= 0;
+        const QString where = r.onSwitch == S::Slot ? QStringLiteral("slot")
+                              : r.onSwitch == S::Shared ? QStringLiteral("shared")
+                                                        : QStringLiteral("none");
+        const QJsonObject o{
+            {QStringLiteral("file"), QString::fromLatin1(r.saveName)},
+            {QStringLiteral("open"), QString::fromLatin1(r.openName)},
+            {QStringLiteral("table"), r.owner},
+            {QStringLiteral("onSwitch"), where},
+            {QStringLiteral("sent"), r.onSwitch != S::None},
+            {QStringLiteral("upload"), QString::fromLatin1(r.uploadName)},
+            {QStringLiteral("download"), QString::fromLatin1(r.downloadName)},
+            {QStringLiteral("needed"), r.downloadNeeded},
+            {QStringLiteral("archived"), archived},
+            {QStringLiteral("archive"), QString::fromLatin1(r.archiveName)},
+            {QStringLiteral("optional"), r.archiveOptional},
+        };
+        const int whereKey = r.onSwitch == S::Slot ? 1921 : r.onSwitch == S::Shared ? 1922 : 1923;
+        ctx.out.put(CliText::text(1926).arg(QString::fromLatin1(r.saveName), r.owner, CliText::text(whereKey),
+                                             CliText::text(archived ? 1924 : 1925)),
+                    o);
+    }
+    return TCommandTable::Success;
+}
+
+} // namespace
+
+void addTo(TCommandTable& table) {
+    table.add("catalogue",
+              CliText::usage(1920, "list the files of a library: the table that reads each, where the switch "
+                                   "keeps it and whether an export archives it"),
+              run);
+}
+
+} // namespace TCatalogueCommand
