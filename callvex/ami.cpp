@@ -329,9 +329,11 @@ void Engine::dispatchThread() {
                 parsedConnection_ = chunk.connection;
                 mainRepliesEnded(chunk.connection - 1);
                 break;
-            case Chunk::Kind::Data:
+            case Chunk::Kind::Data: {
+                EventQueue::Batch batch(queue_); // the chunk's events wake the client once
                 parser_.feed(chunk.bytes);
                 break;
+            }
             }
             chunks_.pop_front();
             lock.unlock();

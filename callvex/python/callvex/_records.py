@@ -52,7 +52,7 @@ class DialKind(str, enum.Enum):
 
 
 def _text(raw: bytes) -> str:
-    return raw.split(b"\0", 1)[0].decode(TEXT_ENCODING, "replace")
+    return raw.partition(b"\0")[0].decode(TEXT_ENCODING, "replace")
 
 
 _new = object.__new__
@@ -67,16 +67,12 @@ def _make(cls: Type[_R], fields: Dict[str, object]) -> _R:
     return record
 
 
-# Enum members by value: a dictionary look-up instead of an enum call per record.
-_STATES: Dict[int, ExtensionState] = {int(s): s for s in ExtensionState}
+# Enum members by value: a dictionary look-up instead of an enum call per record. The states
+# hold every sum of the flags (iterating a flag enum would leave out IDLE and the sums).
+_STATES: Dict[int, ExtensionState] = {v: ExtensionState(v) for v in range(2 * max(ExtensionState))}
 _LINKS: Dict[int, LinkKind] = {int(k): k for k in LinkKind}
 _DIALS: Dict[str, DialKind] = {k.value: k for k in DialKind}
 _TYPES: Dict[int, EventType] = {int(t): t for t in EventType}
-
-
-def _state(value: int) -> ExtensionState:
-    state = _STATES.get(value)
-    return state if state is not None else ExtensionState(value)
 
 
 def _link(value: int) -> Union[LinkKind, int]:
@@ -99,10 +95,15 @@ class ExtensionStatus:
         """The record from the library's 92 bytes. Raises struct.error for other lengths."""
         exten, tech, hint, status = cls._LAYOUT.unpack(data)
         state = _STATES.get(status)  # keyed by int: no enum call per record
-        return _make(cls, {"exten": exten.split(b"\0", 1)[0].decode(TEXT_ENCODING, "replace"),
-                           "tech": tech.split(b"\0", 1)[0].decode(TEXT_ENCODING, "replace"),
-                           "hint": hint.split(b"\0", 1)[0].decode(TEXT_ENCODING, "replace"),
-                           "status": state if state is not None else ExtensionState(status)})
+        # Written out rather than through _text and _make: this runs once per event of the
+        # busiest kind, and each call costs as much as the decoding.
+        record = _new(cls)
+        fields = record.__dict__  # filled in place: cheaper than replacing it
+        fields["exten"] = exten.partition(b"\0")[0].decode(TEXT_ENCODING, "replace")
+        fields["tech"] = tech.partition(b"\0")[0].decode(TEXT_ENCODING, "replace")
+        fields["hint"] = hint.partition(b"\0")[0].decode(TEXT_ENCODING, "replace")
+        fields["status"] = state if state is not None else ExtensionState(status)
+        return record
 
 
 @dataclasses.dataclass(frozen=True)
@@ -241,7 +242,15 @@ class Event:
         """The decoded record, None for events that carry none (or a malformed one)."""
         value = self._decoded
         if value is _UNDECODED:
-            value = self._decode()
+            decoder = _DECODERS.get(self._code)
+            if decoder is None:
+                return None
+            try:
+                record: Optional[Record] = decoder(self.data)
+            except struct.error:  # not the record it should be: left undecoded
+                record = None
+            self._decoded = record
+            return record
         return value if type(value) in _RECORD_TYPES else None  # type: ignore[return-value]
 
     @property

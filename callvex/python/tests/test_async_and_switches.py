@@ -137,6 +137,22 @@ def test_raw_events_come_beside_the_records(switch):
                 break
         assert later[-1].record.exten == "802"
         assert not [ev for ev in later if ev.fields and ev.fields.get("Queue") == "support"]
+
+        # An event bigger than what the package takes in one call comes whole, in its place.
+        s.set_raw_events(True)
+        lines = "".join(f"Line{i:04}: {'x' * 500}\r\n" for i in range(300))
+        ctl.push(ext_status("803", "SIP/803", 0) + f"Event: UserEvent\r\n{lines}\r\n" +
+                 ext_status("804", "SIP/804", 0))
+        order = []
+        for ev in s.events(timeout=5):
+            if ev.type is callvex.EventType.EXTEN_STATUS:
+                order.append(ev.record.exten)
+                if ev.record.exten == "804":
+                    break
+            elif ev.fields and ev.fields["Event"] == "UserEvent":
+                assert len(ev.fields) == 301 and ev.fields["Line0299"] == "x" * 500
+                order.append("big")
+        assert order == ["803", "big", "804"]
     ctl.close()
 
 
