@@ -195,6 +195,25 @@ def parse_lines(text: str) -> Tuple[Dict[str, str], List[str]]:
     return fields, other
 
 
+_FOLLOWS_KEYS = frozenset({"Response", "Privilege", "ActionID", "Message"})
+
+
+def _follows(text: str) -> Tuple[Dict[str, str], List[str]]:
+    """An older switch's command reply ("Response: Follows"): its own lines, then the output
+    as it is (lines with ": " included) up to "--END COMMAND--"."""
+    lines = text.split("\n")
+    at = 0
+    while at < len(lines) and lines[at].partition(": ")[0] in _FOLLOWS_KEYS:
+        at += 1
+    fields, _ = parse_lines("\n".join(lines[:at]))
+    output = lines[at:]
+    if output and output[-1].endswith("--END COMMAND--"):
+        last = output.pop()[:-len("--END COMMAND--")]
+        if last:
+            output.append(last)
+    return fields, output
+
+
 class Event:
     """One event. ``type``: an EventType (a plain int for a kind this package does not know);
     ``data``: the payload's bytes as the library gave them. The payload is decoded when first
@@ -282,7 +301,7 @@ class Event:
 class ActionReply:
     """The switch's reply to Session.action(): ``response`` ("Success", "Error", "Follows",
     "Goodbye"), ``fields`` (the reply's lines as a mapping), ``output`` (the lines of a console
-    command's output), ``events`` (the events of the list the reply started, the closing
+    command's output, from "Output:" lines or the older unnamed ones), ``events`` (the events of the list the reply started, the closing
     "...Complete" event last; empty for actions that start no list)."""
     response: str
     fields: Mapping[str, str]
@@ -301,6 +320,12 @@ class ActionReply:
         blocks = [b for b in text.replace("\r\n", "\n").split("\n\n") if b.strip()]
         if not blocks:
             return cls("", {}, [], [])
-        fields, output = parse_lines(blocks[0])
+        head = blocks[0]
+        if head.startswith("Response: Follows"):
+            fields, output = _follows(head)
+        else:
+            fields, output = parse_lines(head)
+            if "Output" in fields:  # newer switches: one "Output:" line per line of output
+                output = fields["Output"].split("\n")
         events: List[Mapping[str, str]] = [parse_lines(b)[0] for b in blocks[1:]]
         return cls(fields.get("Response", ""), fields, output, events)

@@ -104,6 +104,15 @@ def test_any_action_gives_its_reply_and_list(switch, slow_front):
             assert sent.startswith("Action: Setvar\r\nChannel: SIP/801-1\r\nVariable: A=1\r\nVariable: B=2\r\n")
             assert "ActionID: " in sent
 
+            # A console command's output, as older switches send it and as newer ones do.
+            ctl.console("core show uptime", "System uptime: 1 minute\nLast reload: 1 minute\n")
+            old_style = await s.action("Command", Command="core show uptime")
+            slow_front.answer["Command"] = ("Response: Success\r\nActionID: {ActionID}\r\nMessage: Command output "
+                                            "follows\r\nOutput: System uptime: 1 minute\r\nOutput: Last reload: "
+                                            "1 minute\r\n\r\n")
+            new_style = await s.action("Command", Command="core show uptime")
+            assert old_style.output == new_style.output == ["System uptime: 1 minute", "Last reload: 1 minute"]
+
             # A value with a line break would add lines of its own: refused, nothing sent.
             with pytest.raises(callvex.InvalidArgument):
                 await s.action("Setvar", Variable="A=1\r\nAction: Hangup")
