@@ -1,6 +1,7 @@
 #include "AmiText.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace callvex {
@@ -227,6 +228,10 @@ void parseHintLines(std::string_view text, const std::function<bool(const HintLi
         if (!onLine(line)) return;
         pos = word;
     }
+}
+
+void consoleAction(char (&action)[256], const char* command) {
+    std::snprintf(action, sizeof action, "Action: Command\r\ncommand: %s\r\n\r\n", command);
 }
 
 } // namespace callvex

@@ -106,4 +106,7 @@ void parseHintLines(std::string_view text, const std::function<bool(const HintLi
 // State word of the hint listing to state value.
 int hintStateValue(std::string_view word, std::string_view tech);
 
+// Wraps a console command into the AMI "Command" action (256 bytes in all).
+void consoleAction(char (&action)[256], const char* command);
+
 } // namespace callvex

@@ -25,9 +25,34 @@ void EventQueue::push(int type, const void* payload, int length, Tags tags) {
     {
         std::lock_guard<std::mutex> lock(pbxEventDataMutex_);
         entries_.push_back({type, data, length, std::move(tags), 0});
+        if (batching_ && ++unannounced_ < kAnnounceEvery) return;
+        unannounced_ = 0;
         updateReadiness();
     }
     deliverable_.notify_one();
+}
+
+void EventQueue::beginBatch() {
+    std::lock_guard<std::mutex> lock(pbxEventDataMutex_);
+    batching_ = true;
+}
+
+void EventQueue::endBatch() {
+    {
+        std::lock_guard<std::mutex> lock(pbxEventDataMutex_);
+        batching_ = false;
+        if (unannounced_ == 0) return;
+        unannounced_ = 0;
+    }
+    announce();
+}
+
+void EventQueue::announce() {
+    {
+        std::lock_guard<std::mutex> lock(pbxEventDataMutex_);
+        updateReadiness();
+    }
+    deliverable_.notify_all();
 }
 
 void EventQueue::pushText(int type, const char* text) {
@@ -116,6 +141,37 @@ PbxEvent* EventQueue::wait(int timeoutMs) {
     // Another waiter may take what is left.
     if (event && ready_) deliverable_.notify_one();
     return event;
+}
+
+std::size_t EventQueue::entrySize(int length) {
+    const std::size_t bytes = sizeof(CallvexEventEntry) + static_cast<std::size_t>(length) + 1;
+    return (bytes + 7) & ~static_cast<std::size_t>(7);
+}
+
+int EventQueue::takeInto(char* buffer, std::size_t capacity, std::size_t* used) {
+    std::lock_guard<std::mutex> lock(pbxEventDataMutex_);
+    std::size_t at = 0;
+    int taken = 0;
+    for (auto it = firstDeliverable(); it != entries_.end(); it = firstDeliverable()) {
+        const int length = it->data ? it->length : 0;
+        const std::size_t size = entrySize(length);
+        if (size > capacity - at) {
+            if (taken == 0) at = size;
+            break;
+        }
+        CallvexEventEntry head{it->type, length};
+        std::memcpy(buffer + at, &head, sizeof head);
+        char* data = buffer + at + sizeof head;
+        if (length > 0) std::memcpy(data, it->data, static_cast<std::size_t>(length));
+        std::memset(data + length, 0, size - sizeof head - static_cast<std::size_t>(length));
+        std::free(it->data);
+        entries_.erase(it);
+        at += size;
+        ++taken;
+    }
+    if (taken > 0) updateReadiness();
+    *used = at;
+    return taken;
 }
 
 net::Signal EventQueue::handle() {

@@ -45,6 +45,29 @@ public:
     PbxEvent* take();
     // As take(), waiting up to timeoutMs (negative: without limit) for an event.
     PbxEvent* wait(int timeoutMs);
+    // Moves the deliverable events, oldest first, into buffer while they fit, each as a
+    // CallvexEventEntry, its data and a zero byte, padded to a multiple of 8 bytes. Returns
+    // how many were moved; *used is the bytes written or, when the oldest did not fit, the
+    // bytes it needs (0 when none is deliverable).
+    int takeInto(char* buffer, std::size_t capacity, std::size_t* used);
+    static std::size_t entrySize(int length);
+
+    // While a batch is open, pushes wake no waiter and leave the handle as it is; closing it
+    // wakes them once for all it queued (and every kAnnounceEvery pushes before that), so a
+    // burst read in one go costs the client one wake-up, not one per event.
+    void beginBatch();
+    void endBatch();
+    static constexpr int kAnnounceEvery = 256;
+    class Batch {
+    public:
+        explicit Batch(EventQueue& queue) : queue_(queue) { queue_.beginBatch(); }
+        ~Batch() { queue_.endBatch(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        EventQueue& queue_;
+    };
     // A signal that is set exactly while an event is deliverable (made on first use and
     // kept for the life of the queue); net::kNoSignal when the platform gave none.
     net::Signal handle();
@@ -69,6 +92,7 @@ private:
     Entries::iterator firstDeliverable();
     PbxEvent* takeLocked();
     void updateReadiness(); // caller holds the lock
+    void announce();        // caller does not hold the lock
 
     mutable std::mutex pbxEventDataMutex_;
     std::condition_variable deliverable_;
@@ -79,6 +103,8 @@ private:
     bool signalMade_ = false;
     bool closed_ = false;
     bool ready_ = false; // an event is deliverable (and the signal is set)
+    bool batching_ = false;
+    int unannounced_ = 0; // pushes of the open batch not announced yet
 };
 
 } // namespace callvex

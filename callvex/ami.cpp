@@ -72,9 +72,9 @@ std::string optionText(const char* text) {
     return text ? std::string(text) : std::string();
 }
 
-} // namespace
-
-bool Engine::initAmi(const CallvexLoginInfo* info, const CallvexOptions* options) {
+// The login and options as given: complete, a host that resolves, options this build can
+// meet. false (and the reason as the failure) when not.
+bool loginArgumentsValid(const CallvexLoginInfo* info, const CallvexOptions* options) {
     if (info->port <= 0 || info->host[0] == '\0' || info->user[0] == '\0' || info->secret[0] == '\0') {
         CVX_TRACE(Error, kUnitAmi, "invaild param\n");
         fail(CALLVEX_FAIL_ARGUMENT, "port, host, user and secret are all required");
@@ -106,6 +106,32 @@ bool Engine::initAmi(const CallvexLoginInfo* info, const CallvexOptions* options
         fail(CALLVEX_FAIL_ARGUMENT, unresolved);
         return false;
     }
+    return true;
+}
+
+LoginParams loginParams(const CallvexLoginInfo* info, const CallvexOptions* options) {
+    LoginParams params;
+    params.host.assign(info->host, strnlen(info->host, 15));
+    params.port = info->port;
+    params.user.assign(info->user, strnlen(info->user, 15));
+    params.secret.assign(info->secret, strnlen(info->secret, 63));
+    if (options) {
+        params.transport.tls = options->transport == CALLVEX_TRANSPORT_TLS;
+        params.transport.caFile = optionText(options->caFile);
+        params.transport.serverName = optionText(options->serverName);
+        params.transport.certFile = optionText(options->certFile);
+        params.transport.keyFile = optionText(options->keyFile);
+        params.mode = options->login == CALLVEX_LOGIN_PLAIN       ? LoginMode::Plain
+                      : options->login == CALLVEX_LOGIN_CHALLENGE ? LoginMode::Challenge
+                                                                  : LoginMode::Auto;
+    }
+    return params;
+}
+
+} // namespace
+
+bool Engine::initAmi(const CallvexLoginInfo* info, const CallvexOptions* options) {
+    if (!loginArgumentsValid(info, options)) return false;
     // A session that is not logged in (refused, or still trying) starts again with this
     // login; a logged-in one stays as it is.
     bool restart;
@@ -116,21 +142,7 @@ bool Engine::initAmi(const CallvexLoginInfo* info, const CallvexOptions* options
     if (restart) end(false); // events already queued (the refusal) stay for the client
     std::lock_guard<std::mutex> threads(threadsMutex_);
     if (!started_) {
-        LoginParams params;
-        params.host.assign(info->host, strnlen(info->host, 15));
-        params.port = info->port;
-        params.user.assign(info->user, strnlen(info->user, 15));
-        params.secret.assign(info->secret, strnlen(info->secret, 63));
-        if (options) {
-            params.transport.tls = options->transport == CALLVEX_TRANSPORT_TLS;
-            params.transport.caFile = optionText(options->caFile);
-            params.transport.serverName = optionText(options->serverName);
-            params.transport.certFile = optionText(options->certFile);
-            params.transport.keyFile = optionText(options->keyFile);
-            params.mode = options->login == CALLVEX_LOGIN_PLAIN       ? LoginMode::Plain
-                          : options->login == CALLVEX_LOGIN_CHALLENGE ? LoginMode::Challenge
-                                                                      : LoginMode::Auto;
-        }
+        LoginParams params = loginParams(info, options);
         {
             std::lock_guard<std::mutex> lock(loginMutex_);
             login_ = std::move(params);
@@ -329,9 +341,11 @@ void Engine::dispatchThread() {
                 parsedConnection_ = chunk.connection;
                 mainRepliesEnded(chunk.connection - 1);
                 break;
-            case Chunk::Kind::Data:
+            case Chunk::Kind::Data: {
+                EventQueue::Batch batch(queue_); // the chunk's events wake the client once
                 parser_.feed(chunk.bytes);
                 break;
+            }
             }
             chunks_.pop_front();
             lock.unlock();
@@ -377,99 +391,6 @@ void Engine::lookupThread() {
         lookupWork_.wait(lock, [this] { return !lookupJobs_.empty() || stopping_.load(); });
         --idleLookupThreads_;
     }
-}
-
-int Engine::sendMain(const char* action) {
-    return sendMainNoting(action, nullptr);
-}
-
-int Engine::sendMainNoting(const char* action, std::shared_ptr<ReplySlot> slot) {
-    if (!action) return -1;
-    std::lock_guard<std::mutex> lock(mainMutex_);
-    if (mainState_.load() != MainState::Up) return -1;
-    // Every action is noted, awaited or not, so that each reply is matched to its own.
-    {
-        std::lock_guard<std::mutex> replies(repliesMutex_);
-        sentActions_.push_back({mainConnection_, slot});
-    }
-    const std::size_t len = std::char_traits<char>::length(action);
-    if (mainStream_->send(action, len) == static_cast<long>(len)) return 0;
-    std::lock_guard<std::mutex> replies(repliesMutex_);
-    if (!sentActions_.empty() && sentActions_.back().slot == slot) sentActions_.pop_back();
-    return -1;
-}
-
-int Engine::awaitMain(const char* action, std::string& reply, int waitMs) {
-    auto slot = std::make_shared<ReplySlot>();
-    if (sendMainNoting(action, slot) != 0) {
-        fail(CALLVEX_FAIL_NETWORK, mainConnected() ? "the action could not be sent" : "not connected to the switch");
-        return -1;
-    }
-    std::unique_lock<std::mutex> lock(repliesMutex_);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs > 0 ? waitMs : timing_.replyWaitMs);
-    while (!slot->done && !stopping_) {
-        // Woken by every reply; the slices keep an unload from waiting out the limit.
-        if (replyArrived_.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(100)),
-                                     [&] { return slot->done; }))
-            break;
-        if (Clock::now() >= deadline) break;
-    }
-    if (!slot->arrived) {
-        if (slot->done || stopping_) {
-            fail(CALLVEX_FAIL_NETWORK, "the connection to the switch was lost before its answer");
-            return -1;
-        }
-        fail(CALLVEX_FAIL_TIMEOUT, "the switch did not answer within the time limit");
-        return CALLVEX_ERR_TIMEOUT;
-    }
-    reply = std::move(slot->text);
-    return 0;
-}
-
-int Engine::commandOnMain(const char* action) {
-    std::string reply;
-    if (int r = awaitMain(action, reply); r != 0) return r;
-    if (!refusedReply(reply)) return 0;
-    noteRefusal(action, reply);
-    return -1;
-}
-
-void noteRefusal(std::string_view action, std::string_view reply) {
-    std::string message(lineValue(reply, "Message: "));
-    if (message.empty() && contains(reply, "No such command")) message = "No such command";
-    std::string name(lineValue(action, "Action: "));
-    fail(CALLVEX_FAIL_REFUSED, "the switch refused " + name + (message.empty() ? "" : ": " + message), message);
-}
-
-void Engine::onMainReply(std::string_view reply) {
-    {
-        std::lock_guard<std::mutex> lock(repliesMutex_);
-        // Actions of an earlier connection will not be answered any more.
-        while (!sentActions_.empty() && sentActions_.front().connection < parsedConnection_) {
-            if (auto& slot = sentActions_.front().slot) slot->done = true;
-            sentActions_.pop_front();
-        }
-        if (!sentActions_.empty() && sentActions_.front().connection == parsedConnection_) {
-            if (auto& slot = sentActions_.front().slot) {
-                slot->text.assign(reply);
-                slot->arrived = true;
-                slot->done = true;
-            }
-            sentActions_.pop_front();
-        }
-    }
-    replyArrived_.notify_all();
-}
-
-void Engine::mainRepliesEnded(std::uint64_t connection) {
-    {
-        std::lock_guard<std::mutex> lock(repliesMutex_);
-        while (!sentActions_.empty() && sentActions_.front().connection <= connection) {
-            if (auto& slot = sentActions_.front().slot) slot->done = true;
-            sentActions_.pop_front();
-        }
-    }
-    replyArrived_.notify_all();
 }
 
 void Engine::stop(bool logoff) {
@@ -579,142 +500,5 @@ void Engine::close() {
     queue_.close();
     stop(true);
 }
-
-namespace {
-
-// The lines of a message, each ended by CR LF, without the empty line that ended it.
-std::string crlfLines(std::string_view message) {
-    std::string out;
-    std::size_t pos = 0;
-    while (pos < message.size()) {
-        std::size_t eol = message.find('\n', pos);
-        std::string_view line = message.substr(pos, eol == message.npos ? message.npos : eol - pos);
-        while (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (!line.empty()) {
-            out.append(line);
-            out.append("\r\n");
-        }
-        if (eol == message.npos) break;
-        pos = eol + 1;
-    }
-    return out;
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
-}
-
-} // namespace
-
-void Engine::onMainEvent(std::string_view block) {
-    if (rawEvents_) {
-        const std::string lines = crlfLines(block);
-        queue_.push(EV_AMI_EVENT, lines.data(), static_cast<int>(lines.size()));
-    }
-    const std::string_view id = lineValue(block, "ActionID: ");
-    if (id.empty()) return;
-    {
-        std::lock_guard<std::mutex> lock(repliesMutex_);
-        auto it = listWaits_.find(std::string(id));
-        if (it == listWaits_.end() || it->second->complete) return;
-        it->second->events += crlfLines(block) + "\r\n";
-        if (lineValue(block, "EventList: ") == "Complete") it->second->complete = true;
-    }
-    replyArrived_.notify_all();
-}
-
-int Engine::sendAction(const char* action, int timeoutMs, char** reply) {
-    if (!action || !reply) {
-        fail(CALLVEX_FAIL_ARGUMENT, "action or reply is NULL");
-        return -1;
-    }
-    // Line by line, so that nothing in the text can end the action early and smuggle in
-    // a second one.
-    std::string text;
-    std::string id;
-    std::string_view rest(action);
-    while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r'))
-        rest.remove_suffix(1);
-    for (std::size_t pos = 0; pos <= rest.size();) {
-        std::size_t eol = rest.find('\n', pos);
-        std::string_view line = rest.substr(pos, eol == rest.npos ? rest.npos : eol - pos);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty() || line.find('\r') != line.npos || line.find(':') == line.npos) {
-            fail(CALLVEX_FAIL_ARGUMENT, "the action must be lines \"Key: Value\" without an empty line");
-            return -1;
-        }
-        if (text.empty() && !startsWithNoCase(line, "Action:")) {
-            fail(CALLVEX_FAIL_ARGUMENT, "the action must begin with \"Action: <name>\"");
-            return -1;
-        }
-        if (startsWithNoCase(line, "ActionID:")) {
-            id.assign(line.substr(9));
-            id.erase(0, id.find_first_not_of(' '));
-        }
-        text.append(line);
-        text.append("\r\n");
-        if (eol == rest.npos) break;
-        pos = eol + 1;
-    }
-    auto wait = std::make_shared<ListWait>();
-    {
-        std::lock_guard<std::mutex> lock(repliesMutex_);
-        if (id.empty()) {
-            id = "callvex-" + std::to_string(++actionIds_);
-            text += "ActionID: " + id + "\r\n";
-        }
-        if (listWaits_.count(id)) {
-            fail(CALLVEX_FAIL_ARGUMENT, "an action with ActionID " + id + " is still waiting");
-            return -1;
-        }
-        listWaits_[id] = wait;
-    }
-    text += "\r\n";
-    const int waitMs = timeoutMs > 0 ? timeoutMs : timing_.replyWaitMs;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
-    std::string answer;
-    int result = awaitMain(text.c_str(), answer, waitMs);
-    std::string events;
-    bool listed = true;
-    {
-        std::unique_lock<std::mutex> lock(repliesMutex_);
-        if (result == 0 && lineValue(answer, "EventList: ") == "start") {
-            // The list's events follow the reply; each wakes this thread.
-            while (!wait->complete && !stopping_ && Clock::now() < deadline)
-                replyArrived_.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(100)));
-            listed = wait->complete;
-        }
-        events = std::move(wait->events);
-        listWaits_.erase(id);
-    }
-    if (result != 0) return result;
-    std::string out = crlfLines(answer) + "\r\n" + events;
-    char* block = static_cast<char*>(std::malloc(out.size() + 1));
-    if (!block) {
-        fail(CALLVEX_FAIL_UNAVAILABLE, "out of memory");
-        return -1;
-    }
-    std::memcpy(block, out.c_str(), out.size() + 1);
-    *reply = block;
-    if (refusedReply(answer)) {
-        noteRefusal(text, answer);
-        return -1;
-    }
-    if (!listed) {
-        fail(CALLVEX_FAIL_TIMEOUT, "the list did not end within the time limit");
-        return CALLVEX_ERR_TIMEOUT;
-    }
-    return 0;
-}
-
-void Engine::setRawEvents(bool on) {
-    rawEvents_ = on;
-}
-
 
 } // namespace callvex

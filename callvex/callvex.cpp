@@ -386,4 +386,20 @@ CALLVEX_API int CALLVEX_CALL Callvex_SessionSetRawEvents(CallvexSession* session
 
 #undef CALLVEX_FORWARD
 
+CALLVEX_API int CALLVEX_CALL Callvex_SessionTakePbxEvents(CallvexSession* session, void* buffer, int32_t capacity,
+                                                          int32_t* used) {
+    Call call("Callvex_SessionTakePbxEvents");
+    if (!buffer || !used || capacity < 0) {
+        callvex::fail(CALLVEX_FAIL_ARGUMENT, "buffer or used is NULL, or capacity is negative");
+        return call.done(-1);
+    }
+    EnginePtr e = find(session);
+    if (!e) return call.done(-1);
+    std::size_t bytes = 0;
+    const int taken = e->queue().takeInto(static_cast<char*>(buffer), static_cast<std::size_t>(capacity), &bytes);
+    *used = bytes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bytes);
+    call.done(0); // a count, not a failure code
+    return taken;
+}
+
 } // extern "C"

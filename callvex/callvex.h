@@ -5,6 +5,10 @@
  * switch, turns what the switch reports into event records that the client polls,
  * reports extension states and carries out call commands named by extension number.
  *
+ * One header on purpose, longer than a reader holds at once: it is the whole interface a
+ * client includes, records and functions together with their examples, and it is read by
+ * section (the dashed headings below), not from top to bottom.
+ *
  * Conventions used by every function below
  * ----------------------------------------
  * - Texts are 8-bit, NUL-terminated strings. Integers are 32-bit signed.
@@ -674,6 +678,34 @@ CALLVEX_API int CALLVEX_CALL Callvex_SessionSendAction(CallvexSession* session, 
  *   if (e->type == EV_AMI_EVENT) puts(e->data);  // "Event: Newchannel\r\nPrivilege: ...\r\n"
  *   Callvex_FreePbxEvent(&e); */
 CALLVEX_API int CALLVEX_CALL Callvex_SessionSetRawEvents(CallvexSession* session, int32_t on);
+
+/* ------------------------------------------------------ many events at once --- */
+
+/* One event in the buffer of Callvex_SessionTakePbxEvents: this header, then length bytes of
+ * data (the PbxEvent's data) and a zero byte; the next entry starts at the following multiple
+ * of 8 bytes from the buffer's start. */
+typedef struct CallvexEventEntry {
+    int32_t type;   /* EV_... */
+    int32_t length; /* bytes of data after the header (0: none) */
+} CallvexEventEntry;
+
+/* Takes the session's events as Callvex_SessionGetPbxEvent would, oldest first, as many as fit
+ * in capacity bytes of buffer, in one call: for clients where a call costs more than copying
+ * (interpreters). Returns how many were taken, or -1 for an unknown session, a NULL buffer or
+ * used, or a negative capacity. *used receives the bytes written; when the oldest event alone
+ * needs more than capacity, nothing is taken and *used is the capacity it needs; 0 and 0 when
+ * no event is waiting. The handle is ready again exactly when more events wait.
+ * Example:
+ *   static char buf[65536];
+ *   int32_t used = 0;
+ *   int n = Callvex_SessionTakePbxEvents(east, buf, sizeof buf, &used);
+ *   for (int32_t at = 0; n > 0; --n) {
+ *       const CallvexEventEntry* e = (const CallvexEventEntry*)(buf + at);
+ *       handle_east(e->type, (const char*)(e + 1), e->length);
+ *       at += (int32_t)((sizeof *e + e->length + 1 + 7) & ~7u);
+ *   } */
+CALLVEX_API int CALLVEX_CALL Callvex_SessionTakePbxEvents(CallvexSession* session, void* buffer,
+                                                          int32_t capacity, int32_t* used);
 
 #ifdef __cplusplus
 }

@@ -133,7 +133,8 @@ TEST(Exports, OnlyTheInterfaceFunctionsAreExported) {
                                             "Callvex_SessionKickConferenceParticipants",
                                             "Callvex_SessionCloseConference",
                                             "Callvex_SessionSendAction",
-                                            "Callvex_SessionSetRawEvents"};
+                                            "Callvex_SessionSetRawEvents",
+                                            "Callvex_SessionTakePbxEvents"};
     EXPECT_EQ(names, expected);
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <string>
 #include <thread>
@@ -30,6 +31,23 @@ std::vector<std::string> drainNames(EventQueue& q) {
         out.emplace_back(e->data, static_cast<std::size_t>(e->length));
         EventQueue::releaseEvent(e);
     }
+    return out;
+}
+
+// The events of a buffer filled by takeInto, as names ("" for an event without data).
+std::vector<std::string> entryNames(const std::vector<char>& buffer, int count, std::size_t used) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    for (int i = 0; i < count; ++i) {
+        CallvexEventEntry head;
+        std::memcpy(&head, buffer.data() + at, sizeof head);
+        const char* data = buffer.data() + at + sizeof head;
+        EXPECT_EQ(data[head.length], '\0'); // each ends in a zero byte, as PbxEvent data does
+        out.emplace_back(data, static_cast<std::size_t>(head.length));
+        at += EventQueue::entrySize(head.length);
+        EXPECT_EQ(at % 8, 0u);
+    }
+    EXPECT_EQ(at, used);
     return out;
 }
 
@@ -183,8 +201,22 @@ TEST(EventQueueWait, EveryEventGoesToExactlyOneWaiter) {
     waiters.emplace_back(consume, 0, [&] { return q.wait(20); });
     waiters.emplace_back(consume, 1, [&] { return q.wait(1); });
     waiters.emplace_back(consume, 2, [&] { return readable(fd, 20) ? q.take() : nullptr; });
-    for (int i = 0; i < kEvents; ++i)
+    got.emplace_back();
+    waiters.emplace_back([&] { // a client taking whatever is there in one go
+        std::vector<char> buffer(1024);
+        while (taken.load() < kEvents) {
+            std::size_t used = 0;
+            const int n = readable(fd, 20) ? q.takeInto(buffer.data(), buffer.size(), &used) : 0;
+            for (const std::string& name : entryNames(buffer, n, used))
+                got[3].push_back(std::stoi(name));
+            taken += n;
+        }
+    });
+    for (int i = 0; i < kEvents; ++i) {
+        if (i % 1000 == 0) q.beginBatch(); // the reader's batches as well as single events
         pushNamed(q, std::to_string(i));
+        if (i % 1000 == 999) q.endBatch();
+    }
     for (auto& t : waiters)
         t.join();
     std::map<int, int> seen;
@@ -197,4 +229,81 @@ TEST(EventQueueWait, EveryEventGoesToExactlyOneWaiter) {
     for (const auto& [v, n] : seen)
         ASSERT_EQ(n, 1) << v;
     EXPECT_FALSE(readable(fd));
+}
+
+// Taking many at once: as many as fit, in order, past held places as take() does; when the
+// oldest does not fit, nothing is taken and the room it needs is told.
+TEST(EventQueueTakeInto, TakesWhatFitsInOrderAndTellsTheRoomTheOldestNeeds) {
+    EventQueue q;
+    const net::Signal fd = q.handle();
+    std::vector<char> buffer(4096, 'x');
+    std::size_t used = 1;
+    EXPECT_EQ(q.takeInto(buffer.data(), buffer.size(), &used), 0);
+    EXPECT_EQ(used, 0u); // nothing waiting
+
+    const EventQueue::Ticket held = q.reserve(EV_EXTEN_STATUS, {"801"});
+    pushNamed(q, "a");
+    pushNamed(q, "behind the held place", {"801"});
+    pushNamed(q, std::string(100, 'b'));
+    q.push(EV_PBX_RELOAD, nullptr, 0);
+    pushNamed(q, "c");
+    const std::size_t room = EventQueue::entrySize(1) + EventQueue::entrySize(100);
+    EXPECT_EQ(room, 16u + 112u);
+    int n = q.takeInto(buffer.data(), room + 7, &used); // the empty event needs 16 bytes: not there
+    EXPECT_EQ(entryNames(buffer, n, used), (std::vector<std::string>{"a", std::string(100, 'b')}));
+    EXPECT_TRUE(readable(fd)); // more waiting
+    n = q.takeInto(buffer.data(), buffer.size(), &used);
+    EXPECT_EQ(entryNames(buffer, n, used), (std::vector<std::string>{"", "c"}));
+    EXPECT_FALSE(readable(fd)); // only the held place and what waits behind it
+    EXPECT_EQ(q.size(), 2u);
+
+    const std::string big(5000, 'd');
+    q.fill(held, big.data(), static_cast<int>(big.size()));
+    n = q.takeInto(buffer.data(), buffer.size(), &used);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(used, EventQueue::entrySize(5000)); // the room the oldest needs; nothing taken
+    EXPECT_EQ(q.size(), 2u);
+    EXPECT_TRUE(readable(fd));
+    buffer.resize(used);
+    n = q.takeInto(buffer.data(), buffer.size(), &used);
+    EXPECT_EQ(entryNames(buffer, n, used), std::vector<std::string>{big});
+    n = q.takeInto(buffer.data(), buffer.size(), &used);
+    EXPECT_EQ(entryNames(buffer, n, used), std::vector<std::string>{"behind the held place"});
+    EXPECT_FALSE(readable(fd));
+}
+
+// A batch (one read of the switch's data) wakes the client once, at its end, and every
+// kAnnounceEvery events before that; what it queued can be taken meanwhile all the same.
+TEST(EventQueueBatch, WakesTheClientOnceForTheBatch) {
+    EventQueue q;
+    const net::Signal fd = q.handle();
+    q.beginBatch();
+    pushNamed(q, "first");
+    pushNamed(q, "second");
+    EXPECT_FALSE(readable(fd));
+    EXPECT_EQ(q.wait(20), nullptr);
+    EXPECT_EQ(drainNames(q), (std::vector<std::string>{"first", "second"}));
+    pushNamed(q, "third");
+    std::thread ender([&] {
+        std::this_thread::sleep_for(30ms);
+        q.endBatch();
+    });
+    PbxEvent* e = q.wait(5000); // woken by the end of the batch
+    ender.join();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(std::string(e->data), "third");
+    EventQueue::releaseEvent(e);
+    EXPECT_FALSE(readable(fd));
+
+    q.beginBatch();
+    for (int i = 0; i < EventQueue::kAnnounceEvery - 1; ++i)
+        pushNamed(q, "early");
+    EXPECT_FALSE(readable(fd));
+    pushNamed(q, "announced");
+    EXPECT_TRUE(readable(fd)); // a long batch does not keep the client waiting to its end
+    q.endBatch();
+    EXPECT_EQ(drainNames(q).size(), static_cast<std::size_t>(EventQueue::kAnnounceEvery));
+    q.endBatch(); // no batch open: nothing happens
+    pushNamed(q, "after");
+    EXPECT_TRUE(readable(fd));
 }

@@ -143,3 +143,57 @@ TEST(Sessions, AFailedOpenSaysWhyAndLeavesNothingTrying) {
     EXPECT_EQ(Callvex_GetLastFailure(&small), -1);
     EXPECT_EQ(Callvex_GetLastFailure(nullptr), -1);
 }
+
+// Many events in one call: a burst from the switch comes out whole and in order, the same
+// records the one-at-a-time functions give; wrong arguments and closed sessions say why.
+TEST(Sessions, TakingManyEventsAtOnceLosesNoneAndKeepsTheirOrder) {
+    fakeami::FakeAmiServer server;
+    CallvexLoginInfo info = loginFor(server.port());
+    CallvexSession* s = Callvex_Open(&info, nullptr);
+    ASSERT_NE(s, nullptr) << lastFailure().text;
+    EXPECT_EQ(waitFor(s, EV_CONNECT_SUCCESS), "Connect Success");
+    constexpr int kBurst = 3000;
+    std::string burst;
+    for (int i = 0; i < kBurst; ++i)
+        burst += extStatus(std::to_string(100000 + i));
+    ASSERT_TRUE(server.pushToMain(burst));
+
+    std::vector<char> buffer(4096); // room for a few dozen: many calls, some of them partial
+    std::vector<std::string> got;
+    const intptr_t handle = Callvex_SessionGetPbxEventHandle(s);
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (got.size() < kBurst && std::chrono::steady_clock::now() < until) {
+        pollfd p{static_cast<int>(handle), POLLIN, 0};
+        ::poll(&p, 1, 100);
+        int32_t used = 0;
+        const int n = Callvex_SessionTakePbxEvents(s, buffer.data(), static_cast<int32_t>(buffer.size()), &used);
+        ASSERT_GE(n, 0) << lastFailure().text;
+        int32_t at = 0;
+        for (int i = 0; i < n; ++i) {
+            CallvexEventEntry head;
+            std::memcpy(&head, buffer.data() + at, sizeof head);
+            ASSERT_EQ(head.type, EV_EXTEN_STATUS);
+            ASSERT_EQ(head.length, static_cast<int32_t>(sizeof(ExtensionStatusRecord)));
+            ExtensionStatusRecord rec;
+            std::memcpy(&rec, buffer.data() + at + sizeof head, sizeof rec);
+            got.emplace_back(rec.exten);
+            at += static_cast<int32_t>((sizeof head + static_cast<std::size_t>(head.length) + 1 + 7) & ~std::size_t{7});
+        }
+        EXPECT_EQ(at, used);
+    }
+    ASSERT_EQ(got.size(), static_cast<std::size_t>(kBurst));
+    for (int i = 0; i < kBurst; ++i)
+        ASSERT_EQ(got[i], std::to_string(100000 + i));
+    int32_t used = -1;
+    EXPECT_EQ(Callvex_SessionTakePbxEvents(s, buffer.data(), 4096, &used), 0);
+    EXPECT_EQ(used, 0);
+
+    EXPECT_EQ(Callvex_SessionTakePbxEvents(s, nullptr, 4096, &used), -1);
+    EXPECT_EQ(lastFailure().kind, CALLVEX_FAIL_ARGUMENT);
+    EXPECT_STREQ(lastFailure().function, "Callvex_SessionTakePbxEvents");
+    EXPECT_EQ(Callvex_SessionTakePbxEvents(s, buffer.data(), -1, &used), -1);
+    EXPECT_EQ(Callvex_SessionTakePbxEvents(s, buffer.data(), 4096, nullptr), -1);
+    EXPECT_EQ(Callvex_Close(s), 0);
+    EXPECT_EQ(Callvex_SessionTakePbxEvents(s, buffer.data(), 4096, &used), -1);
+    EXPECT_EQ(lastFailure().kind, CALLVEX_FAIL_ARGUMENT);
+}

@@ -16,7 +16,8 @@ from ._errors import (AuthError, CommandError, CommandRefused, ConnectError, Err
                       NoCall, SessionClosed, Timeout, TLSError, Unavailable)
 from ._records import (ActionReply, CallLink, Cdr, Dial, DialKind, Event, EventType, ExtensionState, ExtensionStatus,
                        LinkKind, Record)
-from ._session import AsyncSession, Session
+from ._aio import AsyncSession
+from ._session import Session
 from ._version import __version__
 
 __all__ = ["Session", "AsyncSession", "Event", "EventType", "Record", "ExtensionStatus", "CallLink", "Cdr", "Dial",

@@ -94,6 +94,7 @@ def check_layout() -> None:
 check_layout()
 
 NO_HANDLE = -1
+ENTRY_HEAD = 8  # CallvexEventEntry: int32 type, int32 length; entries start at multiples of 8
 TIMEOUT_CODE = -6  # a command the switch did not answer in time
 EV_AMI_EVENT = 3001
 
@@ -144,6 +145,8 @@ _PROTOTYPES: Dict[str, Tuple[object, Sequence[object]]] = {
     "Callvex_SessionCloseConference": (_i, [_p, _c]),
     "Callvex_SessionSendAction": (_i, [_p, _c, ctypes.c_int32, _pp]),
     "Callvex_SessionSetRawEvents": (_i, [_p, ctypes.c_int32]),
+    # Many events per call.
+    "Callvex_SessionTakePbxEvents": (_i, [_p, _p, ctypes.c_int32, _i32p]),
 }
 
 _library: Optional[ctypes.CDLL] = None

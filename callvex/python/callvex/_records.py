@@ -52,7 +52,7 @@ class DialKind(str, enum.Enum):
 
 
 def _text(raw: bytes) -> str:
-    return raw.split(b"\0", 1)[0].decode(TEXT_ENCODING, "replace")
+    return raw.partition(b"\0")[0].decode(TEXT_ENCODING, "replace")
 
 
 _new = object.__new__
@@ -67,16 +67,12 @@ def _make(cls: Type[_R], fields: Dict[str, object]) -> _R:
     return record
 
 
-# Enum members by value: a dictionary look-up instead of an enum call per record.
-_STATES: Dict[int, ExtensionState] = {int(s): s for s in ExtensionState}
+# Enum members by value: a dictionary look-up instead of an enum call per record. The states
+# hold every sum of the flags (iterating a flag enum would leave out IDLE and the sums).
+_STATES: Dict[int, ExtensionState] = {v: ExtensionState(v) for v in range(2 * max(ExtensionState))}
 _LINKS: Dict[int, LinkKind] = {int(k): k for k in LinkKind}
 _DIALS: Dict[str, DialKind] = {k.value: k for k in DialKind}
 _TYPES: Dict[int, EventType] = {int(t): t for t in EventType}
-
-
-def _state(value: int) -> ExtensionState:
-    state = _STATES.get(value)
-    return state if state is not None else ExtensionState(value)
 
 
 def _link(value: int) -> Union[LinkKind, int]:
@@ -99,10 +95,15 @@ class ExtensionStatus:
         """The record from the library's 92 bytes. Raises struct.error for other lengths."""
         exten, tech, hint, status = cls._LAYOUT.unpack(data)
         state = _STATES.get(status)  # keyed by int: no enum call per record
-        return _make(cls, {"exten": exten.split(b"\0", 1)[0].decode(TEXT_ENCODING, "replace"),
-                           "tech": tech.split(b"\0", 1)[0].decode(TEXT_ENCODING, "replace"),
-                           "hint": hint.split(b"\0", 1)[0].decode(TEXT_ENCODING, "replace"),
-                           "status": state if state is not None else ExtensionState(status)})
+        # Written out rather than through _text and _make: this runs once per event of the
+        # busiest kind, and each call costs as much as the decoding.
+        record = _new(cls)
+        fields = record.__dict__  # filled in place: cheaper than replacing it
+        fields["exten"] = exten.partition(b"\0")[0].decode(TEXT_ENCODING, "replace")
+        fields["tech"] = tech.partition(b"\0")[0].decode(TEXT_ENCODING, "replace")
+        fields["hint"] = hint.partition(b"\0")[0].decode(TEXT_ENCODING, "replace")
+        fields["status"] = state if state is not None else ExtensionState(status)
+        return record
 
 
 @dataclasses.dataclass(frozen=True)
@@ -194,6 +195,25 @@ def parse_lines(text: str) -> Tuple[Dict[str, str], List[str]]:
     return fields, other
 
 
+_FOLLOWS_KEYS = frozenset({"Response", "Privilege", "ActionID", "Message"})
+
+
+def _follows(text: str) -> Tuple[Dict[str, str], List[str]]:
+    """An older switch's command reply ("Response: Follows"): its own lines, then the output
+    as it is (lines with ": " included) up to "--END COMMAND--"."""
+    lines = text.split("\n")
+    at = 0
+    while at < len(lines) and lines[at].partition(": ")[0] in _FOLLOWS_KEYS:
+        at += 1
+    fields, _ = parse_lines("\n".join(lines[:at]))
+    output = lines[at:]
+    if output and output[-1].endswith("--END COMMAND--"):
+        last = output.pop()[:-len("--END COMMAND--")]
+        if last:
+            output.append(last)
+    return fields, output
+
+
 class Event:
     """One event. ``type``: an EventType (a plain int for a kind this package does not know);
     ``data``: the payload's bytes as the library gave them. The payload is decoded when first
@@ -241,7 +261,15 @@ class Event:
         """The decoded record, None for events that carry none (or a malformed one)."""
         value = self._decoded
         if value is _UNDECODED:
-            value = self._decode()
+            decoder = _DECODERS.get(self._code)
+            if decoder is None:
+                return None
+            try:
+                record: Optional[Record] = decoder(self.data)
+            except struct.error:  # not the record it should be: left undecoded
+                record = None
+            self._decoded = record
+            return record
         return value if type(value) in _RECORD_TYPES else None  # type: ignore[return-value]
 
     @property
@@ -273,7 +301,7 @@ class Event:
 class ActionReply:
     """The switch's reply to Session.action(): ``response`` ("Success", "Error", "Follows",
     "Goodbye"), ``fields`` (the reply's lines as a mapping), ``output`` (the lines of a console
-    command's output), ``events`` (the events of the list the reply started, the closing
+    command's output, from "Output:" lines or the older unnamed ones), ``events`` (the events of the list the reply started, the closing
     "...Complete" event last; empty for actions that start no list)."""
     response: str
     fields: Mapping[str, str]
@@ -292,6 +320,12 @@ class ActionReply:
         blocks = [b for b in text.replace("\r\n", "\n").split("\n\n") if b.strip()]
         if not blocks:
             return cls("", {}, [], [])
-        fields, output = parse_lines(blocks[0])
+        head = blocks[0]
+        if head.startswith("Response: Follows"):
+            fields, output = _follows(head)
+        else:
+            fields, output = parse_lines(head)
+            if "Output" in fields:  # newer switches: one "Output:" line per line of output
+                output = fields["Output"].split("\n")
         events: List[Mapping[str, str]] = [parse_lines(b)[0] for b in blocks[1:]]
         return cls(fields.get("Response", ""), fields, output, events)

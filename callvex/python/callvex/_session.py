@@ -2,65 +2,28 @@
 
 from __future__ import annotations
 
-import asyncio
-import collections
 import concurrent.futures
 import ctypes
-import functools
 import os
-import select
-import struct
 import sys
-import threading
-import time
 import warnings
-from typing import (Any, AsyncIterator, Callable, Deque, Dict, Iterator, List, Mapping, Optional, Sequence,
-                    Set, Tuple, TypeVar, Union)
+from typing import List, Mapping, Optional, Sequence, Union
 
 from . import _native
+from ._aio import AsyncSession
 from ._errors import Error, FailureKind, InvalidArgument, SessionClosed, by_code, error_class
-from ._records import TEXT_ENCODING, ActionReply, Event, ExtensionStatus
+from ._events import EventStream
+from ._records import TEXT_ENCODING, ActionReply, ExtensionStatus
 
-_T = TypeVar("_T")
 FieldValue = Union[str, int, Sequence[Union[str, int]]]
 
 _LOGINS = {"auto": 0, "plain": 1, "challenge": 2}
-_EVENT_HEAD = struct.Struct(f"<i{'q' if ctypes.sizeof(ctypes.c_void_p) == 8 else 'i'}i")
-_BATCH = 512  # events taken from the library per wake-up
 
 
 def _arg(value: object) -> Optional[bytes]:
     if value is None:
         return None
     return str(value).encode(TEXT_ENCODING)
-
-
-_hot: Optional[Tuple[Any, Any]] = None
-# Memory is read through array views (a copy in C, no foreign call as ctypes.string_at makes):
-# one view type per length, kept for the lengths that recur (records, texts, short raw events).
-_HEAD_AT = (ctypes.c_char * _EVENT_HEAD.size).from_address
-_READERS: Dict[int, Any] = {}
-
-
-def _reader(length: int) -> Any:
-    at = (ctypes.c_char * length).from_address
-    if len(_READERS) < 2048:
-        _READERS[length] = at
-    return at
-
-
-def _hot_functions() -> Tuple[Any, Any]:
-    """Take and free for the event path, without argument conversion (their arguments are
-    always ctypes objects of the right type), which is most of a call's cost."""
-    global _hot
-    if _hot is None:
-        lib = _native.library()
-        take = lib["Callvex_SessionGetPbxEvent"]  # a new function object: lib's keeps its argtypes
-        take.restype = ctypes.c_void_p
-        free = lib["Callvex_FreePbxEvent"]
-        free.restype = ctypes.c_int
-        _hot = (take, free)
-    return _hot
 
 
 def _last_failure(lib: ctypes.CDLL, command: str, code: int, path: Optional[str] = None) -> Error:
@@ -82,7 +45,7 @@ def _last_failure(lib: ctypes.CDLL, command: str, code: int, path: Optional[str]
     return cls(text, kind=kind, code=code, message=message, command=command, os_error=f.osError, path=path)
 
 
-class Session:
+class Session(EventStream):
     """A session with one switch's manager interface, on a connection of its own.
 
     ``Session(host, port, user, secret, *, tls=False, ca=None, server_name=None, cert=None,
@@ -121,14 +84,7 @@ class Session:
         self._options = (bool(tls), ca, server_name, cert, key, _LOGINS[login])
         self._raw_events = bool(raw_events)
         self._closed = False
-        self._lock = threading.Lock()  # takes from the library and the pending queue in order
-        self._hv = ctypes.c_void_p()  # the handle as the hot path passes it
-        self._slot = ctypes.c_void_p()  # the event being freed (under _lock)
-        self._slot_ref = ctypes.byref(self._slot)
-        self._emptied = False  # the last fill found the library's queue empty
-        self._pending: Deque[Event] = collections.deque()  # taken, not yet handed out
-        self._watching: Dict[asyncio.AbstractEventLoop, Set["asyncio.Future[None]"]] = {}
-        self._reader_fd: Dict[asyncio.AbstractEventLoop, int] = {}  # what each loop watches
+        self._init_events()
         self._executor: Optional[concurrent.futures.ThreadPoolExecutor] = None
         self._aio: Optional[AsyncSession] = None
 
@@ -168,7 +124,7 @@ class Session:
         if self._raw_events:
             lib.Callvex_SessionSetRawEvents(handle, 1)
         self._wake_r, self._wake_w = os.pipe()  # close() wakes a blocked wait through it
-        self._hv = ctypes.c_void_p(handle)
+        self._bind_events(handle)
         self._h = handle
         return self
 
@@ -179,15 +135,8 @@ class Session:
         self._closed = True
         if self._wake_w is not None:
             os.write(self._wake_w, b"x")
-        try:
-            running: Optional[asyncio.AbstractEventLoop] = asyncio.get_running_loop()
-        except RuntimeError:
-            running = None
-        for loop in list(self._watching):
-            if loop is running:
-                self._stop_watching(loop)
-            else:
-                loop.call_soon_threadsafe(self._stop_watching, loop)
+        self._stop_all_watching()
+        self._hv = ctypes.c_void_p()  # later takes find no session
         handle, self._h = self._h, None
         return handle
 
@@ -244,178 +193,6 @@ class Session:
             self._executor = concurrent.futures.ThreadPoolExecutor(max_workers=8,
                                                                    thread_name_prefix="callvex-command")
         return self._executor
-
-    # --- events ---
-
-    def fileno(self) -> int:
-        """The session's event handle: readable while an event can be taken (do not read,
-        write or close it). Raises SessionClosed, Error (not open or no handle)."""
-        handle = _native.library().Callvex_SessionGetPbxEventHandle(self._handle())
-        if handle == _native.NO_HANDLE:
-            raise Error("callvex: the library has no event handle for this session")
-        return int(handle)
-
-    def _fill(self) -> bool:
-        """Moves up to one batch of events from the library to the pending queue, in order.
-        False when none was waiting."""
-        take, free = _hot_functions()
-        unpack, head_at, readers = _EVENT_HEAD.unpack, _HEAD_AT, _READERS
-        append = self._pending.append
-        with self._lock:
-            if not self._h:
-                return False
-            handle = self._hv
-            took = 0
-            while took < _BATCH:
-                addr = take(handle)
-                if not addr:
-                    break
-                code, data, length = unpack(head_at(addr).raw)
-                if data:
-                    read = readers.get(length) or _reader(length)
-                    append(Event(code, read(data).raw))
-                else:
-                    append(Event(code, b""))
-                self._slot.value = addr
-                free(self._slot_ref)  # sets the slot to NULL
-                took += 1
-            self._emptied = took < _BATCH
-        return took > 0
-
-    def get_event(self) -> Optional[Event]:
-        """The next event, or None when none is queued (does not wait).
-        Raises SessionClosed, Error (not open)."""
-        self._handle()
-        if not self._pending:
-            self._fill()
-        try:
-            return self._pending.popleft()
-        except IndexError:
-            return None
-
-    def wait_event(self, timeout: Optional[float] = None) -> Optional[Event]:
-        """The next event, waiting up to timeout seconds (None: without limit). None when the
-        time ran out or the session was closed meanwhile. Raises SessionClosed, Error (not open)."""
-        event = self.get_event()
-        if event is not None:
-            return event
-        deadline = None if timeout is None else time.monotonic() + timeout
-        if not hasattr(select, "poll"):  # Windows: the library's own wait, in slices
-            return self._wait_in_slices(deadline)
-        poller = select.poll()
-        poller.register(self.fileno(), select.POLLIN)
-        if self._wake_r is not None:
-            poller.register(self._wake_r, select.POLLIN)
-        while not self._closed:
-            try:
-                return self._pending.popleft()
-            except IndexError:
-                pass
-            if self._fill():
-                continue
-            if deadline is None:
-                poller.poll()
-            else:
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    return None
-                poller.poll(left * 1000)
-        return None
-
-    def _wait_in_slices(self, deadline: Optional[float]) -> Optional[Event]:
-        wait = _native.library().Callvex_SessionWaitPbxEvent
-        while not self._closed:
-            left = 1.0 if deadline is None else min(1.0, deadline - time.monotonic())
-            if left < 0:
-                return None
-            with self._lock:
-                addr = wait(self._hv, int(left * 1000)) if self._h else None
-                if addr:
-                    event = _native.PbxEvent.from_address(addr)
-                    data = ctypes.string_at(event.data, event.length) if event.data else b""
-                    taken = Event(event.type, data)
-                    self._slot.value = addr
-                    _native.library().Callvex_FreePbxEvent(self._slot_ref)
-                    return taken
-        return None
-
-    def events(self, timeout: Optional[float] = None) -> Iterator[Event]:
-        """The events as they come; ends when none came for timeout seconds (None: never) or the
-        session is closed. Raises SessionClosed, Error (not open)."""
-        while True:
-            event = self.wait_event(timeout)
-            if event is None:
-                return
-            yield event
-
-    def __iter__(self) -> Iterator[Event]:
-        return self.events()
-
-    async def aevents(self) -> AsyncIterator[Event]:
-        """The events as they come, for asyncio: the loop watches the session's event handle and
-        each wake-up takes a batch. Ends when the session is closed. Several tasks may iterate
-        at once; each event goes to one of them, in order. Raises SessionClosed, Error."""
-        self._handle()
-        loop = asyncio.get_running_loop()
-        pending = self._pending
-        while not self._closed:
-            if pending:
-                yield pending.popleft()
-                continue
-            # After a fill that emptied the library's queue, a paced stream would find nothing
-            # now: wait on the handle (readable at once if something came meanwhile).
-            if not self._emptied and self._fill():
-                continue
-            self._emptied = False
-            fut: asyncio.Future[None] = loop.create_future()
-            self._watch(loop, fut)
-            try:
-                await fut
-            finally:
-                self._unwatch(loop, fut)
-
-    def __aiter__(self) -> AsyncIterator[Event]:
-        return self.aevents()
-
-    # One reader per loop on the handle, shared by every task waiting in that loop (a second
-    # add_reader on the same descriptor would replace the first). It stays registered between
-    # waits, so a steady stream costs no registration per event.
-    def _watch(self, loop: asyncio.AbstractEventLoop, fut: "asyncio.Future[None]") -> None:
-        waiting = self._watching.get(loop)
-        if waiting is None:
-            fd = self.fileno()
-            waiting = self._watching[loop] = set()
-            self._reader_fd[loop] = fd
-            loop.add_reader(fd, self._ready, loop)
-        waiting.add(fut)
-
-    def _unwatch(self, loop: asyncio.AbstractEventLoop, fut: "asyncio.Future[None]") -> None:
-        waiting = self._watching.get(loop)
-        if waiting is None:
-            return
-        waiting.discard(fut)  # the reader stays; _ready drops it if it fires with nobody waiting
-
-    def _stop_watching(self, loop: asyncio.AbstractEventLoop) -> None:
-        waiting = self._watching.pop(loop, None)
-        if waiting is None:
-            return
-        fd = self._reader_fd.pop(loop, None)
-        if fd is not None:
-            loop.remove_reader(fd)
-        for fut in waiting:
-            if not fut.done():
-                fut.set_result(None)
-
-    def _ready(self, loop: asyncio.AbstractEventLoop) -> None:
-        waiting = self._watching.get(loop)
-        if not waiting:
-            # Events wait while no task of this loop does (it is busy elsewhere): stop watching
-            # until one waits again, rather than being called on every pass of the loop.
-            self._stop_watching(loop)
-            return
-        for fut in waiting:
-            if not fut.done():
-                fut.set_result(None)
 
     def set_raw_events(self, on: bool) -> None:
         """Turns the raw event stream on or off: while on, every AMI event the switch sends also
@@ -560,117 +337,3 @@ class Session:
             err.reply = result
             raise err
         return result
-
-
-class AsyncSession:
-    """A Session for asyncio: the same commands as coroutines, run on threads of the session so
-    that the loop never waits for the switch. Cancelling an awaiting task (asyncio.wait_for,
-    timeouts) returns at once; the command itself ends on its thread within the library's limit.
-    ``async for ev in s`` takes the events. Get it from ``async with Session(...) as s`` or
-    ``session.aio``."""
-
-    def __init__(self, session: Session) -> None:
-        self.session = session
-
-    def __repr__(self) -> str:
-        return f"<callvex.AsyncSession of {self.session!r}>"
-
-    async def _call(self, fn: Callable[..., _T], *args: Any, **kw: Any) -> _T:
-        self.session._handle()
-        loop = asyncio.get_running_loop()
-        return await loop.run_in_executor(self.session._pool(), functools.partial(fn, *args, **kw))
-
-    async def open(self) -> "AsyncSession":
-        """Logs in without holding the loop. Raises as Session.open()."""
-        if self.session._closed:
-            raise SessionClosed("callvex: this session was closed")
-        loop = asyncio.get_running_loop()
-        await loop.run_in_executor(self.session._pool(), self.session.open)
-        return self
-
-    async def close(self) -> None:
-        """Closes the session (as Session.close()); the log-off runs off the loop. Raises nothing."""
-        handle = self.session._release()
-        if handle is None:
-            return
-        loop = asyncio.get_running_loop()
-        await loop.run_in_executor(None, self.session._close_handle, handle)
-
-    @property
-    def closed(self) -> bool:
-        """True once the session was closed."""
-        return self.session.closed
-
-    async def __aenter__(self) -> "AsyncSession":
-        return await self.open()
-
-    async def __aexit__(self, *exc: object) -> None:
-        await self.close()
-
-    def __aiter__(self) -> AsyncIterator[Event]:
-        return self.session.aevents()
-
-    def events(self) -> AsyncIterator[Event]:
-        """As Session.aevents()."""
-        return self.session.aevents()
-
-    def get_event(self) -> Optional[Event]:
-        """The next event, or None (does not wait). Raises SessionClosed, Error."""
-        return self.session.get_event()
-
-    def fileno(self) -> int:
-        """As Session.fileno()."""
-        return self.session.fileno()
-
-    def set_raw_events(self, on: bool) -> None:
-        """As Session.set_raw_events()."""
-        self.session.set_raw_events(on)
-
-    async def originate(self, caller: str, number: str, ip: Optional[str] = None) -> None:
-        """As Session.originate(), awaitable."""
-        await self._call(self.session.originate, caller, number, ip)
-
-    async def spy(self, exten: str, listener: str, mode: int = 1) -> None:
-        """As Session.spy(), awaitable."""
-        await self._call(self.session.spy, exten, listener, mode)
-
-    async def redirect(self, exten: str, destination: str) -> None:
-        """As Session.redirect(), awaitable."""
-        await self._call(self.session.redirect, exten, destination)
-
-    async def send_dtmf(self, exten: str, digits: str) -> None:
-        """As Session.send_dtmf(), awaitable."""
-        await self._call(self.session.send_dtmf, exten, digits)
-
-    async def hangup(self, exten: str) -> None:
-        """As Session.hangup(), awaitable."""
-        await self._call(self.session.hangup, exten)
-
-    async def start_recording(self, exten: str, label: str) -> str:
-        """As Session.start_recording(), awaitable."""
-        return await self._call(self.session.start_recording, exten, label)
-
-    async def stop_recording(self, exten: str, label: str) -> None:
-        """As Session.stop_recording(), awaitable."""
-        await self._call(self.session.stop_recording, exten, label)
-
-    async def join_conference(self, room: str, exten: str, mode: int = 1) -> None:
-        """As Session.join_conference(), awaitable."""
-        await self._call(self.session.join_conference, room, exten, mode)
-
-    async def kick_conference_participant(self, room: str, participant: str) -> None:
-        """As Session.kick_conference_participant(), awaitable."""
-        await self._call(self.session.kick_conference_participant, room, participant)
-
-    async def close_conference(self, room: str) -> None:
-        """As Session.close_conference(), awaitable."""
-        await self._call(self.session.close_conference, room)
-
-    async def extensions(self) -> List[ExtensionStatus]:
-        """As Session.extensions(), awaitable."""
-        return await self._call(self.session.extensions)
-
-    async def action(self, name: str, fields: Optional[Mapping[str, FieldValue]] = None, /, *,
-                     timeout: Optional[float] = None, **more: FieldValue) -> ActionReply:
-        """As Session.action(), awaitable: ``await s.action("QueueStatus", Queue="sales")``."""
-        return await self._call(self.session.action, name, fields, timeout=timeout, **more)

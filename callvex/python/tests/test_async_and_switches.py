@@ -104,6 +104,15 @@ def test_any_action_gives_its_reply_and_list(switch, slow_front):
             assert sent.startswith("Action: Setvar\r\nChannel: SIP/801-1\r\nVariable: A=1\r\nVariable: B=2\r\n")
             assert "ActionID: " in sent
 
+            # A console command's output, as older switches send it and as newer ones do.
+            ctl.console("core show uptime", "System uptime: 1 minute\nLast reload: 1 minute\n")
+            old_style = await s.action("Command", Command="core show uptime")
+            slow_front.answer["Command"] = ("Response: Success\r\nActionID: {ActionID}\r\nMessage: Command output "
+                                            "follows\r\nOutput: System uptime: 1 minute\r\nOutput: Last reload: "
+                                            "1 minute\r\n\r\n")
+            new_style = await s.action("Command", Command="core show uptime")
+            assert old_style.output == new_style.output == ["System uptime: 1 minute", "Last reload: 1 minute"]
+
             # A value with a line break would add lines of its own: refused, nothing sent.
             with pytest.raises(callvex.InvalidArgument):
                 await s.action("Setvar", Variable="A=1\r\nAction: Hangup")
@@ -137,6 +146,22 @@ def test_raw_events_come_beside_the_records(switch):
                 break
         assert later[-1].record.exten == "802"
         assert not [ev for ev in later if ev.fields and ev.fields.get("Queue") == "support"]
+
+        # An event bigger than what the package takes in one call comes whole, in its place.
+        s.set_raw_events(True)
+        lines = "".join(f"Line{i:04}: {'x' * 500}\r\n" for i in range(300))
+        ctl.push(ext_status("803", "SIP/803", 0) + f"Event: UserEvent\r\n{lines}\r\n" +
+                 ext_status("804", "SIP/804", 0))
+        order = []
+        for ev in s.events(timeout=5):
+            if ev.type is callvex.EventType.EXTEN_STATUS:
+                order.append(ev.record.exten)
+                if ev.record.exten == "804":
+                    break
+            elif ev.fields and ev.fields["Event"] == "UserEvent":
+                assert len(ev.fields) == 301 and ev.fields["Line0299"] == "x" * 500
+                order.append("big")
+        assert order == ["803", "big", "804"]
     ctl.close()
 
 

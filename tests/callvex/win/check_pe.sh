@@ -52,7 +52,7 @@ exports)
   want+=$'\n'"16 Callvex_GetPbxEventHandle"$'\n'"17 Callvex_WaitPbxEvent"$'\n'"18 Callvex_InitWithOptions"
   # Then the reasons, the end of the default session, sessions and any action.
   n=19
-  for f in Callvex_GetLastFailure Callvex_End Callvex_Open Callvex_Close Callvex_DefaultSession Callvex_SessionGetPbxEvent Callvex_SessionWaitPbxEvent Callvex_SessionGetPbxEventHandle Callvex_SessionGetExtensionsStatus Callvex_SessionOriginateCall Callvex_SessionSpyCall Callvex_SessionRedirectCall Callvex_SessionSendDTMF Callvex_SessionHangupCall Callvex_SessionStartRecordCall Callvex_SessionStopRecordCall Callvex_SessionJoinConference Callvex_SessionKickConferenceParticipants Callvex_SessionCloseConference Callvex_SessionSendAction Callvex_SessionSetRawEvents; do
+  for f in Callvex_GetLastFailure Callvex_End Callvex_Open Callvex_Close Callvex_DefaultSession Callvex_SessionGetPbxEvent Callvex_SessionWaitPbxEvent Callvex_SessionGetPbxEventHandle Callvex_SessionGetExtensionsStatus Callvex_SessionOriginateCall Callvex_SessionSpyCall Callvex_SessionRedirectCall Callvex_SessionSendDTMF Callvex_SessionHangupCall Callvex_SessionStartRecordCall Callvex_SessionStopRecordCall Callvex_SessionJoinConference Callvex_SessionKickConferenceParticipants Callvex_SessionCloseConference Callvex_SessionSendAction Callvex_SessionSetRawEvents Callvex_SessionTakePbxEvents; do
     want+=$'\n'"$n $f"; n=$((n + 1))
   done
   if [[ "$got" == "$want" ]]; then

@@ -66,7 +66,8 @@ const char* const kExports[] = {"Callvex_CloseConference",
                                 "Callvex_SessionKickConferenceParticipants",
                                 "Callvex_SessionCloseConference",
                                 "Callvex_SessionSendAction",
-                                "Callvex_SessionSetRawEvents"};
+                                "Callvex_SessionSetRawEvents",
+                                "Callvex_SessionTakePbxEvents"};
 constexpr int kExportCount = static_cast<int>(sizeof kExports / sizeof kExports[0]);
 
 using InitFn = int(CALLVEX_CALL*)(const CallvexLoginInfo*);
