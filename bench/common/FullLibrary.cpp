@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
@@ -27,6 +28,38 @@ double peakRssMb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
+}
+
+namespace {
+
+double msOf(const timeval& t) {
+    return t.tv_sec * 1e3 + t.tv_usec / 1e3;
+}
+
+double wallNowMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+} // namespace
+
+TSpanClock::TSpanClock(Whose whose) : m_whose(whose) {}
+
+double TSpanClock::cpuNow() const {
+    rusage usage{};
+    getrusage(m_whose == Whose::Self ? RUSAGE_SELF : RUSAGE_CHILDREN, &usage);
+    return msOf(usage.ru_utime) + msOf(usage.ru_stime);
+}
+
+void TSpanClock::start() {
+    m_wall0 = wallNowMs();
+    m_cpu0 = cpuNow();
+}
+
+void TSpanClock::stop() {
+    m_wallMs += wallNowMs() - m_wall0;
+    m_cpuMs += cpuNow() - m_cpu0;
 }
 
 FullLibrary::FullLibrary() {

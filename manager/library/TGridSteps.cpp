@@ -21,6 +21,14 @@ bool untouched(const TStringGrid::Contents& a, const TStringGrid::Contents& b) {
            a.info.constData() == b.info.constData();
 }
 
+// Whether a cell below the header row differs in text or description.
+bool cellsDiffer(const TStringGrid::Contents& a, const TStringGrid::Contents& b) {
+    if (a.cols != b.cols || a.rows != b.rows) return true;
+    for (qsizetype i = a.cols; i < qsizetype(a.rows) * a.cols; ++i)
+        if (a.cells[i] != b.cells[i] || !sameInfo(infoAt(a, i), infoAt(b, i))) return true;
+    return false;
+}
+
 } // namespace
 
 int TGridStep::changedCells() const {
@@ -121,6 +129,19 @@ void TGridSteps::forget() {
         w.start = w.grid->contents();
     for (WatchedState& s : m_states)
         s.start = s.state.read();
+}
+
+bool TGridSteps::restart() {
+    bool changed = false;
+    for (Watched& w : m_grids) {
+        TStringGrid::Contents now = w.grid->contents();
+        changed = changed || (!untouched(w.start, now) && cellsDiffer(w.start, now));
+        w.start = std::move(now);
+    }
+    m_pending = false;
+    for (WatchedState& s : m_states)
+        s.start = s.state.read();
+    return changed;
 }
 
 void TGridSteps::apply(const TGridStep& step, bool undo) {

@@ -73,6 +73,9 @@ public:
     TGridStep takeStep();
     // What the grids hold now is the new start; pending changes make no step.
     void forget();
+    // As takeStep() followed by forget(), telling only whether the step would have held anything:
+    // a whole library read over the grids is no step, and listing its cells would cost their copy.
+    bool restart();
 
     // Takes a step's grids to how they were before it (undo) or after it (redo).
     void apply(const TGridStep& step, bool undo);

@@ -12,6 +12,7 @@
 #include "TTableRegistry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPoint>
 #include <QStandardPaths>
@@ -67,22 +68,67 @@ void TManage_DataLib::setOpened(TOpenedLibrary::Source source, const QString& na
     if (onOpened) onOpened();
 }
 
-bool TManage_DataLib::openFrom(const QString& dir, Mode mode) {
+TManage_DataLib::LoadedGrid TManage_DataLib::loadedGrid(const TStringGrid& g) {
+    LoadedGrid s{g.contents(), g.filter(), g.filterActive(), {}, g.fixedCols()};
+    for (int c = 0; c < g.colCount(); ++c)
+        s.widths << g.colWidth(c);
+    return s;
+}
+
+bool TManage_DataLib::sameAsLoaded(ITable& table, const QString& path) const {
+    const auto it = m_loaded.constFind(&table);
+    if (it == m_loaded.constEnd()) return false;
+    const QList<TStringGrid*> grids = table.tableGrids();
+    if (grids.size() != it->grids.size()) return false;
+    for (qsizetype i = 0; i < grids.size(); ++i) {
+        const LoadedGrid now = loadedGrid(*grids[i]);
+        const LoadedGrid& then = it->grids[i];
+        // Shared cell data is untouched cell data: any write since gave the grid its own.
+        const bool same =
+            now.contents.cols == then.contents.cols && now.contents.rows == then.contents.rows &&
+            now.contents.cells.constData() == then.contents.cells.constData() &&
+            now.contents.info.constData() == then.contents.info.constData() &&
+            now.filterActive == then.filterActive && now.widths == then.widths &&
+            now.fixedCols == then.fixedCols && now.filter.size() == then.filter.size() &&
+            std::equal(now.filter.cbegin(), now.filter.cend(), then.filter.cbegin(),
+                       [](const TStringGrid::FilterCondition& a, const TStringGrid::FilterCondition& b) {
+                           return a.col == b.col && a.condition == b.condition;
+                       });
+        if (!same) return false;
+    }
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.readAll() == it->bytes;
+}
+
+bool TManage_DataLib::openFrom(const QString& dir, Mode mode, bool reuse) {
     using Missing = TLibraryFileRow::Missing;
     refreshPos();
     m_openNotes.clear();
     // What a table says while it reads its file is kept for the check, under the table's name.
-    const auto load = [this](ITable& table, const QString& path) {
+    const auto load = [this, &reuse](ITable& table, const QString& path) {
+        if (reuse && sameAsLoaded(table, path)) return;
+        reuse = false;
+        m_loaded.remove(&table);
         const int mark = m_parts.ui ? m_parts.ui->messageCount() : 0;
         table.loadTable(path);
-        if (m_parts.ui)
-            for (const TForwardingUi::Shown& shown : m_parts.ui->problemsSince(mark))
-                m_openNotes.append({table.tableName(), shown.text});
+        if (!m_parts.ui) return;
+        for (const TForwardingUi::Shown& shown : m_parts.ui->problemsSince(mark))
+            m_openNotes.append({table.tableName(), shown.text});
+        // A load that told the user something reads again, and tells again.
+        if (m_parts.ui->messageCount() != mark) return;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return;
+        Loaded loaded{f.readAll(), {}};
+        for (TStringGrid* g : table.tableGrids())
+            loaded.grids.append(loadedGrid(*g));
+        m_loaded.insert(&table, std::move(loaded));
     };
     for (const TLibraryFileRow& row : m_parts.tables->catalogue().rows()) {
         ITable& table = m_parts.tables->table(row.owner);
         const QString openName = QString::fromLatin1(row.openName);
         if (row.slotNeedsDictionary && mode == Mode::Slot && !m_parts.hasDictionary()) {
+            reuse = false;
+            m_loaded.remove(&table);
             table.initTable();
             continue;
         }
@@ -96,6 +142,8 @@ bool TManage_DataLib::openFrom(const QString& dir, Mode mode) {
             load(table, path);
             continue;
         }
+        reuse = false;
+        m_loaded.remove(&table);
         if (missing == Missing::Mandatory) {
             ui().error(str(row.missingMsg));
             return false;
@@ -196,7 +244,7 @@ void TManage_DataLib::reloadSaved(const QString& dir) {
     for (ITable* t : m_parts.tables->all())
         for (TStringGrid* g : t->tableGrids())
             cursors.append({g, QPoint(g->curCol(), g->curRow())});
-    if (!openFrom(dir, Mode::Folder)) return;
+    if (!openFrom(dir, Mode::Folder, true)) return;
     for (const auto& [grid, at] : cursors)
         if (at.y() < grid->rowCount() && at.x() < grid->colCount()) grid->setCursor(at.x(), at.y());
 }

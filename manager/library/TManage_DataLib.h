@@ -7,12 +7,16 @@
 // language pack, the change tracker, the program's folders and the checks a write must ask, and it
 // answers what it did (its results, and which library the tables hold) for its owner to show.
 #include "TProgramPaths.h"
+#include "TStringGrid.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
+class ITable;
 class TForwardingUi;
 class IUserInterface;
 class TLanguage_Pack;
@@ -117,7 +121,9 @@ public:
 
 private:
     enum class Mode { Slot, Folder };
-    bool openFrom(const QString& dir, Mode mode);
+    // `reuse`: a table that would read back exactly what it read last keeps what it holds (see
+    // Loaded).
+    bool openFrom(const QString& dir, Mode mode, bool reuse = false);
     bool saveTo(const QString& dir);
     bool writeOne(const QString& dir, const QString& name, const std::function<bool(const QString&)>& save);
 
@@ -134,5 +140,25 @@ private:
     TOpenedLibrary m_opened;
     bool m_tablesHoldLibrary = false;
     QList<OpenNote> m_openNotes;
+    // What a table read at its last load that said nothing: the file's bytes and its grids as the
+    // load left them (cells kept shared, so any later write to a grid shows as other cell data). A
+    // table whose grids are as the load left them and whose file holds the same bytes again would
+    // read back the same; the read-back after a save skips it, as long as every table read before
+    // it was skipped too (a table may read with what an earlier one holds).
+    // Everything of a grid a load sets but its cursor, which the read-back puts back.
+    struct LoadedGrid {
+        TStringGrid::Contents contents;
+        QList<TStringGrid::FilterCondition> filter;
+        bool filterActive = false;
+        QVector<int> widths;
+        int fixedCols = 0;
+    };
+    static LoadedGrid loadedGrid(const TStringGrid& grid);
+    struct Loaded {
+        QByteArray bytes;
+        QList<LoadedGrid> grids;
+    };
+    QHash<const ITable*, Loaded> m_loaded;
+    bool sameAsLoaded(ITable& table, const QString& path) const;
     std::function<void(const QString&)> m_beforeWrite;
 };

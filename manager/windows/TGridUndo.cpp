@@ -89,7 +89,7 @@ void TGridUndo::onLibraryEvent(int event) {
         // A save reads the library back (what it changes there is no edit); anything else read
         // over the tables starts a new history, unless it changed nothing.
         m_closeQueued = false;
-        if (m_steps.takeStep().isEmpty()) break;
+        if (!m_steps.restart()) break;
         m_clearQueued = true;
         QTimer::singleShot(0, this, [this] {
             if (std::exchange(m_clearQueued, false)) m_stack->clear();

@@ -3,7 +3,10 @@
 // a beginning of it, or beginning with it) is found without comparing every pair.
 #include <QHash>
 #include <QString>
-#include <QVector>
+#include <QStringList>
+#include <QStringView>
+
+#include <array>
 
 class TClashIndex {
 public:
@@ -14,6 +17,9 @@ public:
     int first(const QString& number, int self) const;
 
 private:
-    QHash<QString, QVector<int>> m_exact; // number -> its first two positions
-    QHash<QString, int> m_longer;         // proper beginning -> first position of a number that has it
+    // The keys below look into these texts (kept here, so no key outlives its characters); a
+    // lookup cuts beginnings without copying them.
+    QStringList m_numbers;
+    QHash<QStringView, std::array<int, 2>> m_exact; // number -> its first two positions (-1: none)
+    QHash<QStringView, int> m_longer; // proper beginning -> 1 + first position of a number that has it
 };
