@@ -35,6 +35,7 @@ enum Key {
     WriteQuoted = 1448, // "Cannot write "<file>": <reason>"
     CreateFile = 1449,
     WriteFile = 1450, // "Cannot write <file>."
+    CreateFolderWhy = 1850, // "Cannot create folder <folder>: <reason>"
 };
 
 // Entry N of `strs` is the text of key "str_N" (the active pack's entries).
