@@ -18,15 +18,24 @@ QString name(int code) {
     return QString();
 #else
     switch (code) {
-    case ENOENT: return QStringLiteral("ENOENT");
-    case EACCES: return QStringLiteral("EACCES");
-    case EPERM: return QStringLiteral("EPERM");
-    case ENOTDIR: return QStringLiteral("ENOTDIR");
-    case EISDIR: return QStringLiteral("EISDIR");
-    case EEXIST: return QStringLiteral("EEXIST");
-    case EROFS: return QStringLiteral("EROFS");
-    case ENOSPC: return QStringLiteral("ENOSPC");
-    default: return QString();
+    case ENOENT:
+        return QStringLiteral("ENOENT");
+    case EACCES:
+        return QStringLiteral("EACCES");
+    case EPERM:
+        return QStringLiteral("EPERM");
+    case ENOTDIR:
+        return QStringLiteral("ENOTDIR");
+    case EISDIR:
+        return QStringLiteral("EISDIR");
+    case EEXIST:
+        return QStringLiteral("EEXIST");
+    case EROFS:
+        return QStringLiteral("EROFS");
+    case ENOSPC:
+        return QStringLiteral("ENOSPC");
+    default:
+        return QString();
     }
 #endif
 }

@@ -85,7 +85,8 @@ bool openFolder(TWorkspace& ws, const QString& dir, QString* error, LoadReport* 
 
 bool openArchive(TWorkspace& ws, const QString& archive, const QString& scratchDir, QString* error,
                  LoadReport* report) {
-    if (!QFileInfo(archive).isFile()) return fail(error, CoreTexts::text(CoreTexts::FileNotFound).arg(archive));
+    if (!QFileInfo(archive).isFile())
+        return fail(error, CoreTexts::text(CoreTexts::FileNotFound).arg(archive));
     QString why;
     if (!SystemError::makePath(scratchDir, &why))
         return fail(error, CoreTexts::text(CoreTexts::CreateFolderWhy).arg(scratchDir, why));

@@ -238,10 +238,16 @@ TEST_F(ZvctlLanguage, LocalFileFailuresSayTheSystemsReasonInEveryLanguage) {
         bool needsNonRoot;
     };
     const QList<Case> cases = {
-        {"folder under a regular file", {"convert", sample(), plainFile + "/lib"}, "Not a directory (ENOTDIR)", false},
+        {"folder under a regular file",
+         {"convert", sample(), plainFile + "/lib"},
+         "Not a directory (ENOTDIR)",
+         false},
         {"library file is a folder", {"convert", sample(), folderAsFile}, "Is a directory (EISDIR)", false},
         {"archive under a regular file", {"export", sample(), plainFile + "/lib.IPzip"}, "(ENOTDIR)", false},
-        {"missing archive", {"import", tmp("no_such.IPzip"), tmp("imported")}, "No such file or directory (ENOENT)", false},
+        {"missing archive",
+         {"import", tmp("no_such.IPzip"), tmp("imported")},
+         "No such file or directory (ENOENT)",
+         false},
         {"read-only folder", {"convert", sample(), readOnly}, "Permission denied (EACCES)", true},
     };
     const char* langs[] = {"0", "1", "2"};
@@ -257,7 +263,8 @@ TEST_F(ZvctlLanguage, LocalFileFailuresSayTheSystemsReasonInEveryLanguage) {
             r = run(QString::fromLatin1(lang), QStringList{"--json"} + c.args);
             const QString last = r.out.trimmed().section(QLatin1Char('\n'), -1);
             const QJsonObject o = QJsonDocument::fromJson(last.toUtf8()).object();
-            EXPECT_EQ(o.value(QStringLiteral("code")).toString(), QStringLiteral("file")) << last.toStdString();
+            EXPECT_EQ(o.value(QStringLiteral("code")).toString(), QStringLiteral("file"))
+                << last.toStdString();
             EXPECT_TRUE(o.value(QStringLiteral("message")).toString().contains(QString::fromLatin1(c.reason)))
                 << last.toStdString();
         }

@@ -32,7 +32,8 @@ const LineFault kLineFaults[] = {
      "fewer than three fields on the line", "warning"},
     {"radr_fields_after_the_third", "RADR.csv", "", "139,13900000000,x,kept\r\n", "RADR.csv line 3",
      "the fields after the third were dropped", "error"},
-    {"radr_unclosed_quote", "RADR.csv", "", "139,\"13900000000,x\r\n", "RADR.csv line 3", "a quote is not closed", "warning"},
+    {"radr_unclosed_quote", "RADR.csv", "", "139,\"13900000000,x\r\n", "RADR.csv line 3",
+     "a quote is not closed", "warning"},
     {"tp_line_without_port", "TP.csv", "\r\n2,8002,", "\r\n,8002,", "TP.csv line 3",
      "A line without a port number was skipped", "error"},
     {"tp_two_lines_for_one_port", "TP.csv", "\r\n2,8002,", "\r\n1,8002,", "3: 1 (2)",
@@ -45,8 +46,8 @@ const LineFault kLineFaults[] = {
      "type code not 1 to 3", "error"},
     {"fun_fields_after_the_third", "Fun.csv", "*73,1\r\n", "*73,1,x\r\n", "Fun.csv line 3",
      "the fields after the third were dropped", "error"},
-    {"srv_line_twice", "Srv.csv", "", "1,,3,3,1,31\r\n", "Srv.csv line 4", "a later line has the same entry number",
-     "error"},
+    {"srv_line_twice", "Srv.csv", "", "1,,3,3,1,31\r\n", "Srv.csv line 4",
+     "a later line has the same entry number", "error"},
 };
 
 class ZvctlReadFindings : public ZvctlProgramFolder {

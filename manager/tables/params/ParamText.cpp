@@ -50,8 +50,9 @@ void tellLines(const TTableContext& ctx, const QString& path, const QString& wha
     QStringList numbers;
     for (int n : lines)
         numbers << QString::number(n);
-    ctx.ui->error(CoreTexts::text(CoreTexts::FileLine).arg(QFileInfo(path).fileName(), numbers.join(QLatin1Char(','))) +
-                  QStringLiteral(": ") + what);
+    ctx.ui->error(
+        CoreTexts::text(CoreTexts::FileLine).arg(QFileInfo(path).fileName(), numbers.join(QLatin1Char(','))) +
+        QStringLiteral(": ") + what);
 }
 
 } // namespace ParamText

@@ -67,7 +67,8 @@ struct PortLoadReport {
         // A line with an open quote is held as written: only a warning.
         if (!file.unclosedQuoteLines().isEmpty()) ui.warning(file.unclosedQuoteMessage());
         if (!noPort.isEmpty())
-            ui.error(CoreTexts::text(CoreTexts::FileLine).arg(QFileInfo(file.path()).fileName(), noPort.join(QLatin1Char(','))) +
+            ui.error(CoreTexts::text(CoreTexts::FileLine)
+                         .arg(QFileInfo(file.path()).fileName(), noPort.join(QLatin1Char(','))) +
                      QStringLiteral(": ") + vocab.s(437));
         tell(ui, vocab.s(1125).arg(portCount), outOfTable);
         tell(ui, vocab.s(1852), twice);

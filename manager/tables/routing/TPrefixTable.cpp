@@ -62,7 +62,7 @@ bool TPrefixTable::OFC_LoadCsv(const QString& vFilename) {
     TStringGrid scratch;
     if (!loadCsv(m_ctx, vFilename, TextFile::libraryCodePage(), scratch)) return false;
     QList<int> beyond, notNumbered, replaced, kindLost; // file lines
-    QHash<int, int> lineOf;                            // entry and kind -> file line
+    QHash<int, int> lineOf;                             // entry and kind -> file line
     m_grid.beginUpdate();
     for (int r = 1; r < scratch.rowCount(); ++r) {
         const int e = toIntOr0(scratch.cell(0, r));

@@ -49,7 +49,7 @@ bool TRadioRouteTable::RADR_LoadCsv(const QString& vFilename) {
     m_grid.beginUpdate();
     m_grid.setRowCount(int(lines.size()) + 1);
     m_grid.clearRows(1);
-    QList<int> cut;   // lines whose fields after the third are lost
+    QList<int> cut;    // lines whose fields after the third are lost
     QList<int> short_; // lines of fewer than three fields: written back with the missing ones empty
     for (int i = 0; i < lines.size(); ++i) {
         const QStringList& fields = lines[i];

@@ -244,7 +244,8 @@ bool TSrvClassTable::SrvLoad_ButtonClick() {
 
     if (!badLines.isEmpty() && m_ctx.ui)
         m_ctx.ui->error(linesMessage(m_source.path, str(m_ctx, 1121), badLines));
-    if (!replaced.isEmpty() && m_ctx.ui) m_ctx.ui->error(linesMessage(m_source.path, str(m_ctx, 1854), replaced));
+    if (!replaced.isEmpty() && m_ctx.ui)
+        m_ctx.ui->error(linesMessage(m_source.path, str(m_ctx, 1854), replaced));
     return true;
 }
 

@@ -76,7 +76,8 @@ TEST(Keyring, OldPasswordMovesIntoTheStoreWhereOneRunsElseStaysInTheFile) {
 // build of this program fails on one that was destroyed), and they still do what they were asked.
 TEST(Keyring, AStoreThatAnswersAfterTheTimeoutStillFindsItsJobs) {
     if (qgetenv("ZV_SECRET_STORE") != "running") GTEST_SKIP() << "needs the running store";
-    const auto pid = QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.freedesktop.secrets"));
+    const auto pid =
+        QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.freedesktop.secrets"));
     ASSERT_TRUE(pid.isValid()) << "no secret store on the session bus";
     const QString service = QStringLiteral("zv late store test %1").arg(QCoreApplication::applicationPid());
     const QString kept = TPasswordStore::account(QStringLiteral("127.0.0.1"), 5003, QStringLiteral("ops"));

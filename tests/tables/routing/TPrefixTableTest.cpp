@@ -59,8 +59,10 @@ TEST_F(PrefixFixture, ReadingPlacesEachKindAndFillsTheDefaultRouteKind) {
     // (line 6) and the lines without an entry number (7, 8).
     const QStringList said = env.ui.messageTexts();
     ASSERT_EQ(said.size(), 2) << said.join('\n').toStdString();
-    EXPECT_TRUE(said[0].contains(QStringLiteral(" 7,8")) && said[0].endsWith(env.s(1856))) << said[0].toStdString();
-    EXPECT_TRUE(said[1].contains(QStringLiteral(" 6")) && said[1].endsWith(env.s(1857))) << said[1].toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral(" 7,8")) && said[0].endsWith(env.s(1856)))
+        << said[0].toStdString();
+    EXPECT_TRUE(said[1].contains(QStringLiteral(" 6")) && said[1].endsWith(env.s(1857)))
+        << said[1].toStdString();
     EXPECT_EQ(env.ui.messages[0].kind, IUserInterface::MsgKind::Error);
 }
 
