@@ -123,34 +123,43 @@ function(_zv_asan_copy_usage from to scope)
   set_target_properties(${to} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
-function(zv_asan_tests)
+# The sanitizer variant of one test program (<name>_asan beside it in tests/), for a program
+# that ctest runs its own way. zv_asan_program(TARGET)
+function(zv_asan_program test)
   # Imported targets the libraries link are known only in their own folders: find them here too.
   find_package(OpenSSL REQUIRED)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+  _zv_asan_sources(${test} _sources)
+  set(_exe ${test}_asan)
+  add_executable(${_exe} ${_sources})
+  _zv_asan_copy_usage(${test} ${_exe} PRIVATE)
+  get_target_property(_deps ${test} MANUALLY_ADDED_DEPENDENCIES)
+  if(_deps)
+    add_dependencies(${_exe} ${_deps})
+  endif()
+  get_target_property(_rpath ${test} BUILD_RPATH)
+  if(_rpath)
+    set_target_properties(${_exe} PROPERTIES BUILD_RPATH "${_rpath}")
+  endif()
+  set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endfunction()
+
+# What the asan.* tests run with.
+set(ZV_ASAN_ENV "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
+function(zv_asan_tests)
   foreach(test IN LISTS ARGN)
     if(NOT TARGET ${test})
       continue()
     endif()
-    _zv_asan_sources(${test} _sources)
-    set(_exe ${test}_asan)
-    add_executable(${_exe} ${_sources})
-    _zv_asan_copy_usage(${test} ${_exe} PRIVATE)
-    get_target_property(_deps ${test} MANUALLY_ADDED_DEPENDENCIES)
-    if(_deps)
-      add_dependencies(${_exe} ${_deps})
-    endif()
-    get_target_property(_rpath ${test} BUILD_RPATH)
-    if(_rpath)
-      set_target_properties(${_exe} PROPERTIES BUILD_RPATH "${_rpath}")
-    endif()
-    set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    zv_asan_program(${test})
     get_target_property(_bin_dir ${test} BINARY_DIR)
-    gtest_discover_tests(${_exe}
+    gtest_discover_tests(${test}_asan
       TEST_PREFIX asan.
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${_bin_dir}
       PROPERTIES TIMEOUT 300
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ZV_ASAN_ENV}")
   endforeach()
 endfunction()

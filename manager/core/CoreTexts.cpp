@@ -35,6 +35,7 @@ QString fallback(Key key) {
         {1444, "Cannot read %1 from %2: %3"},
         {1445, "Cannot read %1 from %2: damaged entry"},
         {1446, "Cannot create folder %1"},
+        {1850, "Cannot create folder %1: %2"},
         {1447, "Cannot read \"%1\": %2"},
         {1448, "Cannot write \"%1\": %2"},
         {1449, "Cannot create file %1."},

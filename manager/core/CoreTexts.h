@@ -34,7 +34,8 @@ enum Key {
     ReadQuoted = 1447,  // "Cannot read "<file>": <reason>"
     WriteQuoted = 1448, // "Cannot write "<file>": <reason>"
     CreateFile = 1449,
-    WriteFile = 1450, // "Cannot write <file>."
+    WriteFile = 1450,       // "Cannot write <file>."
+    CreateFolderWhy = 1850, // "Cannot create folder <folder>: <reason>"
 };
 
 // Entry N of `strs` is the text of key "str_N" (the active pack's entries).

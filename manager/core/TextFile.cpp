@@ -3,6 +3,7 @@
 #include "CoreTexts.h"
 
 #include "FileNames.h"
+#include "SystemError.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -100,7 +101,9 @@ bool exists(const QString& path) {
 bool readBytes(const QString& path, QByteArray& out, QString* error) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = CoreTexts::text(CoreTexts::ReadQuoted).arg(path, f.errorString());
+        if (error)
+            *error =
+                CoreTexts::text(CoreTexts::ReadQuoted).arg(path, SystemError::ofFile(path, f.errorString()));
         return false;
     }
     out = f.readAll();
@@ -166,11 +169,15 @@ bool writeBytes(const QString& path, const QByteArray& bytes, QString* error) {
     const QString target = FileNames::writePath(path);
     QSaveFile f(target);
     if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = CoreTexts::text(CoreTexts::WriteQuoted).arg(target, f.errorString());
+        if (error)
+            *error = CoreTexts::text(CoreTexts::WriteQuoted)
+                         .arg(target, SystemError::ofFile(target, f.errorString()));
         return false;
     }
     if (f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error) *error = CoreTexts::text(CoreTexts::WriteQuoted).arg(target, f.errorString());
+        if (error)
+            *error = CoreTexts::text(CoreTexts::WriteQuoted)
+                         .arg(target, SystemError::ofFile(target, f.errorString()));
         return false;
     }
     return true;

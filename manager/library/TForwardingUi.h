@@ -35,8 +35,13 @@ public:
             m_problems.append({m_messages, kind, text});
         }
         ++m_messages;
+        // A notice while holding is kept for whoever lists them afterwards; a question still goes.
+        if (m_holding && (kind == MsgKind::Error || kind == MsgKind::Warning) && buttons == Ok) return Ok;
         return m_target->messageBox(kind, text, title, buttons);
     }
+    // While held, error and warning notices are kept (problemsSince) instead of shown: an open
+    // lists what the tables said while reading as findings, in one list, not one box each.
+    void setHolding(bool holding) { m_holding = holding; }
     void progressShow(const QString& title, const QString& text) override {
         m_target->progressShow(title, text);
     }
@@ -59,6 +64,7 @@ private:
     static constexpr int kKeptProblems = 200;
     IUserInterface* m_target;
     int m_messages = 0;
+    bool m_holding = false;
     QList<Shown> m_problems;
     QString m_lastText;
 };

@@ -3,11 +3,13 @@
 #include "CoreTexts.h"
 
 #include "FileNames.h"
+#include "SystemError.h"
 #include "TextFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -21,14 +23,22 @@ constexpr zip_uint64_t kMaxEntrySize = 256ull * 1024 * 1024;
 // DOS times in zip entries have a resolution of two seconds.
 constexpr qint64 kTimeResolution = 2;
 
+// libzip's text; a system error in it gets its errno name, as every local file error does.
 QString zipError(zip_t* za) {
-    return QString::fromLocal8Bit(zip_strerror(za));
+    zip_error_t* err = zip_get_error(za);
+    const QString text = QString::fromLocal8Bit(zip_strerror(za));
+    if (zip_error_system_type(err) != ZIP_ET_SYS) return text;
+    const QString name = SystemError::name(zip_error_code_system(err));
+    return name.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, name);
 }
 
-QString openError(int code) {
+// zip_open's code keeps no system error: `sysError` is errno as zip_open left it.
+QString openError(int code, int sysError) {
     zip_error_t err;
     zip_error_init_with_code(&err, code);
-    const QString text = QString::fromLocal8Bit(zip_error_strerror(&err));
+    QString text = QString::fromLocal8Bit(zip_error_strerror(&err));
+    if (zip_error_system_type(&err) == ZIP_ET_SYS && sysError)
+        text += QStringLiteral(": ") + SystemError::describe(sysError);
     zip_error_fini(&err);
     return text;
 }
@@ -88,9 +98,11 @@ bool addFiles(const QString& archive, const QString& dir, const QStringList& nam
         }
     }
     int code = 0;
+    errno = 0;
     zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE, &code);
+    const int sysError = errno;
     if (!za) {
-        setError(error, CoreTexts::text(CoreTexts::ArchiveOpen).arg(archive, openError(code)));
+        setError(error, CoreTexts::text(CoreTexts::ArchiveOpen).arg(archive, openError(code, sysError)));
         return false;
     }
     for (const QString& name : names) {
@@ -144,9 +156,11 @@ bool addFiles(const QString& archive, const QString& dir, const QStringList& nam
 bool entryNames(const QString& archive, QStringList& names, QString* error) {
     names.clear();
     int code = 0;
+    errno = 0;
     zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
+    const int sysError = errno;
     if (!za) {
-        setError(error, CoreTexts::text(CoreTexts::ArchiveOpen).arg(archive, openError(code)));
+        setError(error, CoreTexts::text(CoreTexts::ArchiveOpen).arg(archive, openError(code, sysError)));
         return false;
     }
     const zip_int64_t count = zip_get_num_entries(za, 0);
@@ -242,8 +256,9 @@ bool writeEntries(const QString& targetDir, const QList<Entry>& entries, const Q
         QString rel = entries[i].name;
         rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
         const QFileInfo target(base + rel);
-        if (!QDir().mkpath(target.path())) {
-            setError(error, CoreTexts::text(CoreTexts::CreateFolder).arg(target.path()));
+        QString why;
+        if (!SystemError::makePath(target.path(), &why)) {
+            setError(error, CoreTexts::text(CoreTexts::CreateFolderWhy).arg(target.path(), why));
             return false;
         }
         const QString path = FileNames::writePath(target.filePath());
@@ -261,9 +276,11 @@ bool writeEntries(const QString& targetDir, const QList<Entry>& entries, const Q
 
 bool extractAll(const QString& archive, const QString& targetDir, QString* error, QStringList* written) {
     int code = 0;
+    errno = 0;
     zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    const int sysError = errno;
     if (!za) {
-        setError(error, CoreTexts::text(CoreTexts::ArchiveOpen).arg(archive, openError(code)));
+        setError(error, CoreTexts::text(CoreTexts::ArchiveOpen).arg(archive, openError(code, sysError)));
         return false;
     }
     // Read everything before writing anything, so a damaged archive leaves the folder as it was.

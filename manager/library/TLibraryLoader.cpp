@@ -1,5 +1,8 @@
 #include "TLibraryLoader.h"
 
+#include "CoreTexts.h"
+#include "SystemError.h"
+
 #include "FileNames.h"
 #include "TLibArchive.h"
 #include "TManage_DataLib.h"
@@ -63,8 +66,9 @@ std::unique_ptr<TWorkspace> workspaceLike(TWorkspace& like, IUserInterface& ui, 
 
 LoadReport reportSince(TWorkspace& ws, int mark) {
     LoadReport report;
+    // A warning leaves the library whole (a line held, written back in another form).
     for (const TForwardingUi::Shown& s : ws.ui().problemsSince(mark))
-        report.problems << s.text;
+        if (s.kind == IUserInterface::MsgKind::Error) report.problems << s.text;
     return report;
 }
 
@@ -82,13 +86,12 @@ bool openFolder(TWorkspace& ws, const QString& dir, QString* error, LoadReport* 
 bool openArchive(TWorkspace& ws, const QString& archive, const QString& scratchDir, QString* error,
                  LoadReport* report) {
     if (!QFileInfo(archive).isFile())
-        return fail(error, QStringLiteral("no archive %1").arg(QDir::toNativeSeparators(archive)));
-    if (!QDir().mkpath(scratchDir))
-        return fail(error, QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(scratchDir)));
+        return fail(error, CoreTexts::text(CoreTexts::FileNotFound).arg(archive));
     QString why;
+    if (!SystemError::makePath(scratchDir, &why))
+        return fail(error, CoreTexts::text(CoreTexts::CreateFolderWhy).arg(scratchDir, why));
     if (!TLibArchive::extractAll(QFileInfo(archive).absoluteFilePath(), scratchDir, &why))
-        return fail(error,
-                    QStringLiteral("cannot read archive %1: %2").arg(QDir::toNativeSeparators(archive), why));
+        return fail(error, CoreTexts::text(CoreTexts::ArchiveRead).arg(archive, why));
     return openFolder(ws, scratchDir, error, report);
 }
 

@@ -104,16 +104,21 @@ bool TManage_DataLib::openFrom(const QString& dir, Mode mode, bool reuse) {
     using Missing = TLibraryFileRow::Missing;
     refreshPos();
     m_openNotes.clear();
-    // What a table says while it reads its file is kept for the check, under the table's name.
+    // What a table says while it reads its file is kept for the check, under the table's name,
+    // and shown with the check's other findings in one list instead of one box each. A table
+    // says an error for a line whose data the tables do not hold as the file has it (dropped,
+    // cut, replaced), a warning for one it holds and writes back in another form.
     const auto load = [this, &reuse](ITable& table, const QString& path) {
         if (reuse && sameAsLoaded(table, path)) return;
         reuse = false;
         m_loaded.remove(&table);
         const int mark = m_parts.ui ? m_parts.ui->messageCount() : 0;
+        if (m_parts.ui) m_parts.ui->setHolding(true);
         table.loadTable(path);
         if (!m_parts.ui) return;
+        m_parts.ui->setHolding(false);
         for (const TForwardingUi::Shown& shown : m_parts.ui->problemsSince(mark))
-            m_openNotes.append({table.tableName(), shown.text});
+            m_openNotes.append({table.tableName(), shown.text, shown.kind == IUserInterface::MsgKind::Error});
         // A load that told the user something reads again, and tells again.
         if (m_parts.ui->messageCount() != mark) return;
         QFile f(path);
@@ -153,6 +158,7 @@ bool TManage_DataLib::openFrom(const QString& dir, Mode mode, bool reuse) {
     m_parts.changes->libraryOpened();
     m_tablesHoldLibrary = true;
     if (onOpened) onOpened();
+    if (!m_openNotes.isEmpty() && onOpenNotes) onOpenNotes();
     return true;
 }
 

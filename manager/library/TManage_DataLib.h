@@ -74,8 +74,12 @@ public:
     struct OpenNote {
         QString table;
         QString text;
+        bool error = true; // the tables lost or changed what the file holds; else only its form
     };
     const QList<OpenNote>& openNotes() const { return m_openNotes; }
+    // Told after an open whose tables said something while reading (openNotes() not empty):
+    // the window shows the check's findings then, as one list.
+    std::function<void()> onOpenNotes;
     // Saves the working library into Data/<vLibName>/. False when refused or a file failed.
     bool saveLib(const QString& vLibName);
     // Saves into vDirName (ending with a separator), with the checks and messages of the command:

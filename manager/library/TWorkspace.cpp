@@ -304,11 +304,12 @@ QList<TLibraryProblem> TWorkspace::validateLibrary() const {
 }
 
 QList<TLibraryProblem> TWorkspace::checkLibrary() {
-    // What the open reported first: a line dropped or repaired means the tables are not the
-    // files, and a save would lose it.
+    // What the open reported first: a line dropped or changed means the tables are not the
+    // files, and a save would lose it; a line only written back in another form is a warning.
     QList<TLibraryProblem> out;
     for (const TManage_DataLib::OpenNote& n : m_dataLib->openNotes())
-        out.append({n.table, 0, 0, n.text, TLibraryProblem::Error, QStringLiteral("load-incomplete")});
+        out.append({n.table, 0, 0, n.text, n.error ? TLibraryProblem::Error : TLibraryProblem::Warning,
+                    n.error ? QStringLiteral("load-incomplete") : QStringLiteral("read-repaired")});
     out += validateLibrary();
     QList<TLibraryProblem> audit;
     for (const TAuditFinding& f : TLibraryAudit::run(*this))

@@ -181,6 +181,7 @@ TMain_Form::~TMain_Form() {
     m_ws.onCaptionChanged = nullptr;
     m_ws.changes().onModifiedChanged = nullptr;
     m_ws.onTablesShown = nullptr;
+    m_ws.dataLib().onOpenNotes = nullptr;
     m_ui.setStatusSink(nullptr);
     m_ui.setMainWindow(nullptr);
 }
@@ -368,6 +369,8 @@ void TMain_Form::firstShow() {
     m_ws.onCaptionChanged = [this](const QString&) { updateTitle(); };
     m_ws.changes().onModifiedChanged = [this](bool) { updateTitle(); };
     m_ws.onTablesShown = [this] { showTables(); };
+    // What the tables said while reading a library is one list, the check's, not a box each.
+    m_ws.dataLib().onOpenNotes = [this] { m_compare->showCheck(); };
     m_ws.start();
     m_pages->bind();
     openLink(m_startLink);

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 using TestFiles::copyDir;
@@ -211,6 +213,63 @@ TEST_F(ZvctlLanguage, EachLanguageWordsCountsSeveritiesAndVerdictsItself) {
         r = run(lang, {"--json", "diff", sample(), clash});
         EXPECT_TRUE(r.out.contains(QStringLiteral("\"kind\":\"changed\""))) << r.out.toStdString();
     }
+}
+
+// A local file that cannot be written or read says why in the system's words with the errno name,
+// in every language, with exit 7 and the JSON code "file". The failures happen for real: a path
+// through a regular file, a folder where a file goes, a missing archive, and (where permission bits
+// hold, not as root) a read-only folder.
+TEST_F(ZvctlLanguage, LocalFileFailuresSayTheSystemsReasonInEveryLanguage) {
+    const QString plainFile = tmp(QStringLiteral("plain_file"));
+    {
+        QFile f(plainFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a folder");
+    }
+    const QString folderAsFile = tmp(QStringLiteral("tp_csv_is_a_folder"));
+    ASSERT_TRUE(QDir().mkpath(folderAsFile + QStringLiteral("/TP.csv")));
+    const QString readOnly = tmp(QStringLiteral("read_only_folder"));
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    struct Case {
+        const char* name;
+        QStringList args;
+        const char* reason;
+        bool needsNonRoot;
+    };
+    const QList<Case> cases = {
+        {"folder under a regular file",
+         {"convert", sample(), plainFile + "/lib"},
+         "Not a directory (ENOTDIR)",
+         false},
+        {"library file is a folder", {"convert", sample(), folderAsFile}, "Is a directory (EISDIR)", false},
+        {"archive under a regular file", {"export", sample(), plainFile + "/lib.IPzip"}, "(ENOTDIR)", false},
+        {"missing archive",
+         {"import", tmp("no_such.IPzip"), tmp("imported")},
+         "No such file or directory (ENOENT)",
+         false},
+        {"read-only folder", {"convert", sample(), readOnly}, "Permission denied (EACCES)", true},
+    };
+    const char* langs[] = {"0", "1", "2"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsNonRoot && ::geteuid() == 0) continue; // permission bits do not stop root
+        for (const char* lang : langs) {
+            SCOPED_TRACE(lang);
+            Result r = run(QString::fromLatin1(lang), c.args);
+            EXPECT_EQ(r.exit, 7) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.reason))) << r.err.toStdString();
+            EXPECT_FALSE(r.err.contains(QLatin1Char('\\'))) << r.err.toStdString();
+            r = run(QString::fromLatin1(lang), QStringList{"--json"} + c.args);
+            const QString last = r.out.trimmed().section(QLatin1Char('\n'), -1);
+            const QJsonObject o = QJsonDocument::fromJson(last.toUtf8()).object();
+            EXPECT_EQ(o.value(QStringLiteral("code")).toString(), QStringLiteral("file"))
+                << last.toStdString();
+            EXPECT_TRUE(o.value(QStringLiteral("message")).toString().contains(QString::fromLatin1(c.reason)))
+                << last.toStdString();
+        }
+    }
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace

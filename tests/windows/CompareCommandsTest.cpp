@@ -344,6 +344,42 @@ private slots:
                     QVERIFY2(f.answers.statusTexts.contains(noPage), qPrintable(what));
             }
     }
+    // Opening a library whose readers dropped or changed lines shows no box per file: the check's
+    // list opens with them, each naming its file and line, beside the check's other findings.
+    void openListsWhatTheReadersDidWithTheCheckInsteadOfBoxes() {
+        WindowFixture f(1);
+        const QString dir = f.dir.path() + "/srv_line_twice_and_radr_line_of_one_field/";
+        QVERIFY(copyTree(f.sampleLibrary(), dir));
+        for (const auto& [file, line] :
+             {std::pair{"Srv.csv", "1,,3,3,1,31\r\n"}, std::pair{"RADR.csv", "junk\r\n"}}) {
+            QFile out(dir + file);
+            QVERIFY(out.open(QIODevice::Append));
+            out.write(line);
+        }
+        f.start(dir);
+        for (const TRecordingUi::Message& m : f.answers.messages)
+            QVERIFY2(m.kind != IUserInterface::MsgKind::Error && m.kind != IUserInterface::MsgKind::Warning,
+                     qPrintable(m.text));
+        TAudit_Form* audit = f.form->compare()->auditForm();
+        QVERIFY(audit && audit->isVisible());
+        QStringList listed;
+        for (int i = 0; i < audit->list()->topLevelItemCount(); ++i)
+            listed << audit->list()->topLevelItem(i)->text(0) + " | " +
+                          audit->list()->topLevelItem(i)->text(3);
+        const auto has = [&](const QString& severity, const QString& text) {
+            for (const QString& l : listed)
+                if (l.startsWith(severity) && l.contains(text)) return true;
+            return false;
+        };
+        QVERIFY2(has(f.ws->str(1138), "Srv.csv line 4: a later line has the same entry number"),
+                 qPrintable(listed.join('\n')));
+        QVERIFY2(has(f.ws->str(1139), "RADR.csv line 3: fewer than three fields"),
+                 qPrintable(listed.join('\n')));
+        // A library whose files read whole opens without the list.
+        audit->close();
+        f.form->openLink(f.sampleLibrary());
+        QVERIFY(!f.form->compare()->auditForm() || !f.form->compare()->auditForm()->isVisible());
+    }
 };
 
 QTEST_MAIN(TstCompareCommands)

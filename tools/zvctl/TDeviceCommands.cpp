@@ -11,6 +11,7 @@
 #include "TStderrUi.h"
 #include "TWorkspace.h"
 
+#include "SystemError.h"
 #include "TCliText.h"
 #include "TCommandTable.h"
 #include "TSessionRunner.h"
@@ -83,7 +84,7 @@ namespace {
 bool readPasswordFile(const QString& path, QString& password, QString* why) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        const QString text = CliText::text(1162).arg(path, f.errorString());
+        const QString text = CliText::text(1162).arg(path, SystemError::ofFile(path, f.errorString()));
         CliText::printError(text);
         if (why) *why = text;
         return false;
@@ -305,8 +306,9 @@ namespace {
 
 // Puts the downloaded files of `from` into the folder `dest` as they came from the switch.
 bool copyInto(const TLibraryCatalogue& catalogue, const QString& from, const QString& dest, QString* error) {
-    if (!QDir().mkpath(dest)) {
-        *error = CliText::text(1166).arg(QDir::toNativeSeparators(dest));
+    QString why;
+    if (!SystemError::makePath(dest, &why)) {
+        *error = CliText::text(1850).arg(dest, why);
         return false;
     }
     const QStringList files = QDir(from).entryList(QDir::Files, QDir::Name);
@@ -320,8 +322,10 @@ bool copyInto(const TLibraryCatalogue& catalogue, const QString& from, const QSt
         // Replace a copy of the same name in any letter case.
         for (const QString& old : QDir(dest).entryList(QDir::Files))
             if (old.compare(f, Qt::CaseInsensitive) == 0) QFile::remove(QDir(dest).filePath(old));
-        if (!QFile::copy(QDir(from).filePath(f), QDir(dest).filePath(f))) {
-            *error = CliText::text(1167).arg(QDir::toNativeSeparators(QDir(dest).filePath(f)));
+        QFile source(QDir(from).filePath(f));
+        if (!source.copy(QDir(dest).filePath(f))) {
+            const QString target = QDir(dest).filePath(f);
+            *error = CliText::text(1448).arg(target, SystemError::ofFile(target, source.errorString()));
             return false;
         }
     }
@@ -331,8 +335,9 @@ bool copyInto(const TLibraryCatalogue& catalogue, const QString& from, const QSt
 // Packs the downloaded files of `from` into a new archive `dest` (an earlier one is replaced).
 bool packInto(const QString& from, const QString& dest, QString* error) {
     const QString temp = dest + QStringLiteral(".part");
-    if (!QDir().mkpath(QFileInfo(dest).absolutePath())) {
-        *error = CliText::text(1166).arg(QDir::toNativeSeparators(QFileInfo(dest).absolutePath()));
+    QString why;
+    if (!SystemError::makePath(QFileInfo(dest).absolutePath(), &why)) {
+        *error = CliText::text(1850).arg(QFileInfo(dest).absolutePath(), why);
         return false;
     }
     QFile::remove(temp);
@@ -341,8 +346,9 @@ bool packInto(const QString& from, const QString& dest, QString* error) {
         return false;
     }
     QFile::remove(dest);
-    if (!QFile::rename(temp, dest)) {
-        *error = CliText::text(1167).arg(QDir::toNativeSeparators(dest));
+    QFile packed(temp);
+    if (!packed.rename(dest)) {
+        *error = CliText::text(1448).arg(dest, SystemError::ofFile(dest, packed.errorString()));
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "TLibraryCommands.h"
 
 #include "FileNames.h"
+#include "SystemError.h"
 #include "TCliText.h"
 #include "TCommandTable.h"
 #include "TJsonOut.h"
@@ -11,6 +12,7 @@
 #include "TWorkspace.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QStringList>
@@ -165,8 +167,9 @@ bool TLibraryCommands::open(const QString& src) {
 bool TLibraryCommands::saveInto(const QString& dst) {
     const int mark = m_ws.ui().messageCount();
     const QString dir = folderArg(dst);
-    if (!QDir().mkpath(dir)) {
-        m_ws.ui().error(CliText::text(1154).arg(QDir::toNativeSeparators(dir)));
+    QString why;
+    if (!SystemError::makePath(dir, &why)) {
+        m_ws.ui().error(CliText::text(1850).arg(dir, why));
     } else if (m_ws.dataLib().saveLibtoDir(dir)) {
         return true;
     }
@@ -218,7 +221,10 @@ int TLibraryCommands::exportLib(const QString& src, const QString& archive) {
 int TLibraryCommands::importLib(const QString& archive, const QString& dst) {
     m_mark = m_ws.ui().messageCount();
     if (!QFileInfo(archive).isFile()) {
-        m_ws.ui().error(CliText::text(1155).arg(archive));
+        // The system's reason, from trying to open it.
+        QFile tried(archive);
+        tried.open(QIODevice::ReadOnly);
+        m_ws.ui().error(CliText::text(1436).arg(archive, SystemError::ofFile(archive, tried.errorString())));
         failFromBoxes(TFailure::File, QStringLiteral("no-archive"));
     } else if (!m_ws.dataLib().importLib(QFileInfo(archive).absoluteFilePath())) {
         failFromBoxes(TFailure::File, QStringLiteral("archive"));

@@ -1,6 +1,7 @@
 #include "TTextconvCommand.h"
 
 #include "FileNames.h"
+#include "SystemError.h"
 #include "TCliText.h"
 #include "TCommandTable.h"
 #include "TLibraryCatalogue.h"
@@ -47,7 +48,7 @@ QByteArray rowLine(const TLibraryDiff::TableDiff& t, const TLibraryDiff::RowChan
 int run(TCommandContext& ctx, const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        CliText::printError(CliText::text(1176).arg(path));
+        CliText::printError(CliText::text(1447).arg(path, SystemError::ofFile(path, file.errorString())));
         return TCommandTable::Failed;
     }
     const QByteArray raw = file.readAll();

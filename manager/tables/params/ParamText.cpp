@@ -1,6 +1,8 @@
 #include "ParamText.h"
 
 #include "CellText.h"
+#include "Checks.h"
+#include "CoreTexts.h"
 #include "FileNames.h"
 #include "IUserInterface.h"
 #include "TLanguage_Pack.h"
@@ -34,6 +36,23 @@ ValidateResult carried(const QString& text) {
 QString readPath(const QString& path) {
     const QFileInfo fi(path);
     return FileNames::pathNoCase(fi.path(), fi.fileName());
+}
+
+bool entryNumber(const QString& text, int count, int* n) {
+    const QString t = text.trimmed();
+    if (!Checks::isDigitsOnly(t) || t.size() > 6) return false;
+    *n = t.toInt();
+    return *n >= 1 && *n <= count;
+}
+
+void tellLines(const TTableContext& ctx, const QString& path, const QString& what, const QList<int>& lines) {
+    if (lines.isEmpty() || !ctx.ui) return;
+    QStringList numbers;
+    for (int n : lines)
+        numbers << QString::number(n);
+    ctx.ui->error(
+        CoreTexts::text(CoreTexts::FileLine).arg(QFileInfo(path).fileName(), numbers.join(QLatin1Char(','))) +
+        QStringLiteral(": ") + what);
 }
 
 } // namespace ParamText

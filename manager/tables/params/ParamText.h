@@ -23,5 +23,10 @@ bool breaksCsvLine(const QString& text);
 ValidateResult carried(const QString& text);
 // The file to read for `path`, found without regard to letter case.
 QString readPath(const QString& path);
+// The entry number of a line of a numbered list file: 1 to `count`, else false.
+bool entryNumber(const QString& text, int count, int* n);
+// Tells the lines of `path` a reader dropped or changed ("<file> line 3,7: <what>") as an error:
+// the table does not hold what the file does.
+void tellLines(const TTableContext& ctx, const QString& path, const QString& what, const QList<int>& lines);
 
 } // namespace ParamText

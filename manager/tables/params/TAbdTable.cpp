@@ -7,15 +7,10 @@
 #include "TClashIndex.h"
 #include "TextFile.h"
 
+#include <QHash>
+
 namespace {
 constexpr int MaxCode = 4, MaxNumber = 20;
-
-bool entryNumber(const QString& text, int* n) {
-    const QString t = text.trimmed();
-    if (!Checks::isDigitsOnly(t) || t.size() > 6) return false;
-    *n = t.toInt();
-    return *n >= 1 && *n <= TAbdTable::EntryCount;
-}
 } // namespace
 
 TAbdTable::TAbdTable(TTableContext& ctx) : m_ctx(ctx) {
@@ -53,7 +48,7 @@ bool TAbdTable::ABD_LoadCsv(const QString& vFilename) {
         // The table starts empty; the warning tells the user that the file was not taken in, before
         // a save replaces it.
         ABD_Init();
-        if (m_ctx.ui) m_ctx.ui->warning(ParamText::format(m_ctx, 436, {vFilename}));
+        if (m_ctx.ui) m_ctx.ui->error(ParamText::format(m_ctx, 436, {vFilename}));
         return true;
     }
     if (m_grid.rowCount() != EntryCount + 1 || m_grid.colCount() != 3) ABD_Init();
@@ -62,13 +57,22 @@ bool TAbdTable::ABD_LoadCsv(const QString& vFilename) {
         m_grid.setCell(ColCode, r, QString());
         m_grid.setCell(ColNumber, r, QString());
     }
+    QList<int> dropped, replaced; // file lines
+    QHash<int, int> lineOf;       // entry -> file line
     for (int r = 1; r < csv.rowCount(); ++r) {
         int n = 0;
-        if (!entryNumber(csv.cell(0, r), &n)) continue;
+        if (!ParamText::entryNumber(csv.cell(0, r), EntryCount, &n)) {
+            if (!csv.rowTexts(r).join(QString()).trimmed().isEmpty()) dropped << r + 1;
+            continue;
+        }
+        if (lineOf.contains(n)) replaced << lineOf.value(n);
+        lineOf.insert(n, r + 1);
         m_grid.setCell(ColCode, n, csv.cell(1, r));
         m_grid.setCell(ColNumber, n, csv.cell(2, r));
     }
     m_grid.endUpdate();
+    ParamText::tellLines(m_ctx, vFilename, ParamText::str(m_ctx, 1853).arg(EntryCount), dropped);
+    ParamText::tellLines(m_ctx, vFilename, ParamText::str(m_ctx, 1854), replaced);
     return true;
 }
 

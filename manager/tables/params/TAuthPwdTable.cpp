@@ -61,7 +61,7 @@ bool TAuthPwdTable::Auth_LoadCsv(const QString& vFilename) {
         m_temp.setSize(ColCount, 1);
         m_temp.clear();
         Button_AuthPwd_InitClick();
-        if (m_ctx.ui) m_ctx.ui->warning(ParamText::format(m_ctx, 436, {vFilename}));
+        if (m_ctx.ui) m_ctx.ui->error(ParamText::format(m_ctx, 436, {vFilename}));
         return true;
     }
     Button_AuthPwd_ImportClick();

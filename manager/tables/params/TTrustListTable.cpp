@@ -6,15 +6,7 @@
 #include "ParamText.h"
 #include "TextFile.h"
 
-namespace {
-
-bool entryNumber(const QString& text, int* n) {
-    const QString t = text.trimmed();
-    if (!Checks::isDigitsOnly(t) || t.size() > 6) return false;
-    *n = t.toInt();
-    return *n >= 1 && *n <= TTrustListTable::EntryCount;
-}
-} // namespace
+#include <QHash>
 
 TTrustListTable::TTrustListTable(TTableContext& ctx) : m_ctx(ctx) {
     m_rules.onCanEdit = [this](int c, int r) { return AdvStringGrid_TrustListCanEditCell(c, r); };
@@ -66,17 +58,25 @@ bool TTrustListTable::TrustList_LoadCsv(const QString& vFilename) {
     TrustList_Init();
     TStringGrid csv;
     if (!csv.loadFromCsv(ParamText::readPath(vFilename), TextFile::libraryCodePage())) {
-        if (m_ctx.ui) m_ctx.ui->warning(ParamText::format(m_ctx, 436, {vFilename}));
+        if (m_ctx.ui) m_ctx.ui->error(ParamText::format(m_ctx, 436, {vFilename}));
         return true;
     }
     m_grid.beginUpdate();
+    QList<int> dropped, replaced, retyped; // file lines
+    QHash<int, int> lineOf;                // entry -> file line
     for (int r = 1; r < csv.rowCount(); ++r) {
         int n = 0;
-        if (!entryNumber(csv.cell(0, r), &n)) continue;
+        if (!ParamText::entryNumber(csv.cell(0, r), EntryCount, &n)) {
+            if (!csv.rowTexts(r).join(QString()).trimmed().isEmpty()) dropped << r + 1;
+            continue;
+        }
+        if (lineOf.contains(n)) replaced << lineOf.value(n);
+        lineOf.insert(n, r + 1);
         m_grid.setCell(ColAddress, n, csv.cell(1, r));
         m_grid.setCell(ColText, n, csv.cell(2, r));
         bool ok = false;
         int code = csv.cell(3, r).trimmed().toInt(&ok);
+        if (!ok || code < 1 || code > ListBox_IPTrustList_Type.size()) retyped << r + 1;
         if (!ok) code = 1;
         // A code outside the list leaves the type empty; it is written back with the write fallback.
         m_grid.setCell(ColType, n,
@@ -85,6 +85,9 @@ bool TTrustListTable::TrustList_LoadCsv(const QString& vFilename) {
                            : QString());
     }
     m_grid.endUpdate();
+    ParamText::tellLines(m_ctx, vFilename, ParamText::str(m_ctx, 1853).arg(EntryCount), dropped);
+    ParamText::tellLines(m_ctx, vFilename, ParamText::str(m_ctx, 1854), replaced);
+    ParamText::tellLines(m_ctx, vFilename, ParamText::str(m_ctx, 1855), retyped);
     return true;
 }
 

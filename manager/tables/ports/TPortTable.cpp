@@ -1,6 +1,7 @@
 #include "TPortTable.h"
 
 #include "CellText.h"
+#include "CoreTexts.h"
 #include "Csv.h"
 #include "CsvFile.h"
 #include "FileNames.h"
@@ -30,10 +31,13 @@ const PasswordField kPasswords[] = {
      TPortPasswordStore::AgentSipPwd},
 };
 
-// What loading the port file skipped or emptied, told to the user once the table is filled.
+// What loading the port file skipped or emptied, told to the user once the table is filled; each
+// is data of the file the table does not hold, so each is an error.
 struct PortLoadReport {
     QStringList outOfTable; // "line n: port"
     QStringList badCodes;   // "port n: fields"
+    QStringList twice;      // "line n: port (earlier line m)"
+    QStringList noPort;     // line numbers of lines without a port number
     int badPorts = 0;
 
     void addBadCodes(const TPortVocabulary& vocab, int port, const QVector<int>& bad) {
@@ -47,19 +51,27 @@ struct PortLoadReport {
             << QStringLiteral("%1 %2: %3").arg(vocab.s(139)).arg(port).arg(names.join(QLatin1String(", ")));
     }
 
+    static void tell(IUserInterface& ui, const QString& what, const QStringList& items) {
+        if (items.isEmpty()) return;
+        QString msg = what + QLatin1Char('\n') + items.mid(0, kMaxListedPorts).join(QLatin1Char('\n'));
+        if (items.size() > kMaxListedPorts) msg += QStringLiteral("\n... (%1)").arg(items.size());
+        ui.error(msg);
+    }
+
     void warn(IUserInterface& ui, const TPortVocabulary& vocab, const CsvFile& file, int portCount) const {
         if (badPorts > 0) {
             QString msg = vocab.s(1124) + QLatin1Char('\n') + badCodes.join(QLatin1Char('\n'));
             if (badPorts > badCodes.size()) msg += QStringLiteral("\n... (%1)").arg(badPorts);
-            ui.warning(msg);
+            ui.error(msg);
         }
+        // A line with an open quote is held as written: only a warning.
         if (!file.unclosedQuoteLines().isEmpty()) ui.warning(file.unclosedQuoteMessage());
-        if (!outOfTable.isEmpty()) {
-            QStringList listed = outOfTable.mid(0, kMaxListedPorts);
-            QString msg = vocab.s(1125).arg(portCount) + QLatin1Char('\n') + listed.join(QLatin1Char('\n'));
-            if (outOfTable.size() > listed.size()) msg += QStringLiteral("\n... (%1)").arg(outOfTable.size());
-            ui.warning(msg);
-        }
+        if (!noPort.isEmpty())
+            ui.error(CoreTexts::text(CoreTexts::FileLine)
+                         .arg(QFileInfo(file.path()).fileName(), noPort.join(QLatin1Char(','))) +
+                     QStringLiteral(": ") + vocab.s(437));
+        tell(ui, vocab.s(1125).arg(portCount), outOfTable);
+        tell(ui, vocab.s(1852), twice);
     }
 };
 } // namespace
@@ -303,12 +315,13 @@ bool TPortTable::TP_LoadCsv(const QString& vFilename) {
         m_grid.setCell(0, row, QString::number(row));
 
     PortLoadReport report;
+    QHash<int, int> lineOfPort; // port -> the file line that gave it
     bool ok = true;
     for (int line = 1; line < rows.size(); ++line) {
         TTP_Port_Type rec;
         const QVector<int> bad = TP_CSV2VarRecord(rec, rows[line]);
         if (rec.portID.isEmpty()) {
-            if (m_ctx.ui) m_ctx.ui->warning(m_vocab.s(437));
+            report.noPort << QString::number(line + 1);
             continue;
         }
         bool isInt = false;
@@ -323,6 +336,10 @@ bool TPortTable::TP_LoadCsv(const QString& vFilename) {
             report.outOfTable << QStringLiteral("%1: %2").arg(line + 1).arg(rec.portID);
             continue;
         }
+        // A second line for a port replaces the first: what the first held is lost.
+        if (const int earlier = lineOfPort.value(port); earlier > 0)
+            report.twice << QStringLiteral("%1: %2 (%3)").arg(line + 1).arg(port).arg(earlier);
+        lineOfPort.insert(port, line + 1);
         for (const PasswordField& p : kPasswords)
             m_pwdStore.set(port, p.kind, rec.*p.stored);
         TP_varRecord2Grid(rec, port);

@@ -37,6 +37,14 @@ bool TFunctionTable::FUN_LoadCsv(const QString& vFilename, const QString& vCodeP
     TStringGrid work;
     if (!loadCsv(m_ctx, vFilename, vCodePage.isEmpty() ? TextFile::libraryCodePage() : vCodePage, work))
         return false;
+    QList<int> cut; // lines whose fields after the third are lost
+    for (int r = 1; r < work.rowCount(); ++r)
+        for (int c = 3; c < work.colCount(); ++c)
+            if (!work.cell(c, r).trimmed().isEmpty()) {
+                cut << r + 1;
+                break;
+            }
+    if (!cut.isEmpty() && m_ctx.ui) m_ctx.ui->error(linesMessage(vFilename, str(m_ctx, 1716), cut));
     work.setColCount(3);
     m_work = work;
     m_grid.beginUpdate();

@@ -7,6 +7,8 @@
 #include "RoutingUtil.h"
 #include "TextFile.h"
 
+#include <QHash>
+
 using namespace RoutingUtil;
 
 namespace {
@@ -59,11 +61,15 @@ bool TPrefixTable::OFC_LoadCsv(const QString& vFilename) {
     if (existingPath(vFilename).isEmpty()) return true;
     TStringGrid scratch;
     if (!loadCsv(m_ctx, vFilename, TextFile::libraryCodePage(), scratch)) return false;
-    QList<int> beyond;
+    QList<int> beyond, notNumbered, replaced, kindLost; // file lines
+    QHash<int, int> lineOf;                             // entry and kind -> file line
     m_grid.beginUpdate();
     for (int r = 1; r < scratch.rowCount(); ++r) {
         const int e = toIntOr0(scratch.cell(0, r));
-        if (e <= 0) continue;
+        if (e <= 0) {
+            if (!isBlankRow(scratch.rowTexts(r))) notNumbered << r + 1;
+            continue;
+        }
         if (e > kEntries) {
             beyond << r + 1;
             continue;
@@ -74,6 +80,11 @@ bool TPrefixTable::OFC_LoadCsv(const QString& vFilename) {
             m_grid.setCell(c, e, field(c));
         int kind = 0;
         toInt(field(3), kind);
+        // An entry has one line of each kind; a second one of a kind replaces the first.
+        if (kind >= 1 && kind <= 3) {
+            if (lineOf.contains(e * 4 + kind)) replaced << lineOf.value(e * 4 + kind);
+            lineOf.insert(e * 4 + kind, r + 1);
+        }
         if (kind == 1) {
             m_grid.setCell(kKind1Col, e, field(4));
         } else if (kind == 2) {
@@ -82,6 +93,8 @@ bool TPrefixTable::OFC_LoadCsv(const QString& vFilename) {
             m_grid.setCell(kRouteKindCol, e,
                            field(4) == QLatin1String("0") ? str(m_ctx, 338)
                                                           : OFC_ConvertRouteID2Str(toIntOr0(field(4))));
+        } else if (!field(4).trimmed().isEmpty()) {
+            kindLost << r + 1;
         }
         if (!field(5).isEmpty()) m_grid.setCell(kGroupCol, e, field(5));
     }
@@ -91,7 +104,12 @@ bool TPrefixTable::OFC_LoadCsv(const QString& vFilename) {
             m_grid.setCell(kRouteKindCol, i, str(m_ctx, 338));
     }
     m_grid.endUpdate();
-    if (!beyond.isEmpty() && m_ctx.ui) m_ctx.ui->warning(linesMessage(vFilename, str(m_ctx, 1114), beyond));
+    if (m_ctx.ui) {
+        if (!beyond.isEmpty()) m_ctx.ui->error(linesMessage(vFilename, str(m_ctx, 1114), beyond));
+        if (!notNumbered.isEmpty()) m_ctx.ui->error(linesMessage(vFilename, str(m_ctx, 1856), notNumbered));
+        if (!replaced.isEmpty()) m_ctx.ui->error(linesMessage(vFilename, str(m_ctx, 1854), replaced));
+        if (!kindLost.isEmpty()) m_ctx.ui->error(linesMessage(vFilename, str(m_ctx, 1857), kindLost));
+    }
     return true;
 }
 

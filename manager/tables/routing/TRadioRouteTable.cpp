@@ -1,6 +1,7 @@
 #include "TRadioRouteTable.h"
 
 #include "CellText.h"
+#include "CsvFile.h"
 #include "IUserInterface.h"
 #include "RoutingUtil.h"
 #include "TextFile.h"
@@ -34,30 +35,38 @@ void TRadioRouteTable::RADR_Init() {
 }
 
 bool TRadioRouteTable::RADR_LoadCsv(const QString& vFilename) {
-    TStringGrid scratch;
+    CsvFile file;
     // A missing file gives the empty table; an unreadable one too, after saying so, since the next
     // save replaces it.
     const QString found = existingPath(vFilename);
     QString error;
-    if (found.isEmpty() || !scratch.loadFromCsv(found, TextFile::libraryCodePage(), &error)) {
+    if (found.isEmpty() || !file.read(found, TextFile::libraryCodePage(), &error)) {
         RADR_Init();
-        if (!found.isEmpty() && m_ctx.ui) m_ctx.ui->warning(error);
+        if (!found.isEmpty() && m_ctx.ui) m_ctx.ui->error(error);
         return true;
     }
+    const QList<QStringList>& lines = file.rows();
     m_grid.beginUpdate();
-    m_grid.setRowCount(scratch.rowCount() + 1);
+    m_grid.setRowCount(int(lines.size()) + 1);
     m_grid.clearRows(1);
-    QList<int> cut; // lines whose fields after the third are lost
-    for (int i = 0; i < scratch.rowCount(); ++i) {
+    QList<int> cut;    // lines whose fields after the third are lost
+    QList<int> short_; // lines of fewer than three fields: written back with the missing ones empty
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringList& fields = lines[i];
         for (int c = 0; c < 3; ++c)
-            m_grid.setCell(c, i + 1, scratch.cell(c, i));
-        for (int c = 3; c < scratch.colCount(); ++c)
-            if (!scratch.cell(c, i).trimmed().isEmpty()) {
+            m_grid.setCell(c, i + 1, fields.value(c));
+        if (fields.size() < 3) short_ << i + 1;
+        for (int c = 3; c < fields.size(); ++c)
+            if (!fields[c].trimmed().isEmpty()) {
                 cut << i + 1;
                 break;
             }
     }
-    if (!cut.isEmpty() && m_ctx.ui) m_ctx.ui->warning(linesMessage(found, str(m_ctx, 1716), cut));
+    if (m_ctx.ui) {
+        if (!cut.isEmpty()) m_ctx.ui->error(linesMessage(found, str(m_ctx, 1716), cut));
+        if (!short_.isEmpty()) m_ctx.ui->warning(linesMessage(found, str(m_ctx, 1851), short_));
+        if (!file.unclosedQuoteLines().isEmpty()) m_ctx.ui->warning(file.unclosedQuoteMessage());
+    }
     applyLanguage();
     m_grid.endUpdate();
     return true;

@@ -186,7 +186,7 @@ bool TRouteTable::RtnLoad_ButtonClick() {
     RtnGrp_AdvStringGridRowChanging(1);
 
     if (!badGroups.isEmpty() && m_ctx.ui)
-        m_ctx.ui->warning(linesMessage(m_source.path, str(m_ctx, 1115), badGroups));
+        m_ctx.ui->error(linesMessage(m_source.path, str(m_ctx, 1115), badGroups));
     return true;
 }
 

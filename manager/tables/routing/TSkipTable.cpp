@@ -53,7 +53,7 @@ bool TSkipTable::SKIP_LoadCsv(const QString& vFilename) {
     QString error;
     if (found.isEmpty() || !scratch.loadFromCsv(found, TextFile::libraryCodePage(), &error)) {
         SKIP_Init();
-        if (!found.isEmpty() && m_ctx.ui) m_ctx.ui->warning(error);
+        if (!found.isEmpty() && m_ctx.ui) m_ctx.ui->error(error);
         return true;
     }
     m_grid.beginUpdate();
@@ -80,9 +80,8 @@ bool TSkipTable::SKIP_LoadCsv(const QString& vFilename) {
     m_grid.setCell(0, kTimeRow, str(m_ctx, 847));
     m_grid.setCell(0, kDayRow, str(m_ctx, 848));
     m_grid.endUpdate();
-    if (!badLines.isEmpty() && m_ctx.ui)
-        m_ctx.ui->warning(linesMessage(vFilename, str(m_ctx, 1117), badLines));
-    if (!beyond.isEmpty() && m_ctx.ui) m_ctx.ui->warning(linesMessage(vFilename, str(m_ctx, 1118), beyond));
+    if (!badLines.isEmpty() && m_ctx.ui) m_ctx.ui->error(linesMessage(vFilename, str(m_ctx, 1117), badLines));
+    if (!beyond.isEmpty() && m_ctx.ui) m_ctx.ui->error(linesMessage(vFilename, str(m_ctx, 1118), beyond));
     return true;
 }
 

@@ -8,6 +8,8 @@
 #include "RoutingUtil.h"
 #include "TextFile.h"
 
+#include <QHash>
+
 using namespace RoutingUtil;
 
 namespace {
@@ -192,7 +194,8 @@ bool TSrvClassTable::SrvLoad_ButtonClick() {
 
     QVector<bool> seen(kClassCount + 1, false);
     QStringList names(kClassCount + 1), masks(kClassCount + 1);
-    QList<int> badLines;
+    QList<int> badLines, replaced;
+    QHash<int, int> lineOf; // entry row -> file line
     bool stopped = false;
     for (int r = 1; r < m_source.rows.rowCount(); ++r) {
         if (isBlankRow(m_source.rows.rowTexts(r))) continue;
@@ -210,6 +213,9 @@ bool TSrvClassTable::SrvLoad_ButtonClick() {
         }
         record.srvClassID = QString::number(c);
         record.routeClass = QString::number(e);
+        // A second line for a class's entry replaces the first.
+        if (lineOf.contains(entryRow(c, e))) replaced << lineOf.value(entryRow(c, e));
+        lineOf.insert(entryRow(c, e), m_source.line(r));
         Srv_varRecord2sysGrid(record, entryRow(c, e), m_entries);
         // The writer puts the name on the class's first line, so that line names the class.
         if (!seen[c] || (names[c].isEmpty() && !record.srvClassName.isEmpty())) {
@@ -237,7 +243,9 @@ bool TSrvClassTable::SrvLoad_ButtonClick() {
     SrvClass_AdvStringGridRowChanging(1);
 
     if (!badLines.isEmpty() && m_ctx.ui)
-        m_ctx.ui->warning(linesMessage(m_source.path, str(m_ctx, 1121), badLines));
+        m_ctx.ui->error(linesMessage(m_source.path, str(m_ctx, 1121), badLines));
+    if (!replaced.isEmpty() && m_ctx.ui)
+        m_ctx.ui->error(linesMessage(m_source.path, str(m_ctx, 1854), replaced));
     return true;
 }
 

@@ -7,10 +7,15 @@
 #include "TProfile.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 namespace {
 
@@ -64,6 +69,43 @@ TEST(Keyring, OldPasswordMovesIntoTheStoreWhereOneRunsElseStaysInTheFile) {
         EXPECT_EQ(found, QStringLiteral("typed"));
     }
     EXPECT_FALSE(readAll(ini).contains("typed"));
+}
+
+// A store that answers only after the wait: the daemon is stopped while the jobs wait for it and
+// goes on after their timeout. Its late answers must reach jobs that are still there (the ASan
+// build of this program fails on one that was destroyed), and they still do what they were asked.
+TEST(Keyring, AStoreThatAnswersAfterTheTimeoutStillFindsItsJobs) {
+    if (qgetenv("ZV_SECRET_STORE") != "running") GTEST_SKIP() << "needs the running store";
+    const auto pid =
+        QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.freedesktop.secrets"));
+    ASSERT_TRUE(pid.isValid()) << "no secret store on the session bus";
+    const QString service = QStringLiteral("zv late store test %1").arg(QCoreApplication::applicationPid());
+    const QString kept = TPasswordStore::account(QStringLiteral("127.0.0.1"), 5003, QStringLiteral("ops"));
+    const QString added = TPasswordStore::account(QStringLiteral("127.0.0.1"), 5004, QStringLiteral("ops"));
+    TKeychainBackend patient(service);
+    ASSERT_TRUE(patient.write(kept, QStringLiteral("before")));
+
+    ASSERT_EQ(::kill(pid_t(pid.value()), SIGSTOP), 0);
+    struct Resume {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{pid_t(pid.value())};
+    TKeychainBackend hurried(service, 200);
+    QString found = QStringLiteral("untouched");
+    EXPECT_EQ(hurried.read(kept, &found), ISecretBackend::Result::Unavailable);
+    EXPECT_EQ(found, QStringLiteral("untouched"));
+    EXPECT_FALSE(hurried.write(added, QStringLiteral("late")));
+    EXPECT_FALSE(hurried.remove(kept));
+    ::kill(resume.pid, SIGCONT);
+
+    // The answers come now, into the jobs that timed out; they run in the order they were asked.
+    const QDeadlineTimer until(1500);
+    while (!until.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(patient.read(added, &found), ISecretBackend::Result::Found);
+    EXPECT_EQ(found, QStringLiteral("late"));
+    EXPECT_EQ(patient.read(kept, &found), ISecretBackend::Result::NotFound);
+    EXPECT_TRUE(patient.remove(added));
 }
 
 int main(int argc, char** argv) {

@@ -1,4 +1,5 @@
 // Reading and writing the port file TP.csv.
+#include "CoreTexts.h"
 #include "PasswordCodec.h"
 #include "PortTableRig.h"
 
@@ -411,7 +412,11 @@ TEST(PortFile, PortNumberOutsideTheTableIsReportedNotPlaced) {
 TEST(PortFile, LineWithoutPortNumberIsSkippedWithMessage) {
     PortTableRig rig;
     EXPECT_TRUE(rig.table->TP_LoadCsv(kFixtures + "tp_port_number_empty.csv"));
-    EXPECT_EQ(rig.ui.messageTexts(), QStringList{rig.s(437)});
+    // The line is named; its data is not in the table, so it is an error.
+    EXPECT_EQ(rig.ui.messageTexts(),
+              QStringList{CoreTexts::text(CoreTexts::FileLine).arg("tp_port_number_empty.csv", "3") + ": " +
+                          rig.s(437)});
+    EXPECT_EQ(rig.ui.messages.value(0).kind, IUserInterface::MsgKind::Error);
     EXPECT_EQ(rig.cell(telNos, 3), "8003");
     EXPECT_EQ(rig.cell(telNos, 5), "8005");
 }

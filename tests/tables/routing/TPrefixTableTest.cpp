@@ -55,7 +55,15 @@ TEST_F(PrefixFixture, ReadingPlacesEachKindAndFillsTheDefaultRouteKind) {
     // An unknown kind sets only the prefix and the shared values.
     EXPECT_EQ(g().rowTexts(8), QStringList({"8", "30", "", "", "", "2", "a", "b", "c", "d", "e", "f", "g"}));
     EXPECT_EQ(g().cell(1, 1), "");
-    EXPECT_TRUE(env.ui.messages.isEmpty());
+    // What the table could not take is told, each with its lines: the value of the unknown kind
+    // (line 6) and the lines without an entry number (7, 8).
+    const QStringList said = env.ui.messageTexts();
+    ASSERT_EQ(said.size(), 2) << said.join('\n').toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral(" 7,8")) && said[0].endsWith(env.s(1856)))
+        << said[0].toStdString();
+    EXPECT_TRUE(said[1].contains(QStringLiteral(" 6")) && said[1].endsWith(env.s(1857)))
+        << said[1].toStdString();
+    EXPECT_EQ(env.ui.messages[0].kind, IUserInterface::MsgKind::Error);
 }
 
 TEST_F(PrefixFixture, FileRoundTripKeepsTheTable) {
