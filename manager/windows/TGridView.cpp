@@ -32,39 +32,7 @@ TGridView::TGridView(QWidget* parent) : QTableView(parent) {
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
-    // The key columns drawn again over the left edge, sharing the model, the selection and the
-    // row positions, so the port or group a cell belongs to stays in sight.
-    m_frozen = new QTableView(this);
-    m_frozen->setObjectName(QStringLiteral("FrozenColumns"));
-    m_frozen->setModel(m_model);
-    m_frozen->setSelectionModel(selectionModel());
-    // A delegate of its own: the view's one sends its editors' commits to the views it serves.
-    m_frozen->setItemDelegate(new TGridDelegate(m_frozen));
-    m_frozen->setFocusPolicy(Qt::NoFocus);
-    m_frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_frozen->setSelectionBehavior(QAbstractItemView::SelectItems);
-    m_frozen->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_frozen->setWordWrap(false);
-    m_frozen->verticalHeader()->hide();
-    m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
-    m_frozen->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_frozen->horizontalHeader()->setHighlightSections(false);
-    m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_frozen->setFrameShape(QFrame::NoFrame);
-    m_frozen->hide();
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(),
-            &QScrollBar::setValue);
-    // The wheel over the key columns scrolls the rows too.
-    connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (m_frozen->isVisible()) verticalScrollBar()->setValue(value);
-    });
-    connect(m_frozen, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
-        // Editing happens in the view itself, scrolled back to the cell.
-        scrollTo(i);
-        edit(i);
-    });
+    buildFrozenColumns();
     // A reset (a batch of changes, a filter) would drop the selection; the rows a command works on
     // stay selected instead.
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {

@@ -2,6 +2,7 @@
 // columns kept in sight at the left edge while the view scrolls right.
 #include "TGridView.h"
 
+#include "TGridDelegate.h"
 #include "TGridModel.h"
 
 #include <QHeaderView>
@@ -130,4 +131,40 @@ void TGridView::updateGeometries() {
 void TGridView::scrollContentsBy(int dx, int dy) {
     QTableView::scrollContentsBy(dx, dy);
     if (dx != 0) layOutFrozen();
+}
+
+void TGridView::buildFrozenColumns() {
+    // The key columns drawn again over the left edge, sharing the model, the selection and the
+    // row positions, so the port or group a cell belongs to stays in sight.
+    m_frozen = new QTableView(this);
+    m_frozen->setObjectName(QStringLiteral("FrozenColumns"));
+    m_frozen->setModel(m_model);
+    m_frozen->setSelectionModel(selectionModel());
+    // A delegate of its own: the view's one sends its editors' commits to the views it serves.
+    m_frozen->setItemDelegate(new TGridDelegate(m_frozen));
+    m_frozen->setFocusPolicy(Qt::NoFocus);
+    m_frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_frozen->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_frozen->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_frozen->setWordWrap(false);
+    m_frozen->verticalHeader()->hide();
+    m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    m_frozen->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_frozen->horizontalHeader()->setHighlightSections(false);
+    m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setFrameShape(QFrame::NoFrame);
+    m_frozen->hide();
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(),
+            &QScrollBar::setValue);
+    // The wheel over the key columns scrolls the rows too.
+    connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (m_frozen->isVisible()) verticalScrollBar()->setValue(value);
+    });
+    connect(m_frozen, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        // Editing happens in the view itself, scrolled back to the cell.
+        scrollTo(i);
+        edit(i);
+    });
 }
