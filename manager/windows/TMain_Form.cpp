@@ -60,6 +60,39 @@ TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
     buildToolBar();
     buildStatus();
     m_pages = new TMainPages(m_ws, m_ui, m_tabs, this);
+    buildShortcuts();
+    m_findBar->searchesHiddenRows = [this](const TGridView* v) {
+        return v == m_pages->view(QStringLiteral("AdvStringGrid1"));
+    };
+    m_findBar->liftFilter = [this](TGridView* v) {
+        if (v == m_pages->view(QStringLiteral("AdvStringGrid1"))) m_pages->showAllPorts();
+    };
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
+        if (m_findBar->isHidden()) return;
+        if (TGridView* v = findTarget())
+            m_findBar->openOn(v);
+        else
+            m_findBar->closeBar();
+    });
+    for (QAction* a : m_pages->statusLineActions())
+        m_statusLine->addAction(a);
+
+    buildSession();
+    m_music = new TMusic_Form(m_ws, this);
+    m_music->setSession(m_session);
+    m_compare = new TCompareCommands(m_ws, m_ui, *m_pages, *m_session, *m_mtc, this);
+    QToolButton* compareBtn = addTool(QStringLiteral("Compare"), m_compare->buildMenu(this));
+    connect(compareBtn, &QToolButton::clicked, compareBtn, &QToolButton::showMenu);
+    connect(addTool(QStringLiteral("Check")), &QToolButton::clicked, m_compare, &TCompareCommands::showCheck);
+    buildEditMenu();
+
+    // Role 0 while the window is created: every right until a login says otherwise.
+    m_roleListener = m_ws.roles().addListener([this](const TRoleRights&) { roleChanged(); });
+    m_ws.roles().refreshRoleRight(0);
+    resize(1180, 760);
+}
+
+void TMain_Form::buildShortcuts() {
     // Ctrl+F finds in the grid of the page shown; the port page also searches the ports its type
     // filter hides.
     auto* find = new QShortcut(QKeySequence::Find, this);
@@ -82,22 +115,9 @@ TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
             });
         }
     }
-    m_findBar->searchesHiddenRows = [this](const TGridView* v) {
-        return v == m_pages->view(QStringLiteral("AdvStringGrid1"));
-    };
-    m_findBar->liftFilter = [this](TGridView* v) {
-        if (v == m_pages->view(QStringLiteral("AdvStringGrid1"))) m_pages->showAllPorts();
-    };
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
-        if (m_findBar->isHidden()) return;
-        if (TGridView* v = findTarget())
-            m_findBar->openOn(v);
-        else
-            m_findBar->closeBar();
-    });
-    for (QAction* a : m_pages->statusLineActions())
-        m_statusLine->addAction(a);
+}
 
+void TMain_Form::buildSession() {
     // The remote-maintenance control and the session that drives it.
     // The session words the control's warnings and shows them.
     m_mtc = new dudor(this);
@@ -132,18 +152,6 @@ TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
     });
     connect(m_session, &TDeviceSession::sequenceEnded, box, [box] { box->setCancelVisible(false); });
     connect(box, &TMessage_Form::cancelRequested, m_session, &TDeviceSession::cancel);
-    m_music = new TMusic_Form(m_ws, this);
-    m_music->setSession(m_session);
-    m_compare = new TCompareCommands(m_ws, m_ui, *m_pages, *m_session, *m_mtc, this);
-    QToolButton* compareBtn = addTool(QStringLiteral("Compare"), m_compare->buildMenu(this));
-    connect(compareBtn, &QToolButton::clicked, compareBtn, &QToolButton::showMenu);
-    connect(addTool(QStringLiteral("Check")), &QToolButton::clicked, m_compare, &TCompareCommands::showCheck);
-    buildEditMenu();
-
-    // Role 0 while the window is created: every right until a login says otherwise.
-    m_roleListener = m_ws.roles().addListener([this](const TRoleRights&) { roleChanged(); });
-    m_ws.roles().refreshRoleRight(0);
-    resize(1180, 760);
 }
 
 TMain_Form::~TMain_Form() {
