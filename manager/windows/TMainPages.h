@@ -107,6 +107,7 @@ private:
     void buildVoicePage();
     void buildRadioRoutePage();
     void buildVpnPage();
+    void buildStatusActions();
     void bindParamViews();
     void refreshParamLabels();
     void refreshRadioRoutePage();
