@@ -1,9 +1,10 @@
-// TDeviceSession: the transfer sequences (library download and upload, read-back check, music
-// upload) and the reaction of the four transfer events by taskID.
+// TDeviceSession: the transfer sequences (library download and upload, music upload) and the
+// reaction of the four transfer events by taskID. The read-back check after an upload to slot A is
+// in TDeviceSessionReadBack.cpp, the words of the messages in TDeviceSessionTexts.cpp.
 #include "FileNames.h"
 #include "IUserInterface.h"
 #include "TDeviceSession.h"
-#include "TFileSizes.h"
+#include "TDeviceSessionDetail.h"
 #include "TLanguage_Pack.h"
 #include "TManage_DataLib.h"
 #include "TLibraryCatalogue.h"
@@ -17,43 +18,9 @@
 
 #include <filesystem>
 
-namespace {
-
-
-QString fmt(const QString& pattern, const QStringList& args) {
-    return TLanguage_Pack::formatText(pattern, args);
-}
-
-QString timeOfDay() {
-    return QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-}
-
-QString shown(const QString& path) {
-    return QDir::toNativeSeparators(path);
-}
-
-bool isDownload(int task) {
-    return task >= TDeviceSession::DownloadA && task < TDeviceSession::DownloadA + 4;
-}
-bool isUpload(int task) {
-    return task >= TDeviceSession::UploadA && task < TDeviceSession::UploadA + 4;
-}
-
-} // namespace
+using namespace DeviceSessionDetail;
 
 // ---------------------------------------------------------------- calls to the control
-
-QString TDeviceSession::fetchTarget(const QString& dir, const QString& name, bool removeFirst) {
-    if (removeFirst) {
-        FileNames::removeNoCase(dir, {name});
-        return FileNames::join(dir, name);
-    }
-    return FileNames::writePath(FileNames::join(dir, name));
-}
-
-QString TDeviceSession::readBackDir() const {
-    return FileNames::withSlash(m_parts.paths.dataPath(m_checkFolder));
-}
 
 bool TDeviceSession::fetch(const QString& remoteName, const QString& localPath, int position) {
     m_call = Call::Get;
@@ -134,91 +101,12 @@ bool TDeviceSession::takeCall(Call kind) {
     return true;
 }
 
-QString TDeviceSession::describe(const QString& code, const QString& controlDesc) const {
-    return describeCode(*m_parts.lang, code, controlDesc);
-}
-
-QString TDeviceSession::describeCode(const TLanguage_Pack& lang, const QString& code, const QString& controlDesc) {
-    // The switch's answer codes (and the control's own for a closed connection) with their texts.
-    static const QHash<QString, int> keys{
-        {QStringLiteral("1000"), 1365}, {QStringLiteral("1001"), 1360}, {QStringLiteral("1002"), 1361},
-        {QStringLiteral("1003"), 1362}, {QStringLiteral("1004"), 1372}, {QStringLiteral("1111"), 1363},
-        {QStringLiteral("1112"), 1364}, {QStringLiteral("4011"), 1366}, {QStringLiteral("4111"), 1367},
-        {QStringLiteral("6001"), 1368}, {QStringLiteral("6002"), 1369}, {QStringLiteral("6011"), 1370},
-        {QStringLiteral("6012"), 1371}, {QStringLiteral("10053"), 1251}};
-    const int key = keys.value(code, 0);
-    return key ? lang.str(key) : controlDesc;
-}
-
-QString TDeviceSession::wordWarning(const TLanguage_Pack& lang, int code, const QStringList& args,
-                                    const QString& controlText, QString* title) {
-    using W = dudor::WarningCode;
-    struct Wording {
-        W code;
-        int text, title;
-    };
-    // Titles: file upload, file download, file split, restart, file transfer.
-    static const Wording kWordings[] = {
-        {W::UploadFileEmpty, 1045, 1060},       {W::UploadFolderMissing, 1046, 1060},
-        {W::RemoteFileEmpty, 1047, 1060},       {W::UploadNameTooLong, 1048, 1060},
-        {W::UploadNotLoggedIn, 1049, 1060},     {W::SplitFailed, 1050, 1062},
-        {W::UploadSourceMissing, 1051, 1060},   {W::UploadUnknownStatus, 1052, 1060},
-        {W::DownloadTargetEmpty, 1053, 1061},   {W::DownloadSourceEmpty, 1054, 1061},
-        {W::DownloadFolderMissing, 1055, 1061}, {W::DownloadNotLoggedIn, 1056, 1061},
-        {W::RebootNotLoggedIn, 1057, 1063},     {W::UnknownSubtype, 1058, 1064},
-    };
-    for (const Wording& w : kWordings) {
-        if (int(w.code) != code) continue;
-        QString text = lang.str(w.text);
-        for (const QString& a : args)
-            text = text.arg(a);
-        if (title) *title = lang.str(w.title);
-        return text;
-    }
-    return controlText;
-}
-
-bool TDeviceSession::isSocketCode(const QString& code) {
-    // The control numbers socket errors from 10000 on; its text already names the errno.
-    return code.toInt() >= 10000;
-}
-
-QString TDeviceSession::errorText(const QString& errCode, const QString& errDesc) {
-    if (errCode.isEmpty() || (isSocketCode(errCode) && !errDesc.isEmpty())) return errDesc;
-    if (errDesc.isEmpty()) return errCode;
-    return errDesc + QStringLiteral(" (") + errCode + QStringLiteral(")");
-}
-
-QString TDeviceSession::failureLead() const {
-    const int task = taskID();
-    if (isDownload(task)) {
-        const int slot = task - DownloadA;
-        return str(slot == 0 ? 596 : 597 + slot);
-    }
-    if (isUpload(task)) return str(618 + task - UploadA);
-    if (task == ReadBack) return str(1253);
-    if (task == Music) return str(1254);
-    return QString();
-}
-
 QString TDeviceSession::currentFileName() const {
     if (taskID() == Music)
         return m_music.cursor >= 0 && m_music.cursor < m_music.entries.size()
                    ? shown(m_music.entries.at(m_music.cursor).path)
                    : QString();
     return m_list.size() > 0 ? m_list.current().remoteName : QString();
-}
-
-QString TDeviceSession::replacedText() const {
-    const int task = taskID();
-    if (task == ReadBack) return str(1022);
-    if (!isUpload(task) || m_list.size() == 0) return QString();
-    QStringList done;
-    for (int pos = 0; pos < m_list.cursor(); ++pos)
-        done << m_list.at(pos).remoteName;
-    const QString current = m_list.current().remoteName;
-    if (done.isEmpty()) return fmt(str(1020), {current});
-    return fmt(str(1021), {done.join(QStringLiteral(", ")), current});
 }
 
 void TDeviceSession::failCall(const QString& lead, const QString& file, const QString& what, bool warning) {
@@ -328,15 +216,6 @@ bool TDeviceSession::uploadLib(const QString& vLibName) {
     begin();
     send(local, e.remoteName, 0, m_list.size());
     return true;
-}
-
-void TDeviceSession::downloadLibPro(const QString& vLibName, const QString& vLocalPath) {
-    m_downloadName = vLibName;
-    m_checkFolder = vLocalPath;
-    m_list.build(*m_parts.catalogue, vLibName, TTransferList::Use::Download);
-    m_checkNames = m_parts.catalogue->downloadOrder();
-    begin();
-    fetch(m_list.current().remoteName, fetchTarget(readBackDir(), m_checkNames.first(), true), 0);
 }
 
 void TDeviceSession::Start_uploadMusic(const TMusicList& vTeListBox, int voiceIndex) {
@@ -535,54 +414,6 @@ void TDeviceSession::uploadNext() {
 }
 
 // ---------------------------------------------------------------- read-back check of slot A
-
-void TDeviceSession::checkNext() {
-    if (!m_list.atLast()) {
-        m_list.advance();
-        const int pos = m_list.cursor();
-        const TTransferEntry& e = m_list.current();
-        const QString local = fetchTarget(readBackDir(), m_checkNames.at(pos), true);
-        ui().statusWorded([this, remote = e.remoteName] { return str(1807).arg(remote); });
-        fetch(e.remoteName, local, pos);
-        return;
-    }
-    m_downloadName.clear();
-    ui().progressSet(100);
-    ui().progressClose();
-    compareSizes();
-}
-
-void TDeviceSession::compareSizes() {
-    const QString libDir = slotDir(m_parts.library->opened().slot);
-    const QString backDir = readBackDir();
-    for (const QString& name : m_checkNames) {
-        const QString sent = FileNames::pathNoCase(libDir, name);
-        const QString back = FileNames::pathNoCase(backDir, name);
-        ui().statusWorded([this, sent = shown(sent), back = shown(back)] { return str(1808).arg(sent, back); });
-        for (const QString& path : {sent, back}) {
-            if (FileSizes::getFileSize(path) < 0) {
-                ui().error(str(1258).arg(shown(path)));
-                end(false);
-                return;
-            }
-        }
-        if (!FileSizes::isSameSize(sent, back)) {
-            ui().error(str(1257).arg(name));
-            end(false);
-            return;
-        }
-    }
-    ui().statusWorded([this] { return str(1344); });
-    m_warned = false;
-    if (!m_mtc.activeDataBase()) {
-        // Not sent: the switch keeps its old database, so no success is shown.
-        if (!m_warned) ui().error(m_mtc.lastError());
-        end(false);
-        return;
-    }
-    const bool restored = m_restoring;
-    tellSuccess([this, restored] { return restored ? str(1601).arg(QStringLiteral("A")) : str(960); });
-}
 
 // ---------------------------------------------------------------- music upload
 

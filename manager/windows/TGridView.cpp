@@ -1,11 +1,10 @@
+// TGridView: the view of a grid, its cursor and its rules, the selection and the scroll position
+// across a reset of the model, the keys and the editor. The columns' widths and the frozen key
+// columns are in TGridViewColumns.cpp, copy, paste and Delete in TGridViewPaste.cpp.
 #include "TGridView.h"
 
-#include "IUserInterface.h"
 #include "TGridDelegate.h"
 #include "TGridModel.h"
-#include "TGridPaste.h"
-#include "TLanguage_Pack.h"
-#include "TWindowTexts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,9 +12,9 @@
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QSettings>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 TGridView::TGridView(QWidget* parent) : QTableView(parent) {
@@ -33,39 +32,7 @@ TGridView::TGridView(QWidget* parent) : QTableView(parent) {
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
-    // The key columns drawn again over the left edge, sharing the model, the selection and the
-    // row positions, so the port or group a cell belongs to stays in sight.
-    m_frozen = new QTableView(this);
-    m_frozen->setObjectName(QStringLiteral("FrozenColumns"));
-    m_frozen->setModel(m_model);
-    m_frozen->setSelectionModel(selectionModel());
-    // A delegate of its own: the view's one sends its editors' commits to the views it serves.
-    m_frozen->setItemDelegate(new TGridDelegate(m_frozen));
-    m_frozen->setFocusPolicy(Qt::NoFocus);
-    m_frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_frozen->setSelectionBehavior(QAbstractItemView::SelectItems);
-    m_frozen->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_frozen->setWordWrap(false);
-    m_frozen->verticalHeader()->hide();
-    m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
-    m_frozen->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_frozen->horizontalHeader()->setHighlightSections(false);
-    m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_frozen->setFrameShape(QFrame::NoFrame);
-    m_frozen->hide();
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(),
-            &QScrollBar::setValue);
-    // The wheel over the key columns scrolls the rows too.
-    connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (m_frozen->isVisible()) verticalScrollBar()->setValue(value);
-    });
-    connect(m_frozen, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
-        // Editing happens in the view itself, scrolled back to the cell.
-        scrollTo(i);
-        edit(i);
-    });
+    buildFrozenColumns();
     // A reset (a batch of changes, a filter) would drop the selection; the rows a command works on
     // stay selected instead.
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
@@ -122,129 +89,6 @@ void TGridView::setUi(IUserInterface* ui) {
 void TGridView::setSettings(QSettings* settings) {
     m_settings = settings;
     applyColumns();
-}
-
-QString TGridView::widthKey(int col) const {
-    return QStringLiteral("GridColumns/%1/%2").arg(objectName()).arg(col);
-}
-
-int TGridView::rememberedWidth(int col) const {
-    return m_settings && !objectName().isEmpty() ? m_settings->value(widthKey(col), 0).toInt() : 0;
-}
-
-void TGridView::rememberWidth(int col, int width) {
-    if (!m_settings || objectName().isEmpty() || width <= 0) return;
-    m_settings->setValue(widthKey(col), width);
-}
-
-int TGridView::fittedColumnWidth(int col) const {
-    const TStringGrid* g = grid();
-    if (!g || col < 0 || col >= g->colCount()) return 0;
-    // The header is always readable; texts count up to a cap, so one long text does not make a
-    // column wider than the view. Only the first rows are measured: the grids are long.
-    constexpr int kMeasuredRows = 200, kTextCap = 320, kPadding = 12;
-    int width = qMax(g->colWidth(col), horizontalHeader()->sectionSizeHint(col));
-    const QFontMetrics fm(font());
-    int text = 0;
-    const int rows = qMin(m_model->rowCount(), kMeasuredRows);
-    for (int r = 0; r < rows; ++r)
-        text = qMax(text, fm.horizontalAdvance(m_model->data(m_model->index(r, col)).toString()));
-    return qMax(width, qMin(text + kPadding, kTextCap));
-}
-
-void TGridView::applyColumns() {
-    const TStringGrid* g = grid();
-    if (!g) return;
-    QScopedValueRollback<bool> sizing(m_sizingColumns, true);
-    for (int c = 0; c < g->colCount(); ++c) {
-        const int w = g->colWidth(c);
-        setColumnHidden(c, w == 0);
-        if (w == 0) continue;
-        const int remembered = rememberedWidth(c);
-        setColumnWidth(c, remembered > 0 ? remembered : fittedColumnWidth(c));
-    }
-    layOutFrozen();
-    fitWidthToColumns();
-}
-
-void TGridView::setShowsAllColumns(bool on) {
-    m_showsAllColumns = on;
-    fitWidthToColumns();
-}
-
-void TGridView::fitWidthToColumns() {
-    if (!m_showsAllColumns || !grid()) return;
-    int width = 0;
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        if (!isColumnHidden(c)) width += qMax(columnWidth(c), horizontalHeader()->sectionSizeHint(c));
-    setMinimumWidth(width + 2 * frameWidth() + verticalScrollBar()->sizeHint().width());
-}
-
-void TGridView::widenCutHeaders() {
-    const TStringGrid* g = grid();
-    if (!g) return;
-    QScopedValueRollback<bool> sizing(m_sizingColumns, true);
-    for (int c = 0; c < g->colCount() && c < m_model->columnCount(); ++c) {
-        if (isColumnHidden(c) || rememberedWidth(c) > 0) continue;
-        const int needed = horizontalHeader()->sectionSizeHint(c);
-        if (columnWidth(c) < needed) setColumnWidth(c, needed);
-    }
-    layOutFrozen();
-    fitWidthToColumns();
-}
-
-int TGridView::lastShownColumn() const {
-    const QHeaderView* h = horizontalHeader();
-    for (int v = h->count() - 1; v >= 0; --v)
-        if (!h->isSectionHidden(h->logicalIndex(v))) return h->logicalIndex(v);
-    return -1;
-}
-
-int TGridView::frozenWidth() const {
-    const TStringGrid* g = grid();
-    if (!g) return 0;
-    int width = 0;
-    for (int c = 0; c < g->fixedCols() && c < g->colCount(); ++c)
-        if (!isColumnHidden(c)) width += columnWidth(c);
-    return width;
-}
-
-void TGridView::layOutFrozen() {
-    const TStringGrid* g = grid();
-    const int width = frozenWidth();
-    // Only needed once the key columns scrolled out of the view's own left edge.
-    if (!g || width == 0 || horizontalScrollBar()->value() == 0 || width >= viewport()->width() / 2) {
-        m_frozen->hide();
-        return;
-    }
-    for (int c = 0; c < g->colCount(); ++c) {
-        const bool frozen = c < g->fixedCols() && !isColumnHidden(c);
-        m_frozen->setColumnHidden(c, !frozen);
-        if (frozen) m_frozen->setColumnWidth(c, columnWidth(c));
-    }
-    m_frozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
-    m_frozen->setGeometry(frameWidth(), frameWidth(), width + 1,
-                          viewport()->height() + horizontalHeader()->height());
-    m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
-    m_frozen->verticalScrollBar()->setRange(verticalScrollBar()->minimum(), verticalScrollBar()->maximum());
-    m_frozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
-    m_frozen->show();
-    m_frozen->raise();
-}
-
-void TGridView::resizeEvent(QResizeEvent* event) {
-    QTableView::resizeEvent(event);
-    layOutFrozen();
-}
-
-void TGridView::updateGeometries() {
-    QTableView::updateGeometries();
-    if (m_frozen) layOutFrozen();
-}
-
-void TGridView::scrollContentsBy(int dx, int dy) {
-    QTableView::scrollContentsBy(dx, dy);
-    if (dx != 0) layOutFrozen();
 }
 
 void TGridView::restoreCursor() {
@@ -394,146 +238,6 @@ void TGridView::keyPressEvent(QKeyEvent* event) {
         }
     }
     QTableView::keyPressEvent(event);
-}
-
-QString TGridView::selectedText() const {
-    QModelIndexList cells = selectionModel()->selectedIndexes();
-    if (cells.isEmpty() && currentIndex().isValid()) cells << currentIndex();
-    if (cells.isEmpty()) return {};
-    int top = cells.first().row(), bottom = top, left = cells.first().column(), right = left;
-    for (const QModelIndex& i : cells) {
-        top = qMin(top, i.row());
-        bottom = qMax(bottom, i.row());
-        left = qMin(left, i.column());
-        right = qMax(right, i.column());
-    }
-    // Shown texts: a password cell gives its stars, never the password.
-    QList<QStringList> rows;
-    for (int r = top; r <= bottom; ++r) {
-        QStringList row;
-        for (int c = left; c <= right; ++c)
-            if (!isColumnHidden(c)) row << m_model->index(r, c).data(Qt::DisplayRole).toString();
-        rows << row;
-    }
-    return TGridPaste::format(rows);
-}
-
-bool TGridView::pasteText(const QString& text) {
-    TStringGrid* g = grid();
-    const QModelIndex start = currentIndex();
-    const QList<QStringList> rows = TGridPaste::parse(text);
-    if (!g || !start.isValid() || rows.isEmpty()) return false;
-    QList<TGridPaste::Target> targets;
-    const QModelIndexList selected = selectionModel()->selectedIndexes();
-    if (rows.size() == 1 && rows.first().size() == 1 && selectionBehavior() == SelectItems &&
-        selected.size() > 1 && selected.contains(start)) {
-        // One text fills every selected cell, row by row (not the whole rows a row-selecting grid
-        // highlights, nor a selection the cursor left elsewhere).
-        QModelIndexList cells = selected;
-        std::sort(cells.begin(), cells.end(), [](const QModelIndex& a, const QModelIndex& b) {
-            return a.row() != b.row() ? a.row() < b.row() : a.column() < b.column();
-        });
-        for (const QModelIndex& i : cells)
-            if (!isColumnHidden(i.column()))
-                targets.append({i.column(), m_model->gridRow(i.row()), rows[0][0]});
-    } else {
-        // The texts go into the shown columns from the current cell rightwards.
-        QList<int> cols;
-        for (int c = start.column(); c < m_model->columnCount(); ++c)
-            if (!isColumnHidden(c)) cols << c;
-        for (int i = 0; i < rows.size(); ++i) {
-            const int modelRow = start.row() + i;
-            const int row = modelRow < m_model->rowCount() ? m_model->gridRow(modelRow) : -1;
-            for (int j = 0; j < rows[i].size(); ++j) {
-                const int col = j < cols.size() && row > 0 ? cols[j] : -1;
-                targets.append({col, col < 0 ? -1 : row, rows[i][j]});
-            }
-        }
-    }
-    const QList<TGridPaste::Refusal> refused = TGridPaste::apply(*g, targets);
-    if (refused.isEmpty()) {
-        if (targets.size() > 1) {
-            // The pasted range stays selected, so the user sees what changed.
-            QItemSelection sel;
-            for (const TGridPaste::Target& t : targets) {
-                const QModelIndex i = m_model->indexOf(t.col, t.row);
-                if (i.isValid()) sel.select(i, i);
-            }
-            selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
-        }
-        return true;
-    }
-    const TLanguage_Pack* pack = language ? language() : nullptr;
-    tellRefusals(refused, WindowTexts::text(WindowTexts::PasteRefused, pack));
-    return false;
-}
-
-bool TGridView::clearSelectedCells() {
-    TStringGrid* g = grid();
-    if (!g || !currentIndex().isValid()) return false;
-    // The cells selected; in a grid that selects whole rows, the current column of those rows.
-    QModelIndexList cells;
-    if (selectionBehavior() == SelectItems) cells = selectionModel()->selectedIndexes();
-    if (cells.isEmpty())
-        for (int row : selectedGridRows())
-            cells << m_model->indexOf(currentIndex().column(), row);
-    std::sort(cells.begin(), cells.end(), [](const QModelIndex& a, const QModelIndex& b) {
-        return a.row() != b.row() ? a.row() < b.row() : a.column() < b.column();
-    });
-    QList<TGridPaste::Target> targets;
-    for (const QModelIndex& i : cells)
-        if (i.isValid() && !isColumnHidden(i.column()) && !m_model->data(i, Qt::EditRole).toString().isEmpty())
-            targets.append({i.column(), m_model->gridRow(i.row()), QString()});
-    if (targets.isEmpty()) return true;
-    // Each cell through its rules, as a paste of nothing: all are emptied, or none.
-    const QList<TGridPaste::Refusal> refused = TGridPaste::apply(*g, targets);
-    if (refused.isEmpty()) return true;
-    const TLanguage_Pack* pack = language ? language() : nullptr;
-    tellRefusals(refused, pack ? pack->str(1613) : TLanguage_Pack::nullStr());
-    return false;
-}
-
-void TGridView::tellRefusals(const QList<TGridPaste::Refusal>& refused, const QString& heading) {
-    const TStringGrid* g = grid();
-    const TLanguage_Pack* pack = language ? language() : nullptr;
-    const auto word = [pack](WindowTexts::Id id) { return WindowTexts::text(id, pack); };
-    QStringList lines;
-    bool beyond = false;
-    constexpr int kNamed = 15;
-    for (const TGridPaste::Refusal& r : refused) {
-        if (r.reason == TGridPaste::Refusal::Beyond) {
-            beyond = true;
-            continue;
-        }
-        if (lines.size() == kNamed) {
-            lines << QStringLiteral("…");
-            continue;
-        }
-        if (lines.size() > kNamed) continue;
-        QString why;
-        switch (r.reason) {
-        case TGridPaste::Refusal::NotEditable:
-            why = word(WindowTexts::PasteNotEditable);
-            break;
-        case TGridPaste::Refusal::NotInList:
-            why = word(WindowTexts::PasteNotInList).arg(r.message);
-            break;
-        case TGridPaste::Refusal::NotNumber:
-            why = word(WindowTexts::PasteNotNumber).arg(r.message);
-            break;
-        case TGridPaste::Refusal::TooLong:
-            why = word(WindowTexts::PasteTooLong).arg(r.message);
-            break;
-        default:
-            why = r.message;
-            break;
-        }
-        lines << WindowTexts::cellRefusal(*g, r.col, r.row, why, pack);
-    }
-    if (beyond) lines.prepend(word(WindowTexts::PasteBeyond));
-    if (m_ui)
-        m_ui->messageBox(IUserInterface::MsgKind::Warning, heading + QLatin1Char('\n') + lines.join(QLatin1Char('\n')),
-                         QString(), IUserInterface::Ok);
 }
 
 void TGridView::commitData(QWidget* editor) {

@@ -72,6 +72,7 @@ private:
     void tellRefusals(const QList<TGridPaste::Refusal>& refused, const QString& heading);
     void applyColumns();
     // The key columns (the grid's fixed columns) stay at the left when the view scrolls right.
+    void buildFrozenColumns();
     void layOutFrozen();
     void fitWidthToColumns();
     int lastShownColumn() const;

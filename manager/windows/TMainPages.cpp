@@ -67,7 +67,10 @@ TMainPages::TMainPages(TWorkspace& ws, TWidgetUi& ui, QTabWidget* tabs, QWidget*
         for (const TGridDescriptor& g : m_ws.table(def.table).describe().grids)
             if (g.grid) newView(page(def.table), g.name);
     }
+    buildStatusActions();
+}
 
+void TMainPages::buildStatusActions() {
     // The status line's context menu acts on the grids' editing directly; the rights stay.
     auto addStatus = [this](const char* text, std::function<void()> f) {
         auto* a = new QAction(QString::fromLatin1(text), this);

@@ -108,6 +108,7 @@ private:
     void buildVoicePage();
     void buildRadioRoutePage();
     void buildVpnPage();
+    void buildStatusActions();
     void bindParamViews();
     void refreshParamLabels();
     void refreshRadioRoutePage();

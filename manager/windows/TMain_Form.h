@@ -87,6 +87,8 @@ private:
     void buildToolBar();
     void buildStatus();
     void buildEditMenu();
+    void buildShortcuts();
+    void buildSession();
     QToolButton* addTool(const QString& name, QMenu* menu = nullptr);
     QMenu* slotMenu(const QString& name, const std::function<void(int)>& action);
     void tick();

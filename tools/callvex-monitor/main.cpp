@@ -225,63 +225,9 @@ bool readFirstLine(const char* path, char* out, std::size_t size) {
     return ok;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    CallvexLoginInfo info{};
-    CallvexOptions options{};
-    options.size = sizeof options;
-    std::string ca, serverName, cert, key;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return usage(stdout);
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string opt = argv[i];
-        const char* v = argv[i + 1];
-        if (opt == "--host")
-            std::snprintf(info.host, sizeof info.host, "%s", v);
-        else if (opt == "--port")
-            info.port = std::atoi(v);
-        else if (opt == "--user")
-            std::snprintf(info.user, sizeof info.user, "%s", v);
-        else if (opt == "--secret")
-            std::snprintf(info.secret, sizeof info.secret, "%s", v);
-        else if (opt == "--secret-file") {
-            if (!readFirstLine(v, info.secret, sizeof info.secret)) return usage();
-        } else if (opt == "--transport" && (std::strcmp(v, "tcp") == 0 || std::strcmp(v, "tls") == 0))
-            options.transport = std::strcmp(v, "tls") == 0 ? CALLVEX_TRANSPORT_TLS : CALLVEX_TRANSPORT_TCP;
-        else if (opt == "--login" && std::strcmp(v, "auto") == 0)
-            options.login = CALLVEX_LOGIN_AUTO;
-        else if (opt == "--login" && std::strcmp(v, "plain") == 0)
-            options.login = CALLVEX_LOGIN_PLAIN;
-        else if (opt == "--login" && std::strcmp(v, "challenge") == 0)
-            options.login = CALLVEX_LOGIN_CHALLENGE;
-        else if (opt == "--ca")
-            ca = v;
-        else if (opt == "--server-name")
-            serverName = v;
-        else if (opt == "--cert")
-            cert = v;
-        else if (opt == "--key")
-            key = v;
-        else
-            return usage();
-    }
-    options.caFile = ca.c_str();
-    options.serverName = serverName.c_str();
-    options.certFile = cert.c_str();
-    options.keyFile = key.c_str();
-    if (argc % 2 == 0 || info.port <= 0 || !info.host[0] || !info.user[0] || !info.secret[0]) return usage();
-
-    const int rc = Callvex_InitWithOptions(&info, &options);
-    const CallvexFailure failure = lastFailure();
-    emit("{\"type\":\"init\",\"result\":" + std::to_string(rc) + failureJson(failure) + "}");
-    if (rc != 0) {
-        // One exit code per kind of failure, so that scripts can tell a wrong secret from a
-        // switch that is down: 10 + the kind (11 auth ... 18 unavailable).
-        std::fprintf(stderr, "callvex-monitor: %s (%s)\n", failure.text, kindName(failure.kind));
-        return 10 + failure.kind;
-    }
-
+// Runs the command lines of standard input until its end or "quit", printing the events as they
+// come.
+void serve() {
 #if defined(_WIN32)
     // Events: a thread sleeps in the library's wait; its limit lets it see the end of input.
     std::atomic<bool> done{false};
@@ -339,5 +285,65 @@ int main(int argc, char** argv) {
         }
     }
 #endif
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CallvexLoginInfo info{};
+    CallvexOptions options{};
+    options.size = sizeof options;
+    std::string ca, serverName, cert, key;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return usage(stdout);
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string opt = argv[i];
+        const char* v = argv[i + 1];
+        if (opt == "--host")
+            std::snprintf(info.host, sizeof info.host, "%s", v);
+        else if (opt == "--port")
+            info.port = std::atoi(v);
+        else if (opt == "--user")
+            std::snprintf(info.user, sizeof info.user, "%s", v);
+        else if (opt == "--secret")
+            std::snprintf(info.secret, sizeof info.secret, "%s", v);
+        else if (opt == "--secret-file") {
+            if (!readFirstLine(v, info.secret, sizeof info.secret)) return usage();
+        } else if (opt == "--transport" && (std::strcmp(v, "tcp") == 0 || std::strcmp(v, "tls") == 0))
+            options.transport = std::strcmp(v, "tls") == 0 ? CALLVEX_TRANSPORT_TLS : CALLVEX_TRANSPORT_TCP;
+        else if (opt == "--login" && std::strcmp(v, "auto") == 0)
+            options.login = CALLVEX_LOGIN_AUTO;
+        else if (opt == "--login" && std::strcmp(v, "plain") == 0)
+            options.login = CALLVEX_LOGIN_PLAIN;
+        else if (opt == "--login" && std::strcmp(v, "challenge") == 0)
+            options.login = CALLVEX_LOGIN_CHALLENGE;
+        else if (opt == "--ca")
+            ca = v;
+        else if (opt == "--server-name")
+            serverName = v;
+        else if (opt == "--cert")
+            cert = v;
+        else if (opt == "--key")
+            key = v;
+        else
+            return usage();
+    }
+    options.caFile = ca.c_str();
+    options.serverName = serverName.c_str();
+    options.certFile = cert.c_str();
+    options.keyFile = key.c_str();
+    if (argc % 2 == 0 || info.port <= 0 || !info.host[0] || !info.user[0] || !info.secret[0]) return usage();
+
+    const int rc = Callvex_InitWithOptions(&info, &options);
+    const CallvexFailure failure = lastFailure();
+    emit("{\"type\":\"init\",\"result\":" + std::to_string(rc) + failureJson(failure) + "}");
+    if (rc != 0) {
+        // One exit code per kind of failure, so that scripts can tell a wrong secret from a
+        // switch that is down: 10 + the kind (11 auth ... 18 unavailable).
+        std::fprintf(stderr, "callvex-monitor: %s (%s)\n", failure.text, kindName(failure.kind));
+        return 10 + failure.kind;
+    }
+
+    serve();
     return 0;
 }

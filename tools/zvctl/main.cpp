@@ -24,13 +24,9 @@ namespace {
 QString q(const std::string& s) {
     return QString::fromLocal8Bit(s.c_str());
 }
-} // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-
-    // The command line's help and a wrong command line are told before the workspace starts, in the
-    // language the line asks for (--lang as typed) or else the program folder's.
+// The language --lang asks for, as typed (-1 when none); --program-dir takes effect at once.
+int usageLanguage(int argc, char** argv) {
     int usageLang = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -42,6 +38,16 @@ int main(int argc, char** argv) {
             if (!value.empty()) ProgramFolder::setOverride(q(value));
         }
     }
+    return usageLang;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+
+    // The command line's help and a wrong command line are told before the workspace starts, in the
+    // language the line asks for (--lang as typed) or else the program folder's.
+    const int usageLang = usageLanguage(argc, argv);
     TLanguage_Pack usagePack(ProgramFolder::path());
     if (usageLang >= 0)
         usagePack.loadPack(usageLang);

@@ -10,6 +10,9 @@ public:
 
     explicit TPortPasswordStore(int portCount = 3072);
 
+    // What a cell shows while its port has a password set.
+    static QString masked() { return QStringLiteral("******"); }
+
     int portCount() const { return m_portCount; }
     bool isPort(int port) const { return port >= 1 && port <= m_portCount; }
     // Empty for a port outside 1..portCount.
