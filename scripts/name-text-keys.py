@@ -1,0 +1,471 @@
+#!/usr/bin/env python3
+"""Names the language packs' text keys and writes the names into the code.
+
+The English pack carries each key's name on the comment line before its entry ("; @PasswordWrong"
+above "str_1002=..."); the build turns those lines into Txt::Key (TextKeys.h, --header).
+This script:
+
+  name-text-keys.py            give every unnamed English entry a name made from its text, then
+                               rewrite the numeric keys of the product code into Txt:: names
+                               (run it again after merging code that still writes str(1002))
+  name-text-keys.py --check    change nothing; list every numeric text key left in the product code
+                               and every entry without a name; exit 1 when there is one (a test)
+  name-text-keys.py --names    only name the unnamed entries
+  name-text-keys.py --header OUT
+                               write Txt::Key (the header TextKeys.h) from the English pack; the
+                               build does this when the pack changes
+
+A numeric key is a number in the key argument of a text call (str(1002), str(ctx, 1002),
+format(1002, {...}), usage(1402, ...), a ternary of keys), in the initializer of a variable or field
+whose name says key (titleKey = 21, const int keys[] = {...}), or in a table's title in describe().
+Key arithmetic (str(650 + c), kFirstKey + id) cannot be named by a script: --check lists it, and it
+is written as a table of names by hand.
+"""
+import os
+import re
+import sys
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+ENGLISH = os.path.join(ROOT, "install", "ini", "lang_English.lan")
+# Product code that words texts through the packs.
+CODE_DIRS = ["manager", "tools/zvctl"]
+NAME_LINE = re.compile(r"^;\s*@([A-Za-z_][A-Za-z0-9_]*)\s*$")
+ENTRY_LINE = re.compile(r"^str_(\d+)\s*=(.*)$", re.IGNORECASE)
+
+# Text calls: name -> {argument count: index of the key argument}.
+CALLS = {
+    "str": {1: 0, 2: 1},
+    "format": {2: 0, 3: 1},
+    "fmt": {2: 0},
+    "s": {1: 0},
+    "text": {1: 0},
+    "usage": {1: 0, 2: 0, 3: 0},
+    "worded": {1: 0, 2: 0, 3: 0},
+    "showBadField": {4: 1},
+    "confirmDespiteCheck": {1: 0},
+    "packTexts": {2: 1},
+}
+# Calls of these names on another object are not text calls (QTreeWidgetItem::text(column)).
+MEMBER_EXCLUDED = {"text", "s"}
+
+STOP_WORDS = {"a", "an", "the"}
+
+
+# ---------------------------------------------------------------------------------------------
+# The English pack and its names
+
+def read_pack(path=ENGLISH):
+    """Lines of the pack, {key: name}, {key: text}."""
+    with open(path, encoding="utf-8", newline="") as f:
+        # The packs end their lines with CR LF; the lines are matched without it.
+        lines = [line.rstrip("\r") for line in f.read().split("\n")]
+    names, texts = {}, {}
+    pending = None
+    for line in lines:
+        m = NAME_LINE.match(line)
+        if m:
+            pending = m.group(1)
+            continue
+        m = ENTRY_LINE.match(line)
+        if m:
+            key = int(m.group(1))
+            texts[key] = m.group(2).strip()
+            if pending:
+                names[key] = pending
+        pending = None
+    return lines, names, texts
+
+
+def words_of(text):
+    t = text[1:] if len(text) > 2 and text.startswith("|") else text
+    t = re.sub(r"%[1-9s%]", " ", t)
+    t = t.replace("'", "")
+    return [w for w in re.findall(r"[A-Za-z0-9]+", t)]
+
+
+def camel(words):
+    out = "".join(w[:1].upper() + w[1:] for w in words)
+    return out
+
+
+def propose(key, text, taken):
+    """A name from the text: its first meaningful words, as many as make it unique."""
+    words = words_of(text)
+    useful = [w for w in words if w.lower() not in STOP_WORDS] or words
+    if not useful:
+        return unique("Text%d" % key, key, taken)
+    name = None
+    for n in range(min(4, len(useful)), len(useful) + 1):
+        cand = camel(useful[:n])[:40]
+        if cand[0].isdigit():
+            cand = "N" + cand
+        if cand not in taken:
+            name = cand
+            break
+    if name is None:
+        cand = camel(useful[:4])[:40]
+        if cand[0].isdigit():
+            cand = "N" + cand
+        # A label beside the same words as a caption or a heading: "Ring-back music:".
+        stripped = text.rstrip()
+        if stripped.endswith((":", "\uff1a")) and cand + "Label" not in taken:
+            return cand + "Label"
+        name = unique(cand, key, taken)
+    if len(name) < 3:
+        name = unique("Text" + name, key, taken)
+    return name
+
+
+def unique(name, key, taken):
+    return name if name not in taken else "%s%d" % (name, key)
+
+
+def name_entries():
+    """Gives every unnamed entry of the English pack a name; answers how many it named."""
+    lines, names, texts = read_pack()
+    taken = set(names.values())
+    out, named, prev_is_name = [], 0, False
+    for line in lines:
+        m = ENTRY_LINE.match(line)
+        if m and not prev_is_name:
+            key = int(m.group(1))
+            name = propose(key, texts[key], taken)
+            taken.add(name)
+            out.append("; @" + name)
+            named += 1
+        out.append(line)
+        prev_is_name = bool(NAME_LINE.match(line))
+    if named:
+        with open(ENGLISH, encoding="utf-8", newline="") as f:
+            eol = "\r\n" if "\r\n" in f.read() else "\n"
+        with open(ENGLISH, "w", encoding="utf-8", newline="") as f:
+            f.write(eol.join(out))
+    return named
+
+
+def pack_problems():
+    _, names, texts = read_pack()
+    problems = ["%s: str_%d has no name (a line \"; @Name\" before it)" % (rel(ENGLISH), k)
+                for k in sorted(texts) if k not in names]
+    seen = {}
+    for k, n in sorted(names.items()):
+        if n in seen:
+            problems.append("%s: the name %s is given to str_%d and str_%d" % (rel(ENGLISH), n, seen[n], k))
+        seen[n] = k
+    return problems
+
+
+# ---------------------------------------------------------------------------------------------
+# Reading C++ well enough to find a call's arguments
+
+def mask(src):
+    """The source with comments, string and character literals blanked (same length)."""
+    out = list(src)
+    i, n = 0, len(src)
+    while i < n:
+        c = src[i]
+        if src.startswith("//", i):
+            j = src.find("\n", i)
+            j = n if j < 0 else j
+            for k in range(i, j):
+                out[k] = " "
+            i = j
+        elif src.startswith("/*", i):
+            j = src.find("*/", i + 2)
+            j = n if j < 0 else j + 2
+            for k in range(i, j):
+                if out[k] != "\n":
+                    out[k] = " "
+            i = j
+        elif c == 'R' and src.startswith('R"', i) and (i == 0 or not (src[i - 1].isalnum() or src[i - 1] == "_")):
+            d = src.find("(", i + 2)
+            delim = ")" + src[i + 2:d] + '"'
+            j = src.find(delim, d)
+            j = n if j < 0 else j + len(delim)
+            for k in range(i + 1, j):
+                if out[k] != "\n":
+                    out[k] = " "
+            i = j
+        elif c in "\"'":
+            if c == "'" and i > 0 and src[i - 1].isalnum() and src[i - 1:i + 2].isdigit():
+                i += 1  # digit separator
+                continue
+            j = i + 1
+            while j < n and src[j] != c and src[j] != "\n":
+                j += 2 if src[j] == "\\" else 1
+            for k in range(i + 1, min(j, n)):
+                out[k] = " "
+            i = j + 1
+        else:
+            i += 1
+    return "".join(out)
+
+
+def close_of(m, open_pos):
+    """Position of the bracket closing the one at open_pos, in masked text m."""
+    pairs = {"(": ")", "{": "}", "[": "]"}
+    stack = []
+    for i in range(open_pos, len(m)):
+        c = m[i]
+        if c in pairs:
+            stack.append(pairs[c])
+        elif c in ")}]":
+            if not stack or stack[-1] != c:
+                return -1
+            stack.pop()
+            if not stack:
+                return i
+    return -1
+
+
+def split_args(m, start, end):
+    """(begin, end) of each top-level argument between start and end (exclusive)."""
+    args, depth, begin = [], 0, start
+    for i in range(start, end):
+        c = m[i]
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+        elif c == "<" and depth == 0:
+            pass
+        elif c == "," and depth == 0:
+            args.append((begin, i))
+            begin = i + 1
+    if m[start:end].strip() or args:
+        args.append((begin, end))
+    return args
+
+
+NUMBER = re.compile(r"(?<![\w.])(\d+)(?![\w.])")
+VALUE_BEFORE = set("(?:{,")
+VALUE_AFTER = set("):},")
+
+
+def neighbours(m, lo, hi, b, e):
+    """The non-blank characters before b and after e inside [lo, hi); '' at the edges."""
+    i = b - 1
+    while i >= lo and m[i].isspace():
+        i -= 1
+    j = e
+    while j < hi and m[j].isspace():
+        j += 1
+    return (m[i] if i >= lo else ""), (m[j] if j < hi else "")
+
+
+def key_literals(m, lo, hi):
+    """Numbers in a key expression [lo, hi): (begin, end, value, named?) where named? says whether the
+    number stands where a key does (the whole expression, a ternary branch, a list item); a number
+    next to an operator is key arithmetic."""
+    found = []
+    for x in NUMBER.finditer(m, lo, hi):
+        if m.count("[", lo, x.start()) > m.count("]", lo, x.start()):
+            continue  # an index into a table of keys
+        before, after = neighbours(m, lo, hi, x.start(), x.end())
+        if before == "?" or (before in ("", "(", "{", ",", ":") and after in ("", ")", "}", ",", ":", "?")):
+            # A number compared in a ternary's condition is no key ("vID == 1 ? ...").
+            if after == "?":
+                continue
+            found.append((x.start(), x.end(), int(x.group(1)), True))
+        elif before in "+-*" or after in "+-*":
+            found.append((x.start(), x.end(), int(x.group(1)), False))
+    return found
+
+
+def top_level_arithmetic(m, lo, hi):
+    depth = 0
+    for i in range(lo, hi):
+        c = m[i]
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+        elif depth == 0 and c in "+-" and m[i + 1:i + 2] not in ("+", "-", ">") and m[i - 1:i] not in ("+", "-"):
+            return True
+    return False
+
+
+CALL = re.compile(r"\b(" + "|".join(sorted(CALLS, key=len, reverse=True)) + r")\s*\(")
+KEY_VAR = re.compile(r"\b(\w*(?:[kK]eys?|Key[A-Z_]\w*))\s*(\[[^\]\n]*\])?\s*(=\s*)?(?=[{\d])")
+DESCRIBE_TITLE = re.compile(r"return\s*\{\s*QStringLiteral\s*\(\s*\"[^\"]*\"\s*\)\s*,\s*(\d+)\s*,")
+GRID_TITLE = re.compile(r"TGridDescriptor\s+\w+\s*\{[^,;]+,[^,;]+,\s*(\d+)\s*,")
+
+
+def key_sites(src):
+    """Every number of `src` that stands for a text key: (begin, end, value, nameable, what)."""
+    m = mask(src)
+    sites = []
+    for c in CALL.finditer(m):
+        name = c.group(1)
+        before = m[:c.start()].rstrip()
+        if name in MEMBER_EXCLUDED and (before.endswith(".") or before.endswith("->")):
+            continue
+        if before.endswith("void") or re.search(r"(QString|string|QStringList|bool|auto)\s*$", before):
+            continue  # the function's own declaration
+        if before.endswith("::") and not re.search(r"(CliText|ParamText|RoutingUtil|CoreTexts)::$", before):
+            qual = re.search(r"(\w+)::$", before)
+            if qual and qual.group(1) not in ("CliText", "ParamText", "RoutingUtil", "CoreTexts"):
+                # Another class's member of that name (QString::format...).
+                if qual.group(1).startswith("Q") or qual.group(1) == "std":
+                    continue
+        open_pos = c.end() - 1
+        close = close_of(m, open_pos)
+        if close < 0:
+            continue
+        args = split_args(m, open_pos + 1, close)
+        index = CALLS[name].get(len(args))
+        if index is None:
+            continue
+        lo, hi = args[index]
+        what = "%s(...)" % name
+        if top_level_arithmetic(m, lo, hi):
+            sites.append((lo, hi, None, False, what + " computes its key"))
+            continue
+        for b, e, v, ok in key_literals(m, lo, hi):
+            sites.append((b, e, v, ok, what))
+    for v in KEY_VAR.finditer(m):
+        if v.group(1) == "key":
+            continue  # a grid's key columns (TGridDescriptor::key)
+        start = v.end()
+        if m[start] == "{":
+            close = close_of(m, start)
+            if close < 0:
+                continue
+            lo, hi = start, close + 1
+        else:
+            x = NUMBER.match(m, start)
+            if not x:
+                continue
+            lo, hi = x.start(), x.end()
+        for b, e, val, ok in key_literals(m, lo, hi):
+            if val != 0:  # 0: no key ("titleKey = 0": the table's own caption)
+                sites.append((b, e, val, ok, v.group(1)))
+    for pat, what in ((DESCRIBE_TITLE, "describe() title"), (GRID_TITLE, "grid title")):
+        for x in pat.finditer(m):
+            b, e = x.start(1), x.end(1)
+            if int(x.group(1)) != 0:
+                sites.append((b, e, int(x.group(1)), True, what))
+    # A site found twice (a key variable inside a call) counts once.
+    unique_sites = {}
+    for s in sites:
+        unique_sites.setdefault((s[0], s[1]), s)
+    return sorted(unique_sites.values())
+
+
+def product_files():
+    for d in CODE_DIRS:
+        for base, _, files in os.walk(os.path.join(ROOT, d)):
+            for f in sorted(files):
+                if f.endswith((".cpp", ".h")):
+                    yield os.path.join(base, f)
+
+
+def rel(path):
+    return os.path.relpath(path, ROOT)
+
+
+def line_of(src, pos):
+    return src.count("\n", 0, pos) + 1
+
+
+def convert(check_only):
+    _, names, texts = read_pack()
+    problems, changed = [], 0
+    for path in product_files():
+        with open(path, encoding="utf-8") as f:
+            src = f.read()
+        sites = key_sites(src)
+        if not sites:
+            continue
+        out, last = [], 0
+        for b, e, value, nameable, what in sites:
+            where = "%s:%d: %s" % (rel(path), line_of(src, b), what)
+            if not nameable:
+                shown = src[b:e] if value is None else str(value)
+                problems.append("%s: key arithmetic \"%s\": write a table of Txt:: names" % (where, shown.strip()))
+                continue
+            if value not in texts or value not in names:
+                problems.append("%s: %d is not a named entry of the English pack" % (where, value))
+                continue
+            if check_only:
+                problems.append("%s: numeric text key %d (Txt::%s)" % (where, value, names[value]))
+                continue
+            out.append(src[last:b])
+            out.append("Txt::" + names[value])
+            last = e
+        if out:
+            out.append(src[last:])
+            new = "".join(out)
+            if "TextKeys.h" not in new:
+                new = add_include(new)
+            with open(path, "w", encoding="utf-8", newline="") as f:
+                f.write(new)
+            changed += 1
+    return problems, changed
+
+
+def add_include(src):
+    """#include "TextKeys.h" beside the file's first project include."""
+    lines = src.split("\n")
+    for i, line in enumerate(lines):
+        if line.startswith('#include "'):
+            j = i
+            while j < len(lines) and lines[j].startswith('#include "') and lines[j] < '#include "TextKeys.h"':
+                j += 1
+            lines.insert(j, '#include "TextKeys.h"')
+            return "\n".join(lines)
+    for i, line in enumerate(lines):
+        if line.startswith("#pragma once"):
+            lines.insert(i + 1, '#include "TextKeys.h"')
+            return "\n".join(lines)
+    return '#include "TextKeys.h"\n' + src
+
+
+def write_header(out):
+    _, names, texts = read_pack()
+    body = []
+    for key in sorted(names):
+        # The English text beside the name, quoted so that no character of it continues the comment.
+        body.append('    %s = %d, // "%s"' % (names[key], key, texts.get(key, "")))
+    header = ("#pragma once\n"
+              "// Generated from install/ini/lang_English.lan by scripts/name-text-keys.py: the name of each text\n"
+              "// of the language packs. Name a new text there (\"; @Name\" before its entry), not here.\n\n"
+              "namespace Txt {\n\nenum Key : int {\n" + "\n".join(body) + "\n};\n\n} // namespace Txt\n")
+    old = None
+    if os.path.exists(out):
+        with open(out, encoding="utf-8") as f:
+            old = f.read()
+    if old != header:  # an unchanged header rebuilds nothing
+        os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
+        with open(out, "w", encoding="utf-8", newline="\n") as f:
+            f.write(header)
+    problems = pack_problems()
+    for p in problems:
+        print(p, file=sys.stderr)
+    return 1 if problems else 0
+
+
+def main(argv):
+    if "--header" in argv:
+        return write_header(argv[argv.index("--header") + 1])
+    if "--check" in argv:
+        problems = pack_problems() + convert(check_only=True)[0]
+        for p in problems:
+            print(p)
+        if problems:
+            print("%d numeric or unnamed text keys; run scripts/name-text-keys.py" % len(problems))
+        return 1 if problems else 0
+    named = name_entries()
+    if named:
+        print("named %d entries of %s" % (named, rel(ENGLISH)))
+    if "--names" in argv:
+        return 0
+    problems, changed = convert(check_only=False)
+    print("rewrote %d files" % changed)
+    for p in problems:
+        print(p)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
