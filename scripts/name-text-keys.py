@@ -91,11 +91,15 @@ def camel(words):
 def propose(key, text, taken):
     """A name from the text: its first meaningful words, as many as make it unique."""
     words = words_of(text)
-    useful = [w for w in words if w.lower() not in STOP_WORDS] or words
+    # An article goes; a capital A inside the text is a library's or a slot's letter and stays.
+    useful = [w for i, w in enumerate(words) if not (w.lower() in STOP_WORDS and (i == 0 or w.islower()))]
+    useful = useful or words
     if not useful:
         return unique("Text%d" % key, key, taken)
     name = None
-    for n in range(min(4, len(useful)), len(useful) + 1):
+    # A short text is named by all its words, a sentence by its first four.
+    first = len(useful) if len(useful) <= 6 else 4
+    for n in range(first, len(useful) + 1):
         cand = camel(useful[:n])[:40]
         if cand[0].isdigit():
             cand = "N" + cand
@@ -258,9 +262,16 @@ def key_literals(m, lo, hi):
     number stands where a key does (the whole expression, a ternary branch, a list item); a number
     next to an operator is key arithmetic."""
     found = []
+    # A call inside the expression is looked at on its own (fmt(str(550), ...)).
+    inner = []
+    for c in re.finditer(r"\w\s*\(", m[lo:hi]):
+        close = close_of(m, lo + c.end() - 1)
+        inner.append((lo + c.end(), close))
     for x in NUMBER.finditer(m, lo, hi):
         if m.count("[", lo, x.start()) > m.count("]", lo, x.start()):
             continue  # an index into a table of keys
+        if any(b <= x.start() < e for b, e in inner):
+            continue
         before, after = neighbours(m, lo, hi, x.start(), x.end())
         if before == "?" or (before in ("", "(", "{", ",", ":") and after in ("", ")", "}", ",", ":", "?")):
             # A number compared in a ternary's condition is no key ("vID == 1 ? ...").
