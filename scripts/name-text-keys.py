@@ -11,9 +11,12 @@ This script:
   name-text-keys.py --check    change nothing; list every numeric text key left in the product code
                                and every entry without a name; exit 1 when there is one (a test)
   name-text-keys.py --names    only name the unnamed entries
-  name-text-keys.py --header OUT
-                               write Txt::Key (the header TextKeys.h) from the English pack; the
-                               build does this when the pack changes
+  --root DIR                   work on the tree DIR instead of this one
+
+  name-text-keys.py --header OUT [--english OUT.cpp]
+                               write Txt::Key (the header TextKeys.h) from the English pack, and the
+                               pack itself as a C++ source (CoreTexts::english); the build does this
+                               when the pack changes
 
 A numeric key is a number in the key argument of a text call (str(1002), str(ctx, 1002),
 format(1002, {...}), usage(1402, ...), a ternary of keys), in the initializer of a variable or field
@@ -44,9 +47,13 @@ CALLS = {
     "showBadField": {4: 1},
     "confirmDespiteCheck": {1: 0},
     "packTexts": {2: 1},
+    "setTexts": {3: 2},
+    "items": {1: 0},
+    "refuse": {1: 0},
+    "blankShown": {3: 1},
 }
-# Calls of these names on another object are not text calls (QTreeWidgetItem::text(column)).
-MEMBER_EXCLUDED = {"text", "s"}
+# Calls of these names on another object take a small number that is no key (QTreeWidgetItem::text(column)).
+MEMBER_EXCLUDED = {"text"}
 
 STOP_WORDS = {"a", "an", "the"}
 
@@ -54,8 +61,9 @@ STOP_WORDS = {"a", "an", "the"}
 # ---------------------------------------------------------------------------------------------
 # The English pack and its names
 
-def read_pack(path=ENGLISH):
+def read_pack(path=None):
     """Lines of the pack, {key: name}, {key: text}."""
+    path = path or ENGLISH
     with open(path, encoding="utf-8", newline="") as f:
         # The packs end their lines with CR LF; the lines are matched without it.
         lines = [line.rstrip("\r") for line in f.read().split("\n")]
@@ -297,9 +305,9 @@ def top_level_arithmetic(m, lo, hi):
 
 
 CALL = re.compile(r"\b(" + "|".join(sorted(CALLS, key=len, reverse=True)) + r")\s*\(")
-KEY_VAR = re.compile(r"\b(\w*(?:[kK]eys?|Key[A-Z_]\w*))\s*(\[[^\]\n]*\])?\s*(=\s*)?(?=[{\d])")
+KEY_VAR = re.compile(r"\b(\w*(?:[kK]eys?|Key[A-Z_]\w*))\s*(\[[^\]\n]*\])?\s*(=\s*)?(?=[{\w(])")
 DESCRIBE_TITLE = re.compile(r"return\s*\{\s*QStringLiteral\s*\(\s*\"[^\"]*\"\s*\)\s*,\s*(\d+)\s*,")
-GRID_TITLE = re.compile(r"TGridDescriptor\s+\w+\s*\{[^,;]+,[^,;]+,\s*(\d+)\s*,")
+GRID_TITLE = re.compile(r"TGridDescriptor\s+\w+\s*\{[^,;]+,[^,;]+,\s*(\d+)\s*[,}]")
 
 
 def key_sites(src):
@@ -309,8 +317,7 @@ def key_sites(src):
     for c in CALL.finditer(m):
         name = c.group(1)
         before = m[:c.start()].rstrip()
-        if name in MEMBER_EXCLUDED and (before.endswith(".") or before.endswith("->")):
-            continue
+        member = name in MEMBER_EXCLUDED and (before.endswith(".") or before.endswith("->"))
         if before.endswith("void") or re.search(r"(QString|string|QStringList|bool|auto)\s*$", before):
             continue  # the function's own declaration
         if before.endswith("::") and not re.search(r"(CliText|ParamText|RoutingUtil|CoreTexts)::$", before):
@@ -333,21 +340,26 @@ def key_sites(src):
             sites.append((lo, hi, None, False, what + " computes its key"))
             continue
         for b, e, v, ok in key_literals(m, lo, hi):
+            if member and v < 20:
+                continue  # a column: item->text(0)
             sites.append((b, e, v, ok, what))
     for v in KEY_VAR.finditer(m):
-        if v.group(1) == "key":
-            continue  # a grid's key columns (TGridDescriptor::key)
+        if m[:v.start()].rstrip().endswith((".", "->")):
+            continue  # a member set from outside: a grid's key columns (TGridDescriptor::key)
         start = v.end()
         if m[start] == "{":
             close = close_of(m, start)
             if close < 0:
                 continue
             lo, hi = start, close + 1
-        else:
-            x = NUMBER.match(m, start)
-            if not x:
+        elif v.group(3):
+            # "= <expression>;": a number or a ternary of numbers.
+            end = m.find(";", start)
+            if end < 0 or "\n\n" in m[start:end]:
                 continue
-            lo, hi = x.start(), x.end()
+            lo, hi = start, end
+        else:
+            continue
         for b, e, val, ok in key_literals(m, lo, hi):
             if val != 0:  # 0: no key ("titleKey = 0": the table's own caption)
                 sites.append((b, e, val, ok, v.group(1)))
@@ -361,6 +373,46 @@ def key_sites(src):
     for s in sites:
         unique_sites.setdefault((s[0], s[1]), s)
     return sorted(unique_sites.values())
+
+
+ARG = re.compile(r"\s*\.\s*arg\s*\(")
+# QString::arg's number formats (width, base, fill character, precision): these stay, by hand.
+FORMATTED_ARG = re.compile(r"^\s*(-?\d+\s*$|QLatin1Char\s*\(|QChar\s*\(\s*')")
+
+
+def fill_sites(src):
+    """Text calls filled with chained QString::arg: (begin, end, receiver, [values], formatted?)
+    where [begin, end) spans the receiver and its .arg(...) calls."""
+    m = mask(src)
+    sites = []
+    for c in CALL.finditer(m):
+        open_pos = c.end() - 1
+        close = close_of(m, open_pos)
+        if close < 0:
+            continue
+        x = ARG.match(m, close + 1)
+        if not x:
+            continue
+        # The receiver with its object ("m_ws.str(...)", "CliText::text(...)").
+        begin = c.start()
+        while begin > 0 and (m[begin - 1].isalnum() or m[begin - 1] in "_:.>" or
+                             (m[begin - 1] == "-" and m[begin:begin + 1] == ">")):
+            if m[begin - 1] == ">" and m[begin - 2:begin] != "->":
+                break
+            begin -= 1
+        values, formatted, end = [], False, close + 1
+        while x:
+            arg_open = x.end() - 1
+            arg_close = close_of(m, arg_open)
+            parts = split_args(m, arg_open + 1, arg_close)
+            texts = [src[b:e].strip() for b, e in parts]
+            if len(parts) > 1 and any(FORMATTED_ARG.search(m[b:e]) for b, e in parts[1:]):
+                formatted = True
+            values += texts
+            end = arg_close + 1
+            x = ARG.match(m, end)
+        sites.append((begin, end, src[begin:close + 1], values, formatted))
+    return sites
 
 
 def product_files():
@@ -385,6 +437,12 @@ def convert(check_only):
     for path in product_files():
         with open(path, encoding="utf-8") as f:
             src = f.read()
+        if not check_only:
+            src = fill_in(path, src, problems)
+        else:
+            for b, e, receiver, values, formatted in fill_sites(src):
+                problems.append("%s:%d: %s filled with QString::arg: fill it with TextFill::fill" %
+                                (rel(path), line_of(src, b), receiver))
         sites = key_sites(src)
         if not sites:
             continue
@@ -395,11 +453,15 @@ def convert(check_only):
                 shown = src[b:e] if value is None else str(value)
                 problems.append("%s: key arithmetic \"%s\": write a table of Txt:: names" % (where, shown.strip()))
                 continue
-            if value not in texts or value not in names:
-                problems.append("%s: %d is not a named entry of the English pack" % (where, value))
+            if value not in texts:
+                problems.append("%s: %d is not an entry of the English pack" % (where, value))
                 continue
             if check_only:
-                problems.append("%s: numeric text key %d (Txt::%s)" % (where, value, names[value]))
+                named = "Txt::" + names[value] if value in names else "no name yet"
+                problems.append("%s: numeric text key %d (%s)" % (where, value, named))
+                continue
+            if value not in names:
+                problems.append("%s: str_%d has no name" % (where, value))
                 continue
             out.append(src[last:b])
             out.append("Txt::" + names[value])
@@ -415,21 +477,65 @@ def convert(check_only):
     return problems, changed
 
 
-def add_include(src):
-    """#include "TextKeys.h" beside the file's first project include."""
+def fill_in(path, src, problems):
+    """Chained QString::arg on a text call becomes TextFill::fill(text, values...)."""
+    sites = fill_sites(src)
+    if not sites:
+        return src
+    out, last = [], 0
+    for b, e, receiver, values, formatted in sites:
+        if formatted:
+            problems.append("%s:%d: %s takes a number format in QString::arg: fill it by hand" %
+                            (rel(path), line_of(src, b), receiver))
+            continue
+        out.append(src[last:b])
+        out.append("TextFill::fill(%s, %s)" % (receiver, ", ".join(values)))
+        last = e
+    out.append(src[last:])
+    new = "".join(out)
+    if new != src and '#include "TextFill.h"' not in new:
+        new = add_include(new, "TextFill.h")
+    with open(path, "w", encoding="utf-8", newline="") as f:
+        f.write(new)
+    return new
+
+
+def add_include(src, header="TextKeys.h"):
+    """#include "TextKeys.h" in sorted place among the file's project includes (after its own header)."""
     lines = src.split("\n")
-    for i, line in enumerate(lines):
-        if line.startswith('#include "'):
+    blocks, i = [], 0
+    while i < len(lines):
+        if lines[i].startswith('#include "'):
             j = i
-            while j < len(lines) and lines[j].startswith('#include "') and lines[j] < '#include "TextKeys.h"':
+            while j < len(lines) and lines[j].startswith('#include "'):
                 j += 1
-            lines.insert(j, '#include "TextKeys.h"')
+            blocks.append((i, j))
+            i = j
+        else:
+            i += 1
+    entry = '#include "%s"' % header
+    if not blocks:
+        # Before the system includes, or after the header's opening comment.
+        at = next((k for k, line in enumerate(lines) if line.startswith("#include <")), None)
+        if at is not None:
+            lines[at:at] = [entry]
             return "\n".join(lines)
-    for i, line in enumerate(lines):
-        if line.startswith("#pragma once"):
-            lines.insert(i + 1, '#include "TextKeys.h"')
-            return "\n".join(lines)
-    return '#include "TextKeys.h"\n' + src
+        at = next((k + 1 for k, line in enumerate(lines) if line.startswith("#pragma once")), 0)
+        while at < len(lines) and lines[at].startswith("//"):
+            at += 1
+        lines[at:at] = [entry]
+        return "\n".join(lines)
+    own = len(blocks) > 1 or (blocks[0][1] - blocks[0][0] == 1 and not lines[0].startswith("#pragma"))
+    if own and len(blocks) == 1:
+        at = blocks[0][1]
+        lines[at:at] = ["", entry]
+        return "\n".join(lines)
+    b, e = blocks[1] if len(blocks) > 1 and own else blocks[0]
+    at = b
+    while at < e and lines[at] < entry:
+        at += 1
+    lines[at:at] = [entry]
+    return "\n".join(lines)
 
 
 def write_header(out):
@@ -442,23 +548,55 @@ def write_header(out):
               "// Generated from install/ini/lang_English.lan by scripts/name-text-keys.py: the name of each text\n"
               "// of the language packs. Name a new text there (\"; @Name\" before its entry), not here.\n\n"
               "namespace Txt {\n\nenum Key : int {\n" + "\n".join(body) + "\n};\n\n} // namespace Txt\n")
-    old = None
-    if os.path.exists(out):
-        with open(out, encoding="utf-8") as f:
-            old = f.read()
-    if old != header:  # an unchanged header rebuilds nothing
-        os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
-        with open(out, "w", encoding="utf-8", newline="\n") as f:
-            f.write(header)
+    write_if_changed(out, header)
     problems = pack_problems()
     for p in problems:
         print(p, file=sys.stderr)
     return 1 if problems else 0
 
 
+def write_english(out):
+    """The English pack as a C++ source, so a program without its install folder still words its texts."""
+    with open(ENGLISH, encoding="utf-8", newline="") as f:
+        pack = f.read()
+    delimiter = "zvpack"
+    assert ")" + delimiter + '"' not in pack
+    source = ("// Generated from install/ini/lang_English.lan by scripts/name-text-keys.py: the English pack as\n"
+              "// installed, read when no pack is loaded or the loaded one lacks a text.\n"
+              "namespace CoreTexts {\nextern const char kEnglishPack[];\n"
+              "const char kEnglishPack[] = R\"%s(%s)%s\";\n} // namespace CoreTexts\n" % (delimiter, pack, delimiter))
+    write_if_changed(out, source)
+
+
+def write_if_changed(out, text):
+    old = None
+    if os.path.exists(out):
+        with open(out, encoding="utf-8", newline="") as f:
+            old = f.read()
+    if old != text:  # an unchanged file rebuilds nothing
+        os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
+        with open(out, "w", encoding="utf-8", newline="") as f:
+            f.write(text)
+
+
+def use_root(root):
+    """Work on another tree (the tests plant code in one)."""
+    global ROOT, ENGLISH
+    ROOT = os.path.abspath(root)
+    ENGLISH = os.path.join(ROOT, "install", "ini", "lang_English.lan")
+
+
 def main(argv):
+    if "--root" in argv:
+        at = argv.index("--root")
+        use_root(argv[at + 1])
+        argv = argv[:at] + argv[at + 2:]
+    if "--english" in argv:
+        write_english(argv[argv.index("--english") + 1])
     if "--header" in argv:
         return write_header(argv[argv.index("--header") + 1])
+    if "--english" in argv:
+        return 0
     if "--check" in argv:
         problems = pack_problems() + convert(check_only=True)[0]
         for p in problems:
