@@ -230,18 +230,24 @@ def close_of(m, open_pos):
     return -1
 
 
-def split_args(m, start, end):
-    """(begin, end) of each top-level argument between start and end (exclusive)."""
-    args, depth, begin = [], 0, start
+def top_level(m, start, end):
+    """(position, character) of m[start:end] outside any bracket."""
+    depth = 0
     for i in range(start, end):
         c = m[i]
         if c in "([{":
             depth += 1
         elif c in ")]}":
             depth -= 1
-        elif c == "<" and depth == 0:
-            pass
-        elif c == "," and depth == 0:
+        elif depth == 0:
+            yield i, c
+
+
+def split_args(m, start, end):
+    """(begin, end) of each top-level argument between start and end (exclusive)."""
+    args, begin = [], start
+    for i, c in top_level(m, start, end):
+        if c == ",":
             args.append((begin, i))
             begin = i + 1
     if m[start:end].strip() or args:
@@ -292,16 +298,8 @@ def key_literals(m, lo, hi):
 
 
 def top_level_arithmetic(m, lo, hi):
-    depth = 0
-    for i in range(lo, hi):
-        c = m[i]
-        if c in "([{":
-            depth += 1
-        elif c in ")]}":
-            depth -= 1
-        elif depth == 0 and c in "+-" and m[i + 1:i + 2] not in ("+", "-", ">") and m[i - 1:i] not in ("+", "-"):
-            return True
-    return False
+    return any(c in "+-" and m[i + 1:i + 2] not in ("+", "-", ">") and m[i - 1:i] not in ("+", "-")
+               for i, c in top_level(m, lo, hi))
 
 
 CALL = re.compile(r"\b(" + "|".join(sorted(CALLS, key=len, reverse=True)) + r")\s*\(")
