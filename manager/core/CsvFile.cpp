@@ -3,6 +3,7 @@
 #include "CellText.h"
 #include "CoreTexts.h"
 #include "TextFile.h"
+#include "TextFill.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -91,9 +92,9 @@ bool CsvFile::parse(const QByteArray& bytes, const QString& path, const QString&
 
 QString CsvFile::where(int line, int col) const {
     const QString file = QFileInfo(m_path).fileName();
-    if (col < 0) return CoreTexts::text(CoreTexts::FileLine).arg(file, QString::number(line));
-    return CoreTexts::text(CoreTexts::FileLineColumn)
-        .arg(file, QString::number(line), QString::number(col + 1));
+    if (col < 0) return TextFill::fill(CoreTexts::text(Txt::FileLine), file, QString::number(line));
+    return TextFill::fill(CoreTexts::text(Txt::FileLineColumn), file, QString::number(line),
+                          QString::number(col + 1));
 }
 
 QString CsvFile::shown(int line, int col) const {
@@ -115,6 +116,6 @@ QString CsvFile::unclosedQuoteMessage() const {
     QStringList lines;
     for (int l : m_unclosed)
         lines << QString::number(l);
-    return CoreTexts::text(CoreTexts::UnclosedQuote)
-        .arg(QFileInfo(m_path).fileName(), lines.join(QLatin1Char(',')));
+    return TextFill::fill(CoreTexts::text(Txt::UnclosedQuote), QFileInfo(m_path).fileName(),
+                          lines.join(QLatin1Char(',')));
 }

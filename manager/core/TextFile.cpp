@@ -1,6 +1,7 @@
 #include "TextFile.h"
 
 #include "CoreTexts.h"
+#include "TextFill.h"
 
 #include "FileNames.h"
 
@@ -100,7 +101,7 @@ bool exists(const QString& path) {
 bool readBytes(const QString& path, QByteArray& out, QString* error) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = CoreTexts::text(CoreTexts::ReadQuoted).arg(path, f.errorString());
+        if (error) *error = TextFill::fill(CoreTexts::text(Txt::ReadQuoted), path, f.errorString());
         return false;
     }
     out = f.readAll();
@@ -166,11 +167,11 @@ bool writeBytes(const QString& path, const QByteArray& bytes, QString* error) {
     const QString target = FileNames::writePath(path);
     QSaveFile f(target);
     if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = CoreTexts::text(CoreTexts::WriteQuoted).arg(target, f.errorString());
+        if (error) *error = TextFill::fill(CoreTexts::text(Txt::WriteQuoted), target, f.errorString());
         return false;
     }
     if (f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error) *error = CoreTexts::text(CoreTexts::WriteQuoted).arg(target, f.errorString());
+        if (error) *error = TextFill::fill(CoreTexts::text(Txt::WriteQuoted), target, f.errorString());
         return false;
     }
     return true;

@@ -1,6 +1,8 @@
 #include "TRoleRights.h"
 
+#include "TFixedTexts.h"
 #include "TLanguage_Pack.h"
+#include "TextKeys.h"
 
 namespace {
 
@@ -18,14 +20,16 @@ constexpr RoleRow kRoles[TRoleRights::RoleCount] = {
     {"4000", false, false, false},
 };
 
-constexpr int kFirstRoleName = 892;
-constexpr int kRoleDisplay = 891;
+// The role names in role order.
+constexpr Txt::Key kRoleNames[] = {Txt::SuperUser892, Txt::Administrator893, Txt::Maintenance894,
+                                   Txt::OrdinaryUser895};
+constexpr Txt::Key kRoleDisplay = Txt::User;
 
 } // namespace
 
 TRoleRights::TRoleRights()
-    : m_names{QStringLiteral("超级用户"), QStringLiteral("管理员"), QStringLiteral("维护人员"),
-              QStringLiteral("普通人员")} {}
+    : m_names{TFixedTexts::kRoleNames[0].str(), TFixedTexts::kRoleNames[1].str(),
+              TFixedTexts::kRoleNames[2].str(), TFixedTexts::kRoleNames[3].str()} {}
 
 void TRoleRights::refreshRoleRight(int vUserID) {
     if (vUserID < 0 || vUserID >= RoleCount) return;
@@ -60,7 +64,7 @@ QString TRoleRights::roleDisplayText(const TLanguage_Pack& pack) const {
 
 void TRoleRights::applyLanguage(const TLanguage_Pack& pack) {
     for (int r = 0; r < RoleCount; ++r)
-        m_names[r] = pack.str(kFirstRoleName + r);
+        m_names[r] = pack.str(kRoleNames[r]);
 }
 
 int TRoleRights::addListener(Listener listener) {

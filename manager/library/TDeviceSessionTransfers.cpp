@@ -6,13 +6,17 @@
 #include "TFileSizes.h"
 #include "TLanguage_Pack.h"
 #include "TManage_DataLib.h"
+#include "TSlotTexts.h"
 #include "TWorkspace.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 #include "dudor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <filesystem>
@@ -89,18 +93,18 @@ void TDeviceSession::showTransfer(const QString& remoteName, int position, int c
     const int task = taskID();
     QString title;
     if (isDownload(task))
-        title = str(551 + 3 * (task - DownloadA));
+        title = str(SlotTexts::kDownloading[task - DownloadA]);
     else if (isUpload(task))
-        title = str(602 + 4 * (task - UploadA));
+        title = str(SlotTexts::kUploading[task - UploadA]);
     else if (task == ReadBack)
-        title = str(1606);
+        title = str(Txt::ReadingLibraryABack);
     else if (task == Music)
-        title = str(86);
+        title = str(Txt::UploadMusic);
     else
         return;
     // One box for the whole sequence: the bar follows the list and reaches 100 (which closes the
     // box) only when the sequence ends.
-    ui().progressShow(title, str(1605).arg(remoteName).arg(position + 1).arg(count));
+    ui().progressShow(title, TextFill::fill(str(Txt::FileOf), remoteName, position + 1, count));
     ui().progressSet(count > 0 ? qBound(5, 100 * position / count, 99) : 5);
 }
 
@@ -120,7 +124,7 @@ void TDeviceSession::refusedCall() {
     m_call = Call::None;
     if (!m_warned) {
         QString text = m_mtc.lastError();
-        if (text.isEmpty()) text = str(call == Call::Get ? 1255 : 1256);
+        if (text.isEmpty()) text = str(call == Call::Get ? Txt::NotLoggedInTo : Txt::NotLoggedInToSwitch);
         ui().error(text);
     }
     ui().progressClose();
@@ -140,14 +144,34 @@ QString TDeviceSession::describe(const QString& code, const QString& controlDesc
 
 QString TDeviceSession::describeCode(const TWorkspace& ws, const QString& code, const QString& controlDesc) {
     // The switch's answer codes (and the control's own for a closed connection) with their texts.
-    static const QHash<QString, int> keys{
-        {QStringLiteral("1000"), 1365}, {QStringLiteral("1001"), 1360}, {QStringLiteral("1002"), 1361},
-        {QStringLiteral("1003"), 1362}, {QStringLiteral("1004"), 1372}, {QStringLiteral("1111"), 1363},
-        {QStringLiteral("1112"), 1364}, {QStringLiteral("4011"), 1366}, {QStringLiteral("4111"), 1367},
-        {QStringLiteral("6001"), 1368}, {QStringLiteral("6002"), 1369}, {QStringLiteral("6011"), 1370},
-        {QStringLiteral("6012"), 1371}, {QStringLiteral("10053"), 1251}};
+    static const QHash<QString, int> keys{{QStringLiteral("1000"), Txt::UnknownError},
+                                          {QStringLiteral("1001"), Txt::UserNameDoesNotExist},
+                                          {QStringLiteral("1002"), Txt::PasswordIsWrong},
+                                          {QStringLiteral("1003"), Txt::UserIsAlreadyLoggedIn},
+                                          {QStringLiteral("1004"), Txt::SwitchDoesNotSupport},
+                                          {QStringLiteral("1111"), Txt::SwitchCouldNotCreateTask},
+                                          {QStringLiteral("1112"), Txt::UpgradeAndRemoteMaintenance},
+                                          {QStringLiteral("4011"), Txt::SwitchCouldNotCreateFile},
+                                          {QStringLiteral("4111"), Txt::SwitchCouldNotWriteData},
+                                          {QStringLiteral("6001"), Txt::FileDoesNotExist},
+                                          {QStringLiteral("6002"), Txt::SwitchCouldNotOpenFile},
+                                          {QStringLiteral("6011"), Txt::SwitchCouldNotAllocateFileBuffer},
+                                          {QStringLiteral("6012"), Txt::SwitchCouldNotReadFile},
+                                          {QStringLiteral("10053"), Txt::SwitchClosedConnection}};
     const int key = keys.value(code, 0);
-    return key ? ws.str(key) : controlDesc;
+    if (key) return ws.str(key);
+    if (code == QLatin1String("-1")) return ws.str(Txt::AnotherTransferRunning);
+    // Any other text of the control is its own Chinese wording of a code the packs do not word: the
+    // code says what happened, shown beside the text (errorText) or, when the control gave it only in
+    // front of its text ("4100:..."), in it. The platform's socket texts stay as they are.
+    if (controlDesc.isEmpty() || isSocketCode(code)) return controlDesc;
+    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    if (!controlDesc.contains(han)) return controlDesc;
+    if (!code.isEmpty()) return ws.str(Txt::TransferError);
+    static const QRegularExpression leadingCode(QStringLiteral("^(\\d+):"));
+    const QRegularExpressionMatch m = leadingCode.match(controlDesc);
+    return m.hasMatch() ? TextFill::fill(ws.str(Txt::TransferErrorCode), m.captured(1))
+                        : ws.str(Txt::TransferError);
 }
 
 QString TDeviceSession::wordWarning(const TWorkspace& ws, int code, const QStringList& args,
@@ -155,25 +179,29 @@ QString TDeviceSession::wordWarning(const TWorkspace& ws, int code, const QStrin
     using W = dudor::WarningCode;
     struct Wording {
         W code;
-        int text, title;
+        Txt::Key text, title;
     };
     // Titles: file upload, file download, file split, restart, file transfer.
     static const Wording kWordings[] = {
-        {W::UploadFileEmpty, 1045, 1060},       {W::UploadFolderMissing, 1046, 1060},
-        {W::RemoteFileEmpty, 1047, 1060},       {W::UploadNameTooLong, 1048, 1060},
-        {W::UploadNotLoggedIn, 1049, 1060},     {W::SplitFailed, 1050, 1062},
-        {W::UploadSourceMissing, 1051, 1060},   {W::UploadUnknownStatus, 1052, 1060},
-        {W::DownloadTargetEmpty, 1053, 1061},   {W::DownloadSourceEmpty, 1054, 1061},
-        {W::DownloadFolderMissing, 1055, 1061}, {W::DownloadNotLoggedIn, 1056, 1061},
-        {W::RebootNotLoggedIn, 1057, 1063},     {W::UnknownSubtype, 1058, 1064},
+        {W::UploadFileEmpty, Txt::NoFileToUploadWasGiven, Txt::FileUpload},
+        {W::UploadFolderMissing, Txt::FolderDoesNotExist, Txt::FileUpload},
+        {W::RemoteFileEmpty, Txt::NoFileNameOn, Txt::FileUpload},
+        {W::UploadNameTooLong, Txt::FileNameIsToo, Txt::FileUpload},
+        {W::UploadNotLoggedIn, Txt::NotLoggedInToSwitchFile, Txt::FileUpload},
+        {W::SplitFailed, Txt::FileCouldNotBe, Txt::FileSplitError},
+        {W::UploadSourceMissing, Txt::FileToSendDoes, Txt::FileUpload},
+        {W::UploadUnknownStatus, Txt::SwitchAnsweredUploadWith, Txt::FileUpload},
+        {W::DownloadTargetEmpty, Txt::NoFileToDownload, Txt::FileDownload},
+        {W::DownloadSourceEmpty, Txt::NoFileOnSwitch, Txt::FileDownload},
+        {W::DownloadFolderMissing, Txt::FolderDoesNotExist1055, Txt::FileDownload},
+        {W::DownloadNotLoggedIn, Txt::NotLoggedInToSwitchFileCannot, Txt::FileDownload},
+        {W::RebootNotLoggedIn, Txt::NotLoggedInToSwitchIt, Txt::RestartSwitch},
+        {W::UnknownSubtype, Txt::SwitchAnsweredWithUnknown, Txt::FileTransfer},
     };
     for (const Wording& w : kWordings) {
         if (int(w.code) != code) continue;
-        QString text = ws.str(w.text);
-        for (const QString& a : args)
-            text = text.arg(a);
         if (title) *title = ws.str(w.title);
-        return text;
+        return TextFill::fill(ws.str(w.text), args);
     }
     return controlText;
 }
@@ -192,12 +220,11 @@ QString TDeviceSession::errorText(const QString& errCode, const QString& errDesc
 QString TDeviceSession::failureLead() const {
     const int task = taskID();
     if (isDownload(task)) {
-        const int slot = task - DownloadA;
-        return str(slot == 0 ? 596 : 597 + slot);
+        return str(SlotTexts::kDownloadFailed[task - DownloadA]);
     }
-    if (isUpload(task)) return str(618 + task - UploadA);
-    if (task == ReadBack) return str(1253);
-    if (task == Music) return str(1254);
+    if (isUpload(task)) return str(SlotTexts::kUploadFailed[task - UploadA]);
+    if (task == ReadBack) return str(Txt::ReadBackCheckAfter);
+    if (task == Music) return str(Txt::UploadOfMusicFilesFailed);
     return QString();
 }
 
@@ -211,14 +238,14 @@ QString TDeviceSession::currentFileName() const {
 
 QString TDeviceSession::replacedText() const {
     const int task = taskID();
-    if (task == ReadBack) return str(1022);
+    if (task == ReadBack) return str(Txt::EveryFileWasReplaced);
     if (!isUpload(task) || m_list.size() == 0) return QString();
     QStringList done;
     for (int pos = 0; pos < m_list.cursor(); ++pos)
         done << m_list.at(pos).remoteName;
     const QString current = m_list.current().remoteName;
-    if (done.isEmpty()) return fmt(str(1020), {current});
-    return fmt(str(1021), {done.join(QStringLiteral(", ")), current});
+    if (done.isEmpty()) return fmt(str(Txt::NothingOnSwitchWas), {current});
+    return fmt(str(Txt::AlreadyReplacedOnSwitch), {done.join(QStringLiteral(", ")), current});
 }
 
 void TDeviceSession::failCall(const QString& lead, const QString& file, const QString& what, bool warning) {
@@ -259,8 +286,8 @@ void TDeviceSession::cancel() {
     // The control has no way to stop one transfer: the connection goes, as after a silent switch.
     m_mtc.logout();
     m_loggedIn = false;
-    if (taskID() == Music) addMusicLog(timeOfDay() + str(617));
-    failCall(failureLead(), file, str(1025), true);
+    if (taskID() == Music) addMusicLog(timeOfDay() + str(Txt::UploadFailed));
+    failCall(failureLead(), file, str(Txt::CancelledByUser), true);
 }
 
 bool TDeviceSession::restoreSlot(int slot, const QString& copyDir) {
@@ -271,7 +298,7 @@ bool TDeviceSession::restoreSlot(int slot, const QString& copyDir) {
     for (const QString& name : QDir(copyDir).entryList(QDir::Files)) {
         FileNames::removeNoCase(dir, {name});
         if (!QFile::copy(FileNames::join(copyDir, name), FileNames::join(dir, name))) {
-            ui().error(fmt(str(1027), {shown(FileNames::join(dir, name))}));
+            ui().error(fmt(str(Txt::CannotWrite), {shown(FileNames::join(dir, name))}));
             return false;
         }
     }
@@ -289,7 +316,7 @@ void TDeviceSession::startRestore() {
     const int slot = m_restoreSlot;
     m_restoreSlot = -1;
     if (slot < 0) return;
-    ui().progressShow(str(602 + 4 * slot), str(603 + 4 * slot));
+    ui().progressShow(str(SlotTexts::kUploading[slot]), str(SlotTexts::kUploadWait[slot]));
     setTaskID(UploadA + slot);
     m_restoring = true;
     if (!uploadLib(TTransferList::slotFolder(slot))) m_restoring = false;
@@ -322,7 +349,7 @@ bool TDeviceSession::uploadLib(const QString& vLibName) {
     const QString local = FileNames::findNoCase(dir, e.fileName);
     if (local.isEmpty()) {
         // The progress box stays until the user closes it.
-        ui().warning(fmt(str(585), {shown(FileNames::join(dir, e.fileName))}));
+        ui().warning(fmt(str(Txt::PortFileDoesNot), {shown(FileNames::join(dir, e.fileName))}));
         return false;
     }
     begin();
@@ -369,7 +396,7 @@ void TDeviceSession::onGetFileOK(const QString& sFileName) {
 void TDeviceSession::onGetFileErr(const QString& sFileName, const QString& errCode,
                                   const QString& controlDesc) {
     const QString errDesc = describe(errCode, controlDesc);
-    ui().statusText(str(1341).arg(sFileName, errCode, errDesc));
+    ui().statusText(TextFill::fill(str(Txt::DownloadOfFailedCode), sFileName, errCode, errDesc));
     if (!takeCall(Call::Get)) return;
     const int task = taskID();
     const QString file = m_list.size() > 0 ? m_list.current().remoteName : sFileName;
@@ -395,7 +422,7 @@ void TDeviceSession::onGetFileErr(const QString& sFileName, const QString& errCo
 }
 
 void TDeviceSession::onPutFileOK(const QString& sFileName) {
-    ui().statusText(fmt(str(562), {sFileName}));
+    ui().statusText(fmt(str(Txt::Uploaded), {sFileName}));
     if (!takeCall(Call::Put)) return;
     const int task = taskID();
     if (isUpload(task))
@@ -408,7 +435,7 @@ void TDeviceSession::onPutFileOK(const QString& sFileName) {
 
 void TDeviceSession::onPutFileErr(const QString&, const QString& errCode, const QString& controlDesc) {
     const QString errDesc = describe(errCode, controlDesc);
-    ui().statusText(str(1342).arg(errCode, errDesc));
+    ui().statusText(TextFill::fill(str(Txt::UploadFailedCode), errCode, errDesc));
     if (!takeCall(Call::Put)) {
         ui().progressClose();
         return;
@@ -416,7 +443,7 @@ void TDeviceSession::onPutFileErr(const QString&, const QString& errCode, const 
     const int task = taskID();
     const bool lost = !m_mtc.isConnected();
     if (lost) m_lossReported = true;
-    if (task == Music) addMusicLog(timeOfDay() + str(617));
+    if (task == Music) addMusicLog(timeOfDay() + str(Txt::UploadFailed));
     if (isUpload(task) || lost) {
         failCall(failureLead(), currentFileName(), errorText(errCode, errDesc), isUpload(task));
         return;
@@ -429,15 +456,15 @@ void TDeviceSession::onPutFileErr(const QString&, const QString& errCode, const 
 
 // The file-name text of an optional entry the switch does not have (positions 4 and 6 to 13).
 QString TDeviceSession::missingText(int pos) const {
-    if (pos == 4) return str(594);
-    if (pos == 6) return str(595);
+    if (pos == 4) return str(Txt::OfcCsvDoesNotExist);
+    if (pos == 6) return str(Txt::HivrCfgDoesNotExist);
     const QString name = pos == 8 ? QStringLiteral("RADR.csv") : m_list.at(pos).fileName;
     return name + QStringLiteral(" Not exsit!");
 }
 
 void TDeviceSession::downloadNext(const QString& fileText) {
     const int slot = taskID() - DownloadA;
-    const QString status = fmt(str(550 + 3 * slot), {fileText});
+    const QString status = fmt(str(SlotTexts::kDownloadStatus[slot]), {fileText});
     ui().statusText(status);
     if (m_list.atLast()) {
         completeDownload();
@@ -447,8 +474,9 @@ void TDeviceSession::downloadNext(const QString& fileText) {
     const TTransferEntry& e = m_list.current();
     const QString dir = slotDir(m_list.slot());
     if (slot == 0)
-        ui().statusText(status + QStringLiteral(">") +
-                        str(1343).arg(e.remoteName, shown(FileNames::join(dir, e.fileName))));
+        ui().statusText(
+            status + QStringLiteral(">") +
+            TextFill::fill(str(Txt::DownloadingTo), e.remoteName, shown(FileNames::join(dir, e.fileName))));
     fetch(e.remoteName, FileNames::join(dir, partName(e.fileName)), m_list.cursor());
 }
 
@@ -475,7 +503,8 @@ bool TDeviceSession::commitDownload() {
                                 QFile::encodeName(target).toStdString(), ec);
         if (ec) {
             ui().progressClose();
-            ui().error(str(1448).arg(shown(target), QString::fromLocal8Bit(ec.message())));
+            ui().error(
+                TextFill::fill(str(Txt::WriteQuoted), shown(target), QString::fromLocal8Bit(ec.message())));
             return false;
         }
         m_staged[pos] = -1;
@@ -524,7 +553,8 @@ void TDeviceSession::uploadNext() {
         return;
     }
     const QString letter = QString(QChar('A' + slot));
-    tellSuccess(m_restoring ? str(1602).arg(letter) : str(566 + slot));
+    tellSuccess(m_restoring ? TextFill::fill(str(Txt::SlotOfSwitchIsBack), letter)
+                            : str(SlotTexts::kUploadedBtoD[slot - 1]));
 }
 
 // ---------------------------------------------------------------- read-back check of slot A
@@ -554,18 +584,18 @@ void TDeviceSession::compareSizes() {
         ui().statusText(fmt(QStringLiteral("Checking FileSize->[%s] and [%s]"), {shown(sent), shown(back)}));
         for (const QString& path : {sent, back}) {
             if (FileSizes::getFileSize(path) < 0) {
-                ui().error(str(1258).arg(shown(path)));
+                ui().error(TextFill::fill(str(Txt::CannotOpenFile), shown(path)));
                 end(false);
                 return;
             }
         }
         if (!FileSizes::isSameSize(sent, back)) {
-            ui().error(str(1257).arg(name));
+            ui().error(TextFill::fill(str(Txt::WarningSizeOfFileIsWrong), name));
             end(false);
             return;
         }
     }
-    ui().statusText(str(1344));
+    ui().statusText(str(Txt::FileSizesMatchOK));
     m_warned = false;
     if (!m_mtc.activeDataBase()) {
         // Not sent: the switch keeps its old database, so no success is shown.
@@ -573,7 +603,8 @@ void TDeviceSession::compareSizes() {
         end(false);
         return;
     }
-    tellSuccess(m_restoring ? str(1601).arg(QStringLiteral("A")) : str(960));
+    tellSuccess(m_restoring ? TextFill::fill(str(Txt::SlotOfSwitchIs), QStringLiteral("A"))
+                            : str(Txt::LibraryUploadedAndDatabaseActivated));
 }
 
 // ---------------------------------------------------------------- music upload
@@ -586,9 +617,9 @@ void TDeviceSession::addMusicLog(const QString& line) {
 void TDeviceSession::sendMusic(bool first) {
     const QString path = m_music.entries.at(m_music.cursor).path;
     if (first)
-        addMusicLog(fmt(str(586), {timeOfDay(), path}) + QStringLiteral("--") + m_musicFolder);
+        addMusicLog(fmt(str(Txt::Uploading586), {timeOfDay(), path}) + QStringLiteral("--") + m_musicFolder);
     else
-        addMusicLog(fmt(str(564), {timeOfDay(), path}));
+        addMusicLog(fmt(str(Txt::Uploading), {timeOfDay(), path}));
     int position = 0;
     for (int i = 0; i < m_music.cursor; ++i)
         position += m_music.entries.at(i).checked ? 1 : 0;
@@ -596,12 +627,12 @@ void TDeviceSession::sendMusic(bool first) {
 }
 
 void TDeviceSession::musicNext() {
-    addMusicLog(timeOfDay() + str(563));
+    addMusicLog(timeOfDay() + str(Txt::Uploaded563));
     // The files after this one that are not checked are skipped; when none is left the upload is
     // complete.
     const int next = m_music.nextChecked(m_music.cursor + 1);
     if (next < 0) {
-        addMusicLog(fmt(str(565), {timeOfDay()}));
+        addMusicLog(fmt(str(Txt::AllMusicFilesUploaded), {timeOfDay()}));
         emit musicUploadCompleted();
         end(true);
         return;

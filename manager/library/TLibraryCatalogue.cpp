@@ -1,5 +1,7 @@
 #include "TLibraryCatalogue.h"
 
+#include "TextKeys.h"
+
 #include <algorithm>
 
 namespace {
@@ -11,12 +13,12 @@ using T = TTableId;
 // clang-format off
 const QList<TLibraryFileRow> kRows = {
 //   owner           save           open           slot          folder        msg  dict   switch     upload         download       needed rank archive          opt    snapshot
-    {T::Ports,       "TP.csv",      "tp.csv",      M::Keep,      M::Mandatory, 577, false, S::Slot,   "TP.csv",      "TP.csv",      true,  0,   "tp.csv",        false, true},
-    {T::Functions,   "Fun.csv",     "fun.csv",     M::Keep,      M::Mandatory, 578, false, S::Slot,   "fun.csv",     "fun.csv",     true,  3,   "fun.csv",       false, true},
-    {T::Routes,      "Rtn.csv",     "rtn.csv",     M::Keep,      M::Mandatory, 579, false, S::Slot,   "rtn.csv",     "rtn.csv",     true,  1,   "rtn.csv",       false, true},
-    {T::SrvClasses,  "Srv.csv",     "srv.csv",     M::Keep,      M::Mandatory, 580, false, S::Slot,   "srv.csv",     "srv.csv",     true,  2,   "srv.csv",       false, true},
+    {T::Ports,       "TP.csv",      "tp.csv",      M::Keep,      M::Mandatory, Txt::CannotOpenLibraryPort, false, S::Slot,   "TP.csv",      "TP.csv",      true,  0,   "tp.csv",        false, true},
+    {T::Functions,   "Fun.csv",     "fun.csv",     M::Keep,      M::Mandatory, Txt::CannotOpenLibraryFeature, false, S::Slot,   "fun.csv",     "fun.csv",     true,  3,   "fun.csv",       false, true},
+    {T::Routes,      "Rtn.csv",     "rtn.csv",     M::Keep,      M::Mandatory, Txt::CannotOpenLibraryRoute, false, S::Slot,   "rtn.csv",     "rtn.csv",     true,  1,   "rtn.csv",       false, true},
+    {T::SrvClasses,  "Srv.csv",     "srv.csv",     M::Keep,      M::Mandatory, Txt::CannotOpenLibraryService, false, S::Slot,   "srv.csv",     "srv.csv",     true,  2,   "srv.csv",       false, true},
     {T::Prefixes,    "OFC.csv",     "ofc.csv",     M::Keep,      M::Init,      0,   false, S::Slot,   "ofc.csv",     "ofc.csv",     false, 4,   "ofc.csv",       true,  true},
-    {T::SysCfg,      "Sys.cfg",     "sys.cfg",     M::Keep,      M::Mandatory, 581, false, S::Shared, "sys.cfg",     "sys.cfg",     true,  5,   "sys.cfg",       false, true},
+    {T::SysCfg,      "Sys.cfg",     "sys.cfg",     M::Keep,      M::Mandatory, Txt::CannotOpenLibrarySystem, false, S::Shared, "sys.cfg",     "sys.cfg",     true,  5,   "sys.cfg",       false, true},
     {T::Hivr,        "hivr.cfg",    "hivr.cfg",    M::Init,      M::Init,      0,   false, S::Shared, "hivr.cfg",    "hivr.cfg",    false, 6,   "hivr.cfg",      true,  true},
     {T::AuthPwd,     "Pwd.csv",     "Pwd.csv",     M::Init,      M::Init,      0,   false, S::Slot,   "Pwd.csv",     "Pwd.csv",     false, 7,   "Pwd.csv",       true,  true},
     {T::RadioRoutes, "RADR.csv",    "radr.csv",    M::Init,      M::Init,      0,   false, S::Shared, "RADR.csv",    "radr.csv",    false, 8,   "Radr.csv",      true,  false},

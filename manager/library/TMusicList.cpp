@@ -1,9 +1,14 @@
 #include "TMusicList.h"
 
+#include "TFixedTexts.h"
+
 #include <QFileInfo>
 
 QStringList TMusicList::voiceItems() {
-    return {QStringLiteral("0-中文"), QStringLiteral("1-英文"), QStringLiteral("10-自定义")};
+    QStringList items;
+    for (const TFixedTexts::Fixed& f : TFixedTexts::kVoiceLibraries)
+        items << f.str();
+    return items;
 }
 
 QString TMusicList::voiceFolder(int voiceIndex) {

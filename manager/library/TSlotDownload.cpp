@@ -5,6 +5,8 @@
 #include "TLibraryLoader.h"
 #include "TManage_DataLib.h"
 #include "TWorkspace.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 #include "dudor.h"
 
 TSlotDownload::TSlotDownload(TWorkspace& like, IUserInterface& ui, dudor& control, QObject* parent)
@@ -58,7 +60,7 @@ void TSlotDownload::start(int slot) {
 
 void TSlotDownload::fetchCurrent() {
     const TTransferEntry& e = m_list.current();
-    m_ui.statusText(m_like.str(1345).arg(e.remoteName));
+    m_ui.statusText(TextFill::fill(m_like.str(Txt::Downloading1345), e.remoteName));
     m_waiting = true;
     m_watchdog.start();
     if (!m_control.getFile(e.remoteName, m_slotDir + e.fileName) && m_waiting)

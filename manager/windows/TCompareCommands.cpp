@@ -14,6 +14,8 @@
 #include "TSlotDownload.h"
 #include "TStringGrid.h"
 #include "TWorkspace.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 #include "dudor.h"
 
 #include <QAction>
@@ -37,10 +39,10 @@ void TCompareCommands::offerRestore(int slot) {
     const bool haveCopy = m_previewSlot == slot && m_download && !m_download->isRunning() &&
                           !m_download->slotCopy().isEmpty() && QDir(m_download->slotCopy()).exists();
     if (!haveCopy) {
-        m_ui.warning(m_ws.lang()->format(1024, {letter}));
+        m_ui.warning(m_ws.lang()->format(Txt::NoCopyOfSlot, {letter}));
         return;
     }
-    if (m_ui.askYesNo(m_ws.lang()->format(1023, {letter})))
+    if (m_ui.askYesNo(m_ws.lang()->format(Txt::PutSlotOfSwitch, {letter})))
         m_session.restoreSlot(slot, m_download->slotCopy());
 }
 
@@ -52,20 +54,20 @@ QMenu* TCompareCommands::buildMenu(QWidget* parent) {
     // Texts follow the language at the moment the menu opens.
     connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
         menu->clear();
-        connect(menu->addAction(m_ws.str(1220)), &QAction::triggered, this, [this] {
+        connect(menu->addAction(m_ws.str(Txt::WithLibraryFolder)), &QAction::triggered, this, [this] {
             const QString dir = chooseFolder();
             if (!dir.isEmpty()) compareWith(dir);
         });
-        connect(menu->addAction(m_ws.str(1221)), &QAction::triggered, this, [this] {
+        connect(menu->addAction(m_ws.str(Txt::WithArchive)), &QAction::triggered, this, [this] {
             const QString file = chooseArchive();
             if (!file.isEmpty()) compareWith(file);
         });
         menu->addSeparator();
         for (int i = 0; i < 4; ++i)
-            connect(menu->addAction(m_ws.str(1222).arg(QChar('A' + i))), &QAction::triggered, this,
-                    [this, i] { compareWithSlot(i); });
+            connect(menu->addAction(TextFill::fill(m_ws.str(Txt::WithSlotOfSwitch), QChar('A' + i))),
+                    &QAction::triggered, this, [this, i] { compareWithSlot(i); });
         menu->addSeparator();
-        QAction* preview = menu->addAction(m_ws.str(1223));
+        QAction* preview = menu->addAction(m_ws.str(Txt::PreviewBeforeUpload));
         preview->setCheckable(true);
         preview->setChecked(previewEnabled());
         connect(preview, &QAction::toggled, this, [this](bool on) { setPreviewEnabled(on); });
@@ -74,11 +76,11 @@ QMenu* TCompareCommands::buildMenu(QWidget* parent) {
 }
 
 QString TCompareCommands::chooseFolder() {
-    return QFileDialog::getExistingDirectory(m_window, m_ws.str(1224), m_ws.dataDir());
+    return QFileDialog::getExistingDirectory(m_window, m_ws.str(Txt::LibraryFolder), m_ws.dataDir());
 }
 
 QString TCompareCommands::chooseArchive() {
-    return m_ui.openFileDialog(m_ws.str(1225), QStringLiteral("*.ipzip"), m_ws.dataDir());
+    return m_ui.openFileDialog(m_ws.str(Txt::LibraryArchive), QStringLiteral("*.ipzip"), m_ws.dataDir());
 }
 
 bool TCompareCommands::previewEnabled() const {
@@ -98,7 +100,7 @@ void TCompareCommands::showResult(TWorkspace& other, const QString& otherName, b
     m_form = new TCompare_Form(
         m_ws, preview ? TCompare_Form::Mode::UploadPreview : TCompare_Form::Mode::Compare, m_window);
     m_form->setAttribute(Qt::WA_DeleteOnClose);
-    m_form->setResult(r, otherName, preview ? otherName : m_ws.str(1226));
+    m_form->setResult(r, otherName, preview ? otherName : m_ws.str(Txt::WorkingLibrary));
     if (preview) connect(m_form, &QDialog::accepted, this, [this, slot] { m_pages.uploadCommand(slot); });
     // A changed row or field leads to its cell in the working library (the "after" side).
     connect(m_form, &TCompare_Form::jumpRequested, this, [this](const QString& id, int row, int col) {
@@ -110,7 +112,7 @@ void TCompareCommands::showResult(TWorkspace& other, const QString& otherName, b
 
 bool TCompareCommands::compareWith(const QString& folderOrArchive) {
     if (!m_ws.dataLib().isLibOpen()) {
-        m_ui.info(m_ws.str(1227));
+        m_ui.info(m_ws.str(Txt::OpenLibraryFirst));
         return false;
     }
     auto other = TLibraryLoader::workspaceLike(m_ws, m_ui);
@@ -127,8 +129,9 @@ bool TCompareCommands::compareWith(const QString& folderOrArchive) {
     }
     // A library read only in part is not the one on disk: its missing rows would show as removed.
     if (!report.clean()) {
-        m_ui.error(m_ws.lang()->format(1038, {QDir::toNativeSeparators(folderOrArchive)}) +
-                   QLatin1Char('\n') + report.problems.join(QLatin1Char('\n')));
+        m_ui.error(
+            m_ws.lang()->format(Txt::DidNotLoadCleanlySo, {QDir::toNativeSeparators(folderOrArchive)}) +
+            QLatin1Char('\n') + report.problems.join(QLatin1Char('\n')));
         return false;
     }
     showResult(*other, QDir::toNativeSeparators(folderOrArchive), false, -1);
@@ -138,7 +141,7 @@ bool TCompareCommands::compareWith(const QString& folderOrArchive) {
 void TCompareCommands::fetchSlot(int slot, bool preview) {
     if (m_download && m_download->isRunning()) return;
     m_download = std::make_unique<TSlotDownload>(m_ws, m_ui, m_control);
-    const QString name = m_ws.str(1228).arg(QChar('A' + slot));
+    const QString name = TextFill::fill(m_ws.str(Txt::Slot), QChar('A' + slot));
     connect(m_download.get(), &TSlotDownload::finished, this,
             [this, slot, preview, name](bool ok, const QString& why) {
                 if (ok) {
@@ -148,22 +151,23 @@ void TCompareCommands::fetchSlot(int slot, bool preview) {
                 }
                 m_previewSlot = -1;
                 if (!preview) {
-                    m_ui.error(m_ws.str(1229).arg(name, why));
+                    m_ui.error(TextFill::fill(m_ws.str(Txt::CannotDownload), name, why));
                     return;
                 }
-                if (m_ui.askYesNo(m_ws.str(1230).arg(name, why))) m_pages.uploadCommand(slot);
+                if (m_ui.askYesNo(TextFill::fill(m_ws.str(Txt::NoPreviewOfUpload), name, why)))
+                    m_pages.uploadCommand(slot);
             });
-    m_ui.statusText(m_ws.str(1231).arg(name));
+    m_ui.statusText(TextFill::fill(m_ws.str(Txt::DownloadingToCompare), name));
     m_download->start(slot);
 }
 
 void TCompareCommands::compareWithSlot(int slot) {
     if (!m_ws.dataLib().isLibOpen()) {
-        m_ui.info(m_ws.str(1227));
+        m_ui.info(m_ws.str(Txt::OpenLibraryFirst));
         return;
     }
     if (!m_session.isLoggedIn()) {
-        m_ui.info(m_ws.str(1232));
+        m_ui.info(m_ws.str(Txt::LogInToSwitchFirst));
         return;
     }
     // The download shares the program's connection.
@@ -180,7 +184,7 @@ void TCompareCommands::uploadWithPreview(int slot) {
     }
     if (!m_session.isLoggedIn()) {
         // The upload command tells the user to log in; the preview needs a login too.
-        m_ui.statusText(m_ws.str(1233));
+        m_ui.statusText(m_ws.str(Txt::NotLoggedInNoUploadPreview));
         m_pages.uploadCommand(slot);
         return;
     }
@@ -261,6 +265,6 @@ bool TCompareCommands::showCell(TStringGrid* grid, int row, int col, const QStri
     // let the jump look as if nothing happened.
     const QWidget* hidden = m_window->findChild<QWidget*>(QStringLiteral("HiddenPages"));
     if (hidden && hidden->isAncestorOf(view))
-        m_ui.statusText(m_ws.str(1434).arg(table, QString::number(row)));
+        m_ui.statusText(TextFill::fill(m_ws.str(Txt::HasNoPageIn), table, QString::number(row)));
     return true;
 }

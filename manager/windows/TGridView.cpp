@@ -6,6 +6,8 @@
 #include "TGridPaste.h"
 #include "TLanguage_Pack.h"
 #include "TWindowTexts.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -489,7 +491,7 @@ bool TGridView::clearSelectedCells() {
     const QList<TGridPaste::Refusal> refused = TGridPaste::apply(*g, targets);
     if (refused.isEmpty()) return true;
     const TLanguage_Pack* pack = language ? language() : nullptr;
-    tellRefusals(refused, pack ? pack->str(1613) : TLanguage_Pack::nullStr());
+    tellRefusals(refused, pack ? pack->str(Txt::NothingWasClearedThese) : TLanguage_Pack::nullStr());
     return false;
 }
 
@@ -516,13 +518,13 @@ void TGridView::tellRefusals(const QList<TGridPaste::Refusal>& refused, const QS
             why = word(WindowTexts::PasteNotEditable);
             break;
         case TGridPaste::Refusal::NotInList:
-            why = word(WindowTexts::PasteNotInList).arg(r.message);
+            why = TextFill::fill(word(WindowTexts::PasteNotInList), r.message);
             break;
         case TGridPaste::Refusal::NotNumber:
-            why = word(WindowTexts::PasteNotNumber).arg(r.message);
+            why = TextFill::fill(word(WindowTexts::PasteNotNumber), r.message);
             break;
         case TGridPaste::Refusal::TooLong:
-            why = word(WindowTexts::PasteTooLong).arg(r.message);
+            why = TextFill::fill(word(WindowTexts::PasteTooLong), r.message);
             break;
         default:
             why = r.message;

@@ -17,6 +17,7 @@
 #include "TWidgetUi.h"
 #include "TWindowTexts.h"
 #include "TWorkspace.h"
+#include "TextKeys.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -43,11 +44,21 @@ struct PageDef {
     int key;
 };
 const PageDef kPages[TMainPages::PageCount] = {
-    {"TabSheet_Port", 2},      {"TabSheet_Fun", 7},       {"TabSheet_Rtn", 10},
-    {"TabSheet_Srv", 15},      {"TabSheet_Skip", 838},    {"TabSheet_OFC", 21},
-    {"TabSheet_SIPType", 961}, {"TabSheet_CentCfg", 962}, {"TabSheet_TrustList", 983},
-    {"TabSheet_HIVR", 75},     {"TabSheet_SysCfg", 1330}, {"TabSheet_ABD", 901},
-    {"TabSheet_AuthPwd", 805}, {"TabSheet_Safety", 874},  {"TabSheet_RadioRoute", 855},
+    {"TabSheet_Port", Txt::Ports},
+    {"TabSheet_Fun", Txt::FeatureCodes},
+    {"TabSheet_Rtn", Txt::Routes},
+    {"TabSheet_Srv", Txt::ServiceClasses},
+    {"TabSheet_Skip", Txt::ServiceClassSkipTable},
+    {"TabSheet_OFC", Txt::PrefixCodes},
+    {"TabSheet_SIPType", Txt::SIPUserTypes},
+    {"TabSheet_CentCfg", Txt::SIPParameters},
+    {"TabSheet_TrustList", Txt::IPTrustList},
+    {"TabSheet_HIVR", Txt::VoiceNavigation},
+    {"TabSheet_SysCfg", Txt::HostSettings},
+    {"TabSheet_ABD", Txt::AbbreviatedDialling},
+    {"TabSheet_AuthPwd", Txt::PortablePasswords},
+    {"TabSheet_Safety", Txt::Security},
+    {"TabSheet_RadioRoute", Txt::RadioRoutes},
     {"TabSheet_VPN", 0},
 };
 } // namespace
@@ -276,46 +287,50 @@ void TMainPages::refresh() {
 void TMainPages::applyLanguage() {
     for (int p = 0; p < PageCount; ++p)
         if (kPages[p].key) setPageCaption(Page(p), str(kPages[p].key));
-    m_portFilterLabel->setText(str(3));
-    m_portGroup->setTitle(str(4));
-    m_portOpen->setText(str(5));
-    m_portSaveAs->setText(str(6));
-    m_funSaveAs->setText(str(8));
-    m_funOpen->setText(str(9));
-    m_routeButtons[0]->setToolTip(str(11));
-    m_routeButtons[1]->setToolTip(str(12));
-    m_routeButtons[2]->setToolTip(str(13));
-    m_routeButtons[3]->setText(str(14));
-    m_serviceRestore->setText(str(16));
+    m_portFilterLabel->setText(str(Txt::PortType));
+    m_portGroup->setTitle(str(Txt::CurrentPort));
+    m_portOpen->setText(str(Txt::OpenPortFile));
+    m_portSaveAs->setText(str(Txt::SaveAs));
+    m_funSaveAs->setText(str(Txt::SaveAs8));
+    m_funOpen->setText(str(Txt::OpenFeatureFile));
+    m_routeButtons[0]->setToolTip(str(Txt::AddRoute));
+    m_routeButtons[1]->setToolTip(str(Txt::DeleteRoute));
+    m_routeButtons[2]->setToolTip(str(Txt::ShowAllRoutes));
+    m_routeButtons[3]->setText(str(Txt::RestoreDefaultRoutes));
+    m_serviceRestore->setText(str(Txt::RestoreDefaultServiceClasses));
+    const Txt::Key skipHints[] = {Txt::Row1TimeWindow, Txt::Row2WeekdaysOf, Txt::FromRow3Service,
+                                  Txt::ReplacementClassesAre1, Txt::UpTo6TimeSlots};
     for (int i = 0; i < 5; ++i)
-        m_skipHints[i]->setText(str(850 + i));
-    m_pwdWarning->setText(str(806));
-    m_showPasswords->setText(str(1037));
-    m_radioLabels[0]->setText(str(856));
-    m_radioLabels[1]->setText(str(860));
-    m_radioLabels[2]->setText(str(861));
-    m_radioButtons[0]->setText(str(862));
-    m_radioButtons[1]->setText(str(863));
+        m_skipHints[i]->setText(str(skipHints[i]));
+    m_pwdWarning->setText(str(Txt::NoteChangedPortablePasswords));
+    m_showPasswords->setText(str(Txt::ShowPasswords));
+    m_radioLabels[0]->setText(str(Txt::LocalNumber));
+    m_radioLabels[1]->setText(str(Txt::DirectRouteClasses));
+    m_radioLabels[2]->setText(str(Txt::NoteDirectRouteClasses));
+    m_radioButtons[0]->setText(str(Txt::Add));
+    m_radioButtons[1]->setText(str(Txt::Delete863));
     // Safety page: super user (str_27, str_28, str_29), then administrator, maintenance and
     // ordinary (str_869 .. str_871) with the shared "user name" / "password" labels.
-    m_safetyGroups[0]->setTitle(str(27));
-    m_safetyNameLabels[0]->setText(str(28));
-    m_safetyPwdLabels[0]->setText(str(29));
+    m_safetyGroups[0]->setTitle(str(Txt::SuperUser));
+    m_safetyNameLabels[0]->setText(str(Txt::UserName));
+    m_safetyPwdLabels[0]->setText(str(Txt::Password));
+    const Txt::Key safetyGroups[] = {Txt::SuperUser, Txt::Administrator, Txt::Maintenance, Txt::OrdinaryUser};
     for (int i = 1; i < 4; ++i) {
-        m_safetyGroups[i]->setTitle(str(868 + i));
-        m_safetyNameLabels[i]->setText(str(872));
-        m_safetyPwdLabels[i]->setText(str(873));
+        m_safetyGroups[i]->setTitle(str(safetyGroups[i]));
+        m_safetyNameLabels[i]->setText(str(Txt::UserName872));
+        m_safetyPwdLabels[i]->setText(str(Txt::Password873));
     }
-    m_actCopy->setText(str(89));
-    m_actPaste->setText(str(90));
-    m_actPasteNum->setText(str(868));
-    m_actDelete->setText(str(91));
+    m_actCopy->setText(str(Txt::CopyRecord));
+    m_actPaste->setText(str(Txt::PasteRecord));
+    m_actPasteNum->setText(str(Txt::PasteRecordsWithNumbering));
+    m_actDelete->setText(str(Txt::DeleteRecords));
     for (const char* name : {"N5", "N_SrvClass_Delete"})
-        if (auto* del = m_tabs->findChild<QAction*>(QString::fromLatin1(name))) del->setText(str(111));
-    if (auto* del = m_tabs->findChild<QAction*>(QStringLiteral("N6"))) del->setText(str(115));
+        if (auto* del = m_tabs->findChild<QAction*>(QString::fromLatin1(name)))
+            del->setText(str(Txt::Delete));
+    if (auto* del = m_tabs->findChild<QAction*>(QStringLiteral("N6"))) del->setText(str(Txt::Delete115));
     m_funRestore->setText(WindowTexts::text(WindowTexts::RestoreFunctions, m_ws.lang()));
-    m_vpnButtons[0]->setText(str(1432));
-    m_vpnButtons[1]->setText(str(1433));
+    m_vpnButtons[0]->setText(str(Txt::TextGrid));
+    m_vpnButtons[1]->setText(str(Txt::GridText));
     m_numbering->applyLanguage();
     refresh();
 }

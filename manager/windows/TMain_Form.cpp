@@ -18,6 +18,8 @@
 #include "TWidgetUi.h"
 #include "TWindowTexts.h"
 #include "TWorkspace.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 #include "dudor.h"
 
 #include <QApplication>
@@ -40,11 +42,13 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace {
 // Toolbar buttons, left to right, with the language string of each caption.
 struct ToolDef {
     const char* name;
-    int key;
+    Txt::Key key;
 };
 } // namespace
 
@@ -136,8 +140,9 @@ TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
         refreshPages();
         if (ok && task >= TDeviceSession::DownloadA && task < TDeviceSession::DownloadA + 4) {
             const TManage_DataLib& lib = m_ws.dataLib();
-            const QString text = str(1604).arg(QChar('A' + task - TDeviceSession::DownloadA),
-                                               QDir::toNativeSeparators(lib.slotDir(lib.LibName)));
+            const QString text =
+                TextFill::fill(str(Txt::LibraryDownloadedTo), QChar('A' + task - TDeviceSession::DownloadA),
+                               QDir::toNativeSeparators(lib.slotDir(lib.LibName)));
             m_ui.statusText(text);
             m_ui.info(text);
         }
@@ -147,7 +152,7 @@ TMain_Form::TMain_Form(TWorkspace& ws, TWidgetUi& ui, QWidget* parent)
     // A running transfer can be stopped from its progress box.
     TMessage_Form* box = m_ui.progressBox();
     connect(m_session, &TDeviceSession::transferStarted, box, [this, box] {
-        box->setCancelText(m_ws.str(1026));
+        box->setCancelText(m_ws.str(Txt::Cancel1026));
         box->setCancelVisible(true);
     });
     connect(m_session, &TDeviceSession::sequenceEnded, box, [box] { box->setCancelVisible(false); });
@@ -392,7 +397,8 @@ void TMain_Form::openLink(const QString& link) {
     QString path = link.trimmed();
     if (path.isEmpty()) return;
     if (!QDir(path).exists()) {
-        m_ui.messageBox(IUserInterface::MsgKind::Error, str(781) + QLatin1Char(':') + path, QString(),
+        m_ui.messageBox(IUserInterface::MsgKind::Error,
+                        str(Txt::LibraryFolderNotFound) + QLatin1Char(':') + path, QString(),
                         IUserInterface::Yes);
         return;
     }
@@ -447,8 +453,9 @@ void TMain_Form::rememberLibrary() {
 }
 
 void TMain_Form::openLibraryFolder() {
-    const QString dir = m_chooseFolder ? m_chooseFolder()
-                                       : QFileDialog::getExistingDirectory(this, str(1611), m_ws.dataDir());
+    const QString dir =
+        m_chooseFolder ? m_chooseFolder()
+                       : QFileDialog::getExistingDirectory(this, str(Txt::OpenLibraryFolder), m_ws.dataDir());
     if (!dir.isEmpty()) openLink(dir);
 }
 
@@ -484,39 +491,46 @@ void TMain_Form::applyQtTranslation() {
 
 void TMain_Form::applyLanguage() {
     applyQtTranslation();
-    if (m_greeting) m_statusLine->setText(str(1603));
+    if (m_greeting) m_statusLine->setText(str(Txt::Welcome));
     // Toolbar: str_77 .. str_87 are exit, login, download, upload, open, save, reboot, export,
     // import, music, language.
-    static const ToolDef tools[] = {{"Exit", 77},    {"Login", 78},   {"Download", 79}, {"Upload", 80},
-                                    {"OpenLib", 81}, {"SaveLib", 82}, {"Reboot", 83},   {"Export", 84},
-                                    {"Import", 85},  {"Music", 86},   {"Language", 87}};
+    static const ToolDef tools[] = {
+        {"Exit", Txt::Exit},         {"Login", Txt::Login},          {"Download", Txt::Download},
+        {"Upload", Txt::Upload},     {"OpenLib", Txt::OpenLibrary},  {"SaveLib", Txt::SaveLibrary},
+        {"Reboot", Txt::Reboot},     {"Export", Txt::ExportLibrary}, {"Import", Txt::ImportLibrary},
+        {"Music", Txt::UploadMusic}, {"Language", Txt::Language}};
     for (const ToolDef& t : tools)
         if (QToolButton* b = toolButton(QString::fromLatin1(t.name))) b->setText(str(t.key));
     // The compare and check commands, added after the first wave of the packs.
-    if (QToolButton* b = toolButton(QStringLiteral("Compare"))) b->setText(m_ws.str(1218));
-    if (QToolButton* b = toolButton(QStringLiteral("Check"))) b->setText(m_ws.str(1219));
+    if (QToolButton* b = toolButton(QStringLiteral("Compare"))) b->setText(m_ws.str(Txt::Compare1218));
+    if (QToolButton* b = toolButton(QStringLiteral("Check"))) b->setText(m_ws.str(Txt::Check));
     if (QToolButton* b = toolButton(QStringLiteral("Edit")))
         b->setText(WindowTexts::text(WindowTexts::EditMenu, m_ws.lang()));
     for (const auto& [name, id] :
          {std::pair{"Undo", WindowTexts::Undo}, std::pair{"Redo", WindowTexts::Redo}})
         if (auto* a = findChild<QAction*>(QString::fromLatin1(name)))
             a->setText(WindowTexts::text(id, m_ws.lang()));
-    auto relabel = [this](const QString& menu, int first) {
+    using SlotKeys = std::array<Txt::Key, 4>; // the slots A to D
+    auto relabel = [this](const QString& menu, const SlotKeys& keys) {
         if (auto* m = findChild<QMenu*>(menu)) {
             const QList<QAction*> acts = m->actions();
-            for (int i = 0; i < acts.size() && i < 4; ++i) // the slots A to D
-                acts[i]->setText(str(first + i));
+            for (int i = 0; i < acts.size() && i < 4; ++i)
+                acts[i]->setText(str(keys[i]));
         }
     };
-    relabel(QStringLiteral("DownloadMenu"), 95);
-    relabel(QStringLiteral("UploadMenu"), 99);
-    relabel(QStringLiteral("OpenMenu"), 103);
-    relabel(QStringLiteral("SaveMenu"), 107);
-    if (auto* a = findChild<QAction*>(QStringLiteral("SaveAs"))) a->setText(str(1030));
-    if (auto* a = findChild<QAction*>(QStringLiteral("OpenFolder"))) a->setText(str(1609));
-    if (auto* m = findChild<QMenu*>(QStringLiteral("RecentMenu"))) m->setTitle(str(1610));
+    relabel(QStringLiteral("DownloadMenu"),
+            {Txt::DownloadLibraryA, Txt::DownloadLibraryB, Txt::DownloadLibraryC, Txt::DownloadLibraryD});
+    relabel(QStringLiteral("UploadMenu"),
+            {Txt::UploadToLibraryA, Txt::UploadToLibraryB, Txt::UploadToLibraryC, Txt::UploadToLibraryD});
+    relabel(QStringLiteral("OpenMenu"),
+            {Txt::OpenLocalLibraryA, Txt::OpenLocalLibraryB, Txt::OpenLocalLibraryC, Txt::OpenLocalLibraryD});
+    relabel(QStringLiteral("SaveMenu"), {Txt::SaveToLocalLibraryA, Txt::SaveToLocalLibraryB,
+                                         Txt::SaveToLocalLibraryC, Txt::SaveToLocalLibraryD});
+    if (auto* a = findChild<QAction*>(QStringLiteral("SaveAs"))) a->setText(str(Txt::SaveAs1030));
+    if (auto* a = findChild<QAction*>(QStringLiteral("OpenFolder"))) a->setText(str(Txt::OpenFolder));
+    if (auto* m = findChild<QMenu*>(QStringLiteral("RecentMenu"))) m->setTitle(str(Txt::RecentLibraries));
     if (auto* m = findChild<QMenu*>(QStringLiteral("LangMenu"))) {
-        const int keys[] = {116, 117, 807};
+        const int keys[] = {Txt::SimplifiedChinese, Txt::English117, Txt::TraditionalChinese};
         const QList<QAction*> acts = m->actions();
         for (int i = 0; i < acts.size() && i < 3; ++i)
             acts[i]->setText(str(keys[i]));
@@ -533,27 +547,28 @@ bool TMain_Form::saveLibrary() {
     if (opened.source == TOpenedLibrary::Source::Slot) {
         // The slot folder mirrors the switch: a save goes where the user says, never into it.
         const int slot = QStringLiteral("abcd").indexOf(opened.name.right(1));
-        return saveLibraryAs(str(1612).arg(QChar('A' + qMax(0, slot))));
+        return saveLibraryAs(TextFill::fill(str(Txt::SaveLibraryDownloadedFrom), QChar('A' + qMax(0, slot))));
     }
     m_pages->showAllServiceEntries();
     const bool ok = m_ws.dataLib().saveOpenLibrary();
-    if (ok) m_ui.statusText(str(584));
+    if (ok) m_ui.statusText(str(Txt::LibraryHasBeenSaved));
     refreshPages();
     return ok;
 }
 
 bool TMain_Form::saveLibraryAs(const QString& title) {
     if (!m_ws.dataLib().isLibOpen()) {
-        m_ui.warning(str(583));
+        m_ui.warning(str(Txt::NoLibraryIsOpen));
         return false;
     }
-    const QString dir = m_chooseFolder ? m_chooseFolder()
-                                       : QFileDialog::getExistingDirectory(
-                                             this, title.isEmpty() ? str(1033) : title, m_ws.dataDir());
+    const QString dir =
+        m_chooseFolder ? m_chooseFolder()
+                       : QFileDialog::getExistingDirectory(
+                             this, title.isEmpty() ? str(Txt::FolderToSaveLibraryIn) : title, m_ws.dataDir());
     if (dir.isEmpty()) return false;
     m_pages->showAllServiceEntries();
     const bool ok = m_ws.dataLib().saveLibtoDir(FileNames::withSlash(dir));
-    if (ok) m_ui.statusText(str(584));
+    if (ok) m_ui.statusText(str(Txt::LibraryHasBeenSaved));
     refreshPages();
     return ok;
 }
@@ -561,7 +576,7 @@ bool TMain_Form::saveLibraryAs(const QString& title) {
 bool TMain_Form::confirmClose() {
     if (m_ws.changes().isModified()) {
         // Unsaved edits: save them, leave them, or stay (the default).
-        switch (m_ui.messageBox(IUserInterface::MsgKind::Question, str(1032), QString(),
+        switch (m_ui.messageBox(IUserInterface::MsgKind::Question, str(Txt::LibraryHasEditsThat), QString(),
                                 IUserInterface::Save | IUserInterface::Discard | IUserInterface::Cancel)) {
         case IUserInterface::Save:
             return saveLibrary();
@@ -572,7 +587,7 @@ bool TMain_Form::confirmClose() {
         }
     }
     // Nothing unsaved: the question warns of no loss.
-    return m_ui.messageBox(IUserInterface::MsgKind::Question, str(1600), QString(),
+    return m_ui.messageBox(IUserInterface::MsgKind::Question, str(Txt::ExitNow), QString(),
                            IUserInterface::Yes | IUserInterface::No) == IUserInterface::Yes;
 }
 

@@ -7,7 +7,10 @@
 #include "FileNames.h"
 #include "IUserInterface.h"
 #include "ParamText.h"
+#include "TFixedTexts.h"
 #include "TextFile.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 using namespace DictValueCheck;
 
@@ -64,7 +67,7 @@ bool TCentCFG_Manage::LoadFromCsv(const QString& vFilename, const QString& codeP
     CsvFile file;
     if (!file.read(ParamText::readPath(vFilename),
                    codePage.isEmpty() ? TextFile::libraryCodePage() : codePage))
-        return ParamText::fail(m_ctx, ParamText::format(m_ctx, 436, {vFilename}));
+        return ParamText::fail(m_ctx, ParamText::format(m_ctx, Txt::CannotReadFile, {vFilename}));
     // A line whose quote never closes is read as written, and said so; the lines after it stay.
     if (!file.unclosedQuoteLines().isEmpty() && m_ctx.ui) m_ctx.ui->warning(file.unclosedQuoteMessage());
     const QList<QStringList>& rows = file.rows();
@@ -78,8 +81,7 @@ bool TCentCFG_Manage::LoadFromCsv(const QString& vFilename, const QString& codeP
 }
 
 QString TCentCFG_Manage::getDefaultRowHead() {
-    return QStringLiteral("命令码_001,模式_002,模式名称_003,命令_004,命令名称_005,显示类型_006,默认值_007,"
-                          "命令值_008,数据类型_009,范围限制_010");
+    return TFixedTexts::kCentCfgHeader.str();
 }
 
 bool TCentCFG_Manage::save2Csv(const QString& vFilename) {
@@ -137,8 +139,8 @@ ValidateResult TCentCFG_Manage::AdvStringGrid_centCfg_ListCellValidate(int col, 
 }
 
 void TCentCFG_Manage::AdvStringGrid_centCfg_ListRowChanging(int toRow) {
-    m_dataTypeLabel = QStringLiteral("数据类型:%1").arg(m_list.cell(ColDataType, toRow));
-    m_rangeLabel = QStringLiteral("合法范围:%1").arg(m_list.cell(ColRange, toRow));
+    m_dataTypeLabel = TextFill::fill(TFixedTexts::kDataType.str(), m_list.cell(ColDataType, toRow));
+    m_rangeLabel = TextFill::fill(TFixedTexts::kLegalRange.str(), m_list.cell(ColRange, toRow));
     notifyLabels();
 }
 
@@ -161,11 +163,11 @@ TGridProblems TCentCFG_Manage::validateAll() const {
 void TCentCFG_Manage::CentCfg1convertFail(const QString& strSrcFile, const QString& strDstFile) {
     if (m_ctx.ui)
         m_ctx.ui->error(
-            QStringLiteral("CentCfg1convertFail! strSrcFile:%1, strDstFile:%2").arg(strSrcFile, strDstFile));
+            TextFill::fill(TFixedTexts::kCentCfgConvertFail.str(), strSrcFile, strDstFile));
 }
 
 void TCentCFG_Manage::CentCfg1errorOccur(const QString& errNo, const QString& errDesc) {
-    if (m_ctx.ui) m_ctx.ui->error(QStringLiteral("errno:%1 errDesc:%2").arg(errNo, errDesc));
+    if (m_ctx.ui) m_ctx.ui->error(TextFill::fill(TFixedTexts::kCentCfgError.str(), errNo, errDesc));
 }
 
 void TCentCFG_Manage::loadLangStrs() {
@@ -179,5 +181,5 @@ TTableDescriptor TCentCFG_Manage::describe() {
     g.presence = {ColCommand};
     g.fields = {ColValue};
     g.label = {ColCommandName};
-    return {QStringLiteral("centcfg.csv"), 962, {g}};
+    return {QStringLiteral("centcfg.csv"), Txt::SIPParameters, {g}};
 }

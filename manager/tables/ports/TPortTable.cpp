@@ -9,6 +9,8 @@
 #include "TGridRules.h"
 #include "TLanguage_Pack.h"
 #include "TextFile.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -43,20 +45,24 @@ struct PortLoadReport {
         QStringList names;
         for (int id : bad)
             names << vocab.TPFieldNames.value(id);
-        badCodes
-            << QStringLiteral("%1 %2: %3").arg(vocab.s(139)).arg(port).arg(names.join(QLatin1String(", ")));
+        badCodes << QStringLiteral("%1 %2: %3")
+                        .arg(vocab.s(Txt::Port))
+                        .arg(port)
+                        .arg(names.join(QLatin1String(", ")));
     }
 
     void warn(IUserInterface& ui, const TPortVocabulary& vocab, const CsvFile& file, int portCount) const {
         if (badPorts > 0) {
-            QString msg = vocab.s(1124) + QLatin1Char('\n') + badCodes.join(QLatin1Char('\n'));
+            QString msg =
+                vocab.s(Txt::CodesOfTheseFields) + QLatin1Char('\n') + badCodes.join(QLatin1Char('\n'));
             if (badPorts > badCodes.size()) msg += QStringLiteral("\n... (%1)").arg(badPorts);
             ui.warning(msg);
         }
         if (!file.unclosedQuoteLines().isEmpty()) ui.warning(file.unclosedQuoteMessage());
         if (!outOfTable.isEmpty()) {
             QStringList listed = outOfTable.mid(0, kMaxListedPorts);
-            QString msg = vocab.s(1125).arg(portCount) + QLatin1Char('\n') + listed.join(QLatin1Char('\n'));
+            QString msg = TextFill::fill(vocab.s(Txt::DataLinesWithPort), portCount) + QLatin1Char('\n') +
+                          listed.join(QLatin1Char('\n'));
             if (outOfTable.size() > listed.size()) msg += QStringLiteral("\n... (%1)").arg(outOfTable.size());
             ui.warning(msg);
         }
@@ -209,10 +215,10 @@ void TPortTable::TP_varRecord2Grid(const TTP_Port_Type& r, int vRow) {
         if (unlessReadOnly && m_grid.isReadOnly(c, vRow)) return;
         m_grid.setCell(c, vRow, m_vocab.s(key));
     };
-    blankShown(TPField::RecordFlag, 467, false);
-    blankShown(TPField::SMSNotice_Flag, 448, false);
-    blankShown(TPField::PINCode_Flag, 448, true);
-    blankShown(TPField::DirectOutTrunk, 445, true);
+    blankShown(TPField::RecordFlag, Txt::Off467, false);
+    blankShown(TPField::SMSNotice_Flag, Txt::Off448, false);
+    blankShown(TPField::PINCode_Flag, Txt::Off448, true);
+    blankShown(TPField::DirectOutTrunk, Txt::TextNo445, true);
     // The version the row was last changed in, as its record has it (a file's line; none for a
     // default or copied record, which the edit then stamps).
     m_grid.setCell(sysCol(TPField::VersionID), vRow, r.VersionID);
@@ -236,11 +242,11 @@ void TPortTable::TP_GridRow2vRecord_ForCopy(int vRow, TTP_Port_Type& r) const {
     };
     blank(r.inGain, QStringLiteral("0"));
     blank(r.outGain, QStringLiteral("0"));
-    blank(r.TerminalFlag, m_vocab.s(480));
-    blank(r.RecordFlag, m_vocab.s(481));
-    blank(r.SMSNotice_Flag, m_vocab.s(526));
-    blank(r.PINCode_Flag, m_vocab.s(526));
-    blank(r.DirectOutTrunk, m_vocab.s(445));
+    blank(r.TerminalFlag, m_vocab.s(Txt::AnalogPhone480));
+    blank(r.RecordFlag, m_vocab.s(Txt::Off481));
+    blank(r.SMSNotice_Flag, m_vocab.s(Txt::Off526));
+    blank(r.PINCode_Flag, m_vocab.s(Txt::Off526));
+    blank(r.DirectOutTrunk, m_vocab.s(Txt::TextNo445));
 }
 
 void TPortTable::TP_GridRow2vRecord(int vRow, TTP_Port_Type& r) const {
@@ -279,7 +285,7 @@ bool TPortTable::TP_LoadCsv(const QString& vFilename) {
     const QString found = FileNames::findNoCase(fi.path(), fi.fileName());
     CsvFile file;
     if (found.isEmpty() || !file.read(found, TextFile::libraryCodePage())) {
-        if (m_ctx.ui) m_ctx.ui->error(m_vocab.fmt(436, {vFilename}));
+        if (m_ctx.ui) m_ctx.ui->error(m_vocab.fmt(Txt::CannotReadFile, {vFilename}));
         return false;
     }
     const QList<QStringList>& rows = file.rows();
@@ -292,7 +298,7 @@ bool TPortTable::TP_LoadCsv(const QString& vFilename) {
     if (!initSourceTPFieldTbl(header, nullptr, &badCol)) {
         // Messages name the place in the file and show the text found there (in hex when it is
         // not text in the library's code page).
-        showConversionError(file.fieldMessage(1, badCol, m_vocab.s(1110)));
+        showConversionError(file.fieldMessage(1, badCol, m_vocab.s(Txt::ColumnTitleDoesNot)));
         return false;
     }
 
@@ -308,14 +314,14 @@ bool TPortTable::TP_LoadCsv(const QString& vFilename) {
         TTP_Port_Type rec;
         const QVector<int> bad = TP_CSV2VarRecord(rec, rows[line]);
         if (rec.portID.isEmpty()) {
-            if (m_ctx.ui) m_ctx.ui->warning(m_vocab.s(437));
+            if (m_ctx.ui) m_ctx.ui->warning(m_vocab.s(Txt::LineWithoutPortNumberWasSkipped));
             continue;
         }
         bool isInt = false;
         const int port = rec.portID.trimmed().toInt(&isInt);
         if (!isInt) {
             const int col = SourceTPFieldTbl.value(TPField::portID, -1);
-            showConversionError(file.fieldMessage(line + 1, col, m_vocab.s(1111)));
+            showConversionError(file.fieldMessage(line + 1, col, m_vocab.s(Txt::PortNumberIsNotWholeNumber)));
             ok = false;
             break;
         }
@@ -417,7 +423,7 @@ bool TPortTable::AdvStringGrid1CanEditCell(int vCol, int vRow) {
     if (m_grid.isReadOnly(vCol, vRow)) return false;
     if ((vCol == sysCol(TPField::inGain) || vCol == sysCol(TPField::outGain)) && promptFlag_PortGainModify) {
         promptFlag_PortGainModify = false;
-        if (m_ctx.ui) m_ctx.ui->warning(m_vocab.s(410));
+        if (m_ctx.ui) m_ctx.ui->warning(m_vocab.s(Txt::CautionChangingPortGains));
     }
     if (rowType(vRow) == TPType::BRIL && vCol == sysCol(TPField::SIPType)) return false;
     return true;
@@ -457,7 +463,7 @@ TPortTypeRules::Check TPortTable::checkCell(int vCol, int vRow, const QString& t
         const int other = m_numbers.firstClash(text, vRow);
         if (other > 0) {
             if (clashRow) *clashRow = other;
-            return {false, m_vocab.fmt(473, {m_grid.cell(0, other)})};
+            return {false, m_vocab.fmt(Txt::NumberClashesWithNumberOfPort, {m_grid.cell(0, other)})};
         }
     }
     return c;
@@ -470,7 +476,7 @@ ValidateResult TPortTable::AdvStringGrid1CellValidate(int vCol, int vRow, QStrin
     if (!c.accept) return ValidateResult{false, c.message, QString()};
     if (id == TPField::telNos && vValue.isEmpty())
         return {}; // clearing a number is not a change of the port's settings
-    if (id == TPField::portType && vValue == m_vocab.s(474)) vValue.clear();
+    if (id == TPField::portType && vValue == m_vocab.s(Txt::Undefined474)) vValue.clear();
     stampVersion(vRow);
     return {};
 }
@@ -594,7 +600,8 @@ TGridProblems TPortTable::unsavedRows() const {
         if (m_grid.cell(1, row).isEmpty()) continue;
         if (!rowIsWritten(row)) {
             out.append({QStringLiteral("AdvStringGrid1"), row, col,
-                        m_ctx.lang ? m_ctx.lang->format(1001, {m_grid.cell(0, row), m_grid.cell(1, row)})
+                        m_ctx.lang ? m_ctx.lang->format(Txt::PortHasNoNumber,
+                                                        {m_grid.cell(0, row), m_grid.cell(1, row)})
                                    : QString()});
             continue;
         }
@@ -613,7 +620,8 @@ TGridProblems TPortTable::unsavedRows() const {
             const QString* kept = back.byID(id);
             if (!kept || *kept == shown) continue;
             out.append({QStringLiteral("AdvStringGrid1"), row, c,
-                        m_ctx.lang ? m_ctx.lang->format(1017, {m_grid.cell(0, row), m_grid.cell(c, 0), shown})
+                        m_ctx.lang ? m_ctx.lang->format(Txt::PortFileCannotHold,
+                                                        {m_grid.cell(0, row), m_grid.cell(c, 0), shown})
                                    : QString()});
         }
     }
@@ -633,10 +641,11 @@ QList<TPortProblem> TPortTable::sharedHardwarePorts() const {
             first.insert(hw, row);
             continue;
         }
-        out << TPortProblem{
-            row, col,
-            m_ctx.lang ? m_ctx.lang->format(1009, {m_grid.cell(0, row), hw, m_grid.cell(0, it.value())})
-                       : QString()};
+        out << TPortProblem{row, col,
+                            m_ctx.lang
+                                ? m_ctx.lang->format(Txt::PortHardwarePortIs,
+                                                     {m_grid.cell(0, row), hw, m_grid.cell(0, it.value())})
+                                : QString()};
     }
     return out;
 }
@@ -681,5 +690,5 @@ TTableDescriptor TPortTable::describe() {
         return PasswordCodec::DecryptStr(stored).value_or(stored);
     };
     g.fieldName = [this](int col) { return fieldIdNameOfCol(SysTPFieldTbl, col); };
-    return {QStringLiteral("TP.csv"), 2, {g}};
+    return {QStringLiteral("TP.csv"), Txt::Ports, {g}};
 }

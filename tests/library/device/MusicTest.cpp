@@ -4,6 +4,7 @@
 #include "TManage_DataLib.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 using LibTest::readFile;
 using LibTest::writeFile;
@@ -82,6 +83,23 @@ TEST_F(MusicTest, UploadButtonChecksLoginNamesAndChoice) {
     EXPECT_EQ(ui.messageTexts().last(), english(754));
     DeviceTest::waitFor([] { return false; }, 200);
     EXPECT_TRUE(switchLines(QStringLiteral("put ")).isEmpty());
+}
+
+// An answer the packs have no words for is worded from the pack with its code, not shown in the
+// control's own Chinese ("4100:主机写数据出现未知错误").
+TEST_F(MusicTest, UnwordedAnswerShowsItsCodeInTheUsersLanguage) {
+    startSwitch({QStringLiteral("4119@4100")});
+    startSession();
+    loginOK();
+    TMusicList list;
+    list.setFiles({pcm("music.pcm", 1000), pcm("talk1.pcm", 10)});
+    ASSERT_TRUE(session->uploadMusic(list, TMusicList::English));
+    EXPECT_FALSE(waitForEnd());
+    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    const QString status = ui.statusTexts.last();
+    EXPECT_TRUE(status.startsWith(QLatin1String("Upload failed: Transfer error, code 4100")))
+        << status.toStdString();
+    EXPECT_FALSE(status.contains(han)) << status.toStdString();
 }
 
 // A refused music file ends the upload with the failure in the log.
