@@ -107,8 +107,7 @@ QString CsvFile::shown(int line, int col) const {
 }
 
 QString CsvFile::fieldMessage(int line, int col, const QString& what) const {
-    return where(line, col) + QStringLiteral(": ") +
-           QString(what).replace(QLatin1String("%1"), shown(line, col));
+    return where(line, col) + QStringLiteral(": ") + TextFill::fill(what, shown(line, col));
 }
 
 QString CsvFile::unclosedQuoteMessage() const {

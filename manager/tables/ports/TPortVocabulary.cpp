@@ -2,6 +2,7 @@
 
 #include "TFixedTexts.h"
 #include "TLanguage_Pack.h"
+#include "TextFill.h"
 #include "TextKeys.h"
 
 namespace {
@@ -121,19 +122,8 @@ QString TPortVocabulary::s(int n) const {
     return n >= 0 && n < m_str.size() ? m_str[n] : kNull;
 }
 
-QString TPortVocabulary::format(QString pattern, const QStringList& args) {
-    for (const QString& a : args) {
-        const int ps = pattern.indexOf(QLatin1String("%s"));
-        const int pd = pattern.indexOf(QLatin1String("%d"));
-        int at = ps < 0 ? pd : (pd < 0 ? ps : qMin(ps, pd));
-        if (at < 0) break;
-        pattern.replace(at, 2, a);
-    }
-    return pattern;
-}
-
 QString TPortVocabulary::fmt(int n, const QStringList& args) const {
-    return format(s(n), args);
+    return TextFill::fill(s(n), args);
 }
 
 int TPortVocabulary::indexOf(const QStringList& list, const QString& text) {
