@@ -2,6 +2,7 @@
 
 #include "CoreTexts.h"
 #include "TextFile.h"
+#include "TextFill.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -85,19 +86,21 @@ bool inCodePage(const QString& text, const QString& codePage, char32_t* bad) {
 QString refusal(const QString& value, Format format, const QString& codePage) {
     for (QChar ch : value) {
         const char32_t c = ch.unicode();
-        if (c == '\r' || c == '\n') return CoreTexts::text(CoreTexts::LineBreak).arg(describe(c));
+        if (c == '\r' || c == '\n') return TextFill::fill(CoreTexts::text(Txt::LineBreak), describe(c));
         if (format == Format::Plain && c == ',')
-            return CoreTexts::text(CoreTexts::Separator).arg(describe(c));
-        if (format == Format::Plain && c == '"') return CoreTexts::text(CoreTexts::Quote).arg(describe(c));
+            return TextFill::fill(CoreTexts::text(Txt::Separator), describe(c));
+        if (format == Format::Plain && c == '"')
+            return TextFill::fill(CoreTexts::text(Txt::Quote), describe(c));
     }
     // A "key=value" reader trims the value, so blanks at either end would not come back.
     if (format == Format::Line && !value.isEmpty()) {
         for (QChar end : {value.front(), value.back()})
-            if (end.isSpace()) return CoreTexts::text(CoreTexts::TrimmedEnd).arg(describe(end.unicode()));
+            if (end.isSpace())
+                return TextFill::fill(CoreTexts::text(Txt::TrimmedEnd), describe(end.unicode()));
     }
     char32_t bad = 0;
     if (!inCodePage(value, codePage, &bad))
-        return CoreTexts::text(CoreTexts::NotInCodePage).arg(describe(bad), codePage);
+        return TextFill::fill(CoreTexts::text(Txt::NotInCodePage), describe(bad), codePage);
     return QString();
 }
 
@@ -121,7 +124,8 @@ QString shown(const QByteArray& raw, const QString& codePage) {
             if (isControl(c.unicode()) && c != QLatin1Char('\t')) readable = false;
         if (readable) return QLatin1Char('\'') + text + QLatin1Char('\'');
     }
-    return CoreTexts::text(CoreTexts::NotText).arg(codePage, QString::fromLatin1(raw.toHex(' ').toUpper()));
+    return TextFill::fill(CoreTexts::text(Txt::NotText), codePage,
+                          QString::fromLatin1(raw.toHex(' ').toUpper()));
 }
 
 } // namespace CellText

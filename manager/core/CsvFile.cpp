@@ -3,6 +3,7 @@
 #include "CellText.h"
 #include "CoreTexts.h"
 #include "TextFile.h"
+#include "TextFill.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -91,9 +92,9 @@ bool CsvFile::parse(const QByteArray& bytes, const QString& path, const QString&
 
 QString CsvFile::where(int line, int col) const {
     const QString file = QFileInfo(m_path).fileName();
-    if (col < 0) return CoreTexts::text(CoreTexts::FileLine).arg(file, QString::number(line));
-    return CoreTexts::text(CoreTexts::FileLineColumn)
-        .arg(file, QString::number(line), QString::number(col + 1));
+    if (col < 0) return TextFill::fill(CoreTexts::text(Txt::FileLine), file, QString::number(line));
+    return TextFill::fill(CoreTexts::text(Txt::FileLineColumn), file, QString::number(line),
+                          QString::number(col + 1));
 }
 
 QString CsvFile::shown(int line, int col) const {
@@ -106,8 +107,7 @@ QString CsvFile::shown(int line, int col) const {
 }
 
 QString CsvFile::fieldMessage(int line, int col, const QString& what) const {
-    return where(line, col) + QStringLiteral(": ") +
-           QString(what).replace(QLatin1String("%1"), shown(line, col));
+    return where(line, col) + QStringLiteral(": ") + TextFill::fill(what, shown(line, col));
 }
 
 QString CsvFile::unclosedQuoteMessage() const {
@@ -115,6 +115,6 @@ QString CsvFile::unclosedQuoteMessage() const {
     QStringList lines;
     for (int l : m_unclosed)
         lines << QString::number(l);
-    return CoreTexts::text(CoreTexts::UnclosedQuote)
-        .arg(QFileInfo(m_path).fileName(), lines.join(QLatin1Char(',')));
+    return TextFill::fill(CoreTexts::text(Txt::UnclosedQuote), QFileInfo(m_path).fileName(),
+                          lines.join(QLatin1Char(',')));
 }

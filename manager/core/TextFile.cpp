@@ -1,6 +1,7 @@
 #include "TextFile.h"
 
 #include "CoreTexts.h"
+#include "TextFill.h"
 
 #include "FileNames.h"
 #include "SystemError.h"
@@ -103,7 +104,7 @@ bool readBytes(const QString& path, QByteArray& out, QString* error) {
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
             *error =
-                CoreTexts::text(CoreTexts::ReadQuoted).arg(path, SystemError::ofFile(path, f.errorString()));
+                TextFill::fill(CoreTexts::text(Txt::ReadQuoted), path, SystemError::ofFile(path, f.errorString()));
         return false;
     }
     out = f.readAll();
@@ -170,14 +171,12 @@ bool writeBytes(const QString& path, const QByteArray& bytes, QString* error) {
     QSaveFile f(target);
     if (!f.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = CoreTexts::text(CoreTexts::WriteQuoted)
-                         .arg(target, SystemError::ofFile(target, f.errorString()));
+            *error = TextFill::fill(CoreTexts::text(Txt::WriteQuoted), target, SystemError::ofFile(target, f.errorString()));
         return false;
     }
     if (f.write(bytes) != bytes.size() || !f.commit()) {
         if (error)
-            *error = CoreTexts::text(CoreTexts::WriteQuoted)
-                         .arg(target, SystemError::ofFile(target, f.errorString()));
+            *error = TextFill::fill(CoreTexts::text(Txt::WriteQuoted), target, SystemError::ofFile(target, f.errorString()));
         return false;
     }
     return true;

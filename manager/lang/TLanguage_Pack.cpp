@@ -4,15 +4,12 @@
 #include "FileNames.h"
 #include "IUserInterface.h"
 #include "ProgramFolder.h"
+#include "TFixedTexts.h"
+#include "TextFill.h"
 
 namespace {
 
 const QString kSection = QStringLiteral("Public");
-
-// A value longer than two characters that begins with "|" loses that character.
-QString withoutBar(const QString& value) {
-    return value.size() > 2 && value.startsWith(QLatin1Char('|')) ? value.mid(1) : value;
-}
 
 QString keyOf(int n) {
     return QStringLiteral("str_%1").arg(n);
@@ -33,12 +30,12 @@ bool TLanguage_Pack::load_LangFile(const QString& vLangFile) {
     if (!readable) {
         // Nothing of a half-read file is used: the table reads "(Null)" throughout.
         m_pack = TProfile();
-        if (m_ui) m_ui->messageBox(IUserInterface::MsgKind::Error, QStringLiteral("Lang File Error!"));
+        if (m_ui) m_ui->messageBox(IUserInterface::MsgKind::Error, TFixedTexts::kLangFileError.str());
     }
     // One pass over the file: a key lookup each would rescan it a thousand times.
     const QHash<QString, QString> values = m_pack.sectionValues(kSection);
     for (int i = 0; i < StrCount; ++i)
-        langStrs[i] = withoutBar(values.value(keyOf(i).toCaseFolded(), nullStr()));
+        langStrs[i] = CoreTexts::packValue(values.value(keyOf(i).toCaseFolded(), nullStr()));
     // The core words its own messages (a file's line, a cell's refusal) in the pack last loaded.
     CoreTexts::use(langStrs);
     return readable;
@@ -46,7 +43,7 @@ bool TLanguage_Pack::load_LangFile(const QString& vLangFile) {
 
 QString TLanguage_Pack::ReadStr_Space(const QString& Section, const QString& Ident,
                                       const QString& Default) const {
-    return withoutBar(m_pack.readString(Section, Ident, Default));
+    return CoreTexts::packValue(m_pack.readString(Section, Ident, Default));
 }
 
 QString TLanguage_Pack::str(int n) const {
@@ -59,29 +56,7 @@ QString TLanguage_Pack::format(int n, const QStringList& args) const {
 }
 
 QString TLanguage_Pack::formatText(const QString& pattern, const QStringList& args) {
-    QString out;
-    out.reserve(pattern.size() + 32);
-    int next = 0;
-    for (int i = 0; i < pattern.size(); ++i) {
-        const QChar c = pattern.at(i);
-        if (c == QLatin1Char('%') && i + 1 < pattern.size()) {
-            const QChar d = pattern.at(i + 1);
-            if (d == QLatin1Char('s')) {
-                // An argument is inserted as it is; a "%s" inside it is not expanded again.
-                if (next < args.size()) out += args.at(next);
-                ++next;
-                ++i;
-                continue;
-            }
-            if (d == QLatin1Char('%')) {
-                out += c;
-                ++i;
-                continue;
-            }
-        }
-        out += c;
-    }
-    return out;
+    return TextFill::fill(pattern, args);
 }
 
 QString TLanguage_Pack::packFileName(int langId) {

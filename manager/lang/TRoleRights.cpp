@@ -2,6 +2,7 @@
 
 #include "TFixedTexts.h"
 #include "TLanguage_Pack.h"
+#include "TextKeys.h"
 
 namespace {
 
@@ -19,8 +20,10 @@ constexpr RoleRow kRoles[TRoleRights::RoleCount] = {
     {"4000", false, false, false},
 };
 
-constexpr int kFirstRoleName = 892;
-constexpr int kRoleDisplay = 891;
+// The role names in role order.
+constexpr Txt::Key kRoleNames[] = {Txt::SuperUser892, Txt::Administrator893, Txt::Maintenance894,
+                                   Txt::OrdinaryUser895};
+constexpr Txt::Key kRoleDisplay = Txt::User;
 
 } // namespace
 
@@ -61,7 +64,7 @@ QString TRoleRights::roleDisplayText(const TLanguage_Pack& pack) const {
 
 void TRoleRights::applyLanguage(const TLanguage_Pack& pack) {
     for (int r = 0; r < RoleCount; ++r)
-        m_names[r] = pack.str(kFirstRoleName + r);
+        m_names[r] = pack.str(kRoleNames[r]);
 }
 
 int TRoleRights::addListener(Listener listener) {

@@ -1,6 +1,7 @@
 // TDeviceSession: the control's events, the login and the commands of the main window. The
 // transfer sequences are in TDeviceSessionTransfers.cpp.
 #include "TDeviceSession.h"
+#include "TSlotTexts.h"
 
 #include "FileNames.h"
 #include "IUserInterface.h"
@@ -9,6 +10,8 @@
 #include "TManage_DataLib.h"
 #include "TRoleRights.h"
 #include "TLibraryCatalogue.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 #include "TloginParam.h"
 #include "dudor.h"
 
@@ -129,7 +132,7 @@ void TDeviceSession::login(const QString& typedHost, const QString& user, const 
     QString host;
     quint16 port = 0;
     if (!splitHost(typedHost, &host, &port)) {
-        const QString why = str(1715).arg(typedHost);
+        const QString why = TextFill::fill(str(Txt::SwitchAddressIsNot), typedHost);
         ui().warning(why);
         emit loginFailed(QString(), why);
         return;
@@ -140,7 +143,7 @@ void TDeviceSession::login(const QString& typedHost, const QString& user, const 
     m_fieldPassword = password;
     // The control's logout ends the session there is: until this login succeeds there is none.
     m_mtc.logout();
-    if (m_loggedIn) ui().statusWorded([this] { return str(1607); });
+    if (m_loggedIn) ui().statusWorded([this] { return str(Txt::NotLoggedIn); });
     m_loggedIn = false;
     m_mtc.setRemoteHostIP(host);
     m_mtc.setUserName(user);
@@ -176,23 +179,25 @@ void TDeviceSession::onClosedByPeer() {
     // the next command.
     if (!m_running && !m_loginPending && m_loggedIn) {
         m_loggedIn = false;
-        ui().statusWorded([this] { return str(1035); });
+        ui().statusWorded([this] { return str(Txt::ConnectionToSwitchWasLost); });
         return;
     }
     // A transfer cut here gets its own Err event; a login would otherwise wait for nothing.
     if (!m_loginPending || m_running) return;
-    onLoginErr(QStringLiteral("10053"), str(1251));
+    onLoginErr(QStringLiteral("10053"), str(Txt::SwitchClosedConnection));
 }
 
 void TDeviceSession::onReplyTimeout() {
-    const QString what = str(1252).arg(QString::number(m_replyTimeoutMs / 1000.0));
+    const QString what =
+        TextFill::fill(str(Txt::SwitchDidNotAnswer), QString::number(m_replyTimeoutMs / 1000.0));
     if (m_running && m_call != Call::None) {
         const QString file = currentFileName();
         // The control's transfer ends without an event; its local file is closed.
         m_mtc.logout();
         emit replyTimedOut();
         const int task = taskID();
-        if (task == Music) addMusicLog(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + str(617));
+        if (task == Music)
+            addMusicLog(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + str(Txt::UploadFailed));
         failCall(failureLead(), file, what, task >= DownloadA && task < Music);
         return;
     }
@@ -201,7 +206,7 @@ void TDeviceSession::onReplyTimeout() {
         m_loginPending = false;
         stopLoginWait();
         emit replyTimedOut();
-        ui().info(str(706));
+        ui().info(str(Txt::LoginTimedOutCheck));
         emit loginFailed(QString(), what);
     }
 }
@@ -214,7 +219,7 @@ void TDeviceSession::onWaitTick() {
     }
     // The control's login is not cancelled: a later loginOK still completes it.
     stopLoginWait();
-    ui().info(str(706));
+    ui().info(str(Txt::LoginTimedOutCheck));
 }
 
 void TDeviceSession::stopLoginWait() {
@@ -231,8 +236,8 @@ void TDeviceSession::onLoginOK() {
     param.passWord = m_fieldPassword;
     // The login stands even when the settings file cannot be written.
     if (!m_parts.saveLogin())
-        ui().error(str(1450).arg(QDir::toNativeSeparators(m_parts.paths.iniPath(QStringLiteral("sys.ini")))));
-    ui().statusWorded([this] { return str(548); });
+        ui().error(TextFill::fill(str(Txt::WriteFile), QDir::toNativeSeparators(m_parts.paths.iniPath(QStringLiteral("sys.ini")))));
+    ui().statusWorded([this] { return str(Txt::LoggedIn); });
     stopLoginWait();
     m_loginPending = false;
     if (!m_running) m_replyTimer.stop();
@@ -257,15 +262,15 @@ void TDeviceSession::onLoginErr(const QString& errCode, const QString& controlDe
     if (reported) {
         // The sequence cut by this loss has already named the file and the cause.
         ui().statusWorded(
-            [this, errCode, controlDesc] { return str(1340).arg(errCode, describe(errCode, controlDesc)); });
+            [this, errCode, controlDesc] { return TextFill::fill(str(Txt::LoginFailedCode), errCode, describe(errCode, controlDesc)); });
         emit loginFailed(errCode, errDesc);
         return;
     }
     // A socket error names the address and the system's reason, not a Windows number.
     const auto word = [this, errCode, controlDesc, host = m_fieldHost, port = m_mtc.remotePort()] {
         const QString errDesc = describe(errCode, controlDesc);
-        return isSocketCode(errCode) ? str(1709).arg(host, QString::number(port), errDesc)
-                                     : str(1340).arg(errCode, errDesc);
+        return isSocketCode(errCode) ? TextFill::fill(str(Txt::NoConnectionTo), host, QString::number(port), errDesc)
+                                     : TextFill::fill(str(Txt::LoginFailedCode), errCode, errDesc);
     };
     ui().statusWorded(word);
     ui().error(word());
@@ -276,7 +281,7 @@ void TDeviceSession::onLoginErr(const QString& errCode, const QString& controlDe
 
 bool TDeviceSession::refuseWhileBusy() {
     if (!m_running) return false;
-    ui().warning(str(1250));
+    ui().warning(str(Txt::TransferWithSwitchIs));
     return true;
 }
 
@@ -284,7 +289,7 @@ bool TDeviceSession::downloadSlot(int slot) {
     const QString folder = TTransferList::slotFolder(slot);
     if (folder.isEmpty() || refuseWhileBusy()) return false;
     if (!m_loggedIn) {
-        ui().info(str(590 + slot));
+        ui().info(str(SlotTexts::kLogInBeforeDownload[slot]));
         return false;
     }
     setTaskID(DownloadA + slot);
@@ -296,26 +301,26 @@ bool TDeviceSession::uploadSlot(int slot) {
     const QString folder = TTransferList::slotFolder(slot);
     if (folder.isEmpty() || refuseWhileBusy()) return false;
     if (!m_loggedIn) {
-        ui().info(str(601 + 4 * slot));
+        ui().info(str(SlotTexts::kLogInBeforeUpload[slot]));
         return false;
     }
     TManage_DataLib& lib = *m_parts.library;
     if (slot == 0) {
         if (m_parts.wanLanInOneSegment()) {
-            ui().error(str(996));
+            ui().error(str(Txt::SIPWANAndLAN));
             return false;
         }
         if (!lib.isLibOpen()) {
-            ui().warning(str(604));
+            ui().warning(str(Txt::NoLibraryIsOpenNothing));
             return false;
         }
     } else if (lib.opened().slot.isEmpty()) {
-        ui().warning(str(604 + 4 * slot));
+        ui().warning(str(SlotTexts::kUploadNeedsLibrary[slot]));
         return false;
     }
     // A library the check finds errors in reaches the switch only when the user says so.
-    if (!lib.confirmDespiteCheck(1014)) return false;
-    ui().progressShow(str(602 + 4 * slot), str(603 + 4 * slot));
+    if (!lib.confirmDespiteCheck(Txt::AfterUploadSwitchWorks)) return false;
+    ui().progressShow(str(SlotTexts::kUploading[slot]), str(SlotTexts::kUploadWait[slot]));
     // Only the library on screen may reach the switch: when it cannot be saved into the slot
     // folder (refused or failed, already reported), nothing is sent.
     if (!lib.saveLib(folder)) {
@@ -329,17 +334,17 @@ bool TDeviceSession::uploadSlot(int slot) {
 bool TDeviceSession::uploadMusic(const TMusicList& list, int voiceIndex) {
     if (refuseWhileBusy()) return false;
     if (!m_loggedIn) {
-        ui().info(str(635));
+        ui().info(str(Txt::LogInBeforeUploadingMusic));
         return false;
     }
     for (const TMusicList::Entry& e : list.entries) {
         if (e.checked && !TMusicList::isMusicFileName(TMusicList::bareName(e.path))) {
-            ui().info(TLanguage_Pack::formatText(str(753), {e.path}));
+            ui().info(TLanguage_Pack::formatText(str(Txt::WrongMusicFileName), {e.path}));
             return false;
         }
     }
     if (list.checkedCount() == 0) {
-        ui().info(str(754));
+        ui().info(str(Txt::SelectMusicFilesToUpload));
         return false;
     }
     Start_uploadMusic(list, voiceIndex);
@@ -349,12 +354,13 @@ bool TDeviceSession::uploadMusic(const TMusicList& list, int voiceIndex) {
 bool TDeviceSession::rebootSwitch() {
     if (refuseWhileBusy()) return false;
     if (!m_loggedIn) {
-        ui().info(str(628));
+        ui().info(str(Txt::LogInBeforeRebootingSwitch));
         return false;
     }
     // Which switch goes down for a while: the question names it.
     const QString where = QStringLiteral("%1:%2").arg(m_mtc.remoteHostIP()).arg(m_mtc.remotePort());
-    if (!ui().askYesNo(str(629) + QLatin1Char('\n') + TLanguage_Pack::formatText(str(1031), {where})))
+    if (!ui().askYesNo(str(Txt::RebootSwitchNow) + QLatin1Char('\n') +
+                       TLanguage_Pack::formatText(str(Txt::Switch), {where})))
         return false;
     m_warned = false;
     if (!m_mtc.reboot()) {

@@ -8,6 +8,8 @@
 #include "TFileSizes.h"
 #include "TManage_DataLib.h"
 #include "TWorkspace.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 #include "dudor.h"
 
 using namespace DeviceSessionDetail;
@@ -39,7 +41,7 @@ void TDeviceSession::checkNext() {
         const int pos = m_list.cursor();
         const TTransferEntry& e = m_list.current();
         const QString local = fetchTarget(readBackDir(), m_checkNames.at(pos), true);
-        ui().statusWorded([this, remote = e.remoteName] { return str(1807).arg(remote); });
+        ui().statusWorded([this, remote = e.remoteName] { return TextFill::fill(str(Txt::ReadingBackToCheckIt), remote); });
         fetch(e.remoteName, local, pos);
         return;
     }
@@ -55,21 +57,21 @@ void TDeviceSession::compareSizes() {
     for (const QString& name : m_checkNames) {
         const QString sent = FileNames::pathNoCase(libDir, name);
         const QString back = FileNames::pathNoCase(backDir, name);
-        ui().statusWorded([this, sent = shown(sent), back = shown(back)] { return str(1808).arg(sent, back); });
+        ui().statusWorded([this, sent = shown(sent), back = shown(back)] { return TextFill::fill(str(Txt::ComparingSizesOfAnd), sent, back); });
         for (const QString& path : {sent, back}) {
             if (FileSizes::getFileSize(path) < 0) {
-                ui().error(str(1258).arg(shown(path)));
+                ui().error(TextFill::fill(str(Txt::CannotOpenFile), shown(path)));
                 end(false);
                 return;
             }
         }
         if (!FileSizes::isSameSize(sent, back)) {
-            ui().error(str(1257).arg(name));
+            ui().error(TextFill::fill(str(Txt::WarningSizeOfFileIsWrong), name));
             end(false);
             return;
         }
     }
-    ui().statusWorded([this] { return str(1344); });
+    ui().statusWorded([this] { return str(Txt::FileSizesMatchOK); });
     m_warned = false;
     if (!m_mtc.activeDataBase()) {
         // Not sent: the switch keeps its old database, so no success is shown.
@@ -78,5 +80,5 @@ void TDeviceSession::compareSizes() {
         return;
     }
     const bool restored = m_restoring;
-    tellSuccess([this, restored] { return restored ? str(1601).arg(QStringLiteral("A")) : str(960); });
+    tellSuccess([this, restored] { return restored ? TextFill::fill(str(Txt::SlotOfSwitchIs), QStringLiteral("A")) : str(Txt::LibraryUploadedAndDatabaseActivated); });
 }

@@ -1,8 +1,10 @@
 // TDeviceSession: the words of its messages: the switch's answer codes and the control's warnings
 // in the pack's words, and the lead, the cause and what an upload replaced in a failure message.
 #include "TDeviceSession.h"
+#include "TSlotTexts.h"
 #include "TDeviceSessionDetail.h"
 #include "TWorkspace.h"
+#include "TextKeys.h"
 #include "dudor.h"
 
 #include <QHash>
@@ -16,11 +18,11 @@ QString TDeviceSession::describe(const QString& code, const QString& controlDesc
 QString TDeviceSession::describeCode(const TLanguage_Pack& lang, const QString& code, const QString& controlDesc) {
     // The switch's answer codes (and the control's own for a closed connection) with their texts.
     static const QHash<QString, int> keys{
-        {QStringLiteral("1000"), 1365}, {QStringLiteral("1001"), 1360}, {QStringLiteral("1002"), 1361},
-        {QStringLiteral("1003"), 1362}, {QStringLiteral("1004"), 1372}, {QStringLiteral("1111"), 1363},
-        {QStringLiteral("1112"), 1364}, {QStringLiteral("4011"), 1366}, {QStringLiteral("4111"), 1367},
-        {QStringLiteral("6001"), 1368}, {QStringLiteral("6002"), 1369}, {QStringLiteral("6011"), 1370},
-        {QStringLiteral("6012"), 1371}, {QStringLiteral("10053"), 1251}};
+        {QStringLiteral("1000"), Txt::UnknownError}, {QStringLiteral("1001"), Txt::UserNameDoesNotExist}, {QStringLiteral("1002"), Txt::PasswordIsWrong},
+        {QStringLiteral("1003"), Txt::UserIsAlreadyLoggedIn}, {QStringLiteral("1004"), Txt::SwitchDoesNotSupport}, {QStringLiteral("1111"), Txt::SwitchCouldNotCreateTask},
+        {QStringLiteral("1112"), Txt::UpgradeAndRemoteMaintenance}, {QStringLiteral("4011"), Txt::SwitchCouldNotCreateFile}, {QStringLiteral("4111"), Txt::SwitchCouldNotWriteData},
+        {QStringLiteral("6001"), Txt::FileDoesNotExist}, {QStringLiteral("6002"), Txt::SwitchCouldNotOpenFile}, {QStringLiteral("6011"), Txt::SwitchCouldNotAllocateFileBuffer},
+        {QStringLiteral("6012"), Txt::SwitchCouldNotReadFile}, {QStringLiteral("10053"), Txt::SwitchClosedConnection}};
     const int key = keys.value(code, 0);
     return key ? lang.str(key) : controlDesc;
 }
@@ -67,23 +69,22 @@ QString TDeviceSession::errorText(const QString& errCode, const QString& errDesc
 QString TDeviceSession::failureLead() const {
     const int task = taskID();
     if (isDownload(task)) {
-        const int slot = task - DownloadA;
-        return str(slot == 0 ? 596 : 597 + slot);
+        return str(SlotTexts::kDownloadFailed[task - DownloadA]);
     }
-    if (isUpload(task)) return str(618 + task - UploadA);
-    if (task == ReadBack) return str(1253);
-    if (task == Music) return str(1254);
+    if (isUpload(task)) return str(SlotTexts::kUploadFailed[task - UploadA]);
+    if (task == ReadBack) return str(Txt::ReadBackCheckAfter);
+    if (task == Music) return str(Txt::UploadOfMusicFilesFailed);
     return QString();
 }
 
 QString TDeviceSession::replacedText() const {
     const int task = taskID();
-    if (task == ReadBack) return str(1022);
+    if (task == ReadBack) return str(Txt::EveryFileWasReplaced);
     if (!isUpload(task) || m_list.size() == 0) return QString();
     QStringList done;
     for (int pos = 0; pos < m_list.cursor(); ++pos)
         done << m_list.at(pos).remoteName;
     const QString current = m_list.current().remoteName;
-    if (done.isEmpty()) return fmt(str(1020), {current});
-    return fmt(str(1021), {done.join(QStringLiteral(", ")), current});
+    if (done.isEmpty()) return fmt(str(Txt::NothingOnSwitchWas), {current});
+    return fmt(str(Txt::AlreadyReplacedOnSwitch), {done.join(QStringLiteral(", ")), current});
 }

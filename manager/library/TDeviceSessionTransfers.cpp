@@ -4,16 +4,20 @@
 #include "FileNames.h"
 #include "IUserInterface.h"
 #include "TDeviceSession.h"
+#include "TSlotTexts.h"
 #include "TDeviceSessionDetail.h"
 #include "TLanguage_Pack.h"
 #include "TManage_DataLib.h"
 #include "TLibraryCatalogue.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 #include "dudor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <filesystem>
@@ -56,18 +60,18 @@ void TDeviceSession::showTransfer(const QString& remoteName, int position, int c
     const int task = taskID();
     QString title;
     if (isDownload(task))
-        title = str(551 + 3 * (task - DownloadA));
+        title = str(SlotTexts::kDownloading[task - DownloadA]);
     else if (isUpload(task))
-        title = str(602 + 4 * (task - UploadA));
+        title = str(SlotTexts::kUploading[task - UploadA]);
     else if (task == ReadBack)
-        title = str(1606);
+        title = str(Txt::ReadingLibraryABack);
     else if (task == Music)
-        title = str(86);
+        title = str(Txt::UploadMusic);
     else
         return;
     // One box for the whole sequence: the bar follows the list and reaches 100 (which closes the
     // box) only when the sequence ends.
-    ui().progressShow(title, str(1605).arg(remoteName).arg(position + 1).arg(count));
+    ui().progressShow(title, TextFill::fill(str(Txt::FileOf), remoteName, position + 1, count));
     ui().progressSet(count > 0 ? qBound(5, 100 * position / count, 99) : 5);
 }
 
@@ -87,7 +91,7 @@ void TDeviceSession::refusedCall() {
     m_call = Call::None;
     if (!m_warned) {
         QString text = m_mtc.lastError();
-        if (text.isEmpty()) text = str(call == Call::Get ? 1255 : 1256);
+        if (text.isEmpty()) text = str(call == Call::Get ? Txt::NotLoggedInTo : Txt::NotLoggedInToSwitch);
         ui().error(text);
     }
     ui().progressClose();
@@ -147,8 +151,8 @@ void TDeviceSession::cancel() {
     // The control has no way to stop one transfer: the connection goes, as after a silent switch.
     m_mtc.logout();
     m_loggedIn = false;
-    if (taskID() == Music) addMusicLog(timeOfDay() + str(617));
-    failCall(failureLead(), file, str(1025), true);
+    if (taskID() == Music) addMusicLog(timeOfDay() + str(Txt::UploadFailed));
+    failCall(failureLead(), file, str(Txt::CancelledByUser), true);
 }
 
 bool TDeviceSession::restoreSlot(int slot, const QString& copyDir) {
@@ -159,7 +163,7 @@ bool TDeviceSession::restoreSlot(int slot, const QString& copyDir) {
     for (const QString& name : QDir(copyDir).entryList(QDir::Files)) {
         FileNames::removeNoCase(dir, {name});
         if (!QFile::copy(FileNames::join(copyDir, name), FileNames::join(dir, name))) {
-            ui().error(fmt(str(1027), {shown(FileNames::join(dir, name))}));
+            ui().error(fmt(str(Txt::CannotWrite), {shown(FileNames::join(dir, name))}));
             return false;
         }
     }
@@ -177,7 +181,7 @@ void TDeviceSession::startRestore() {
     const int slot = m_restoreSlot;
     m_restoreSlot = -1;
     if (slot < 0) return;
-    ui().progressShow(str(602 + 4 * slot), str(603 + 4 * slot));
+    ui().progressShow(str(SlotTexts::kUploading[slot]), str(SlotTexts::kUploadWait[slot]));
     setTaskID(UploadA + slot);
     m_restoring = true;
     if (!uploadLib(TTransferList::slotFolder(slot))) m_restoring = false;
@@ -210,7 +214,7 @@ bool TDeviceSession::uploadLib(const QString& vLibName) {
     const QString local = FileNames::findNoCase(dir, e.fileName);
     if (local.isEmpty()) {
         // The progress box stays until the user closes it.
-        ui().warning(fmt(str(585), {shown(FileNames::join(dir, e.fileName))}));
+        ui().warning(fmt(str(Txt::PortFileDoesNot), {shown(FileNames::join(dir, e.fileName))}));
         return false;
     }
     begin();
@@ -249,7 +253,7 @@ void TDeviceSession::onGetFileErr(const QString& sFileName, const QString& errCo
                                   const QString& controlDesc) {
     const QString errDesc = describe(errCode, controlDesc);
     ui().statusWorded([this, sFileName, errCode, controlDesc] {
-        return str(1341).arg(sFileName, errCode, describe(errCode, controlDesc));
+        return TextFill::fill(str(Txt::DownloadOfFailedCode), sFileName, errCode, describe(errCode, controlDesc));
     });
     if (!takeCall(Call::Get)) return;
     const int task = taskID();
@@ -276,7 +280,7 @@ void TDeviceSession::onGetFileErr(const QString& sFileName, const QString& errCo
 }
 
 void TDeviceSession::onPutFileOK(const QString& sFileName) {
-    ui().statusWorded([this, sFileName] { return fmt(str(562), {sFileName}); });
+    ui().statusWorded([this, sFileName] { return fmt(str(Txt::Uploaded), {sFileName}); });
     if (!takeCall(Call::Put)) return;
     const int task = taskID();
     if (isUpload(task))
@@ -290,7 +294,7 @@ void TDeviceSession::onPutFileOK(const QString& sFileName) {
 void TDeviceSession::onPutFileErr(const QString&, const QString& errCode, const QString& controlDesc) {
     const QString errDesc = describe(errCode, controlDesc);
     ui().statusWorded(
-        [this, errCode, controlDesc] { return str(1342).arg(errCode, describe(errCode, controlDesc)); });
+        [this, errCode, controlDesc] { return TextFill::fill(str(Txt::UploadFailedCode), errCode, describe(errCode, controlDesc)); });
     if (!takeCall(Call::Put)) {
         ui().progressClose();
         return;
@@ -298,7 +302,7 @@ void TDeviceSession::onPutFileErr(const QString&, const QString& errCode, const 
     const int task = taskID();
     const bool lost = !m_mtc.isConnected();
     if (lost) m_lossReported = true;
-    if (task == Music) addMusicLog(timeOfDay() + str(617));
+    if (task == Music) addMusicLog(timeOfDay() + str(Txt::UploadFailed));
     if (isUpload(task) || lost) {
         failCall(failureLead(), currentFileName(), errorText(errCode, errDesc), isUpload(task));
         return;
@@ -316,11 +320,11 @@ void TDeviceSession::downloadNext(const QString& fileName, int missingPos) {
     const QString name =
         missingPos == 8 ? QStringLiteral("RADR.csv") : missingPos >= 0 ? m_list.at(missingPos).fileName : fileName;
     const auto fileStatus = [this, slot, name, missingPos] {
-        const QString text = missingPos == 4   ? str(594)
-                             : missingPos == 6 ? str(595)
-                             : missingPos >= 0 ? str(1809).arg(name)
+        const QString text = missingPos == 4   ? str(Txt::OfcCsvDoesNotExist)
+                             : missingPos == 6 ? str(Txt::HivrCfgDoesNotExist)
+                             : missingPos >= 0 ? TextFill::fill(str(Txt::DoesNotExist), name)
                                                : name;
-        return fmt(str(550 + 3 * slot), {text});
+        return fmt(str(SlotTexts::kDownloadStatus[slot]), {text});
     };
     ui().statusWorded(fileStatus);
     if (m_list.atLast()) {
@@ -333,7 +337,7 @@ void TDeviceSession::downloadNext(const QString& fileName, int missingPos) {
     if (slot == 0)
         ui().statusWorded([this, fileStatus, remote = e.remoteName,
                            local = shown(FileNames::join(dir, e.fileName))] {
-            return fileStatus() + QStringLiteral(">") + str(1343).arg(remote, local);
+            return fileStatus() + QStringLiteral(">") + TextFill::fill(str(Txt::DownloadingTo), remote, local);
         });
     fetch(e.remoteName, FileNames::join(dir, partName(e.fileName)), m_list.cursor());
 }
@@ -361,7 +365,8 @@ bool TDeviceSession::commitDownload() {
                                 QFile::encodeName(target).toStdString(), ec);
         if (ec) {
             ui().progressClose();
-            ui().error(str(1448).arg(shown(target), QString::fromLocal8Bit(ec.message())));
+            ui().error(
+                TextFill::fill(str(Txt::WriteQuoted), shown(target), QString::fromLocal8Bit(ec.message())));
             return false;
         }
         m_staged[pos] = -1;
@@ -410,7 +415,7 @@ void TDeviceSession::uploadNext() {
     }
     const QString letter = QString(QChar('A' + slot));
     const bool restored = m_restoring;
-    tellSuccess([this, letter, slot, restored] { return restored ? str(1602).arg(letter) : str(566 + slot); });
+    tellSuccess([this, letter, slot, restored] { return restored ? TextFill::fill(str(Txt::SlotOfSwitchIsBack), letter) : str(SlotTexts::kUploadedBtoD[slot - 1]); });
 }
 
 // ---------------------------------------------------------------- read-back check of slot A
@@ -425,9 +430,9 @@ void TDeviceSession::addMusicLog(const QString& line) {
 void TDeviceSession::sendMusic(bool first) {
     const QString path = m_music.entries.at(m_music.cursor).path;
     if (first)
-        addMusicLog(fmt(str(586), {timeOfDay(), path}) + QStringLiteral("--") + m_musicFolder);
+        addMusicLog(fmt(str(Txt::Uploading586), {timeOfDay(), path}) + QStringLiteral("--") + m_musicFolder);
     else
-        addMusicLog(fmt(str(564), {timeOfDay(), path}));
+        addMusicLog(fmt(str(Txt::Uploading), {timeOfDay(), path}));
     int position = 0;
     for (int i = 0; i < m_music.cursor; ++i)
         position += m_music.entries.at(i).checked ? 1 : 0;
@@ -435,12 +440,12 @@ void TDeviceSession::sendMusic(bool first) {
 }
 
 void TDeviceSession::musicNext() {
-    addMusicLog(timeOfDay() + str(563));
+    addMusicLog(timeOfDay() + str(Txt::Uploaded563));
     // The files after this one that are not checked are skipped; when none is left the upload is
     // complete.
     const int next = m_music.nextChecked(m_music.cursor + 1);
     if (next < 0) {
-        addMusicLog(fmt(str(565), {timeOfDay()}));
+        addMusicLog(fmt(str(Txt::AllMusicFilesUploaded), {timeOfDay()}));
         emit musicUploadCompleted();
         end(true);
         return;

@@ -1,6 +1,7 @@
 #include "TLibArchive.h"
 
 #include "CoreTexts.h"
+#include "TextFill.h"
 
 #include "FileNames.h"
 #include "SystemError.h"
@@ -93,7 +94,7 @@ bool addFiles(const QString& archive, const QString& dir, const QStringList& nam
               QString* error) {
     for (const QString& name : names) {
         if (!QFileInfo(FileNames::join(dir, name)).isFile()) {
-            setError(error, CoreTexts::text(CoreTexts::FileNotFound).arg(FileNames::join(dir, name)));
+            setError(error, TextFill::fill(CoreTexts::text(Txt::FileNotFound), FileNames::join(dir, name)));
             return false;
         }
     }
@@ -102,7 +103,7 @@ bool addFiles(const QString& archive, const QString& dir, const QStringList& nam
     zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE, &code);
     const int sysError = errno;
     if (!za) {
-        setError(error, CoreTexts::text(CoreTexts::ArchiveOpen).arg(archive, openError(code, sysError)));
+        setError(error, TextFill::fill(CoreTexts::text(Txt::ArchiveOpen), archive, openError(code, sysError)));
         return false;
     }
     for (const QString& name : names) {
@@ -122,14 +123,14 @@ bool addFiles(const QString& archive, const QString& dir, const QStringList& nam
         }
         zip_source_t* src = zip_source_file(za, QFile::encodeName(path).constData(), 0, -1);
         if (!src) {
-            setError(error, CoreTexts::text(CoreTexts::ReadWith).arg(path, zipError(za)));
+            setError(error, TextFill::fill(CoreTexts::text(Txt::ReadWith), path, zipError(za)));
             zip_discard(za);
             return false;
         }
         const zip_int64_t index =
             zip_file_add(za, entryName.constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
         if (index < 0) {
-            setError(error, CoreTexts::text(CoreTexts::ArchiveAdd).arg(name, zipError(za)));
+            setError(error, TextFill::fill(CoreTexts::text(Txt::ArchiveAdd), name, zipError(za)));
             zip_source_free(src);
             zip_discard(za);
             return false;
@@ -145,7 +146,7 @@ bool addFiles(const QString& archive, const QString& dir, const QStringList& nam
         if (const char* n = zip_get_name(za, zip_uint64_t(i), 0)) state.order << QString::fromUtf8(n);
     zip_register_progress_callback_with_state(za, 0.001, progressCallback, nullptr, &state);
     if (zip_close(za) != 0) {
-        setError(error, CoreTexts::text(CoreTexts::ArchiveWrite).arg(archive, zipError(za)));
+        setError(error, TextFill::fill(CoreTexts::text(Txt::ArchiveWrite), archive, zipError(za)));
         zip_discard(za);
         return false;
     }
@@ -160,7 +161,7 @@ bool entryNames(const QString& archive, QStringList& names, QString* error) {
     zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
     const int sysError = errno;
     if (!za) {
-        setError(error, CoreTexts::text(CoreTexts::ArchiveOpen).arg(archive, openError(code, sysError)));
+        setError(error, TextFill::fill(CoreTexts::text(Txt::ArchiveOpen), archive, openError(code, sysError)));
         return false;
     }
     const zip_int64_t count = zip_get_num_entries(za, 0);
@@ -191,13 +192,13 @@ bool listEntries(zip_t* za, const QString& archive, QList<Entry>& entries, QStri
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0) {
-            setError(error, CoreTexts::text(CoreTexts::ArchiveRead).arg(archive, zipError(za)));
+            setError(error, TextFill::fill(CoreTexts::text(Txt::ArchiveRead), archive, zipError(za)));
             return false;
         }
         const QString name = QString::fromUtf8(st.name);
         if (name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'))) {
             if (!isSafeEntryName(name)) {
-                setError(error, CoreTexts::text(CoreTexts::EntryOutside).arg(name));
+                setError(error, TextFill::fill(CoreTexts::text(Txt::EntryOutside), name));
                 return false;
             }
             continue; // folders are not part of a library
@@ -207,15 +208,15 @@ bool listEntries(zip_t* za, const QString& archive, QList<Entry>& entries, QStri
         zip_file_get_external_attributes(za, zip_uint64_t(i), 0, &opsys, &attributes);
         const bool isLink = opsys == ZIP_OPSYS_UNIX && S_ISLNK(attributes >> 16);
         if (!isSafeEntryName(name) || isLink) {
-            setError(error, CoreTexts::text(CoreTexts::EntryOutside).arg(name));
+            setError(error, TextFill::fill(CoreTexts::text(Txt::EntryOutside), name));
             return false;
         }
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
-            setError(error, CoreTexts::text(CoreTexts::EntryEncrypted).arg(name));
+            setError(error, TextFill::fill(CoreTexts::text(Txt::EntryEncrypted), name));
             return false;
         }
         if ((st.valid & ZIP_STAT_SIZE) && st.size > kMaxEntrySize) {
-            setError(error, CoreTexts::text(CoreTexts::EntryOversized).arg(name));
+            setError(error, TextFill::fill(CoreTexts::text(Txt::EntryOversized), name));
             return false;
         }
         entries.append({zip_uint64_t(i), name, (st.valid & ZIP_STAT_SIZE) ? st.size : 0});
@@ -229,7 +230,7 @@ bool readEntries(zip_t* za, const QString& archive, const QList<Entry>& entries,
     for (const Entry& e : entries) {
         zip_file_t* zf = zip_fopen_index(za, e.index, 0);
         if (!zf) {
-            setError(error, CoreTexts::text(CoreTexts::EntryRead).arg(e.name, archive, zipError(za)));
+            setError(error, TextFill::fill(CoreTexts::text(Txt::EntryRead), e.name, archive, zipError(za)));
             return false;
         }
         QByteArray data;
@@ -239,7 +240,7 @@ bool readEntries(zip_t* za, const QString& archive, const QList<Entry>& entries,
         const bool longer = zip_fread(zf, &extra, 1) > 0;
         zip_fclose(zf);
         if (got < 0 || zip_uint64_t(got) != e.size || longer) {
-            setError(error, CoreTexts::text(CoreTexts::EntryDamaged).arg(e.name, archive));
+            setError(error, TextFill::fill(CoreTexts::text(Txt::EntryDamaged), e.name, archive));
             return false;
         }
         contents.append(data);
@@ -258,7 +259,7 @@ bool writeEntries(const QString& targetDir, const QList<Entry>& entries, const Q
         const QFileInfo target(base + rel);
         QString why;
         if (!SystemError::makePath(target.path(), &why)) {
-            setError(error, CoreTexts::text(CoreTexts::CreateFolderWhy).arg(target.path(), why));
+            setError(error, TextFill::fill(CoreTexts::text(Txt::CreateFolderWhy), target.path(), why));
             return false;
         }
         const QString path = FileNames::writePath(target.filePath());
@@ -280,7 +281,7 @@ bool extractAll(const QString& archive, const QString& targetDir, QString* error
     zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     const int sysError = errno;
     if (!za) {
-        setError(error, CoreTexts::text(CoreTexts::ArchiveOpen).arg(archive, openError(code, sysError)));
+        setError(error, TextFill::fill(CoreTexts::text(Txt::ArchiveOpen), archive, openError(code, sysError)));
         return false;
     }
     // Read everything before writing anything, so a damaged archive leaves the folder as it was.

@@ -9,6 +9,8 @@
 #include "TSrvClassTable.h"
 #include "TStringGrid.h"
 #include "TWorkspace.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 #include <QHash>
 #include <QSet>
@@ -103,7 +105,7 @@ void portClassesAndSipTypes(const Context& c, const QSet<int>& classes) {
             const QString written = cls.isEmpty() ? QStringLiteral("1") : cls;
             if (!classDefined(classes, written))
                 c.add(TAuditFinding::Error, "port-class-undefined", placeOf(ports, &g), r, classCol,
-                      c.ws.table<TSrvClassTable>(), c.text(1130).arg(port, written));
+                      c.ws.table<TSrvClassTable>(), TextFill::fill(c.text(Txt::PortServiceClassIs), port, written));
         }
         // Values outside 1..16 are refused by the port table itself.
         if (sipCol >= 0) {
@@ -112,7 +114,7 @@ void portClassesAndSipTypes(const Context& c, const QSet<int>& classes) {
             const int n = t.toInt(&ok);
             if (ok && n >= 1 && n <= TSIPType_Manage::TypeCount && !sipTypes.contains(QString::number(n)))
                 c.add(TAuditFinding::Error, "port-sip-type-undefined", placeOf(ports, &g), r, sipCol,
-                      c.ws.table<TSIPType_Manage>(), c.text(1131).arg(port, t));
+                      c.ws.table<TSIPType_Manage>(), TextFill::fill(c.text(Txt::PortSIPUserType), port, t));
         }
     }
 }
@@ -128,7 +130,7 @@ void entryGroups(const Context& c, const QSet<QString>& groups) {
         const QString group = g.cell(groupCol, r).trimmed();
         if (group.isEmpty() || groups.contains(group)) continue;
         c.add(TAuditFinding::Warning, "class-entry-group-without-route", placeOf(srv, &g), r, groupCol,
-              c.ws.table<TRouteTable>(), c.text(1132).arg(g.cell(classCol, r), g.cell(entryCol, r), group));
+              c.ws.table<TRouteTable>(), TextFill::fill(c.text(Txt::ServiceClassEntryRoute), g.cell(classCol, r), g.cell(entryCol, r), group));
     }
 }
 
@@ -148,7 +150,7 @@ void prefixGroups(const Context& c, const QSet<QString>& groups) {
         if (group.isEmpty() || groups.contains(group)) continue;
         c.add(TAuditFinding::Warning, "prefix-group-without-route", placeOf(prefixes, &g), r, groupCol,
               c.ws.table<TRouteTable>(),
-              c.text(1133).arg(g.cell(prefixCol, r), g.cell(TPrefixTable::kEntryCol, r), group));
+              TextFill::fill(c.text(Txt::PrefixEntryRouteGroup), g.cell(prefixCol, r), g.cell(TPrefixTable::kEntryCol, r), group));
     }
 }
 
@@ -159,7 +161,7 @@ void radioClasses(const Context& c, const QSet<int>& classes) {
         if (cls.isEmpty() || classDefined(classes, cls)) continue;
         c.add(TAuditFinding::Error, "radio-class-undefined",
               placeOf(radio, nullptr, QStringLiteral("classes")), i + 1, 1, c.ws.table<TSrvClassTable>(),
-              c.text(1134).arg(i + 1).arg(cls));
+              TextFill::fill(c.text(Txt::DirectRouteClassService), i + 1, cls));
     }
 }
 
@@ -202,7 +204,7 @@ void featureCodesAgainstRoutes(const Context& c) {
             if (!codesCollide(feature, code)) continue;
             c.add(TAuditFinding::Error, "feature-code-route-clash",
                   placeOf(c.ws.table<TFunctionTable>(), &c.ws.table<TFunctionTable>().grid()), f.row, TFunctionTable::kCodeCol, rt,
-                  c.text(1135).arg(f.name, feature, code, routes.cell(groupCol, row)));
+                  TextFill::fill(c.text(Txt::FeatureCollidesWithRoute), f.name, feature, code, routes.cell(groupCol, row)));
             break;
         }
     }
@@ -230,7 +232,7 @@ void featureCodesAgainstPorts(const Context& c) {
             if (!codesCollide(feature, number)) continue;
             c.add(TAuditFinding::Error, "feature-code-port-number-clash",
                   placeOf(c.ws.table<TFunctionTable>(), &c.ws.table<TFunctionTable>().grid()), f.row, TFunctionTable::kCodeCol, ports,
-                  c.text(1136).arg(f.name, feature, number, g.cell(0, r)));
+                  TextFill::fill(c.text(Txt::FeatureCollidesWithNumberOfPort), f.name, feature, number, g.cell(0, r)));
             break;
         }
     }
@@ -255,8 +257,9 @@ void sipUserNames(const Context& c) {
             if (it == first.constEnd()) {
                 first.insert(name, r);
             } else if (it.value() != r) {
-                c.add(TAuditFinding::Error, "sip-user-name-reused", placeOf(ports, &g), r, col, ports,
-                      c.text(1137).arg(g.cell(0, r), name, g.cell(0, it.value())));
+                c.add(
+                    TAuditFinding::Error, "sip-user-name-reused", placeOf(ports, &g), r, col, ports,
+                    TextFill::fill(c.text(Txt::PortSIPUserName), g.cell(0, r), name, g.cell(0, it.value())));
             }
         }
     }
@@ -280,7 +283,7 @@ QList<TAuditFinding> run(TWorkspace& ws) {
 }
 
 QString severityName(TAuditFinding::Severity s, const TWorkspace& ws) {
-    return ws.str(s == TAuditFinding::Error ? 1138 : 1139);
+    return ws.str(s == TAuditFinding::Error ? Txt::Error : Txt::Warning);
 }
 
 } // namespace TLibraryAudit

@@ -1,5 +1,7 @@
 #include "TLibraryCatalogue.h"
 
+#include "TextKeys.h"
+
 #include <algorithm>
 
 namespace {

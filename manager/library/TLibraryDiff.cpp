@@ -3,6 +3,7 @@
 #include "ITable.h"
 #include "TStringGrid.h"
 #include "TWorkspace.h"
+#include "TextKeys.h"
 
 #include <QHash>
 
@@ -264,7 +265,8 @@ TStringGrid* gridOf(TWorkspace& ws, const QString& id) {
 }
 
 QString kindName(RowChange::Kind kind, const TWorkspace& ws) {
-    return ws.str(1140 + int(kind));
+    static const Txt::Key kKinds[] = {Txt::Added, Txt::Removed, Txt::Changed}; // RowChange::Kind's order
+    return ws.str(kKinds[int(kind)]);
 }
 
 } // namespace TLibraryDiff

@@ -2,6 +2,7 @@
 
 #include "CoreTexts.h"
 #include "SystemError.h"
+#include "TextFill.h"
 
 #include "FileNames.h"
 #include "TLibArchive.h"
@@ -86,12 +87,12 @@ bool openFolder(TWorkspace& ws, const QString& dir, QString* error, LoadReport* 
 bool openArchive(TWorkspace& ws, const QString& archive, const QString& scratchDir, QString* error,
                  LoadReport* report) {
     if (!QFileInfo(archive).isFile())
-        return fail(error, CoreTexts::text(CoreTexts::FileNotFound).arg(archive));
+        return fail(error, TextFill::fill(CoreTexts::text(Txt::FileNotFound), archive));
     QString why;
     if (!SystemError::makePath(scratchDir, &why))
-        return fail(error, CoreTexts::text(CoreTexts::CreateFolderWhy).arg(scratchDir, why));
+        return fail(error, TextFill::fill(CoreTexts::text(Txt::CreateFolderWhy), scratchDir, why));
     if (!TLibArchive::extractAll(QFileInfo(archive).absoluteFilePath(), scratchDir, &why))
-        return fail(error, CoreTexts::text(CoreTexts::ArchiveRead).arg(archive, why));
+        return fail(error, TextFill::fill(CoreTexts::text(Txt::ArchiveRead), archive, why));
     return openFolder(ws, scratchDir, error, report);
 }
 

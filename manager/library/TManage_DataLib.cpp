@@ -8,8 +8,11 @@
 #include "TLibArchive.h"
 #include "TLibraryCatalogue.h"
 #include "TLibraryChangeTracker.h"
+#include "TSlotTexts.h"
 #include "TStringGrid.h"
 #include "TTableRegistry.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +25,7 @@ namespace {
 
 // A file the save could not create: the platform's file-creation error names it.
 QString cannotCreate(const QString& path) {
-    return CoreTexts::text(CoreTexts::CreateFile).arg(path);
+    return TextFill::fill(CoreTexts::text(Txt::CreateFile), path);
 }
 
 } // namespace
@@ -197,7 +200,7 @@ bool TManage_DataLib::writeOne(const QString& dir, const QString& name,
 
 bool TManage_DataLib::saveTo(const QString& dir) {
     if (m_parts.wanLanInOneSegment()) {
-        ui().error(str(996));
+        ui().error(str(Txt::SIPWANAndLAN));
         return false;
     }
     const QList<TLibraryFileRow>& rows = m_parts.tables->catalogue().rows();
@@ -222,14 +225,14 @@ bool TManage_DataLib::saveLib(const QString& vLibName) {
 
 bool TManage_DataLib::saveLibtoDir(const QString& vDirName) {
     if (!isLibOpen()) {
-        ui().warning(str(583));
+        ui().warning(str(Txt::NoLibraryIsOpen));
         return false;
     }
     if (m_parts.wanLanInOneSegment()) {
-        ui().error(str(996));
+        ui().error(str(Txt::SIPWANAndLAN));
         return false;
     }
-    if (!confirmDespiteCheck(1012)) return false;
+    if (!confirmDespiteCheck(Txt::SaveLeavesOutOr)) return false;
     int leftOut = 0;
     for (const ITable* t : m_parts.tables->all())
         leftOut += int(t->unsavedRows().size());
@@ -238,9 +241,9 @@ bool TManage_DataLib::saveLibtoDir(const QString& vDirName) {
     m_parts.changes->librarySaved();
     setOpened(TOpenedLibrary::Source::Folder, vDirName);
     if (leftOut > 0)
-        ui().warning(m_parts.lang->format(1015, {QString::number(leftOut)}));
+        ui().warning(m_parts.lang->format(Txt::LibraryHasBeenSavedBut, {QString::number(leftOut)}));
     else
-        ui().info(str(584));
+        ui().info(str(Txt::LibraryHasBeenSaved));
     return true;
 }
 
@@ -263,10 +266,10 @@ bool TManage_DataLib::confirmDespiteCheck(int questionKey) {
     const QStringList errors = checkErrors();
     if (errors.isEmpty()) return true;
     constexpr int kListed = 12;
-    QStringList text{m_parts.lang->format(1010, {QString::number(errors.size())})};
+    QStringList text{m_parts.lang->format(Txt::CheckFoundErrorS, {QString::number(errors.size())})};
     text << errors.mid(0, kListed);
     if (errors.size() > kListed)
-        text << m_parts.lang->format(1011, {QString::number(errors.size() - kListed)});
+        text << m_parts.lang->format(Txt::AndMore, {QString::number(errors.size() - kListed)});
     text << QString() << str(questionKey);
     return ui().messageBox(IUserInterface::MsgKind::Warning, text.join(QLatin1Char('\n')), QString(),
                            IUserInterface::Yes | IUserInterface::No) == IUserInterface::Yes;
@@ -283,7 +286,7 @@ QString TManage_DataLib::openLibraryFolder() const {
 bool TManage_DataLib::saveOpenLibrary() {
     const QString dir = openLibraryFolder();
     if (dir.isEmpty()) {
-        ui().warning(str(583));
+        ui().warning(str(Txt::NoLibraryIsOpen));
         return false;
     }
     QDir().mkpath(dir);
@@ -292,7 +295,7 @@ bool TManage_DataLib::saveOpenLibrary() {
 
 bool TManage_DataLib::openLocalLib(int index) {
     if (!openLibFromDir(slotDir(localLibFolder(index)))) return false;
-    ui().info(str(624 + qBound(0, index, 3)));
+    ui().info(str(SlotTexts::kLocalOpen[qBound(0, index, 3)]));
     return true;
 }
 
@@ -338,19 +341,20 @@ QString TManage_DataLib::exportSuggestion() const {
 
 bool TManage_DataLib::exportLib(const QString& archive) {
     if (m_parts.wanLanInOneSegment()) {
-        ui().error(str(996));
+        ui().error(str(Txt::SIPWANAndLAN));
         return false;
     }
     if (!isLibOpen()) {
-        ui().warning(str(638));
+        ui().warning(str(Txt::NoLibraryIsOpenNothingTo));
         return false;
     }
-    if (!confirmDespiteCheck(1013)) return false;
+    if (!confirmDespiteCheck(Txt::ExportLeavesOutOr)) return false;
     QString target = archive;
     if (target.isEmpty())
-        target = ui().saveFileDialog(str(84), str(113), QStringLiteral(".IPzip"), exportSuggestion());
+        target = ui().saveFileDialog(str(Txt::ExportLibrary), str(Txt::ZIRARLibraryArchivesIpzip),
+                                     QStringLiteral(".IPzip"), exportSuggestion());
     if (target.isEmpty()) return false;
-    ui().progressShow(str(636), str(637));
+    ui().progressShow(str(Txt::ExportLibrary636), str(Txt::ExportingLibraryPleaseWait));
     QDir().mkpath(stagingDir());
     if (!saveLib(QStringLiteral("lib_ZipTemp"))) {
         ui().progressClose();
@@ -362,16 +366,18 @@ bool TManage_DataLib::exportLib(const QString& archive) {
     if (ok)
         ui().statusWorded([lang = m_parts.lang,
                            path = QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath())] {
-            return lang->format(1034, {path});
+            return lang->format(Txt::LibraryWasExportedTo, {path});
         });
     return ok;
 }
 
 bool TManage_DataLib::importLib(const QString& archive) {
     QString source = archive;
-    if (source.isEmpty()) source = ui().openFileDialog(str(85), str(112), QString());
+    if (source.isEmpty())
+        source =
+            ui().openFileDialog(str(Txt::ImportLibrary), str(Txt::ZIRARLibraryArchivesIpzipIpzip), QString());
     if (source.isEmpty()) return false;
-    ui().progressShow(str(639), str(640));
+    ui().progressShow(str(Txt::ImportLibrary639), str(Txt::ImportingLibraryPleaseWait));
     // Check the archive before the staging folder is touched: a bad one changes nothing.
     QString error;
     if (!TLibArchive::checkEntries(source, &error)) {

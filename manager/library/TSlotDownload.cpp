@@ -6,6 +6,8 @@
 #include "TLibraryLoader.h"
 #include "TManage_DataLib.h"
 #include "TWorkspace.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 #include "dudor.h"
 
 TSlotDownload::TSlotDownload(TWorkspace& like, IUserInterface& ui, dudor& control, QObject* parent)
@@ -15,7 +17,7 @@ TSlotDownload::TSlotDownload(TWorkspace& like, IUserInterface& ui, dudor& contro
     connect(&m_watchdog, &QTimer::timeout, this, [this] {
         // The control's call would still be under way: the connection goes with it.
         m_control.logout();
-        finish(false, m_like.str(1252).arg(QString::number(m_watchdog.interval() / 1000.0)));
+        finish(false, TextFill::fill(m_like.str(Txt::SwitchDidNotAnswer), QString::number(m_watchdog.interval() / 1000.0)));
     });
 }
 
@@ -47,23 +49,23 @@ void TSlotDownload::cancel() {
     // The control cannot stop one file: the connection goes, as the session's Cancel does.
     m_cancelled = true;
     m_control.logout();
-    finish(false, m_like.str(1025));
+    finish(false, m_like.str(Txt::CancelledByUser));
 }
 
 void TSlotDownload::start(int slot) {
     const QString folder = TTransferList::slotFolder(slot);
     m_running = true;
     m_cancelled = false;
-    m_slotName = m_like.str(1228).arg(QChar('A' + slot));
+    m_slotName = TextFill::fill(m_like.str(Txt::Slot), QChar('A' + slot));
     m_ws.reset();
     m_dir = std::make_unique<QTemporaryDir>();
     QString error;
     if (folder.isEmpty()) {
-        finish(false, m_like.str(1803).arg(slot));
+        finish(false, TextFill::fill(m_like.str(Txt::ThereIsNoSlot), slot));
         return;
     }
     if (!m_dir->isValid() || !TLibraryLoader::makeProgramCopy(m_like.programDir(), m_dir->path(), &error)) {
-        finish(false, m_like.str(1804).arg(error.isEmpty() ? m_dir->errorString() : error));
+        finish(false, TextFill::fill(m_like.str(Txt::NoTemporaryFolderForDownload), error.isEmpty() ? m_dir->errorString() : error));
         return;
     }
     m_ws = TLibraryLoader::workspaceLike(m_like, m_ui, m_dir->path() + QLatin1Char('/'));
@@ -71,7 +73,7 @@ void TSlotDownload::start(int slot) {
     m_list.build(m_ws->registry().catalogue(), folder, TTransferList::Use::Download);
     m_connections << connect(&m_control, &dudor::frameReceived, this, [this] { m_watchdog.start(); })
                   << connect(&m_control, &dudor::connectionClosedByPeer, this,
-                             [this] { finish(false, m_like.str(1251)); })
+                             [this] { finish(false, m_like.str(Txt::SwitchClosedConnection)); })
                   << connect(&m_control, &dudor::getFileOK, this, &TSlotDownload::onGot)
                   << connect(&m_control, &dudor::getFileErr, this, &TSlotDownload::onFailed);
     fetchCurrent();
@@ -80,17 +82,17 @@ void TSlotDownload::start(int slot) {
 void TSlotDownload::fetchCurrent() {
     const TTransferEntry& e = m_list.current();
     const TWorkspace& like = m_like;
-    m_ui.statusWorded([&like, remote = e.remoteName] { return like.str(1345).arg(remote); });
+    m_ui.statusWorded([&like, remote = e.remoteName] { return TextFill::fill(like.str(Txt::Downloading1345), remote); });
     // The box of every transfer: the file, its place in the list and Cancel.
-    m_ui.progressShow(m_like.str(1231).arg(m_slotName),
-                      m_like.str(1605).arg(e.remoteName).arg(m_list.cursor() + 1).arg(m_list.size()));
+    m_ui.progressShow(TextFill::fill(m_like.str(Txt::DownloadingToCompare), m_slotName),
+                      TextFill::fill(m_like.str(Txt::FileOf), e.remoteName, m_list.cursor() + 1, m_list.size()));
     m_ui.progressSet(qBound(5, 100 * m_list.cursor() / qMax(1, m_list.size()), 99));
     emit transferStarted();
     m_waiting = true;
     m_watchdog.start();
     if (!m_control.getFile(e.remoteName, m_slotDir + e.fileName) && m_waiting) {
         const QString why = m_control.lastError();
-        finish(false, why.isEmpty() ? m_like.str(1255) : why);
+        finish(false, why.isEmpty() ? m_like.str(Txt::NotLoggedInTo) : why);
     }
 }
 
@@ -103,7 +105,7 @@ void TSlotDownload::advanceOrOpen() {
     // Opened as the program opens a downloaded slot; a slot read only in part is not compared.
     const int mark = m_ws->ui().messageCount();
     if (!m_ws->dataLib().openLib(m_list.slot())) {
-        finish(false, m_like.str(1805));
+        finish(false, m_like.str(Txt::DownloadedLibraryCannotBeOpened));
         return;
     }
     const TLibraryLoader::LoadReport report = TLibraryLoader::reportSince(*m_ws, mark);
@@ -128,5 +130,5 @@ void TSlotDownload::onFailed(const QString& name, const QString& code, const QSt
         advanceOrOpen();
         return;
     }
-    finish(false, m_like.str(1341).arg(name, code, TDeviceSession::describeCode(*m_like.lang(), code, desc)));
+    finish(false, TextFill::fill(m_like.str(Txt::DownloadOfFailedCode), name, code, TDeviceSession::describeCode(*m_like.lang(), code, desc)));
 }

@@ -2,6 +2,8 @@
 
 #include "TFixedTexts.h"
 #include "TListWording.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 #include "Checks.h"
 #include "TDeviceSession.h"
@@ -175,11 +177,11 @@ QString TWorkspace::caption() const {
     case TOpenedLibrary::Source::None:
         return startCaption();
     case TOpenedLibrary::Source::Slot:
-        return startCaption() + str(576) + opened.name;
+        return startCaption() + str(Txt::SwitchLibrary) + opened.name;
     case TOpenedLibrary::Source::Folder:
         break;
     }
-    return kMainCaption + str(582) + opened.name; // a folder has no K2400 variant
+    return kMainCaption + str(Txt::LocalLibrary) + opened.name; // a folder has no K2400 variant
 }
 
 bool TWorkspace::tablesVisible() const {
@@ -206,7 +208,7 @@ bool TWorkspace::saveLoginParam() {
 }
 
 QString TWorkspace::passwordStoreText() const {
-    return str(m_passwordInSecretStore ? 1042 : 1043);
+    return str(m_passwordInSecretStore ? Txt::SwitchPasswordIsKept : Txt::NoSecretStoreIs);
 }
 
 void TWorkspace::readPassword() {
@@ -215,7 +217,7 @@ void TWorkspace::readPassword() {
     m_passwordRead = true;
     m_passwordInSecretStore = store.place() == TPasswordStore::Place::SecretStore;
     if (store.moved()) // once, on the first start after an upgrade
-        m_forwardUi.statusWorded([this] { return str(1044); });
+        m_forwardUi.statusWorded([this] { return str(Txt::SwitchPasswordWasMoved); });
 }
 
 bool TWorkspace::saveLanguageChoice() {
@@ -279,8 +281,10 @@ void TWorkspace::describeCells(QList<TLibraryProblem>& problems) const {
         const QString shown = secret ? QStringLiteral("******") : p.value;
         p.value = shown;
         // A rule that refuses without a word still gets one: what the column does not take.
-        if (unworded(p.message)) p.message = m_lang->str(1700).arg(column.isEmpty() ? QString::number(p.col) : column);
-        p.message = m_lang->str(1701).arg(p.key, column, shown, p.message);
+        if (unworded(p.message))
+            p.message = TextFill::fill(m_lang->str(Txt::NotValueColumnTakes),
+                                       column.isEmpty() ? QString::number(p.col) : column);
+        p.message = TextFill::fill(m_lang->str(Txt::Text1701), p.key, column, shown, p.message);
     }
 }
 
@@ -325,6 +329,6 @@ QStringList TWorkspace::checkErrors() {
     for (const TLibraryProblem& p : checkLibrary())
         if (p.severity == TLibraryProblem::Error)
             out << m_lang->format(
-                1016, {p.table.section(QLatin1Char(':'), 0, 0), QString::number(p.row), p.message});
+                Txt::Row, {p.table.section(QLatin1Char(':'), 0, 0), QString::number(p.row), p.message});
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "TPortCopyBuffer.h"
 #include "TWorkspace.h"
+#include "TextKeys.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -163,26 +164,27 @@ void Form_TPRecordPaste::confirm() {
 }
 
 void Form_TPRecordPaste::applyLanguage() {
-    setWindowTitle(m_ws.str(875));
-    m_tabs->setTabText(0, m_ws.str(876));
-    m_tabs->setTabText(1, m_ws.str(877));
+    setWindowTitle(m_ws.str(Txt::PasteWithNumbering));
+    m_tabs->setTabText(0, m_ws.str(Txt::Numbering));
+    m_tabs->setTabText(1, m_ws.str(Txt::FieldsToPaste));
+    const Txt::Key labels[] = {Txt::FirstPort, Txt::LastPort, Txt::FirstNumber, Txt::Step};
     for (int i = 0; i < 4; ++i)
-        m_labels[i]->setText(m_ws.str(878 + i));
-    TeCheckBox_TelNoAutocode->setText(m_ws.str(882));
-    TeRadioGroup_RepeatAction->setTitle(m_ws.str(883));
-    m_repeat[0]->setText(m_ws.str(884));
-    m_repeat[1]->setText(m_ws.str(885));
-    m_series[0]->setTitle(m_ws.str(759));
-    m_series[1]->setTitle(m_ws.str(1351));
+        m_labels[i]->setText(m_ws.str(labels[i]));
+    TeCheckBox_TelNoAutocode->setText(m_ws.str(Txt::NumberTelephoneNumbers));
+    TeRadioGroup_RepeatAction->setTitle(m_ws.str(Txt::OnNumberClash));
+    m_repeat[0]->setText(m_ws.str(Txt::SkipAhead));
+    m_repeat[1]->setText(m_ws.str(Txt::Stop));
+    m_series[0]->setTitle(m_ws.str(Txt::VPNLongNumber));
+    m_series[1]->setTitle(m_ws.str(Txt::SIPAuthName));
     for (int i = 0; i < 2; ++i) {
-        m_seriesStart[i]->setText(m_ws.str(1350));
-        m_seriesStep[i]->setText(m_ws.str(881));
+        m_seriesStart[i]->setText(m_ws.str(Txt::StartNumber));
+        m_seriesStep[i]->setText(m_ws.str(Txt::Step));
     }
-    TeButton_Allselect->setText(m_ws.str(886));
-    TeButton_DivertSelect->setText(m_ws.str(887));
-    m_listHint->setText(m_ws.str(888));
-    Confirm_TeButton->setText(m_ws.str(889));
-    Cancel_TeButton->setText(m_ws.str(890));
+    TeButton_Allselect->setText(m_ws.str(Txt::SelectAll));
+    TeButton_DivertSelect->setText(m_ws.str(Txt::InvertSelection));
+    m_listHint->setText(m_ws.str(Txt::TickFieldsToPaste));
+    Confirm_TeButton->setText(m_ws.str(Txt::Start));
+    Cancel_TeButton->setText(m_ws.str(Txt::Cancel890));
 }
 
 void Form_TPRecordPaste::showValues(const TPortNumberingValues& v) {

@@ -14,6 +14,8 @@
 #include "TSlotDownload.h"
 #include "TStringGrid.h"
 #include "TWorkspace.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 #include "dudor.h"
 
 #include <QAction>
@@ -39,10 +41,10 @@ void TCompareCommands::offerRestore(int slot) {
     const bool haveCopy = m_previewSlot == slot && m_download && !m_download->isRunning() &&
                           !m_download->slotCopy().isEmpty() && QDir(m_download->slotCopy()).exists();
     if (!haveCopy) {
-        m_ui.warning(m_ws.lang()->format(1024, {letter}));
+        m_ui.warning(m_ws.lang()->format(Txt::NoCopyOfSlot, {letter}));
         return;
     }
-    if (m_ui.askYesNo(m_ws.lang()->format(1023, {letter})))
+    if (m_ui.askYesNo(m_ws.lang()->format(Txt::PutSlotOfSwitch, {letter})))
         m_session.restoreSlot(slot, m_download->slotCopy());
 }
 
@@ -54,20 +56,20 @@ QMenu* TCompareCommands::buildMenu(QWidget* parent) {
     // Texts follow the language at the moment the menu opens.
     connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
         menu->clear();
-        connect(menu->addAction(m_ws.str(1220)), &QAction::triggered, this, [this] {
+        connect(menu->addAction(m_ws.str(Txt::WithLibraryFolder)), &QAction::triggered, this, [this] {
             const QString dir = chooseFolder();
             if (!dir.isEmpty()) compareWith(dir);
         });
-        connect(menu->addAction(m_ws.str(1221)), &QAction::triggered, this, [this] {
+        connect(menu->addAction(m_ws.str(Txt::WithArchive)), &QAction::triggered, this, [this] {
             const QString file = chooseArchive();
             if (!file.isEmpty()) compareWith(file);
         });
         menu->addSeparator();
         for (int i = 0; i < 4; ++i)
-            connect(menu->addAction(m_ws.str(1222).arg(QChar('A' + i))), &QAction::triggered, this,
-                    [this, i] { compareWithSlot(i); });
+            connect(menu->addAction(TextFill::fill(m_ws.str(Txt::WithSlotOfSwitch), QChar('A' + i))),
+                    &QAction::triggered, this, [this, i] { compareWithSlot(i); });
         menu->addSeparator();
-        QAction* preview = menu->addAction(m_ws.str(1223));
+        QAction* preview = menu->addAction(m_ws.str(Txt::PreviewBeforeUpload));
         preview->setCheckable(true);
         preview->setChecked(previewEnabled());
         connect(preview, &QAction::toggled, this, [this](bool on) { setPreviewEnabled(on); });
@@ -76,11 +78,11 @@ QMenu* TCompareCommands::buildMenu(QWidget* parent) {
 }
 
 QString TCompareCommands::chooseFolder() {
-    return QFileDialog::getExistingDirectory(m_window, m_ws.str(1224), m_ws.dataDir());
+    return QFileDialog::getExistingDirectory(m_window, m_ws.str(Txt::LibraryFolder), m_ws.dataDir());
 }
 
 QString TCompareCommands::chooseArchive() {
-    return m_ui.openFileDialog(m_ws.str(1225), QStringLiteral("*.ipzip"), m_ws.dataDir());
+    return m_ui.openFileDialog(m_ws.str(Txt::LibraryArchive), QStringLiteral("*.ipzip"), m_ws.dataDir());
 }
 
 bool TCompareCommands::previewEnabled() const {
@@ -100,7 +102,7 @@ void TCompareCommands::showResult(TWorkspace& other, const QString& otherName, b
     m_form = new TCompare_Form(
         m_ws, preview ? TCompare_Form::Mode::UploadPreview : TCompare_Form::Mode::Compare, m_window);
     m_form->setAttribute(Qt::WA_DeleteOnClose);
-    m_form->setResult(r, otherName, preview ? otherName : m_ws.str(1226));
+    m_form->setResult(r, otherName, preview ? otherName : m_ws.str(Txt::WorkingLibrary));
     if (preview) connect(m_form, &QDialog::accepted, this, [this, slot] { m_pages.uploadCommand(slot); });
     // A changed row or field leads to its cell in the working library (the "after" side).
     connect(m_form, &TCompare_Form::jumpRequested, this, [this](const QString& id, int row, int col) {
@@ -112,7 +114,7 @@ void TCompareCommands::showResult(TWorkspace& other, const QString& otherName, b
 
 bool TCompareCommands::compareWith(const QString& folderOrArchive) {
     if (!m_ws.dataLib().isLibOpen()) {
-        m_ui.info(m_ws.str(1227));
+        m_ui.info(m_ws.str(Txt::OpenLibraryFirst));
         return false;
     }
     auto other = TLibraryLoader::workspaceLike(m_ws, m_ui);
@@ -129,8 +131,9 @@ bool TCompareCommands::compareWith(const QString& folderOrArchive) {
     }
     // A library read only in part is not the one on disk: its missing rows would show as removed.
     if (!report.clean()) {
-        m_ui.error(m_ws.lang()->format(1038, {QDir::toNativeSeparators(folderOrArchive)}) +
-                   QLatin1Char('\n') + report.problems.join(QLatin1Char('\n')));
+        m_ui.error(
+            m_ws.lang()->format(Txt::DidNotLoadCleanlySo, {QDir::toNativeSeparators(folderOrArchive)}) +
+            QLatin1Char('\n') + report.problems.join(QLatin1Char('\n')));
         return false;
     }
     showResult(*other, QDir::toNativeSeparators(folderOrArchive), false, -1);
@@ -141,7 +144,7 @@ void TCompareCommands::fetchSlot(int slot, bool preview) {
     if (m_download && m_download->isRunning()) return;
     m_download = std::make_unique<TSlotDownload>(m_ws, m_ui, m_control);
     const QChar letter('A' + slot);
-    const QString name = m_ws.str(1228).arg(letter);
+    const QString name = TextFill::fill(m_ws.str(Txt::Slot), letter);
     connect(m_download.get(), &TSlotDownload::transferStarted, this, &TCompareCommands::downloadStarted);
     connect(m_download.get(), &TSlotDownload::finished, this,
             [this, slot, preview, name, letter](bool ok, const QString& why) {
@@ -150,7 +153,7 @@ void TCompareCommands::fetchSlot(int slot, bool preview) {
                 if (!m_control.isConnected()) m_session.dropConnection();
                 if (ok) {
                     m_previewSlot = preview ? slot : -1;
-                    m_ui.statusWorded([&ws = m_ws, letter] { return ws.str(1802).arg(ws.str(1228).arg(letter)); });
+                    m_ui.statusWorded([&ws = m_ws, letter] { return TextFill::fill(ws.str(Txt::DownloadedForComparison), TextFill::fill(ws.str(Txt::Slot), letter))TextFill::fill(ws.str(Txt::Slot), letter)); });
                     showResult(*m_download->workspace(), name, preview, slot);
                     return;
                 }
@@ -158,20 +161,21 @@ void TCompareCommands::fetchSlot(int slot, bool preview) {
                 if (m_download->wasCancelled()) {
                     // Nothing was applied: the copy goes with its temporary folder, nothing is sent.
                     const auto word = [&ws = m_ws, letter, preview] {
-                        return preview ? ws.str(1801).arg(letter) : ws.str(1800).arg(ws.str(1228).arg(letter));
+                        return preview ? TextFill::fill(ws.str(Txt::UploadToSlotWas), letter) : TextFill::fill(ws.str(Txt::DownloadOfForComparison), TextFill::fill(ws.str(Txt::Slot), letter))TextFill::fill(ws.str(Txt::Slot), letter));
                     };
                     m_ui.statusWorded(word);
                     m_ui.info(word());
                     return;
                 }
-                m_ui.statusWorded([&ws = m_ws, letter, why] { return ws.str(1229).arg(ws.str(1228).arg(letter), why); });
+                m_ui.statusWorded([&ws = m_ws, letter, why] { return TextFill::fill(ws.str(Txt::CannotDownload), TextFill::fill(ws.str(Txt::Slot), letter), why)TextFill::fill(ws.str(Txt::Slot), letter), why); });
                 if (!preview) {
-                    m_ui.error(m_ws.str(1229).arg(name, why));
+                    m_ui.error(TextFill::fill(m_ws.str(Txt::CannotDownload), name, why));
                     return;
                 }
-                if (m_ui.askYesNo(m_ws.str(1230).arg(name, why))) m_pages.uploadCommand(slot);
+                if (m_ui.askYesNo(TextFill::fill(m_ws.str(Txt::NoPreviewOfUpload), name, why)))
+                    m_pages.uploadCommand(slot);
             });
-    m_ui.statusWorded([&ws = m_ws, letter] { return ws.str(1231).arg(ws.str(1228).arg(letter)); });
+    m_ui.statusWorded([&ws = m_ws, letter] { return TextFill::fill(ws.str(Txt::DownloadingToCompare), TextFill::fill(ws.str(Txt::Slot), letter))TextFill::fill(ws.str(Txt::Slot), letter)); });
     m_download->start(slot);
 }
 
@@ -181,11 +185,11 @@ void TCompareCommands::cancelDownload() {
 
 void TCompareCommands::compareWithSlot(int slot) {
     if (!m_ws.dataLib().isLibOpen()) {
-        m_ui.info(m_ws.str(1227));
+        m_ui.info(m_ws.str(Txt::OpenLibraryFirst));
         return;
     }
     if (!m_session.isLoggedIn()) {
-        m_ui.info(m_ws.str(1232));
+        m_ui.info(m_ws.str(Txt::LogInToSwitchFirst));
         return;
     }
     // The download shares the program's connection.
@@ -202,7 +206,7 @@ void TCompareCommands::uploadWithPreview(int slot) {
     }
     if (!m_session.isLoggedIn()) {
         // The upload command tells the user to log in; the preview needs a login too.
-        m_ui.statusWorded([&ws = m_ws] { return ws.str(1233); });
+        m_ui.statusWorded([&ws = m_ws] { return ws.str(Txt::NotLoggedInNoUploadPreview); });
         m_pages.uploadCommand(slot);
         return;
     }
@@ -320,6 +324,6 @@ bool TCompareCommands::showCell(TStringGrid* grid, int row, int col, const QStri
     // let the jump look as if nothing happened.
     const QWidget* hidden = m_window->findChild<QWidget*>(QStringLiteral("HiddenPages"));
     if (hidden && hidden->isAncestorOf(view))
-        m_ui.statusWorded([&ws = m_ws, table, row] { return ws.str(1434).arg(table, QString::number(row)); });
+        m_ui.statusWorded([&ws = m_ws, table, row] { return TextFill::fill(ws.str(Txt::HasNoPageIn), table, QString::number(row)); });
     return true;
 }

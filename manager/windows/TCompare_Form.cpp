@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "TWorkspace.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 namespace {
 
@@ -17,7 +19,7 @@ constexpr int kRowRole = Qt::UserRole + 1;
 constexpr int kColRole = Qt::UserRole + 2;
 
 QString counts(const TWorkspace& ws, int added, int removed, int changed) {
-    return ws.str(1200).arg(added).arg(removed).arg(changed);
+    return TextFill::fill(ws.str(Txt::AddedRemovedChanged1200), added, removed, changed);
 }
 
 } // namespace
@@ -34,19 +36,19 @@ TCompare_Form::TCompare_Form(const TWorkspace& ws, Mode mode, QWidget* parent)
     layout->addWidget(m_summary);
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("CompareTree"));
-    m_tree->setHeaderLabels({m_ws.str(1201), m_ws.str(1202), m_ws.str(1203)});
+    m_tree->setHeaderLabels({m_ws.str(Txt::TableRowField), m_ws.str(Txt::Before), m_ws.str(Txt::After)});
     m_tree->header()->setSectionResizeMode(QHeaderView::Interactive);
     m_tree->setColumnWidth(0, 300);
     layout->addWidget(m_tree, 1);
     auto* buttons = new QDialogButtonBox(this);
     if (mode == Mode::UploadPreview) {
-        m_accept = buttons->addButton(m_ws.str(1204), QDialogButtonBox::AcceptRole);
-        m_cancel = buttons->addButton(m_ws.str(1205), QDialogButtonBox::RejectRole);
+        m_accept = buttons->addButton(m_ws.str(Txt::Upload1204), QDialogButtonBox::AcceptRole);
+        m_cancel = buttons->addButton(m_ws.str(Txt::Cancel1205), QDialogButtonBox::RejectRole);
         // Enter does not send to the switch: the safe answer is the default.
         m_accept->setAutoDefault(false);
         m_cancel->setDefault(true);
     } else {
-        m_accept = buttons->addButton(m_ws.str(1206), QDialogButtonBox::AcceptRole);
+        m_accept = buttons->addButton(m_ws.str(Txt::Close1206), QDialogButtonBox::AcceptRole);
     }
     m_accept->setObjectName(QStringLiteral("CompareAccept"));
     if (m_cancel) m_cancel->setObjectName(QStringLiteral("CompareCancel"));
@@ -65,8 +67,8 @@ TCompare_Form::TCompare_Form(const TWorkspace& ws, Mode mode, QWidget* parent)
 void TCompare_Form::setResult(const TLibraryDiff::Result& result, const QString& before,
                               const QString& after) {
     using TLibraryDiff::RowChange;
-    setWindowTitle(m_mode == Mode::UploadPreview ? m_ws.str(1207).arg(after)
-                                                 : m_ws.str(1208).arg(before, after));
+    setWindowTitle(m_mode == Mode::UploadPreview ? TextFill::fill(m_ws.str(Txt::UploadPreview), after)
+                                                 : TextFill::fill(m_ws.str(Txt::Compare), before, after));
     m_tree->clear();
     int added = 0, removed = 0, changed = 0;
     const QString changedWord = TLibraryDiff::kindName(RowChange::Changed, m_ws);
@@ -99,13 +101,16 @@ void TCompare_Form::setResult(const TLibraryDiff::Result& result, const QString&
         }
     }
     m_tree->expandToDepth(0);
-    const QString text = result.isEmpty() ? m_ws.str(1209) : counts(m_ws, added, removed, changed);
-    m_summary->setText(m_mode == Mode::UploadPreview ? m_ws.str(1210).arg(text) : text);
+    const QString text =
+        result.isEmpty() ? m_ws.str(Txt::TwoLibrariesAreSame) : counts(m_ws, added, removed, changed);
+    m_summary->setText(m_mode == Mode::UploadPreview
+                           ? TextFill::fill(m_ws.str(Txt::UploadChangesSwitchsLibrary), text)
+                           : text);
 }
 
 TAudit_Form::TAudit_Form(const TWorkspace& ws, QWidget* parent) : QDialog(parent), m_ws(ws) {
     setObjectName(QStringLiteral("AuditForm"));
-    setWindowTitle(m_ws.str(1211));
+    setWindowTitle(m_ws.str(Txt::LibraryCheck));
     resize(760, 420);
     auto* layout = new QVBoxLayout(this);
     m_summary = new QLabel(this);
@@ -113,7 +118,8 @@ TAudit_Form::TAudit_Form(const TWorkspace& ws, QWidget* parent) : QDialog(parent
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("AuditList"));
     m_list->setRootIsDecorated(false);
-    m_list->setHeaderLabels({m_ws.str(1212), m_ws.str(1213), m_ws.str(1214), m_ws.str(1215)});
+    m_list->setHeaderLabels(
+        {m_ws.str(Txt::Severity), m_ws.str(Txt::Table), m_ws.str(Txt::Row1214), m_ws.str(Txt::Finding)});
     // A finding is read whole: wrapped in its column, and in full as its tooltip.
     m_list->setWordWrap(true);
     m_list->setTextElideMode(Qt::ElideNone);
@@ -140,5 +146,6 @@ void TAudit_Form::setItems(const QList<Item>& items) {
         for (int c = 0; c < 4; ++c)
             item->setToolTip(c, i.message);
     }
-    m_summary->setText(items.isEmpty() ? m_ws.str(1216) : m_ws.str(1217).arg(items.size()));
+    m_summary->setText(items.isEmpty() ? m_ws.str(Txt::NoProblemsFound)
+                                       : TextFill::fill(m_ws.str(Txt::FindingSDoubleClick), items.size()));
 }

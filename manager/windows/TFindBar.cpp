@@ -5,6 +5,7 @@
 #include "TGridView.h"
 #include "TStringGrid.h"
 #include "TWindowTexts.h"
+#include "TextFill.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -127,9 +128,11 @@ void TFindBar::showCount() {
         if (found[i].col == col && found[i].row == row) at = i + 1;
         if (!m_view->grid()->isRowVisible(found[i].row)) ++hidden;
     }
-    QString s = at > 0 ? text(WindowTexts::FindMatch, m_pack).arg(at).arg(found.size())
-                       : text(WindowTexts::FindMatch, m_pack).arg(QStringLiteral("-")).arg(found.size());
-    if (hidden > 0) s += QStringLiteral("; ") + text(WindowTexts::FindHiddenPorts, m_pack).arg(hidden);
+    QString s = at > 0
+                    ? TextFill::fill(text(WindowTexts::FindMatch, m_pack), at, found.size())
+                    : TextFill::fill(text(WindowTexts::FindMatch, m_pack), QStringLiteral("-"), found.size());
+    if (hidden > 0)
+        s += QStringLiteral("; ") + TextFill::fill(text(WindowTexts::FindHiddenPorts, m_pack), hidden);
     m_status->setText(s);
 }
 

@@ -3,6 +3,7 @@
 #include "IUserInterface.h"
 #include "TGridModel.h"
 #include "TWindowTexts.h"
+#include "TextFill.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -262,7 +263,7 @@ bool TGridDelegate::commitText(QWidget* editor, TStringGrid* grid, int col, int 
         if (item < 0) {
             // Typed, and no item of the list: refused, with the editor kept open on the text.
             const TLanguage_Pack* pack = language ? language() : nullptr;
-            const QString why = WindowTexts::text(WindowTexts::PasteNotInList, pack).arg(text);
+            const QString why = TextFill::fill(WindowTexts::text(WindowTexts::PasteNotInList, pack), text);
             if (m_ui) {
                 m_validating = true;
                 m_ui->messageBox(IUserInterface::MsgKind::Warning, WindowTexts::cellRefusal(*grid, col, row, why, pack),

@@ -7,6 +7,7 @@
 #include "TGridPaste.h"
 #include "TLanguage_Pack.h"
 #include "TWindowTexts.h"
+#include "TextKeys.h"
 
 #include <algorithm>
 
@@ -103,7 +104,7 @@ bool TGridView::clearSelectedCells() {
     const QList<TGridPaste::Refusal> refused = TGridPaste::apply(*g, targets);
     if (refused.isEmpty()) return true;
     const TLanguage_Pack* pack = language ? language() : nullptr;
-    tellRefusals(refused, pack ? pack->str(1613) : TLanguage_Pack::nullStr());
+    tellRefusals(refused, pack ? pack->str(Txt::NothingWasClearedThese) : TLanguage_Pack::nullStr());
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "TLogin_Form.h"
 
 #include "TWorkspace.h"
+#include "TextKeys.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -66,13 +67,13 @@ TLogin_Form::TLogin_Form(TWorkspace& ws, QWidget* parent) : QDialog(parent), m_w
 
 void TLogin_Form::applyLanguage() {
     // str_700 caption, str_701 user name, str_702 password, str_703 host, str_704/705 buttons.
-    setWindowTitle(m_ws.str(700));
-    m_labels[0]->setText(m_ws.str(703));
-    m_labels[1]->setText(m_ws.str(701));
-    m_labels[2]->setText(m_ws.str(702));
-    m_labels[3]->setText(m_ws.str(1036));
-    m_login->setText(m_ws.str(704));
-    m_cancel->setText(m_ws.str(705));
+    setWindowTitle(m_ws.str(Txt::Login700));
+    m_labels[0]->setText(m_ws.str(Txt::SwitchAddress));
+    m_labels[1]->setText(m_ws.str(Txt::UserNameLabel));
+    m_labels[2]->setText(m_ws.str(Txt::PasswordLabel));
+    m_labels[3]->setText(m_ws.str(Txt::Port1036));
+    m_login->setText(m_ws.str(Txt::LogIn));
+    m_cancel->setText(m_ws.str(Txt::Cancel));
     m_store->setText(m_ws.passwordStoreText());
 }
 

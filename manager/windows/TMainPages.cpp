@@ -17,6 +17,7 @@
 #include "TWidgetUi.h"
 #include "TWindowTexts.h"
 #include "TWorkspace.h"
+#include "TextKeys.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -320,46 +321,48 @@ void TMainPages::refresh() {
 void TMainPages::applyLanguage() {
     for (const PageDef& def : m_pageDefs)
         setPageCaption(page(def.table), str(def.page.captionKey));
-    m_portFilterLabel->setText(str(3));
-    m_portGroup->setTitle(str(4));
-    m_portOpen->setText(str(5));
-    m_portSaveAs->setText(str(6));
-    m_funSaveAs->setText(str(8));
-    m_funOpen->setText(str(9));
-    m_routeButtons[0]->setToolTip(str(11));
-    m_routeButtons[1]->setToolTip(str(12));
-    m_routeButtons[2]->setToolTip(str(13));
-    m_routeButtons[3]->setText(str(14));
-    m_serviceRestore->setText(str(16));
+    m_portFilterLabel->setText(str(Txt::PortType));
+    m_portGroup->setTitle(str(Txt::CurrentPort));
+    m_portOpen->setText(str(Txt::OpenPortFile));
+    m_portSaveAs->setText(str(Txt::SaveAs));
+    m_funSaveAs->setText(str(Txt::SaveAs8));
+    m_funOpen->setText(str(Txt::OpenFeatureFile));
+    m_routeButtons[0]->setToolTip(str(Txt::AddRoute));
+    m_routeButtons[1]->setToolTip(str(Txt::DeleteRoute));
+    m_routeButtons[2]->setToolTip(str(Txt::ShowAllRoutes));
+    m_routeButtons[3]->setText(str(Txt::RestoreDefaultRoutes));
+    m_serviceRestore->setText(str(Txt::RestoreDefaultServiceClasses));
     for (int i = 0; i < 5; ++i)
-        m_skipHints[i]->setText(str(850 + i));
-    m_pwdWarning->setText(str(806));
-    m_showPasswords->setText(str(1037));
-    m_radioLabels[0]->setText(str(856));
-    m_radioLabels[1]->setText(str(860));
-    m_radioLabels[2]->setText(str(861));
-    m_radioButtons[0]->setText(str(862));
-    m_radioButtons[1]->setText(str(863));
+        m_skipHints[i]->setText(str(skipHints[i]));
+    m_pwdWarning->setText(str(Txt::NoteChangedPortablePasswords));
+    m_showPasswords->setText(str(Txt::ShowPasswords));
+    m_radioLabels[0]->setText(str(Txt::LocalNumber));
+    m_radioLabels[1]->setText(str(Txt::DirectRouteClasses));
+    m_radioLabels[2]->setText(str(Txt::NoteDirectRouteClasses));
+    m_radioButtons[0]->setText(str(Txt::Add));
+    m_radioButtons[1]->setText(str(Txt::Delete863));
     // Safety page: super user (str_27, str_28, str_29), then administrator, maintenance and
     // ordinary (str_869 .. str_871) with the shared "user name" / "password" labels.
-    m_safetyGroups[0]->setTitle(str(27));
-    m_safetyNameLabels[0]->setText(str(28));
-    m_safetyPwdLabels[0]->setText(str(29));
+    m_safetyGroups[0]->setTitle(str(Txt::SuperUser));
+    m_safetyNameLabels[0]->setText(str(Txt::UserName));
+    m_safetyPwdLabels[0]->setText(str(Txt::Password));
+    const Txt::Key safetyGroups[] = {Txt::SuperUser, Txt::Administrator, Txt::Maintenance, Txt::OrdinaryUser};
     for (int i = 1; i < 4; ++i) {
-        m_safetyGroups[i]->setTitle(str(868 + i));
-        m_safetyNameLabels[i]->setText(str(872));
-        m_safetyPwdLabels[i]->setText(str(873));
+        m_safetyGroups[i]->setTitle(str(safetyGroups[i]));
+        m_safetyNameLabels[i]->setText(str(Txt::UserName872));
+        m_safetyPwdLabels[i]->setText(str(Txt::Password873));
     }
-    m_actCopy->setText(str(89));
-    m_actPaste->setText(str(90));
-    m_actPasteNum->setText(str(868));
-    m_actDelete->setText(str(91));
+    m_actCopy->setText(str(Txt::CopyRecord));
+    m_actPaste->setText(str(Txt::PasteRecord));
+    m_actPasteNum->setText(str(Txt::PasteRecordsWithNumbering));
+    m_actDelete->setText(str(Txt::DeleteRecords));
     for (const char* name : {"N5", "N_SrvClass_Delete"})
-        if (auto* del = m_tabs->findChild<QAction*>(QString::fromLatin1(name))) del->setText(str(111));
-    if (auto* del = m_tabs->findChild<QAction*>(QStringLiteral("N6"))) del->setText(str(115));
+        if (auto* del = m_tabs->findChild<QAction*>(QString::fromLatin1(name)))
+            del->setText(str(Txt::Delete));
+    if (auto* del = m_tabs->findChild<QAction*>(QStringLiteral("N6"))) del->setText(str(Txt::Delete115));
     m_funRestore->setText(WindowTexts::text(WindowTexts::RestoreFunctions, m_ws.lang()));
-    m_vpnButtons[0]->setText(str(1432));
-    m_vpnButtons[1]->setText(str(1433));
+    m_vpnButtons[0]->setText(str(Txt::TextGrid));
+    m_vpnButtons[1]->setText(str(Txt::GridText));
     m_numbering->applyLanguage();
     refresh();
 }

@@ -7,6 +7,7 @@
 #include "TPortTable.h"
 #include "TWidgetUi.h"
 #include "TWorkspace.h"
+#include "TextKeys.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -39,13 +40,13 @@ void TMainPages::buildPortPage() {
     top->addWidget(m_portOpen);
     top->addWidget(m_portSaveAs);
     connect(m_portOpen, &QPushButton::clicked, this, [this] {
-        const QString file = m_ui.openFileDialog(str(88), QStringLiteral("CSV(*.csv)|*.csv"), QString());
+        const QString file = m_ui.openFileDialog(str(Txt::OpenPortFile88), QStringLiteral("CSV(*.csv)|*.csv"), QString());
         if (!file.isEmpty()) m_ws.table<TPortTable>().TP_LoadCsv(file);
         refresh();
     });
     connect(m_portSaveAs, &QPushButton::clicked, this, [this] {
         const QString file =
-            m_ui.saveFileDialog(str(6), QStringLiteral("CSV(*.csv)|*.csv"), QStringLiteral("csv"), QString());
+            m_ui.saveFileDialog(str(Txt::SaveAs), QStringLiteral("CSV(*.csv)|*.csv"), QStringLiteral("csv"), QString());
         if (!file.isEmpty()) m_ws.table<TPortTable>().TP_Save2Csv(file);
     });
     static_cast<QVBoxLayout*>(page->layout())->addLayout(top);

@@ -16,6 +16,8 @@
 #include "TRoleRights.h"
 #include "TWidgetUi.h"
 #include "TWorkspace.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 #include "dudor.h"
 
 #include <QApplication>
@@ -133,10 +135,9 @@ void TMain_Form::buildSession() {
         refreshPages();
         if (ok && task >= TDeviceSession::DownloadA && task < TDeviceSession::DownloadA + 4) {
             const TManage_DataLib& lib = m_ws.dataLib();
-            const QString text = str(1604).arg(QChar('A' + task - TDeviceSession::DownloadA),
-                                               QDir::toNativeSeparators(lib.slotDir(lib.opened().slot)));
+            const QString text = TextFill::fill(str(Txt::LibraryDownloadedTo), QChar('A' + task - TDeviceSession::DownloadA), QDir::toNativeSeparators(lib.slotDir(lib.opened().slot)));
             m_ui.statusWorded([this, task, dir = QDir::toNativeSeparators(lib.slotDir(lib.opened().slot))] {
-                return str(1604).arg(QChar('A' + task - TDeviceSession::DownloadA), dir);
+                return TextFill::fill(str(Txt::LibraryDownloadedTo), QChar('A' + task - TDeviceSession::DownloadA), dir);
             });
             m_ui.info(text);
         }
@@ -150,7 +151,7 @@ void TMain_Form::buildSession() {
     // download of a slot to compare it.
     TMessage_Form* box = m_ui.progressBox();
     const auto offerCancel = [this, box] {
-        box->setCancelText(m_ws.str(1026));
+        box->setCancelText(m_ws.str(Txt::Cancel1026));
         box->setCancelVisible(true);
     };
     const auto withdrawCancel = [box] { box->setCancelVisible(false); };

@@ -9,6 +9,7 @@
 #include "TMusic_Form.h"
 #include "TWindowTexts.h"
 #include "TWorkspace.h"
+#include "TextKeys.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -21,7 +22,7 @@ namespace {
 // Toolbar buttons, left to right, with the language string of each caption.
 struct ToolDef {
     const char* name;
-    int key;
+    Txt::Key key;
 };
 } // namespace
 
@@ -50,40 +51,47 @@ void TMain_Form::applyQtTranslation() {
 
 void TMain_Form::applyLanguage() {
     applyQtTranslation();
-    if (m_greeting) m_statusLine->setText(str(1603));
+    if (m_greeting) m_statusLine->setText(str(Txt::Welcome));
     m_ui.rewordStatus();
     // Toolbar: str_77 .. str_87 are exit, login, download, upload, open, save, reboot, export,
     // import, music, language.
-    static const ToolDef tools[] = {{"Exit", 77},    {"Login", 78},   {"Download", 79}, {"Upload", 80},
-                                    {"OpenLib", 81}, {"SaveLib", 82}, {"Reboot", 83},   {"Export", 84},
-                                    {"Import", 85},  {"Music", 86},   {"Language", 87}};
+    static const ToolDef tools[] = {
+        {"Exit", Txt::Exit},         {"Login", Txt::Login},          {"Download", Txt::Download},
+        {"Upload", Txt::Upload},     {"OpenLib", Txt::OpenLibrary},  {"SaveLib", Txt::SaveLibrary},
+        {"Reboot", Txt::Reboot},     {"Export", Txt::ExportLibrary}, {"Import", Txt::ImportLibrary},
+        {"Music", Txt::UploadMusic}, {"Language", Txt::Language}};
     for (const ToolDef& t : tools)
         if (QToolButton* b = toolButton(QString::fromLatin1(t.name))) b->setText(str(t.key));
     // The compare and check commands, added after the first wave of the packs.
-    if (QToolButton* b = toolButton(QStringLiteral("Compare"))) b->setText(m_ws.str(1218));
-    if (QToolButton* b = toolButton(QStringLiteral("Check"))) b->setText(m_ws.str(1219));
+    if (QToolButton* b = toolButton(QStringLiteral("Compare"))) b->setText(m_ws.str(Txt::Compare1218));
+    if (QToolButton* b = toolButton(QStringLiteral("Check"))) b->setText(m_ws.str(Txt::Check));
     if (QToolButton* b = toolButton(QStringLiteral("Edit")))
         b->setText(WindowTexts::text(WindowTexts::EditMenu, m_ws.lang()));
     for (const auto& [name, id] :
          {std::pair{"Undo", WindowTexts::Undo}, std::pair{"Redo", WindowTexts::Redo}})
         if (auto* a = findChild<QAction*>(QString::fromLatin1(name)))
             a->setText(WindowTexts::text(id, m_ws.lang()));
-    auto relabel = [this](const QString& menu, int first) {
+    using SlotKeys = std::array<Txt::Key, 4>; // the slots A to D
+    auto relabel = [this](const QString& menu, const SlotKeys& keys) {
         if (auto* m = findChild<QMenu*>(menu)) {
             const QList<QAction*> acts = m->actions();
-            for (int i = 0; i < acts.size() && i < 4; ++i) // the slots A to D
-                acts[i]->setText(str(first + i));
+            for (int i = 0; i < acts.size() && i < 4; ++i)
+                acts[i]->setText(str(keys[i]));
         }
     };
-    relabel(QStringLiteral("DownloadMenu"), 95);
-    relabel(QStringLiteral("UploadMenu"), 99);
-    relabel(QStringLiteral("OpenMenu"), 103);
-    relabel(QStringLiteral("SaveMenu"), 107);
-    if (auto* a = findChild<QAction*>(QStringLiteral("SaveAs"))) a->setText(str(1030));
-    if (auto* a = findChild<QAction*>(QStringLiteral("OpenFolder"))) a->setText(str(1609));
-    if (auto* m = findChild<QMenu*>(QStringLiteral("RecentMenu"))) m->setTitle(str(1610));
+    relabel(QStringLiteral("DownloadMenu"),
+            {Txt::DownloadLibraryA, Txt::DownloadLibraryB, Txt::DownloadLibraryC, Txt::DownloadLibraryD});
+    relabel(QStringLiteral("UploadMenu"),
+            {Txt::UploadToLibraryA, Txt::UploadToLibraryB, Txt::UploadToLibraryC, Txt::UploadToLibraryD});
+    relabel(QStringLiteral("OpenMenu"),
+            {Txt::OpenLocalLibraryA, Txt::OpenLocalLibraryB, Txt::OpenLocalLibraryC, Txt::OpenLocalLibraryD});
+    relabel(QStringLiteral("SaveMenu"), {Txt::SaveToLocalLibraryA, Txt::SaveToLocalLibraryB,
+                                         Txt::SaveToLocalLibraryC, Txt::SaveToLocalLibraryD});
+    if (auto* a = findChild<QAction*>(QStringLiteral("SaveAs"))) a->setText(str(Txt::SaveAs1030));
+    if (auto* a = findChild<QAction*>(QStringLiteral("OpenFolder"))) a->setText(str(Txt::OpenFolder));
+    if (auto* m = findChild<QMenu*>(QStringLiteral("RecentMenu"))) m->setTitle(str(Txt::RecentLibraries));
     if (auto* m = findChild<QMenu*>(QStringLiteral("LangMenu"))) {
-        const int keys[] = {116, 117, 807};
+        const int keys[] = {Txt::SimplifiedChinese, Txt::English117, Txt::TraditionalChinese};
         const QList<QAction*> acts = m->actions();
         for (int i = 0; i < acts.size() && i < 3; ++i)
             acts[i]->setText(str(keys[i]));

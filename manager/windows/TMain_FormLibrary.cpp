@@ -8,6 +8,8 @@
 #include "TWidgetUi.h"
 #include "TWindowTexts.h"
 #include "TWorkspace.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -17,7 +19,7 @@ void TMain_Form::openLink(const QString& link) {
     QString path = link.trimmed();
     if (path.isEmpty()) return;
     if (!QDir(path).exists()) {
-        m_ui.messageBox(IUserInterface::MsgKind::Error, str(781) + QLatin1Char(':') + path, QString(),
+        m_ui.messageBox(IUserInterface::MsgKind::Error, str(Txt::LibraryFolderNotFound) + QLatin1Char(':') + path, QString(),
                         IUserInterface::Yes);
         return;
     }
@@ -68,7 +70,7 @@ void TMain_Form::rememberLibrary() {
 
 void TMain_Form::openLibraryFolder() {
     const QString dir = m_chooseFolder ? m_chooseFolder()
-                                       : QFileDialog::getExistingDirectory(this, str(1611), m_ws.dataDir());
+                                       : QFileDialog::getExistingDirectory(this, str(Txt::OpenLibraryFolder), m_ws.dataDir());
     if (!dir.isEmpty()) openLink(dir);
 }
 
@@ -77,27 +79,27 @@ bool TMain_Form::saveLibrary() {
     if (opened.source == TOpenedLibrary::Source::Slot) {
         // The slot folder mirrors the switch: a save goes where the user says, never into it.
         const int slot = QStringLiteral("abcd").indexOf(opened.name.right(1));
-        return saveLibraryAs(str(1612).arg(QChar('A' + qMax(0, slot))));
+        return saveLibraryAs(TextFill::fill(str(Txt::SaveLibraryDownloadedFrom), QChar('A' + qMax(0, slot))));
     }
     m_pages->showAllServiceEntries();
     const bool ok = m_ws.dataLib().saveOpenLibrary();
-    if (ok) m_ui.statusWorded([this] { return str(584); });
+    if (ok) m_ui.statusWorded([this] { return str(Txt::LibraryHasBeenSaved); });
     refreshPages();
     return ok;
 }
 
 bool TMain_Form::saveLibraryAs(const QString& title) {
     if (!m_ws.dataLib().isLibOpen()) {
-        m_ui.warning(str(583));
+        m_ui.warning(str(Txt::NoLibraryIsOpen));
         return false;
     }
     const QString dir = m_chooseFolder ? m_chooseFolder()
                                        : QFileDialog::getExistingDirectory(
-                                             this, title.isEmpty() ? str(1033) : title, m_ws.dataDir());
+                                             this, title.isEmpty() ? str(Txt::FolderToSaveLibraryIn) : title, m_ws.dataDir());
     if (dir.isEmpty()) return false;
     m_pages->showAllServiceEntries();
     const bool ok = m_ws.dataLib().saveLibtoDir(FileNames::withSlash(dir));
-    if (ok) m_ui.statusWorded([this] { return str(584); });
+    if (ok) m_ui.statusWorded([this] { return str(Txt::LibraryHasBeenSaved); });
     refreshPages();
     return ok;
 }
@@ -105,7 +107,7 @@ bool TMain_Form::saveLibraryAs(const QString& title) {
 bool TMain_Form::confirmClose() {
     if (m_ws.changes().isModified()) {
         // Unsaved edits: save them, leave them, or stay (the default).
-        switch (m_ui.messageBox(IUserInterface::MsgKind::Question, str(1032), QString(),
+        switch (m_ui.messageBox(IUserInterface::MsgKind::Question, str(Txt::LibraryHasEditsThat), QString(),
                                 IUserInterface::Save | IUserInterface::Discard | IUserInterface::Cancel)) {
         case IUserInterface::Save:
             return saveLibrary();
@@ -116,6 +118,6 @@ bool TMain_Form::confirmClose() {
         }
     }
     // Nothing unsaved: the question warns of no loss.
-    return m_ui.messageBox(IUserInterface::MsgKind::Question, str(1600), QString(),
+    return m_ui.messageBox(IUserInterface::MsgKind::Question, str(Txt::ExitNow), QString(),
                            IUserInterface::Yes | IUserInterface::No) == IUserInterface::Yes;
 }

@@ -4,6 +4,7 @@
 #include "TDeviceSession.h"
 #include "TMusicList.h"
 #include "TWorkspace.h"
+#include "TextKeys.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -48,9 +49,9 @@ TMusic_Form::TMusic_Form(TWorkspace& ws, QWidget* parent) : QDialog(parent), m_w
 }
 
 void TMusic_Form::applyLanguage() {
-    setWindowTitle(m_ws.str(750));
-    m_upload->setText(m_ws.str(751));
-    m_close->setText(m_ws.str(752));
+    setWindowTitle(m_ws.str(Txt::MusicDialogCaption));
+    m_upload->setText(m_ws.str(Txt::Upload751));
+    m_close->setText(m_ws.str(Txt::Close));
 }
 
 void TMusic_Form::setSession(TDeviceSession* session) {
@@ -66,10 +67,11 @@ void TMusic_Form::setSession(TDeviceSession* session) {
 
 void TMusic_Form::startCommand() {
     if (!m_session || !m_session->isLoggedIn()) {
-        m_ws.ui().info(m_ws.str(635));
+        m_ws.ui().info(m_ws.str(Txt::LogInBeforeUploadingMusic));
         return;
     }
-    const QStringList files = m_ws.ui().openFilesDialog(m_ws.str(750), m_ws.str(114), QString());
+    const QStringList files = m_ws.ui().openFilesDialog(m_ws.str(Txt::MusicDialogCaption),
+                                                        m_ws.str(Txt::PCMMusicFilesPcmPcm), QString());
     if (!files.isEmpty()) showFiles(files);
 }
 

@@ -1,14 +1,12 @@
 #pragma once
 // Texts of the window program added after the first wave of the packs (commands the first wave
-// never named, the find bar); each is pack entry kFirstKey + its id.
+// never named, the find bar), by the window's own ids.
 #include <QString>
 
 class TLanguage_Pack;
 class TStringGrid;
 
 namespace WindowTexts {
-
-constexpr int kFirstKey = 1300;
 
 enum Id {
     RestoreFunctions, // button of the function page

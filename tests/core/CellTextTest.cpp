@@ -18,15 +18,15 @@ void useWording(const QHash<int, QString>& texts) {
     CoreTexts::use(strs);
 }
 
-const QHash<int, QString> kEnglish{{CoreTexts::FileLine, QStringLiteral("%1 line %2")},
-                                   {CoreTexts::FileLineColumn, QStringLiteral("%1 line %2, column %3")},
-                                   {CoreTexts::UnclosedQuote, QStringLiteral("%1 line %2: open quote")},
-                                   {CoreTexts::NotText, QStringLiteral("[not %1 text, bytes %2]")},
-                                   {CoreTexts::LineBreak, QStringLiteral("Line break %1")},
-                                   {CoreTexts::Separator, QStringLiteral("Character %1 separates")},
-                                   {CoreTexts::Quote, QStringLiteral("Character %1 quotes")},
-                                   {CoreTexts::TrimmedEnd, QStringLiteral("%1 at an end")},
-                                   {CoreTexts::NotInCodePage, QStringLiteral("Character %1 not in %2")}};
+const QHash<int, QString> kEnglish{{Txt::FileLine, QStringLiteral("%1 line %2")},
+                                   {Txt::FileLineColumn, QStringLiteral("%1 line %2, column %3")},
+                                   {Txt::UnclosedQuote, QStringLiteral("%1 line %2: open quote")},
+                                   {Txt::NotText, QStringLiteral("[not %1 text, bytes %2]")},
+                                   {Txt::LineBreak, QStringLiteral("Line break %1")},
+                                   {Txt::Separator, QStringLiteral("Character %1 separates")},
+                                   {Txt::Quote, QStringLiteral("Character %1 quotes")},
+                                   {Txt::TrimmedEnd, QStringLiteral("%1 at an end")},
+                                   {Txt::NotInCodePage, QStringLiteral("Character %1 not in %2")}};
 
 TEST(CellText, RefusesWhatItsFileCannotCarryAndNamesTheCharacter) {
     useWording(kEnglish);
@@ -100,7 +100,7 @@ TEST(CsvFile, NamesUndecodableBytesInHex) {
     EXPECT_EQ(f.shown(1, 1), QStringLiteral("[not UTF-8 text, bytes FF FE]"));
     EXPECT_EQ(f.where(1, 1), QStringLiteral("x.csv line 1, column 2"));
     // A language switch hands down the new pack: the next message follows it.
-    useWording({{CoreTexts::FileLineColumn, QStringLiteral("%1 第 %2 行 第 %3 列")}});
+    useWording({{Txt::FileLineColumn, QStringLiteral("%1 第 %2 行 第 %3 列")}});
     EXPECT_EQ(f.where(1, 1), QStringLiteral("x.csv 第 1 行 第 2 列"));
 }
 

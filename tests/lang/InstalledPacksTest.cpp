@@ -288,13 +288,32 @@ TEST_F(AllPacks, DefineTheSameKeysWithRealTexts) {
     EXPECT_EQ(numbers[0], numbers[2]);
 }
 
+// One placeholder style: "%1", "%2"... numbered from 1 without a gap; a "%" is nothing else.
+TEST_F(AllPacks, PlaceholdersAreNumberedFromOne) {
+    static const QRegularExpression percent(QStringLiteral("%(\\d*)"));
+    for (size_t p = 0; p < packs.size(); ++p) {
+        for (int n = 0; n < TLanguage_Pack::StrCount; ++n) {
+            const QString text = packs[p].str(n);
+            std::set<int> places;
+            for (auto it = percent.globalMatch(text); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                EXPECT_FALSE(m.captured(1).isEmpty())
+                    << kPacks[p].name << ": str_" << n << " has a \"%\" that is no numbered place: \""
+                    << text.toStdString() << "\"";
+                places.insert(m.captured(1).toInt());
+            }
+            if (!places.empty())
+                EXPECT_TRUE(*places.begin() == 1 && *places.rbegin() == int(places.size()))
+                    << kPacks[p].name << ": str_" << n << " skips a place: \"" << text.toStdString() << "\"";
+        }
+    }
+}
+
 TEST_F(AllPacks, PlaceholdersAndLeadingBlanksAgree) {
     for (int n = 0; n < TLanguage_Pack::StrCount; ++n) {
         const QString zh = packs[0].str(n);
         for (size_t p = 1; p < packs.size(); ++p) {
             const QString other = packs[p].str(n);
-            EXPECT_EQ(zh.count(QStringLiteral("%s")), other.count(QStringLiteral("%s")))
-                << kPacks[p].name << ": str_" << n << " = \"" << other.toStdString() << "\"";
             // Numbered places may change order between languages, but each one is filled.
             for (int i = 1; i <= 9; ++i) {
                 const QString place = QStringLiteral("%%1").arg(i);

@@ -190,20 +190,34 @@ TEST(TLanguage_Pack, StoredMenuChoiceSelectsPack) {
     }
 }
 
-TEST(TLanguage_Pack, FormatFillsPlaceholdersInTurn) {
+TEST(TLanguage_Pack, FormatFillsNumberedPlaces) {
     const struct {
         const char* pattern;
         QStringList args;
         const char* expected;
     } cases[] = {
-        {"port %s", {QStringLiteral("11")}, "port 11"},
+        {"port %1", {QStringLiteral("11")}, "port 11"},
+        {"%1 uploading %2",
+         {QStringLiteral("12:00"), QStringLiteral("c:/a.pcm")},
+         "12:00 uploading c:/a.pcm"},
+        // A translation places the values in its own order.
+        {"无法从 %2 读取 %1：%3",
+         {QStringLiteral("TP.csv"), QStringLiteral("a.ipzip"), QStringLiteral("x")},
+         "无法从 a.ipzip 读取 TP.csv：x"},
+        {"%1 and %1", {QStringLiteral("a")}, "a and a"},
+        // A value is put in as it is: chained QString::arg would fill its "%2" with the next value.
+        {"%1 / %2", {QStringLiteral("50%2"), QStringLiteral("b")}, "50%2 / b"},
+        {"%1 and %2", {QStringLiteral("a")}, "a and %2"}, // a place without a value stays
+        {"slot %10", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "ten"}, "slot ten"},
+        {"100%% done %1", {QStringLiteral("x")}, "100% done x"},
+        {"no placeholder", {QStringLiteral("x")}, "no placeholder"},
+        {"ends with %", {}, "ends with %"},
+        {"%0 stays", {QStringLiteral("x")}, "%0 stays"},
+        // A pack of an earlier version: "%s" takes the values in turn.
         {"%s uploading %s",
          {QStringLiteral("12:00"), QStringLiteral("c:/a.pcm")},
          "12:00 uploading c:/a.pcm"},
-        {"%s and %s", {QStringLiteral("%s")}, "%s and "}, // an argument is not expanded again
-        {"100%% done %s", {QStringLiteral("x")}, "100% done x"},
-        {"no placeholder", {QStringLiteral("x")}, "no placeholder"},
-        {"ends with %", {}, "ends with %"},
+        {"%s and %s", {QStringLiteral("%s")}, "%s and "},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TLanguage_Pack::formatText(QString::fromUtf8(c.pattern), c.args),

@@ -5,6 +5,8 @@
 #include "TJsonOut.h"
 #include "TLibraryCatalogue.h"
 #include "TWorkspace.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 #include <QJsonObject>
 
@@ -32,9 +34,8 @@ int run(TCommandContext& ctx) {
             {QStringLiteral("archive"), QString::fromLatin1(r.archiveName)},
             {QStringLiteral("optional"), r.archiveOptional},
         };
-        const int whereKey = r.onSwitch == S::Slot ? 1921 : r.onSwitch == S::Shared ? 1922 : 1923;
-        ctx.out.put(CliText::text(1926).arg(QString::fromLatin1(r.saveName), r.owner, CliText::text(whereKey),
-                                             CliText::text(archived ? 1924 : 1925)),
+        const int whereKey = r.onSwitch == S::Slot ? Txt::SentToSwitchInSlotsFolder : r.onSwitch == S::Shared ? Txt::SentToSwitchShared : Txt::NotSentToSwitch;
+        ctx.out.put(TextFill::fill(CliText::text(Txt::Table1926), QString::fromLatin1(r.saveName), r.owner, CliText::text(whereKey), CliText::text(archived ? Txt::Archived : Txt::NotArchived)),
                     o);
     }
     return TCommandTable::Success;
@@ -44,7 +45,7 @@ int run(TCommandContext& ctx) {
 
 void addTo(TCommandTable& table) {
     table.add("catalogue",
-              CliText::usage(1920, "list the files of a library: the table that reads each, where the switch "
+              CliText::usage(Txt::ListFilesOfLibrary, "list the files of a library: the table that reads each, where the switch "
                                    "keeps it and whether an export archives it"),
               run);
 }

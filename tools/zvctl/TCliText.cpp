@@ -1,6 +1,8 @@
 #include "TCliText.h"
 
+#include "CoreTexts.h"
 #include "TLanguage_Pack.h"
+#include "TextFill.h"
 
 #include <cstdio>
 
@@ -27,12 +29,10 @@ QString text(int key) {
     return g_pack ? g_pack->str(key) : TLanguage_Pack::nullStr();
 }
 
-std::string usage(int key, const char* fallback, const QStringList& args) {
+std::string usage(Txt::Key key, const QStringList& args) {
     QString t = text(key);
-    if (t.isEmpty() || t == TLanguage_Pack::nullStr()) t = QString::fromUtf8(fallback);
-    for (const QString& a : args)
-        t = t.arg(a);
-    return t.toLocal8Bit().toStdString();
+    if (t.isEmpty() || t == TLanguage_Pack::nullStr()) t = CoreTexts::english(key);
+    return TextFill::fill(t, args).toLocal8Bit().toStdString();
 }
 
 } // namespace CliText

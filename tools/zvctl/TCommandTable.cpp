@@ -4,6 +4,7 @@
 #include "TFailure.h"
 #include "TJsonOut.h"
 #include "TLanguage_Pack.h"
+#include "TextKeys.h"
 
 #include <QStringList>
 
@@ -11,10 +12,6 @@
 #include <cstdio>
 
 namespace {
-
-std::string worded(int key, const char* fallback, const QStringList& args = {}) {
-    return CliText::usage(key, fallback, args);
-}
 
 QString qs(const std::string& s) {
     return QString::fromLocal8Bit(s.c_str());
@@ -25,7 +22,7 @@ bool g_jsonAsked = false;
 
 void printUsageError(const std::string& command, const std::string& text) {
     const std::string who = command.empty() ? "zvctl" : "zvctl " + command;
-    const std::string see = worded(1068, "See '%1 --help'.", {qs(who)});
+    const std::string see = CliText::usage(Txt::SeeHelp, {qs(who)});
     std::fprintf(stderr, "%s: %s\n%s\n", who.c_str(), text.c_str(), see.c_str());
     std::fflush(stderr);
     if (g_jsonAsked)
@@ -38,10 +35,10 @@ std::string parseMessage(const CLI::ParseError& e) {
     const std::string required = " is required";
     if (e.get_name() == "RequiredError" && what.size() > required.size() &&
         what.compare(what.size() - required.size(), required.size(), required) == 0)
-        return worded(1069, "%1 is required", {qs(what.substr(0, what.size() - required.size()))});
+        return CliText::usage(Txt::IsRequired, {qs(what.substr(0, what.size() - required.size()))});
     if (const auto at = what.find(" not expected: "); at != std::string::npos)
-        return worded(1070, "not expected: %1", {qs(what.substr(at + 15))});
-    return worded(1071, "the command line is not right: %1", {qs(what)});
+        return CliText::usage(Txt::NotExpected, {qs(what.substr(at + 15))});
+    return CliText::usage(Txt::CommandLineIsNotRight, {qs(what)});
 }
 
 std::string optionName(const CLI::Option* o) {
@@ -56,20 +53,20 @@ TCommandTable::TCommandTable(CLI::App& cli) : m_cli(cli) {
     // The parser's own words in its help, in the language of the command line (its commands and
     // options inherit them).
     const auto formatter = m_cli.get_formatter();
-    formatter->label("Usage", worded(1423, "Usage"));
-    formatter->label("OPTIONS", worded(1424, "OPTIONS"));
-    formatter->label("Positionals", worded(1426, "Positionals"));
-    formatter->label("REQUIRED", worded(1428, "REQUIRED"));
-    formatter->label("SUBCOMMAND", worded(1431, "SUBCOMMAND"));
-    m_cli.option_defaults()->group(worded(1425, "Options"));
-    m_cli.set_help_flag("-h,--help", worded(1380, "Print this help message and exit"));
+    formatter->label("Usage", CliText::usage(Txt::Usage));
+    formatter->label("OPTIONS", CliText::usage(Txt::OPTIONS));
+    formatter->label("Positionals", CliText::usage(Txt::Positionals));
+    formatter->label("REQUIRED", CliText::usage(Txt::REQUIRED));
+    formatter->label("SUBCOMMAND", CliText::usage(Txt::SUBCOMMAND));
+    m_cli.option_defaults()->group(CliText::usage(Txt::Options));
+    m_cli.set_help_flag("-h,--help", CliText::usage(Txt::PrintThisHelpMessageAndExit));
 }
 
 CLI::App* TCommandTable::add(const std::string& name, const std::string& help, Run run) {
     CLI::App* sub = m_cli.add_subcommand(name, help);
-    sub->group(worded(1427, "Subcommands"));
+    sub->group(CliText::usage(Txt::Subcommands));
     // A command's help flag is made before it takes the line's option defaults: its heading too.
-    if (CLI::Option* help = sub->get_help_ptr()) help->group(worded(1425, "Options"));
+    if (CLI::Option* help = sub->get_help_ptr()) help->group(CliText::usage(Txt::Options));
     sub->fallthrough();
     m_commands.push_back({sub, std::move(run)});
     return sub;
@@ -106,8 +103,8 @@ std::string TCommandTable::misplacedOption() const {
         std::string takers;
         for (const CLI::App* c : r.commands)
             takers += (takers.empty() ? "" : ", ") + c->get_name();
-        return worded(1067, "%1 is not an option of %2 (only of %3)",
-                      {qs(optionName(r.option)), qs(command->get_name()), qs(takers)});
+        return CliText::usage(Txt::IsNotOptionOfOnlyOf,
+                              {qs(optionName(r.option)), qs(command->get_name()), qs(takers)});
     }
     return {};
 }
@@ -120,15 +117,13 @@ int TCommandTable::parse(int argc, char** argv) {
             if (std::find(r.commands.begin(), r.commands.end(), c.app) != r.commands.end())
                 own += (own.empty() ? "" : " ") + optionName(r.option);
         c.app->footer(
-            (own.empty()
-                 ? std::string()
-                 : worded(1429, "Options of this command (before or after its name): %1", {qs(own)}) + "\n") +
-            worded(1430, "General options: see zvctl --help"));
+            (own.empty() ? std::string() : CliText::usage(Txt::OptionsOfThisCommand, {qs(own)}) + "\n") +
+            CliText::usage(Txt::GeneralOptionsSeeZvctlHelp));
     }
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]) == "--json") g_jsonAsked = true;
     if (argc <= 1) {
-        printUsageError({}, worded(1065, "a command is required: %1", {qs(commandList())}));
+        printUsageError({}, CliText::usage(Txt::CommandIsRequired, {qs(commandList())}));
         return Usage;
     }
     try {
@@ -146,13 +141,13 @@ int TCommandTable::parse(int argc, char** argv) {
                     break;
                 }
             if (!word.empty() && e.get_name() != "ConversionError" && e.get_name() != "ValidationError") {
-                printUsageError({}, worded(1066, "'%1' is not a command; the commands are %2",
-                                           {qs(word), qs(commandList())}));
+                printUsageError({},
+                                CliText::usage(Txt::IsNotCommandCommandsAre, {qs(word), qs(commandList())}));
                 return Usage;
             }
             if (e.get_name() == "RequiredError" &&
                 std::string(e.what()).find("ubcommand") != std::string::npos) {
-                printUsageError({}, worded(1065, "a command is required: %1", {qs(commandList())}));
+                printUsageError({}, CliText::usage(Txt::CommandIsRequired, {qs(commandList())}));
                 return Usage;
             }
         }

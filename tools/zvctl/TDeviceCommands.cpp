@@ -10,6 +10,8 @@
 #include "TManage_DataLib.h"
 #include "TStderrUi.h"
 #include "TWorkspace.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 #include "SystemError.h"
 #include "TCliText.h"
@@ -35,42 +37,22 @@
 
 void TDeviceOptions::addTo(TCommandTable& table, std::initializer_list<CLI::App*> commands) {
     m_taker = *commands.begin();
-    const std::string group = CliText::usage(1382, "Device options (commands that talk to the switch)");
-    m_hostOpt = table.option(
-        "--host", m_host,
-        CliText::usage(1383, "switch address (default: \"loginParam\"/\"hostIP\" of ini/sys.ini)"), group,
-        commands);
+    const std::string group = CliText::usage(Txt::DeviceOptionsCommandsThat);
+    m_hostOpt =
+        table.option("--host", m_host, CliText::usage(Txt::SwitchAddressDefaultLoginParam), group, commands);
     m_portOpt =
         table
-            .option("--port", m_port,
-                    CliText::usage(
-                        1384,
-                        "maintenance port (default: \"loginParam\"/\"hostPort\" of ini/sys.ini, else 5003)"),
-                    group, commands)
+            .option("--port", m_port, CliText::usage(Txt::MaintenancePortDefaultLoginParam), group, commands)
             ->check(CLI::Range(1, 65535));
-    m_userOpt = table.option("--user", m_user,
-                             CliText::usage(1385, "user name (default: \"loginParam\"/\"loginName\")"), group,
+    m_userOpt = table.option("--user", m_user, CliText::usage(Txt::UserNameDefaultLoginParamLoginName), group,
                              commands);
     m_passwordOpt =
-        table.option("--password", m_password,
-                     CliText::usage(1386, "password; shows in the process list, prefer --password-file or "
-                                          "ZVCTL_PASSWORD"),
-                     group, commands);
-    m_passwordFileOpt = table.option(
-        "--password-file", m_passwordFile,
-        CliText::usage(
-            1387, "read the password from the first line of FILE (default: the "
-                  "environment variable ZVCTL_PASSWORD, else the desktop's secret store, where none runs "
-                  "\"loginParam\"/\"passWord\", "
-                  "else a prompt without echo when stdin is a terminal)"),
-        group, commands);
-    table
-        .option("--mode", m_mode, CliText::usage(1388, "first login flavour, 14 or 04 (default 14)"), group,
-                commands)
+        table.option("--password", m_password, CliText::usage(Txt::PasswordShowsInProcess), group, commands);
+    m_passwordFileOpt = table.option("--password-file", m_passwordFile,
+                                     CliText::usage(Txt::ReadPasswordFromFirst), group, commands);
+    table.option("--mode", m_mode, CliText::usage(Txt::FirstLoginFlavour14), group, commands)
         ->check(CLI::IsMember({"14", "04", "4"}));
-    table
-        .option("--timeout", m_timeout,
-                CliText::usage(1389, "connect and reply timeout in seconds (default 10)"), group, commands)
+    table.option("--timeout", m_timeout, CliText::usage(Txt::ConnectAndReplyTimeout), group, commands)
         ->check(CLI::PositiveNumber);
 }
 
@@ -84,7 +66,7 @@ namespace {
 bool readPasswordFile(const QString& path, QString& password, QString* why) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        const QString text = CliText::text(1162).arg(path, SystemError::ofFile(path, f.errorString()));
+        const QString text = TextFill::fill(CliText::text(Txt::CannotReadPasswordFile), path, SystemError::ofFile(path, f.errorString()));
         CliText::printError(text);
         if (why) *why = text;
         return false;
@@ -106,7 +88,8 @@ QString promptPassword(const QString& user, const QString& host) {
         quiet.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
-    const QByteArray prompt = (CliText::text(1163).arg(user, host) + QLatin1Char(' ')).toLocal8Bit();
+    const QByteArray prompt =
+        (TextFill::fill(CliText::text(Txt::PasswordFor), user, host) + QLatin1Char(' ')).toLocal8Bit();
     std::fprintf(stderr, "%s", prompt.constData());
     std::fflush(stderr);
     std::string line;
@@ -132,11 +115,12 @@ bool TDeviceOptions::resolve(TWorkspace& ws, DeviceCommandOptions& o, QString* w
         if (why) *why = text;
         return false;
     };
-    if (o.host.trimmed().isEmpty()) return refuse(CliText::text(1164));
+    if (o.host.trimmed().isEmpty()) return refuse(CliText::text(Txt::NoSwitchAddressGive));
     // "host:port" gives the port too, unless --port says otherwise.
     QString host;
     quint16 port = 0;
-    if (!TDeviceSession::splitHost(o.host, &host, &port)) return refuse(ws.str(1715).arg(o.host));
+    if (!TDeviceSession::splitHost(o.host, &host, &port))
+        return refuse(TextFill::fill(ws.str(Txt::SwitchAddressIsNot), o.host));
     o.host = host;
     if (port && !m_portOpt->count()) o.port = port;
     // A password typed on the command line shows in the process list: a file, the environment or
@@ -162,57 +146,34 @@ const TDeviceOptions& TDeviceCommands::addTo(TCommandTable& table, const TCheckG
     const auto single = [d](const char* name) {
         return [d, name](TCommandContext& c) { return d->single(c, QString::fromLatin1(name)); };
     };
-    CLI::App* login =
-        table.add("login",
-                  CliText::usage(
-                      1390, "log in; print the role code (\"1000\"..\"4000\", or \"-\" for a mode-04 login)"),
-                  single("login"));
-    CLI::App* get = table.add("get", CliText::usage(1391, "download one file"), single("get"));
-    get->add_option("REMOTE", d->m_a1, CliText::usage(1392, "remote file name"))->required();
-    get->add_option("LOCAL", d->m_a2, CliText::usage(1393, "local file"))->required();
-    CLI::App* put = table.add("put", CliText::usage(1394, "upload one file"), single("put"));
-    put->add_option("LOCAL", d->m_a1, CliText::usage(1393, "local file"))->required();
-    put->add_option("REMOTE", d->m_a2, CliText::usage(1392, "remote file name"))->required();
-    CLI::App* reboot = table.add("reboot", CliText::usage(1395, "send the reboot command"), single("reboot"));
+    CLI::App* login = table.add("login", CliText::usage(Txt::LogInPrintRole), single("login"));
+    CLI::App* get = table.add("get", CliText::usage(Txt::DownloadOneFile), single("get"));
+    get->add_option("REMOTE", d->m_a1, CliText::usage(Txt::RemoteFileName))->required();
+    get->add_option("LOCAL", d->m_a2, CliText::usage(Txt::LocalFile))->required();
+    CLI::App* put = table.add("put", CliText::usage(Txt::UploadOneFile), single("put"));
+    put->add_option("LOCAL", d->m_a1, CliText::usage(Txt::LocalFile))->required();
+    put->add_option("REMOTE", d->m_a2, CliText::usage(Txt::RemoteFileName))->required();
+    CLI::App* reboot = table.add("reboot", CliText::usage(Txt::SendRebootCommand), single("reboot"));
     CLI::App* activate =
-        table.add("activate", CliText::usage(1396, "send the activate-database command"), single("activate"));
-    CLI::App* download = table.add(
-        "download",
-        CliText::usage(
-            1397,
-            "download library slot A-D into Data/lib_x and open it (with --dest: into a folder or archive "
-            "instead)"),
-        [d](TCommandContext& c) { return d->download(c); });
-    download->add_option("SLOT", d->m_a1, CliText::usage(1398, "A, B, C or D"))->required();
-    table.option(
-        "--dest", d->m_dest,
-        CliText::usage(1399,
-                       "download into PATH instead: a folder (created; library files of an earlier copy that "
-                       "the slot no longer has are removed) or, ending in .ipzip, an archive; the program "
-                       "folder's slot folders stay as they are"),
-        CliText::usage(1400, "Download options"), {download});
-    CLI::App* upload = table.add(
-        "upload",
-        CliText::usage(1401, "open SRC, then upload it to slot A-D (slot A: read-back size check into "
-                             "Data/lib_downloadTemp, then activation); refused when the check finds "
-                             "errors, unless --force"),
-        [d](TCommandContext& c) { return d->upload(c); });
-    upload->add_option("SLOT", d->m_a1, CliText::usage(1398, "A, B, C or D"))->required();
-    upload
-        ->add_option("SRC", d->m_a2,
-                     CliText::usage(
-                         1402, "library folder; lib_a..lib_d name a slot folder of Data, opened as a switch "
-                               "library (slots B-D accept only a switch library)"))
-        ->required();
-    CLI::App* music = table.add("music", CliText::usage(1403, "upload music files"),
+        table.add("activate", CliText::usage(Txt::SendActivateDatabaseCommand), single("activate"));
+    CLI::App* download = table.add("download", CliText::usage(Txt::DownloadLibrarySlotA),
+                                   [d](TCommandContext& c) { return d->download(c); });
+    download->add_option("SLOT", d->m_a1, CliText::usage(Txt::BCOrD))->required();
+    table.option("--dest", d->m_dest, CliText::usage(Txt::DownloadIntoPATHInstead),
+                 CliText::usage(Txt::DownloadOptions), {download});
+    CLI::App* upload = table.add("upload", CliText::usage(Txt::OpenSRCThenUpload),
+                                 [d](TCommandContext& c) { return d->upload(c); });
+    upload->add_option("SLOT", d->m_a1, CliText::usage(Txt::BCOrD))->required();
+    upload->add_option("SRC", d->m_a2, CliText::usage(Txt::LibraryFolderLibLib))->required();
+    CLI::App* music = table.add("music", CliText::usage(Txt::UploadMusicFiles),
                                 [d](TCommandContext& c) { return d->music(c); });
-    music->add_option("FILE", d->m_files, CliText::usage(1404, "music files (*.pcm)"))->required();
+    music->add_option("FILE", d->m_files, CliText::usage(Txt::MusicFilesPcm))->required();
 
     d->m_connection.addTo(table, {login, get, put, reboot, activate, download, upload, music});
     gate.allow(table, upload);
     table
-        .option("--voice", d->m_voice, CliText::usage(1405, "voice library cn, en or cust (default cn)"),
-                CliText::usage(1406, "Music options"), {music})
+        .option("--voice", d->m_voice, CliText::usage(Txt::VoiceLibraryCnEn),
+                CliText::usage(Txt::MusicOptions), {music})
         ->check(CLI::IsMember({"cn", "en", "cust"}));
     return d->m_connection;
 }
@@ -220,7 +181,7 @@ const TDeviceOptions& TDeviceCommands::addTo(TCommandTable& table, const TCheckG
 int TDeviceCommands::slotArg(const QString& text) {
     const int slot = text.size() == 1 ? text.at(0).toUpper().unicode() - 'A' : -1;
     if (slot >= 0 && slot < 4) return slot;
-    CliText::printError(CliText::text(1165).arg(text));
+    CliText::printError(TextFill::fill(CliText::text(Txt::SLOTMustBeA), text));
     return -1;
 }
 
@@ -308,7 +269,7 @@ namespace {
 bool copyInto(const TLibraryCatalogue& catalogue, const QString& from, const QString& dest, QString* error) {
     QString why;
     if (!SystemError::makePath(dest, &why)) {
-        *error = CliText::text(1850).arg(dest, why);
+        *error = TextFill::fill(CliText::text(Txt::CreateFolderWhy), dest, why);
         return false;
     }
     const QStringList files = QDir(from).entryList(QDir::Files, QDir::Name);
@@ -325,7 +286,7 @@ bool copyInto(const TLibraryCatalogue& catalogue, const QString& from, const QSt
         QFile source(QDir(from).filePath(f));
         if (!source.copy(QDir(dest).filePath(f))) {
             const QString target = QDir(dest).filePath(f);
-            *error = CliText::text(1448).arg(target, SystemError::ofFile(target, source.errorString()));
+            *error = TextFill::fill(CliText::text(Txt::WriteQuoted), target, SystemError::ofFile(target, source.errorString()));
             return false;
         }
     }
@@ -337,7 +298,7 @@ bool packInto(const QString& from, const QString& dest, QString* error) {
     const QString temp = dest + QStringLiteral(".part");
     QString why;
     if (!SystemError::makePath(QFileInfo(dest).absolutePath(), &why)) {
-        *error = CliText::text(1850).arg(QFileInfo(dest).absolutePath(), why);
+        *error = TextFill::fill(CliText::text(Txt::CreateFolderWhy), QFileInfo(dest).absolutePath(), why);
         return false;
     }
     QFile::remove(temp);
@@ -348,7 +309,7 @@ bool packInto(const QString& from, const QString& dest, QString* error) {
     QFile::remove(dest);
     QFile packed(temp);
     if (!packed.rename(dest)) {
-        *error = CliText::text(1448).arg(dest, SystemError::ofFile(dest, packed.errorString()));
+        *error = TextFill::fill(CliText::text(Txt::WriteQuoted), dest, SystemError::ofFile(dest, packed.errorString()));
         return false;
     }
     return true;
@@ -373,7 +334,8 @@ int TDeviceCommands::downloadTo(TCommandContext& ctx, int slot, const QString& d
         return result(ctx, QStringLiteral("download"), TFailure::of(TFailure::File, error));
     }
     return result(ctx, QStringLiteral("download"), {},
-                  CliText::text(1168).arg(QChar('A' + slot)).arg(QDir::toNativeSeparators(target)));
+                  TextFill::fill(CliText::text(Txt::DownloadedSlotInto), QChar('A' + slot),
+                                 QDir::toNativeSeparators(target)));
 }
 
 namespace {
@@ -383,7 +345,10 @@ const QString kUpload = QStringLiteral("upload");
 
 int TDeviceCommands::download(TCommandContext& ctx) {
     const int slot = slotArg(CliText::arg(m_a1));
-    if (slot < 0) return result(ctx, kDownload, TFailure::of(TFailure::Usage, CliText::text(1165).arg(CliText::arg(m_a1))));
+    if (slot < 0)
+        return result(ctx, kDownload,
+                      TFailure::of(TFailure::Usage,
+                                   TextFill::fill(CliText::text(Txt::SLOTMustBeA), CliText::arg(m_a1))));
     if (!m_dest.empty()) return downloadTo(ctx, slot, CliText::arg(m_dest));
     DeviceCommandOptions o;
     QString why;
@@ -391,12 +356,17 @@ int TDeviceCommands::download(TCommandContext& ctx) {
     const TFailure failure =
         runSession(ctx, o, kDownload, [slot](TDeviceSession& s) { return s.downloadSlot(slot); });
     return result(ctx, kDownload, failure,
-                  failure.failed() ? QString() : CliText::text(1169).arg(TTransferList::slotFolder(slot)));
+                  failure.failed()
+                      ? QString()
+                      : TextFill::fill(CliText::text(Txt::Downloaded), TTransferList::slotFolder(slot)));
 }
 
 int TDeviceCommands::upload(TCommandContext& ctx) {
     const int slot = slotArg(CliText::arg(m_a1));
-    if (slot < 0) return result(ctx, kUpload, TFailure::of(TFailure::Usage, CliText::text(1165).arg(CliText::arg(m_a1))));
+    if (slot < 0)
+        return result(ctx, kUpload,
+                      TFailure::of(TFailure::Usage,
+                                   TextFill::fill(CliText::text(Txt::SLOTMustBeA), CliText::arg(m_a1))));
     DeviceCommandOptions o;
     QString why;
     if (!options(ctx.ws, o, &why)) return result(ctx, kUpload, TFailure::of(TFailure::Usage, why));
@@ -407,7 +377,8 @@ int TDeviceCommands::upload(TCommandContext& ctx) {
         const QString folder = src.toLower();
         // An empty slot folder would open as empty tables and go up as an empty library.
         if (!FileNames::existsNoCase(lib.slotDir(folder), QStringLiteral("TP.csv"))) {
-            const QString text = CliText::text(1170).arg(QDir::toNativeSeparators(lib.slotDir(folder)));
+            const QString text = TextFill::fill(CliText::text(Txt::NoLibraryIn),
+                                                QDir::toNativeSeparators(lib.slotDir(folder)));
             CliText::printError(text);
             return result(ctx, kUpload, TFailure::of(TFailure::File, text));
         }
@@ -415,7 +386,7 @@ int TDeviceCommands::upload(TCommandContext& ctx) {
     } else {
         const QString dir = TLibraryCommands::folderArg(src);
         if (!QFileInfo(dir).isDir()) {
-            const QString text = ctx.ws.str(781) + QStringLiteral(": ") + src;
+            const QString text = ctx.ws.str(Txt::LibraryFolderNotFound) + QStringLiteral(": ") + src;
             CliText::printError(text);
             return result(ctx, kUpload, TFailure::of(TFailure::File, text));
         }
@@ -430,7 +401,7 @@ int TDeviceCommands::upload(TCommandContext& ctx) {
     if (!m_gate->passes(ctx, mark, &refused)) return result(ctx, kUpload, refused);
     const TFailure failure =
         runSession(ctx, o, kUpload, [slot](TDeviceSession& s) { return s.uploadSlot(slot); });
-    QString done = CliText::text(1171).arg(TTransferList::slotFolder(slot));
+    QString done = TextFill::fill(CliText::text(Txt::Uploaded1171), TTransferList::slotFolder(slot));
     if (slot == 0) done += QStringLiteral(", sizes checked, database activated");
     return result(ctx, kUpload, failure, failure.failed() ? QString() : done);
 }
@@ -445,7 +416,7 @@ int TDeviceCommands::music(TCommandContext& ctx) {
     for (const std::string& f : m_files) {
         const QFileInfo info(CliText::arg(f));
         if (!info.isFile()) {
-            const QString text = CliText::text(1172).arg(CliText::arg(f));
+            const QString text = TextFill::fill(CliText::text(Txt::NoSuchMusicFile), CliText::arg(f));
             CliText::printError(text);
             return result(ctx, command, TFailure::of(TFailure::Usage, text));
         }
@@ -462,5 +433,7 @@ int TDeviceCommands::music(TCommandContext& ctx) {
                          [&ui](const QString& line) { ui.statusText(line); });
         return s.uploadMusic(list, voice);
     });
-    return result(ctx, command, failure, failure.failed() ? QString() : CliText::text(1173).arg(files.size()));
+    return result(ctx, command, failure,
+                  failure.failed() ? QString()
+                                   : TextFill::fill(CliText::text(Txt::UploadedMusicFiles), files.size()));
 }

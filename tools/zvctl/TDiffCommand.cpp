@@ -10,6 +10,8 @@
 #include "TSlotFetch.h"
 #include "TStderrUi.h"
 #include "TWorkspace.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -26,31 +28,18 @@ QString quoted(const QString& v) {
 } // namespace
 
 TDiffCommand::TDiffCommand(TCommandTable& table, const TDeviceOptions& device) : m_device(device) {
-    m_cmd = table.add(
-        "diff",
-        CliText::usage(
-            1416,
-            "list what changes from library A to library B (exit 0 equal, 1 different, 7 a side that cannot "
-            "be read or did not load cleanly; other failures as for every command, see zvctl(1))"),
-        [this](TCommandContext& c) { return run(c.ws, c.ui, c.out); });
-    m_cmd->add_option("A", m_a, CliText::usage(1417, "library folder, .ipzip archive or slot:A..slot:D"))
-        ->required();
-    m_cmd->add_option("B", m_b, CliText::usage(1417, "library folder, .ipzip archive or slot:A..slot:D"))
-        ->required();
-    table.flag("--stat", m_stat,
-               CliText::usage(1418, "only the counts of added, removed and changed rows per table"),
-               CliText::usage(1419, "Diff options"), {m_cmd});
+    m_cmd = table.add("diff", CliText::usage(Txt::ListWhatChangesFrom),
+                      [this](TCommandContext& c) { return run(c.ws, c.ui, c.out); });
+    m_cmd->add_option("A", m_a, CliText::usage(Txt::LibraryFolderIpzipArchiveOr))->required();
+    m_cmd->add_option("B", m_b, CliText::usage(Txt::LibraryFolderIpzipArchiveOr))->required();
+    table.flag("--stat", m_stat, CliText::usage(Txt::OnlyCountsOfAdded), CliText::usage(Txt::DiffOptions),
+               {m_cmd});
     // A slot is downloaded with the device options.
     device.allow(table, m_cmd);
 
-    m_summary = table.add(
-        "summary",
-        CliText::usage(1420, "the rows of each table and the library version of SRC (for inventories and "
-                             "reports)"),
-        [this](TCommandContext& c) { return summary(c.ws, c.ui, c.out); });
-    m_summary
-        ->add_option("SRC", m_a, CliText::usage(1417, "library folder, .ipzip archive or slot:A..slot:D"))
-        ->required();
+    m_summary = table.add("summary", CliText::usage(Txt::RowsOfEachTable),
+                          [this](TCommandContext& c) { return summary(c.ws, c.ui, c.out); });
+    m_summary->add_option("SRC", m_a, CliText::usage(Txt::LibraryFolderIpzipArchiveOr))->required();
     device.allow(table, m_summary);
 }
 
@@ -73,7 +62,7 @@ int TDiffCommand::summary(TWorkspace& ws, TStderrUi& ui, const TJsonOut& out) {
         out.text(QStringLiteral("%1: %2").arg(id).arg(n));
     }
     const int version = lib->context().version ? lib->context().version->Version_Old : 0;
-    out.text(CliText::text(1156).arg(version));
+    out.text(TextFill::fill(CliText::text(Txt::Version1156), version));
     if (out.json())
         out.put(QString(), QJsonObject{{QStringLiteral("type"), QStringLiteral("result")},
                                        {QStringLiteral("command"), QStringLiteral("summary")},
@@ -91,8 +80,9 @@ std::unique_ptr<TWorkspace> TDiffCommand::open(TWorkspace& like, TStderrUi& ui, 
     int slot = -1;
     const TLibraryLoader::Kind kind = TLibraryLoader::kindOf(arg, &slot);
     if (kind == TLibraryLoader::Kind::Invalid) {
-        refuse(CliText::text(1157).arg(arg));
-        *failure = TFailure::of(TFailure::Usage, CliText::text(1157).arg(arg));
+        refuse(TextFill::fill(CliText::text(Txt::LibraryFolderIpzipArchive), arg));
+        *failure =
+            TFailure::of(TFailure::Usage, TextFill::fill(CliText::text(Txt::LibraryFolderIpzipArchive), arg));
         return nullptr;
     }
     if (!m_temp) m_temp = std::make_unique<QTemporaryDir>();
@@ -123,7 +113,7 @@ std::unique_ptr<TWorkspace> TDiffCommand::open(TWorkspace& like, TStderrUi& ui, 
     // A side that lost rows or lines while loading is not the library it names: comparing it
     // would list what it lost as removed.
     if (!report.clean()) {
-        const QString text = TLanguage_Pack::formatText(ws->str(1041), {arg});
+        const QString text = TLanguage_Pack::formatText(ws->str(Txt::DidNotLoadCleanly), {arg});
         refuse(text, report.problems);
         *failure = TFailure::of(TFailure::File, text, QStringLiteral("load-incomplete"));
         return nullptr;
@@ -151,8 +141,9 @@ void TDiffCommand::print(const TLibraryDiff::Result& r, const TWorkspace& ws, bo
         const int added = t.count(RowChange::Added);
         const int removed = t.count(RowChange::Removed);
         const int changed = t.count(RowChange::Changed);
-        const QString head = ws.str(1144).arg(t.title, t.id, QString::number(added), QString::number(removed),
-                                              QString::number(changed));
+        const QString head =
+            TextFill::fill(ws.str(Txt::AddedRemovedChanged), t.title, t.id, QString::number(added),
+                           QString::number(removed), QString::number(changed));
         if (stat) {
             out.put(head, QJsonObject{{QStringLiteral("type"), QStringLiteral("stat")},
                                       {QStringLiteral("table"), t.id},
@@ -196,7 +187,7 @@ void TDiffCommand::print(const TLibraryDiff::Result& r, const TWorkspace& ws, bo
                                 {QStringLiteral("fields"), fields}});
         }
     }
-    if (r.isEmpty()) out.text(ws.str(1143));
+    if (r.isEmpty()) out.text(ws.str(Txt::NoDifferences));
 }
 
 int TDiffCommand::run(TWorkspace& ws, TStderrUi& ui, const TJsonOut& out) {

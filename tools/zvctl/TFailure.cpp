@@ -4,6 +4,8 @@
 #include "TDeviceSession.h"
 #include "TWorkspace.h"
 #include "TcpTransport.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 QString TFailure::codeName(Kind kind) {
     switch (kind) {
@@ -42,28 +44,32 @@ TFailure TFailure::ofDevice(const TWorkspace& ws, const DeviceCommandOptions& o,
         QString why = controlText;
         if (r.timedOut) {
             // A login nobody answered gets the window's words for it.
-            why = r.loggedIn ? ws.str(1252).arg(QString::number(o.timeoutMs / 1000.0)) : ws.str(706);
+            why = r.loggedIn
+                      ? TextFill::fill(ws.str(Txt::SwitchDidNotAnswer), QString::number(o.timeoutMs / 1000.0))
+                      : ws.str(Txt::LoginTimedOutCheck);
             f.rule = QStringLiteral("ETIMEDOUT");
         } else if (socket) {
             f.rule = TcpTransport::errnoName(code.toInt());
             // The switch's side closed it: the pack says so; else the system's own text.
-            if (code == QLatin1String("10053")) why = ws.str(1251);
+            if (code == QLatin1String("10053")) why = ws.str(Txt::SwitchClosedConnection);
             if (f.rule.isEmpty()) f.rule = QStringLiteral("connection");
         }
-        f.message = ws.str(r.loggedIn ? 1710 : 1709).arg(host, port, why);
+        f.message = TextFill::fill(ws.str(r.loggedIn ? Txt::ConnectionToWasLost : Txt::NoConnectionTo), host,
+                                   port, why);
         return f;
     }
     if (!r.loggedIn && !r.code.isEmpty()) {
-        TFailure f{Login, ws.str(1340).arg(r.code, TDeviceSession::describeCode(*ws.lang(), r.code, r.description)), r.code,
+        TFailure f{Login, TextFill::fill(ws.str(Txt::LoginFailedCode), r.code, TDeviceSession::describeCode(*ws.lang(), r.code, r.description)), r.code,
                    r.code.toInt()};
         return f;
     }
     if (!code.isEmpty()) {
-        const QString what = ws.str(1708).arg(TDeviceSession::describeCode(*ws.lang(), code, controlText), code);
-        TFailure f{Switch, transferFile.isEmpty() ? what : ws.str(1711).arg(transferFile, what), code, code.toInt()};
+        const QString what = TextFill::fill(ws.str(Txt::Code1708), TDeviceSession::describeCode(*ws.lang(), code, controlText), code);
+        TFailure f{Switch, transferFile.isEmpty() ? what : TextFill::fill(ws.str(Txt::SwitchRefused), transferFile, what), code, code.toInt()};
         return f;
     }
-    return TFailure{Transfer, ws.str(1712).arg(controlText), QStringLiteral("transfer"), 0};
+    return TFailure{Transfer, TextFill::fill(ws.str(Txt::TransferFailed), controlText),
+                    QStringLiteral("transfer"), 0};
 }
 
 QJsonObject TFailure::result(const QString& command, const QString& text) const {

@@ -10,6 +10,8 @@
 #include "TManage_DataLib.h"
 #include "TStderrUi.h"
 #include "TWorkspace.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,9 +29,8 @@ QString TLibraryCommands::folderArg(const QString& dir) {
 
 void TCheckGate::addTo(TCommandTable& table, std::initializer_list<CLI::App*> commands) {
     m_taker = *commands.begin();
-    table.flag("--force", m_force,
-               CliText::usage(1407, "write or send a library even when the check finds errors"),
-               CliText::usage(1408, "Check options"), commands);
+    table.flag("--force", m_force, CliText::usage(Txt::WriteOrSendLibrary), CliText::usage(Txt::CheckOptions),
+               commands);
 }
 
 void TCheckGate::allow(TCommandTable& table, CLI::App* command) const {
@@ -42,14 +43,16 @@ bool TCheckGate::passes(TCommandContext& ctx, int mark, TFailure* refused) const
     for (const TLibraryProblem& p : TLibraryCommands::findings(ctx.ws, mark))
         if (p.severity == TLibraryProblem::Error) errors.append(p);
     if (errors.isEmpty()) return true;
-    QStringList lines{ctx.ws.str(1040)};
+    QStringList lines{ctx.ws.str(Txt::LibraryCheckFoundErrors)};
     for (const TLibraryProblem& p : errors) {
         lines << QStringLiteral("  ") +
                      TLibraryCommands::text(p).replace(QLatin1Char('\n'), QStringLiteral("\n    "));
         if (ctx.out.json()) TLibraryCommands::put(ctx.out, p);
     }
     CliText::printError(lines.join(QLatin1Char('\n')));
-    if (refused) *refused = TFailure::of(TFailure::Check, ctx.ws.str(1040), QStringLiteral("check"));
+    if (refused)
+        *refused =
+            TFailure::of(TFailure::Check, ctx.ws.str(Txt::LibraryCheckFoundErrors), QStringLiteral("check"));
     return false;
 }
 
@@ -65,33 +68,22 @@ const TCheckGate& TLibraryCommands::addTo(TCommandTable& table) {
             return (TLibraryCommands(c, *gate).*f)(CliText::arg(a->first), CliText::arg(a->second));
         };
     };
-    CLI::App* check = table.add(
-        "check",
-        CliText::usage(1409, "open DIR as a folder library; print every problem found (exit 1 when one "
-                             "of them is an error, 0 for warnings alone)"),
-        [a, gate](TCommandContext& c) { return TLibraryCommands(c, *gate).check(CliText::arg(a->first)); });
-    check->add_option("DIR", a->first, CliText::usage(1410, "library folder"))->required();
-    CLI::App* convert = table.add(
-        "convert",
-        CliText::usage(1411, "open SRC as a folder library, then save it into DST (refused when the "
-                             "check finds errors, unless --force)"),
-        command(&TLibraryCommands::convert));
-    convert->add_option("SRC", a->first, CliText::usage(1410, "library folder"))->required();
-    convert->add_option("DST", a->second, CliText::usage(1412, "target folder (created when missing)"))
-        ->required();
-    CLI::App* exportCmd = table.add(
-        "export",
-        CliText::usage(1413, "open SRC, then export the working library to ARCHIVE (refused when the "
-                             "check finds errors, unless --force)"),
-        command(&TLibraryCommands::exportLib));
-    exportCmd->add_option("SRC", a->first, CliText::usage(1410, "library folder"))->required();
-    exportCmd->add_option("ARCHIVE", a->second, CliText::usage(1414, "archive file (.ipzip)"))->required();
-    CLI::App* importCmd =
-        table.add("import", CliText::usage(1415, "import ARCHIVE, then save the working library into DST"),
-                  command(&TLibraryCommands::importLib));
-    importCmd->add_option("ARCHIVE", a->first, CliText::usage(1414, "archive file (.ipzip)"))->required();
-    importCmd->add_option("DST", a->second, CliText::usage(1412, "target folder (created when missing)"))
-        ->required();
+    CLI::App* check = table.add("check", CliText::usage(Txt::OpenDIRAsFolder), [a, gate](TCommandContext& c) {
+        return TLibraryCommands(c, *gate).check(CliText::arg(a->first));
+    });
+    check->add_option("DIR", a->first, CliText::usage(Txt::LibraryFolderArg))->required();
+    CLI::App* convert =
+        table.add("convert", CliText::usage(Txt::OpenSRCAsFolder), command(&TLibraryCommands::convert));
+    convert->add_option("SRC", a->first, CliText::usage(Txt::LibraryFolderArg))->required();
+    convert->add_option("DST", a->second, CliText::usage(Txt::TargetFolderCreatedWhenMissing))->required();
+    CLI::App* exportCmd =
+        table.add("export", CliText::usage(Txt::OpenSRCThenExport), command(&TLibraryCommands::exportLib));
+    exportCmd->add_option("SRC", a->first, CliText::usage(Txt::LibraryFolderArg))->required();
+    exportCmd->add_option("ARCHIVE", a->second, CliText::usage(Txt::ArchiveFileIpzip))->required();
+    CLI::App* importCmd = table.add("import", CliText::usage(Txt::ImportARCHIVEThenSave),
+                                    command(&TLibraryCommands::importLib));
+    importCmd->add_option("ARCHIVE", a->first, CliText::usage(Txt::ArchiveFileIpzip))->required();
+    importCmd->add_option("DST", a->second, CliText::usage(Txt::TargetFolderCreatedWhenMissing))->required();
     gate->addTo(table, {convert, exportCmd});
     return *gate;
 }
@@ -112,13 +104,14 @@ QList<TLibraryProblem> TLibraryCommands::findings(TWorkspace& ws, int mark) {
 }
 
 QString TLibraryCommands::text(const TLibraryProblem& p) {
-    if (p.table.isEmpty()) return CliText::text(1152).arg(p.message);
+    if (p.table.isEmpty()) return TextFill::fill(CliText::text(Txt::Open), p.message);
     // Every finding of a table says whether it is an error or a warning.
-    const QString said =
-        CliText::text(p.severity == TLibraryProblem::Error ? 1138 : 1139) + QStringLiteral(": ") + p.message;
+    const QString said = CliText::text(p.severity == TLibraryProblem::Error ? Txt::Error : Txt::Warning) +
+                         QStringLiteral(": ") + p.message;
     // What the table said while reading its file has no cell.
     if (p.row <= 0) return p.message.startsWith(p.table) ? said : p.table + QStringLiteral(": ") + said;
-    return CliText::text(1153).arg(p.table, QString::number(p.row), QString::number(p.col), said);
+    return TextFill::fill(CliText::text(Txt::RowCol), p.table, QString::number(p.row), QString::number(p.col),
+                          said);
 }
 
 void TLibraryCommands::put(const TJsonOut& out, const TLibraryProblem& p) {
@@ -155,7 +148,7 @@ bool TLibraryCommands::open(const QString& src) {
     const QString dir = folderArg(src);
     if (!QFileInfo(dir).isDir()) {
         // The window program's link check: the folder must exist.
-        m_ws.ui().error(m_ws.str(781) + QStringLiteral(": ") + src);
+        m_ws.ui().error(m_ws.str(Txt::LibraryFolderNotFound) + QStringLiteral(": ") + src);
         failFromBoxes(TFailure::File, QStringLiteral("no-folder"));
         return false;
     }
@@ -169,7 +162,7 @@ bool TLibraryCommands::saveInto(const QString& dst) {
     const QString dir = folderArg(dst);
     QString why;
     if (!SystemError::makePath(dir, &why)) {
-        m_ws.ui().error(CliText::text(1850).arg(dir, why));
+        m_ws.ui().error(TextFill::fill(CliText::text(Txt::CreateFolderWhy), dir, why));
     } else if (m_ws.dataLib().saveLibtoDir(dir)) {
         return true;
     }
@@ -187,10 +180,12 @@ int TLibraryCommands::check(const QString& dir) {
         put(m_out, p);
     }
     if (!m_out.json())
-        m_out.text(problems.isEmpty() ? CliText::text(1150)
-                                      : CliText::text(1151).arg(problems.size()).arg(errors));
+        m_out.text(problems.isEmpty()
+                       ? CliText::text(Txt::NoProblems)
+                       : TextFill::fill(CliText::text(Txt::ProblemSErrorS), problems.size(), errors));
     if (errors)
-        m_failure = TFailure::of(TFailure::Check, CliText::text(1151).arg(problems.size()).arg(errors),
+        m_failure = TFailure::of(TFailure::Check,
+                                 TextFill::fill(CliText::text(Txt::ProblemSErrorS), problems.size(), errors),
                                  QStringLiteral("check"));
     if (m_out.json()) {
         QJsonObject o = m_failure.result(QStringLiteral("check"));
@@ -224,7 +219,7 @@ int TLibraryCommands::importLib(const QString& archive, const QString& dst) {
         // The system's reason, from trying to open it.
         QFile tried(archive);
         tried.open(QIODevice::ReadOnly);
-        m_ws.ui().error(CliText::text(1436).arg(archive, SystemError::ofFile(archive, tried.errorString())));
+        m_ws.ui().error(TextFill::fill(CliText::text(Txt::ArchiveOpen), archive, SystemError::ofFile(archive, tried.errorString())));
         failFromBoxes(TFailure::File, QStringLiteral("no-archive"));
     } else if (!m_ws.dataLib().importLib(QFileInfo(archive).absoluteFilePath())) {
         failFromBoxes(TFailure::File, QStringLiteral("archive"));

@@ -4,6 +4,8 @@
 #include "TDeviceSession.h"
 #include "TTransferProgress.h"
 #include "TWorkspace.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 #include "dudor.h"
 
 #include <cstdio>
@@ -43,7 +45,8 @@ int TSessionRunner::run(const std::function<bool(TDeviceSession&)>& start) {
     // The last message box of the session names what stopped a sequence.
     const int mark = m_ws.ui().messageCount();
     QObject::connect(&session, &TDeviceSession::sequenceEnded, &control, [&](int task, bool ok) {
-        runner.finish(ok ? 0 : 1, QString(), ok ? QString() : CliText::text(1174).arg(task));
+        runner.finish(ok ? 0 : 1, QString(),
+                      ok ? QString() : TextFill::fill(CliText::text(Txt::SequenceStopped), task));
     });
     // The file, code and text of the last failed transfer, for the failure line.
     QString transferFile, transferCode, transferText;
@@ -75,7 +78,7 @@ int TSessionRunner::run(const std::function<bool(TDeviceSession&)>& start) {
     steps.start = [&] {
         if (!start(session)) {
             refused = true;
-            runner.finish(1, QString(), CliText::text(1177));
+            runner.finish(1, QString(), CliText::text(Txt::Refused));
         } else if (!session.isBusy()) {
             runner.finish(0);
         }

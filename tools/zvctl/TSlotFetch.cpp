@@ -9,6 +9,8 @@
 #include "TStderrUi.h"
 #include "TTransferList.h"
 #include "TWorkspace.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 #include <unistd.h>
 
@@ -37,7 +39,8 @@ Result download(TWorkspace& like, TStderrUi& ui, const TDeviceOptions& device, i
     const int mark = ws->ui().messageCount();
     if (runner.run([slot](TDeviceSession& s) { return s.downloadSlot(slot); }) != 0) {
         r.failure = runner.failure();
-        r.failure.message = CliText::text(1175).arg(QChar('A' + slot), r.failure.message);
+        r.failure.message =
+            TextFill::fill(CliText::text(Txt::DownloadOfSlotFailed), QChar('A' + slot), r.failure.message);
         return r;
     }
     r.report = TLibraryLoader::reportSince(*ws, mark);

@@ -2,6 +2,7 @@
 
 #include "TCliText.h"
 #include "TLanguage_Pack.h"
+#include "TextKeys.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -15,10 +16,10 @@ void printLine(const QString& text) {
 
 // Before the workspace's pack is loaded (its own "Lang File Error!") there is no wording yet.
 QString kindName(IUserInterface::MsgKind kind) {
-    const int key = kind == IUserInterface::MsgKind::Information ? 1158
-                    : kind == IUserInterface::MsgKind::Warning   ? 1159
-                    : kind == IUserInterface::MsgKind::Error     ? 1160
-                                                                 : 1161;
+    const int key = kind == IUserInterface::MsgKind::Information ? Txt::Information
+                    : kind == IUserInterface::MsgKind::Warning   ? Txt::Warning1159
+                    : kind == IUserInterface::MsgKind::Error     ? Txt::Error1160
+                                                                 : Txt::Question;
     const QString word = CliText::text(key);
     return word == TLanguage_Pack::nullStr() ? QStringLiteral("message") : word;
 }

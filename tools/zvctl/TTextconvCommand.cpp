@@ -9,6 +9,8 @@
 #include "TLibraryLoader.h"
 #include "TStderrUi.h"
 #include "TWorkspace.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +50,7 @@ QByteArray rowLine(const TLibraryDiff::TableDiff& t, const TLibraryDiff::RowChan
 int run(TCommandContext& ctx, const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        CliText::printError(CliText::text(1447).arg(path, SystemError::ofFile(path, file.errorString())));
+        CliText::printError(TextFill::fill(CliText::text(Txt::ReadQuoted), path, SystemError::ofFile(path, file.errorString())));
         return TCommandTable::Failed;
     }
     const QByteArray raw = file.readAll();
@@ -92,14 +94,9 @@ int run(TCommandContext& ctx, const QString& path) {
 
 void addTo(TCommandTable& table) {
     auto path = std::make_shared<std::string>();
-    CLI::App* cmd = table.add(
-        "textconv",
-        CliText::usage(1421, "print a library file as titled rows, one line per row (a git textconv "
-                             "driver: git diff and git log -p show rows and field titles)"),
-        [path](TCommandContext& c) { return run(c, CliText::arg(*path)); });
-    cmd->add_option("FILE", *path,
-                    CliText::usage(1422, "a library file (TP.csv, Rtn.csv, ...; git's temporary copies too)"))
-        ->required();
+    CLI::App* cmd = table.add("textconv", CliText::usage(Txt::PrintLibraryFileAs),
+                              [path](TCommandContext& c) { return run(c, CliText::arg(*path)); });
+    cmd->add_option("FILE", *path, CliText::usage(Txt::LibraryFileTPCsv))->required();
 }
 
 } // namespace TTextconvCommand

@@ -1,7 +1,10 @@
 #include "TTransferProgress.h"
 
+#include "TCliText.h"
 #include "TJsonOut.h"
 #include "TStderrUi.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 #include <QJsonObject>
 
@@ -17,10 +20,10 @@ QString TTransferProgress::line(const QString& command, const QString& remote, i
     QString text = QStringLiteral("%1 %2 %3/%4").arg(command, remote).arg(position + 1).arg(count);
     double done = position;
     if (blocks > 0) {
-        text += QStringLiteral(" block %1/%2").arg(block).arg(blocks);
+        text += TextFill::fill(CliText::text(Txt::ProgressBlockOf), block, blocks);
         done += double(qMin(block, blocks)) / blocks;
     } else if (block > 0) {
-        text += QStringLiteral(" block %1").arg(block);
+        text += TextFill::fill(CliText::text(Txt::ProgressBlock), block);
     }
     const int percent = count > 0 ? qBound(0, int(100 * done / count), 100) : 0;
     return text + QStringLiteral(" %1%").arg(percent);

@@ -14,6 +14,7 @@
 #include "TStderrUi.h"
 #include "TTextconvCommand.h"
 #include "TWorkspace.h"
+#include "TextKeys.h"
 
 #include <CLI/CLI.hpp>
 #include <QCoreApplication>
@@ -55,32 +56,23 @@ int main(int argc, char** argv) {
         usagePack.loadStoredChoice();
     CliText::useLanguage(&usagePack);
 
-    CLI::App cli{CliText::usage(1373,
-                                "zvctl: the configuration manager's library and device commands without a "
-                                "window.") +
-                     "\n" + CliText::usage(1374, "Options may come before or after the command word."),
+    CLI::App cli{CliText::usage(Txt::ZvctlConfigurationManagersLibrary) + "\n" +
+                     CliText::usage(Txt::OptionsMayComeBefore),
                  "zvctl"};
     cli.require_subcommand(1);
     TCommandTable commands(cli);
     cli.set_version_flag("--version", "zvctl " ZV_VERSION,
-                         CliText::usage(1381, "Display program version information and exit"));
+                         CliText::usage(Txt::DisplayProgramVersionInformationAndExit));
     std::string programDir;
     int lang = -1;
     bool k2400 = false;
     bool json = false;
     bool verbose = false;
-    cli.add_option(
-        "--program-dir", programDir,
-        CliText::usage(1375,
-                       "program folder (default: the folder of the executable, or the per-user folder when "
-                       "that is not writable)"));
-    cli.add_option(
-           "--lang", lang,
-           CliText::usage(1376, "language pack 0, 1 or 2 (default: \"Sys\"/\"Lan\" of ini/sys.ini, else 0)"))
-        ->check(CLI::Range(0, 2));
-    cli.add_flag("--k2400", k2400, CliText::usage(1377, "K2400 workstation (default: \"sys\"/\"isK2400\")"));
-    cli.add_flag("--json", json, CliText::usage(1378, "results as one JSON object per line on stdout"));
-    cli.add_flag("-v,--verbose", verbose, CliText::usage(1379, "print status-line texts on stderr"));
+    cli.add_option("--program-dir", programDir, CliText::usage(Txt::ProgramFolderDefaultFolder));
+    cli.add_option("--lang", lang, CliText::usage(Txt::LanguagePack01))->check(CLI::Range(0, 2));
+    cli.add_flag("--k2400", k2400, CliText::usage(Txt::K2400WorkstationDefaultSysIsK2400));
+    cli.add_flag("--json", json, CliText::usage(Txt::ResultsAsOneJSON));
+    cli.add_flag("-v,--verbose", verbose, CliText::usage(Txt::PrintStatusLineTextsOnStderr));
 
     // The commands, one registration each.
     const TCheckGate& gate = TLibraryCommands::addTo(commands);

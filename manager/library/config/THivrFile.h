@@ -5,6 +5,7 @@
 #include "TLanguage_Pack.h"
 #include "TStringGrid.h"
 #include "TSysCfgFile.h"
+#include "TextKeys.h"
 
 class THivrFile : public ITable {
 public:
@@ -23,7 +24,8 @@ public:
         lines.build = [this](TStringGrid& g) {
             const QStringList& text = m_cfg.hivrLines;
             g.setSize(2, int(text.size()) + 1);
-            if (m_ctx.lang) g.setRowTexts(0, {m_ctx.lang->str(1148), m_ctx.lang->str(75)});
+            if (m_ctx.lang)
+                g.setRowTexts(0, {m_ctx.lang->str(Txt::Line), m_ctx.lang->str(Txt::VoiceNavigation)});
             for (int i = 0; i < text.size(); ++i)
                 g.setRowTexts(i + 1, {QString::number(i + 1), text.at(i)});
         };

@@ -7,6 +7,7 @@
 #include "TProfile.h"
 #include "TStringGrid.h"
 #include "TextFile.h"
+#include "TextKeys.h"
 
 #include <QFileInfo>
 
@@ -157,7 +158,7 @@ TTableDescriptor TSysCfgFile::describe() {
     accounts.build = [this](TStringGrid& g) {
         g.setSize(3, AccountCount + 1);
         const auto str = [this](int n) { return m_ctx.lang ? m_ctx.lang->str(n) : QString(); };
-        g.setRowTexts(0, {str(1145), str(1146), str(1147)});
+        g.setRowTexts(0, {str(Txt::Account), str(Txt::UserName1146), str(Txt::Password1147)});
         for (int i = 0; i < AccountCount; ++i) {
             // The field shows "******" while it holds the stored password unchanged.
             QString pwd = passwordFields[i];

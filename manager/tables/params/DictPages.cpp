@@ -2,6 +2,8 @@
 
 #include "DictValueCheck.h"
 #include "ParamText.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 using namespace DictValueCheck;
 
@@ -46,11 +48,11 @@ void showMode(TStringGrid& list, const QString& modeName) {
 
 void loadLangStrs(const TTableContext& ctx, TStringGrid& list, TStringGrid& dir) {
     if (list.colCount() > ColValue) {
-        list.setCell(ColCommandID, 0, ParamText::str(ctx, 959));
-        list.setCell(ColCommandName, 0, ParamText::str(ctx, 957));
-        list.setCell(ColValue, 0, ParamText::str(ctx, 958));
+        list.setCell(ColCommandID, 0, ParamText::str(ctx, Txt::Code959));
+        list.setCell(ColCommandName, 0, ParamText::str(ctx, Txt::Parameter957));
+        list.setCell(ColValue, 0, ParamText::str(ctx, Txt::Value));
     }
-    if (dir.colCount() > ColModeName) dir.setCell(ColModeName, 0, ParamText::str(ctx, 956));
+    if (dir.colCount() > ColModeName) dir.setCell(ColModeName, 0, ParamText::str(ctx, Txt::Mode));
 }
 
 bool canEditValue(const TStringGrid& list, int col, int row) {
@@ -68,13 +70,14 @@ EditorSpec valueEditor(const TStringGrid& list, int col, int row) {
 
 QString refusalText(const TTableContext& ctx, const QString& dataType, const QString& range) {
     if (dataType == QLatin1String("NUMBER")) {
-        if (range.trimmed().isEmpty()) return ParamText::str(ctx, 1703);
+        if (range.trimmed().isEmpty()) return ParamText::str(ctx, Txt::MustBeWholeNumber);
         const QStringList parts = splitRange(range.trimmed());
-        if (parts.size() != 2) return ParamText::str(ctx, 1707).arg(range);
-        return ParamText::str(ctx, 1702).arg(parts[0].trimmed(), parts[1].trimmed());
+        if (parts.size() != 2) return TextFill::fill(ParamText::str(ctx, Txt::RangeInDictionaryIs), range);
+        return TextFill::fill(ParamText::str(ctx, Txt::MustBeWholeNumberFromTo), parts[0].trimmed(),
+                              parts[1].trimmed());
     }
-    if (dataType == QLatin1String("IP")) return ParamText::str(ctx, 1704);
-    if (dataType == QLatin1String("IPDOMAIN")) return ParamText::str(ctx, 1705);
+    if (dataType == QLatin1String("IP")) return ParamText::str(ctx, Txt::MustBeIPv4Address);
+    if (dataType == QLatin1String("IPDOMAIN")) return ParamText::str(ctx, Txt::MustBeIPv4AddressOr);
     return QString();
 }
 

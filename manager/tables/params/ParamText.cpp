@@ -6,6 +6,7 @@
 #include "FileNames.h"
 #include "IUserInterface.h"
 #include "TLanguage_Pack.h"
+#include "TextFill.h"
 
 #include <QFileInfo>
 
@@ -51,7 +52,7 @@ void tellLines(const TTableContext& ctx, const QString& path, const QString& wha
     for (int n : lines)
         numbers << QString::number(n);
     ctx.ui->error(
-        CoreTexts::text(CoreTexts::FileLine).arg(QFileInfo(path).fileName(), numbers.join(QLatin1Char(','))) +
+        TextFill::fill(CoreTexts::text(Txt::FileLine), QFileInfo(path).fileName(), numbers.join(QLatin1Char(','))) +
         QStringLiteral(": ") + what);
 }
 

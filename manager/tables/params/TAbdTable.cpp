@@ -6,6 +6,8 @@
 #include "ParamText.h"
 #include "TClashIndex.h"
 #include "TextFile.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 #include <QHash>
 
@@ -22,8 +24,9 @@ TAbdTable::TAbdTable(TTableContext& ctx) : m_ctx(ctx) {
 
 void TAbdTable::loadLangStrs() {
     if (m_grid.colCount() < 3) return;
+    const Txt::Key headers[] = {Txt::Index, Txt::ShortCode, Txt::FullNumber};
     for (int c = 0; c < 3; ++c)
-        m_grid.setCell(c, 0, ParamText::str(m_ctx, 896 + c));
+        m_grid.setCell(c, 0, ParamText::str(m_ctx, headers[c]));
 }
 
 bool TAbdTable::ABD_Init() {
@@ -48,7 +51,7 @@ bool TAbdTable::ABD_LoadCsv(const QString& vFilename) {
         // The table starts empty; the warning tells the user that the file was not taken in, before
         // a save replaces it.
         ABD_Init();
-        if (m_ctx.ui) m_ctx.ui->error(ParamText::format(m_ctx, 436, {vFilename}));
+        if (m_ctx.ui) m_ctx.ui->error(ParamText::format(m_ctx, Txt::CannotReadFile, {vFilename}));
         return true;
     }
     if (m_grid.rowCount() != EntryCount + 1 || m_grid.colCount() != 3) ABD_Init();
@@ -71,15 +74,16 @@ bool TAbdTable::ABD_LoadCsv(const QString& vFilename) {
         m_grid.setCell(ColNumber, n, csv.cell(2, r));
     }
     m_grid.endUpdate();
-    ParamText::tellLines(m_ctx, vFilename, ParamText::str(m_ctx, 1853).arg(EntryCount), dropped);
-    ParamText::tellLines(m_ctx, vFilename, ParamText::str(m_ctx, 1854), replaced);
+    ParamText::tellLines(m_ctx, vFilename, TextFill::fill(ParamText::str(m_ctx, Txt::EntryNumberNot1), EntryCount), dropped);
+    ParamText::tellLines(m_ctx, vFilename, ParamText::str(m_ctx, Txt::LaterLineHasSame), replaced);
     return true;
 }
 
 bool TAbdTable::ABD_Save2Csv(const QString& vFilename) {
     QStringList lines;
     lines << QStringLiteral("%1_001,%2_002,%3_003")
-                 .arg(ParamText::str(m_ctx, 896), ParamText::str(m_ctx, 897), ParamText::str(m_ctx, 898));
+                 .arg(ParamText::str(m_ctx, Txt::Index), ParamText::str(m_ctx, Txt::ShortCode),
+                      ParamText::str(m_ctx, Txt::FullNumber));
     for (int r = 1; r < m_grid.rowCount() && r <= EntryCount; ++r) {
         if (m_grid.cell(ColNumber, r).isEmpty()) continue;
         lines << QString::number(r) + QLatin1Char(',') + m_grid.cell(ColCode, r) + QLatin1Char(',') +
@@ -129,11 +133,11 @@ ValidateResult TAbdTable::check(int col, int row, QString& text, const ClashFind
     }
     if (text.size() > MaxCode) return res;
     if (const int r = codeClash(text, row); r >= 0) {
-        res.message = ParamText::format(m_ctx, 900, {m_grid.cell(ColIndex, r)});
+        res.message = ParamText::format(m_ctx, Txt::ShortCodeClashesWithEntry, {m_grid.cell(ColIndex, r)});
         return res;
     }
     if (const int i = portClash(text); i >= 0) {
-        res.message = ParamText::format(m_ctx, 899, {ports[i].port});
+        res.message = ParamText::format(m_ctx, Txt::ShortCodeClashesWith, {ports[i].port});
         return res;
     }
     res.accept = true;
@@ -178,9 +182,9 @@ TGridProblems TAbdTable::unsavedRows() const {
     TGridProblems out;
     for (int r = 1; r < m_grid.rowCount(); ++r) {
         if (!m_grid.cell(ColNumber, r).isEmpty() || m_grid.cell(ColCode, r).trimmed().isEmpty()) continue;
-        out << TGridProblem{
-            QStringLiteral("AdvStringGrid_ABD"), r, ColNumber,
-            ParamText::format(m_ctx, 1008, {m_grid.cell(ColIndex, r), m_grid.cell(ColCode, r)})};
+        out << TGridProblem{QStringLiteral("AdvStringGrid_ABD"), r, ColNumber,
+                            ParamText::format(m_ctx, Txt::AbbreviatedDiallingEntryShort,
+                                              {m_grid.cell(ColIndex, r), m_grid.cell(ColCode, r)})};
     }
     return out;
 }

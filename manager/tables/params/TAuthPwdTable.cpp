@@ -6,6 +6,7 @@
 #include "ParamText.h"
 #include "TFixedTexts.h"
 #include "TextFile.h"
+#include "TextKeys.h"
 
 #include <QHash>
 
@@ -34,7 +35,8 @@ TAuthPwdTable::TAuthPwdTable(TTableContext& ctx) : m_ctx(ctx) {
 
 void TAuthPwdTable::loadLangStrs() {
     if (m_grid.colCount() < ColCount) return;
-    const int keys[ColCount] = {775, 776, 777, 778, 866};
+    const int keys[ColCount] = {Txt::Number775, Txt::Name, Txt::Password777, Txt::CallCredit,
+                                Txt::ServiceClass866};
     for (int c = 0; c < ColCount; ++c)
         m_grid.setCell(c, 0, ParamText::str(m_ctx, keys[c]));
 }
@@ -61,7 +63,7 @@ bool TAuthPwdTable::Auth_LoadCsv(const QString& vFilename) {
         m_temp.setSize(ColCount, 1);
         m_temp.clear();
         Button_AuthPwd_InitClick();
-        if (m_ctx.ui) m_ctx.ui->error(ParamText::format(m_ctx, 436, {vFilename}));
+        if (m_ctx.ui) m_ctx.ui->error(ParamText::format(m_ctx, Txt::CannotReadFile, {vFilename}));
         return true;
     }
     Button_AuthPwd_ImportClick();
@@ -119,7 +121,9 @@ ValidateResult TAuthPwdTable::AdvStringGrid_AuthPwdCellValidate(int col, int row
         for (int r = 1; res.accept && r < m_grid.rowCount(); ++r) {
             if (r != row && m_grid.cell(ColPwd, r) == text) {
                 res.accept = false;
-                res.message = ParamText::format(m_ctx, 779, {m_grid.cell(ColNo, r)}) + QLatin1Char('\n');
+                res.message =
+                    ParamText::format(m_ctx, Txt::PasswordEqualsThatOfNumber, {m_grid.cell(ColNo, r)}) +
+                    QLatin1Char('\n');
             }
         }
     } else if (col == ColClass) {
@@ -143,7 +147,8 @@ TGridProblems TAuthPwdTable::validateAll() const {
             const auto it = firstRowOfPwd.constFind(pwd);
             if (it != firstRowOfPwd.constEnd())
                 out << TGridProblem{kGrid, r, ColPwd,
-                                    ParamText::format(m_ctx, 779, {m_grid.cell(ColNo, it.value())}) +
+                                    ParamText::format(m_ctx, Txt::PasswordEqualsThatOfNumber,
+                                                      {m_grid.cell(ColNo, it.value())}) +
                                         QLatin1Char('\n')};
             else
                 firstRowOfPwd.insert(pwd, r);
@@ -163,7 +168,8 @@ TGridProblems TAuthPwdTable::unsavedRows() const {
         if (!m_grid.cell(ColPwd, r).isEmpty()) continue;
         const QString rest = m_grid.cell(ColName, r) + m_grid.cell(ColCredit, r) + m_grid.cell(ColClass, r);
         if (rest.trimmed().isEmpty()) continue;
-        out << TGridProblem{kGrid, r, ColPwd, ParamText::format(m_ctx, 1007, {m_grid.cell(ColNo, r)})};
+        out << TGridProblem{kGrid, r, ColPwd,
+                            ParamText::format(m_ctx, Txt::PortablePasswordHasNo, {m_grid.cell(ColNo, r)})};
     }
     return out;
 }

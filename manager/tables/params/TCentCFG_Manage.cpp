@@ -9,6 +9,8 @@
 #include "ParamText.h"
 #include "TFixedTexts.h"
 #include "TextFile.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 using namespace DictValueCheck;
 
@@ -65,7 +67,7 @@ bool TCentCFG_Manage::LoadFromCsv(const QString& vFilename, const QString& codeP
     CsvFile file;
     if (!file.read(ParamText::readPath(vFilename),
                    codePage.isEmpty() ? TextFile::libraryCodePage() : codePage))
-        return ParamText::fail(m_ctx, ParamText::format(m_ctx, 436, {vFilename}));
+        return ParamText::fail(m_ctx, ParamText::format(m_ctx, Txt::CannotReadFile, {vFilename}));
     // A line whose quote never closes is read as written, and said so; the lines after it stay.
     if (!file.unclosedQuoteLines().isEmpty() && m_ctx.ui) m_ctx.ui->warning(file.unclosedQuoteMessage());
     const QList<QStringList>& rows = file.rows();
@@ -137,8 +139,8 @@ ValidateResult TCentCFG_Manage::AdvStringGrid_centCfg_ListCellValidate(int col, 
 }
 
 void TCentCFG_Manage::AdvStringGrid_centCfg_ListRowChanging(int toRow) {
-    m_dataTypeLabel = TFixedTexts::text(TFixedTexts::DataTypeLabel).arg(m_list.cell(ColDataType, toRow));
-    m_rangeLabel = TFixedTexts::text(TFixedTexts::RangeLabel).arg(m_list.cell(ColRange, toRow));
+    m_dataTypeLabel = TextFill::fill(TFixedTexts::text(TFixedTexts::DataTypeLabel), m_list.cell(ColDataType, toRow));
+    m_rangeLabel = TextFill::fill(TFixedTexts::text(TFixedTexts::RangeLabel), m_list.cell(ColRange, toRow));
     notifyLabels();
 }
 
@@ -161,11 +163,11 @@ TGridProblems TCentCFG_Manage::validateAll() const {
 void TCentCFG_Manage::CentCfg1convertFail(const QString& strSrcFile, const QString& strDstFile) {
     if (m_ctx.ui)
         m_ctx.ui->error(
-            QStringLiteral("CentCfg1convertFail! strSrcFile:%1, strDstFile:%2").arg(strSrcFile, strDstFile));
+            TextFill::fill(TFixedTexts::kCentCfgConvertFail.str(), strSrcFile, strDstFile));
 }
 
 void TCentCFG_Manage::CentCfg1errorOccur(const QString& errNo, const QString& errDesc) {
-    if (m_ctx.ui) m_ctx.ui->error(QStringLiteral("errno:%1 errDesc:%2").arg(errNo, errDesc));
+    if (m_ctx.ui) m_ctx.ui->error(TextFill::fill(TFixedTexts::kCentCfgError.str(), errNo, errDesc));
 }
 
 void TCentCFG_Manage::loadLangStrs() {

@@ -5,6 +5,8 @@
 #include "ParamText.h"
 #include "TFixedTexts.h"
 #include "TextFile.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 namespace {
 using Field = int TSIPType_Record::*;
@@ -75,20 +77,21 @@ void TSIPType_Manage::loadLangStrs() {
                     pos[r][c] = items->isEmpty() ? SIPType_Records[r].*kFields[c]
                                                  : int(items->indexOf(m_grid.cell(c, r)));
 
-    auto items = [this](int from, int to) {
+    auto items = [this](std::initializer_list<Txt::Key> keys) {
         QStringList l;
-        for (int n = from; n <= to; ++n)
-            l << ParamText::str(m_ctx, n);
+        for (Txt::Key k : keys)
+            l << ParamText::str(m_ctx, k);
         return l;
     };
-    FieldItems_Fax_Correct = items(934, 935);
-    FieldItems_Fax_Rate = items(936, 941);
-    FieldItems_Fax_Mode = items(942, 944);
-    FieldItems_DTMF_Mode = items(945, 947);
-    FieldItems_SIP_URI = items(948, 949);
-    FieldItems_RegByAuth = items(948, 949);
-    FieldItems_PRACK_ACK = items(948, 949);
-    FieldItems_CASE = items(950, 951);
+    FieldItems_Fax_Correct = items({Txt::Off934, Txt::TextOn935});
+    FieldItems_Fax_Rate =
+        items({Txt::N2400Bps, Txt::N4800Bps, Txt::N7200Bps, Txt::N9600Bps, Txt::N12000Bps, Txt::N14400Bps});
+    FieldItems_Fax_Mode = items({Txt::T38, Txt::PassThrough, Txt::Automatic});
+    FieldItems_DTMF_Mode = items({Txt::InBand, Txt::SIPINFO, Txt::RFC2833});
+    FieldItems_SIP_URI = items({Txt::TextNo948, Txt::Yes949});
+    FieldItems_RegByAuth = items({Txt::TextNo948, Txt::Yes949});
+    FieldItems_PRACK_ACK = items({Txt::TextNo948, Txt::Yes949});
+    FieldItems_CASE = items({Txt::CaseInsensitive, Txt::CaseSensitive});
     FieldItems_RegRefreshTime.clear();
     if (!shown) return;
     m_grid.beginUpdate();
@@ -101,10 +104,23 @@ void TSIPType_Manage::loadLangStrs() {
 }
 
 void TSIPType_Manage::setHeaders() {
+    const Txt::Key headers[] = {Txt::Type,
+                                Txt::AuthName,
+                                Txt::FaxErrorCorrection,
+                                Txt::FaxRate,
+                                Txt::FaxMode,
+                                Txt::HighSpeedFaxRedundancy,
+                                Txt::LowSpeedFaxRedundancy,
+                                Txt::DTMFType,
+                                Txt::PacketBundling,
+                                Txt::SIPURI,
+                                Txt::RegisterByAuthName,
+                                Txt::PRACKAnswer,
+                                Txt::CASE};
     for (int c = 0; c <= 12; ++c)
-        m_grid.setCell(c, 0, ParamText::str(m_ctx, 921 + c));
-    m_grid.setCell(13, 0, ParamText::str(m_ctx, 955));
-    m_grid.setCell(14, 0, ParamText::str(m_ctx, 974));
+        m_grid.setCell(c, 0, ParamText::str(m_ctx, headers[c]));
+    m_grid.setCell(13, 0, ParamText::str(m_ctx, Txt::SIPRegistrationRefreshS));
+    m_grid.setCell(14, 0, ParamText::str(m_ctx, Txt::OfficeDirection974));
 }
 
 bool TSIPType_Manage::Init() {
@@ -143,7 +159,7 @@ void TSIPType_Manage::InitDefaultRecord(TSIPType_Record& vRecord) {
 bool TSIPType_Manage::LoadFromCsv(const QString& vFilename) {
     TStringGrid csv;
     if (!csv.loadFromCsv(ParamText::readPath(vFilename), TextFile::libraryCodePage()))
-        return ParamText::fail(m_ctx, ParamText::format(m_ctx, 436, {vFilename}));
+        return ParamText::fail(m_ctx, ParamText::format(m_ctx, Txt::CannotReadFile, {vFilename}));
     m_csv = csv;
     for (int c = 0; c < m_csv.colCount(); ++c)
         m_csv.setCell(c, 0, m_csv.cell(c, 0).right(3));
@@ -294,7 +310,7 @@ ValidateResult TSIPType_Manage::AdvStringGrid_SIPTypeCellValidate(int col, int /
         if (res.accept)
             text = QString::number(v);
         else
-            res.message = ParamText::str(m_ctx, 1123).arg(text);
+            res.message = TextFill::fill(ParamText::str(m_ctx, Txt::IsNotWholeNumber), text);
     } else {
         res = ParamText::carried(text);
     }

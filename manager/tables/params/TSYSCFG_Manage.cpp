@@ -8,6 +8,7 @@
 #include "ParamText.h"
 #include "TProfile.h"
 #include "TextFile.h"
+#include "TextKeys.h"
 
 using namespace DictValueCheck;
 
@@ -63,10 +64,11 @@ bool TSYSCFG_Manage::LoadFromCFG(const QString& vUI_CFGFilename, const QString& 
     QString text;
     // The dictionaries are installed with the program, in UTF-8.
     if (!TextFile::readText(ParamText::readPath(vUI_CFGFilename), QStringLiteral("UTF-8"), text))
-        return ParamText::fail(m_ctx, ParamText::format(m_ctx, 436, {vUI_CFGFilename}));
+        return ParamText::fail(m_ctx, ParamText::format(m_ctx, Txt::CannotReadFile, {vUI_CFGFilename}));
     QList<QStringList> rows = Csv::parse(text);
     if (rows.size() - 1 > MaxRows)
-        return ParamText::fail(m_ctx, ParamText::format(m_ctx, 436, {vUI_CFGFilename}) + QLatin1Char('\n') +
+        return ParamText::fail(m_ctx, ParamText::format(m_ctx, Txt::CannotReadFile, {vUI_CFGFilename}) +
+                                          QLatin1Char('\n') +
                                           QStringLiteral("%1 > %2").arg(rows.size() - 1).arg(MaxRows));
     m_scratch.loadFromRows(rows);
 
@@ -168,7 +170,7 @@ ValidateResult TSYSCFG_Manage::AdvStringGrid_SysCfgCellValidate(int col, int row
     if (col != ColValue) return res;
     if (hasLineBreak(text)) {
         res.accept = false;
-        res.message = ParamText::str(m_ctx, 1706);
+        res.message = ParamText::str(m_ctx, Txt::MustNotHoldLineBreak);
         return res;
     }
     if (m_list.cell(ColDisplayType, row) == QLatin1String("LIST")) return res;

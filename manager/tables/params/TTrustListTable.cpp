@@ -5,6 +5,8 @@
 #include "IUserInterface.h"
 #include "ParamText.h"
 #include "TextFile.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 #include <QHash>
 
@@ -22,8 +24,8 @@ void TTrustListTable::loadLangStrs() {
     QVector<int> codes(m_grid.rowCount(), -1);
     for (int r = 1; r < m_grid.rowCount() && m_grid.colCount() == ColCount; ++r)
         codes[r] = int(ListBox_IPTrustList_Type.indexOf(m_grid.cell(ColType, r)));
-    ListBox_IPTrustList_Type = {ParamText::str(m_ctx, 988), ParamText::str(m_ctx, 989),
-                                ParamText::str(m_ctx, 990)};
+    ListBox_IPTrustList_Type = {ParamText::str(m_ctx, Txt::Trusted), ParamText::str(m_ctx, Txt::Normal989),
+                                ParamText::str(m_ctx, Txt::Blocked)};
     if (m_grid.colCount() != ColCount) return;
     m_grid.beginUpdate();
     setHeaders();
@@ -33,7 +35,8 @@ void TTrustListTable::loadLangStrs() {
 }
 
 void TTrustListTable::setHeaders() {
-    const int keys[ColCount] = {980, 981, 982, 987};
+    const int keys[ColCount] = {Txt::TrustNoHeader, Txt::IPAddressRange, Txt::MACAddress,
+                                Txt::TrustTypeHeader};
     for (int c = 0; c < ColCount; ++c)
         m_grid.setCell(c, 0, ParamText::str(m_ctx, keys[c]));
 }
@@ -58,7 +61,7 @@ bool TTrustListTable::TrustList_LoadCsv(const QString& vFilename) {
     TrustList_Init();
     TStringGrid csv;
     if (!csv.loadFromCsv(ParamText::readPath(vFilename), TextFile::libraryCodePage())) {
-        if (m_ctx.ui) m_ctx.ui->error(ParamText::format(m_ctx, 436, {vFilename}));
+        if (m_ctx.ui) m_ctx.ui->error(ParamText::format(m_ctx, Txt::CannotReadFile, {vFilename}));
         return true;
     }
     m_grid.beginUpdate();
@@ -85,17 +88,17 @@ bool TTrustListTable::TrustList_LoadCsv(const QString& vFilename) {
                            : QString());
     }
     m_grid.endUpdate();
-    ParamText::tellLines(m_ctx, vFilename, ParamText::str(m_ctx, 1853).arg(EntryCount), dropped);
-    ParamText::tellLines(m_ctx, vFilename, ParamText::str(m_ctx, 1854), replaced);
-    ParamText::tellLines(m_ctx, vFilename, ParamText::str(m_ctx, 1855), retyped);
+    ParamText::tellLines(m_ctx, vFilename, TextFill::fill(ParamText::str(m_ctx, Txt::EntryNumberNot1), EntryCount), dropped);
+    ParamText::tellLines(m_ctx, vFilename, ParamText::str(m_ctx, Txt::LaterLineHasSame), replaced);
+    ParamText::tellLines(m_ctx, vFilename, ParamText::str(m_ctx, Txt::TypeCodeNot1), retyped);
     return true;
 }
 
 bool TTrustListTable::TrustList_Save2Csv(const QString& vFilename) {
     QStringList lines;
     lines << QStringLiteral("%1_001,%2_002,%3_003,%4_004")
-                 .arg(ParamText::str(m_ctx, 980), ParamText::str(m_ctx, 981), ParamText::str(m_ctx, 982),
-                      ParamText::str(m_ctx, 987));
+                 .arg(ParamText::str(m_ctx, Txt::TrustNoHeader), ParamText::str(m_ctx, Txt::IPAddressRange),
+                      ParamText::str(m_ctx, Txt::MACAddress), ParamText::str(m_ctx, Txt::TrustTypeHeader));
     for (int r = 1; r <= EntryCount; ++r) {
         const int pos = int(ListBox_IPTrustList_Type.indexOf(m_grid.cell(ColType, r)));
         const int code = pos >= 0 ? pos + 1 : 2;
@@ -128,7 +131,7 @@ ValidateResult TTrustListTable::AdvStringGrid_TrustListCellValidate(int col, int
     if (col == ColAddress) {
         if (!Checks::isAddressOrRange(text)) {
             res.accept = false;
-            res.message = ParamText::str(m_ctx, 984);
+            res.message = ParamText::str(m_ctx, Txt::InvalidIPAddressOrAddressRange);
         }
     } else if (col == ColText) {
         res = ParamText::carried(text);

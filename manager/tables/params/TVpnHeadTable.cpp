@@ -1,6 +1,8 @@
 #include "TVpnHeadTable.h"
 
 #include "ParamText.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 TVpnHeadTable::TVpnHeadTable(TTableContext& ctx) : m_ctx(ctx) {
     m_rules.onCanEdit = [this](int c, int r) { return AdvStringGrid_VPNHeadCanEditCell(c, r); };
@@ -8,8 +10,11 @@ TVpnHeadTable::TVpnHeadTable(TTableContext& ctx) : m_ctx(ctx) {
     m_rules.onValidate = [this](int, int, QString& t) {
         for (QChar c : t)
             if (c.unicode() <= ' ' && c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-                return ValidateResult{false, ParamText::str(m_ctx, 1122).arg(CellText::describe(c.unicode())),
-                                      QString()};
+                return ValidateResult{
+                    false,
+                    TextFill::fill(ParamText::str(m_ctx, Txt::NotAllowedItSeparatesVPNHeads),
+                                   CellText::describe(c.unicode())),
+                    QString()};
         return ValidateResult{};
     };
     m_grid.setRules(&m_rules);
@@ -17,8 +22,8 @@ TVpnHeadTable::TVpnHeadTable(TTableContext& ctx) : m_ctx(ctx) {
 
 void TVpnHeadTable::loadLangStrs() {
     if (m_grid.colCount() < 2) return;
-    m_grid.setCell(0, 0, ParamText::str(m_ctx, 760));
-    m_grid.setCell(1, 0, ParamText::str(m_ctx, 761));
+    m_grid.setCell(0, 0, ParamText::str(m_ctx, Txt::TextNo760));
+    m_grid.setCell(1, 0, ParamText::str(m_ctx, Txt::VPNHead));
 }
 
 bool TVpnHeadTable::init_VPNGridClick() {

@@ -3,6 +3,8 @@
 #include "IUserInterface.h"
 #include "TFixedTexts.h"
 #include "TPortTable.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 #include <algorithm>
 
@@ -70,9 +72,9 @@ void TPortCopyBuffer::TP_RecV_N2Click(const QList<int>& vRows) {
 void TPortCopyBuffer::N4Click(const QList<int>& vRows) {
     if (!cursorOnDataRow() || !mayChangePorts(m_table)) return;
     TTableContext& ctx = m_table.context();
-    if (ctx.ui &&
-        ctx.ui->messageBox(IUserInterface::MsgKind::Warning, m_table.vocabulary().s(630), QString(),
-                           IUserInterface::Yes | IUserInterface::No) == IUserInterface::No)
+    if (ctx.ui && ctx.ui->messageBox(IUserInterface::MsgKind::Warning,
+                                     m_table.vocabulary().s(Txt::DeleteSettingsOfSelectedPorts), QString(),
+                                     IUserInterface::Yes | IUserInterface::No) == IUserInterface::No)
         return;
     TStringGrid& grid = m_table.grid();
     grid.beginUpdate();
@@ -165,8 +167,7 @@ void TPortCopyBuffer::TP_Record_AutoTelNos(int vPortStart, int vPortEnd, qint64 
                 if (vRepeatAction == TPortNumberingValues::Stop || r.telNos.size() > kMaxNumberLength ||
                     ++skips > kMaxSkips) {
                     if (ui)
-                        ui->warning(TFixedTexts::text(TFixedTexts::NumberingClash)
-                                     .arg(grid.cell(0, clash), r.telNos));
+                        ui->warning(TextFill::fill(TFixedTexts::text(TFixedTexts::NumberingClash), grid.cell(0, clash), r.telNos));
                     grid.endUpdate();
                     return;
                 }
@@ -208,7 +209,7 @@ void TPortCopyBuffer::TP_varRecord2Grid2(const TTP_Port_Type& r, int vRow) {
         const int col = m_table.sysCol(id);
         if (!flagged(col)) continue;
         QString value = *r.byID(id);
-        if (id == TPField::RecordFlag && value.isEmpty()) value = m_table.vocabulary().s(467);
+        if (id == TPField::RecordFlag && value.isEmpty()) value = m_table.vocabulary().s(Txt::Off467);
         grid.setCell(col, vRow, value);
     }
     const int port = grid.cell(0, vRow).toInt();

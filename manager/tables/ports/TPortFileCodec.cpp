@@ -1,5 +1,7 @@
 #include "TPortFileCodec.h"
 
+#include "TextKeys.h"
+
 const int TPortFileCodec::kFileFieldIDs[kFileFieldCount] = {
     1,  2,  3,  4,  6,  8,  9,  10, 11, 13, 14, 15, 17, 18, 19, 20, 21, 22, 23, 24, 25,
     28, 29, 30, 35, 36, 37, 38, 39, 26, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51};
@@ -54,35 +56,41 @@ const ListField kListFields[] = {{SubType, &TPortVocabulary::ListBox_SubType},
 
 // Switches stored as "1" or "0" (some also "2") and shown as these pack texts; any other code shows
 // nothing.
+constexpr Txt::Key kNoKey = Txt::Key(-1);
 struct SwitchField {
     int fieldID;
-    int onKey;
-    int offKey;
-    int twoKey; // -1 when "2" is not a code of the switch
+    Txt::Key onKey;
+    Txt::Key offKey;
+    Txt::Key twoKey; // kNoKey when "2" is not a code of the switch
 };
-const SwitchField kSwitchFields[] = {{outOfService, 450, 451, 865},
-                                     {insteadAnsPermit, 455, 456, -1},
-                                     {CallerID, 814, 813, -1},
-                                     {DirectOutTrunk, 450, 451, -1}};
+const SwitchField kSwitchFields[] = {{outOfService, Txt::Yes450, Txt::TextNo451, Txt::Suspended},
+                                     {insteadAnsPermit, Txt::Allowed455, Txt::Denied456, kNoKey},
+                                     {CallerID, Txt::Shown, Txt::Hidden, kNoKey},
+                                     {DirectOutTrunk, Txt::Yes450, Txt::TextNo451, kNoKey}};
 
 // The pack text a written switch reads as "1"; any other text is stored as "0".
 struct OnText {
     int fieldID;
-    int key;
+    Txt::Key key;
 };
-const OnText kOnTexts[] = {{insteadAnsPermit, 438}, {grpRingProtectFlag, 446}, {RecordFlag, 448},
-                           {CallerID, 814},         {SMSNotice_Flag, 449},     {PINCode_Flag, 449},
-                           {DirectOutTrunk, 440}};
+const OnText kOnTexts[] = {{insteadAnsPermit, Txt::Allowed438}, {grpRingProtectFlag, Txt::Protected446},
+                           {RecordFlag, Txt::Off448},           {CallerID, Txt::Shown},
+                           {SMSNotice_Flag, Txt::TextOn449},    {PINCode_Flag, Txt::TextOn449},
+                           {DirectOutTrunk, Txt::Yes440}};
 
-// Fields stored as an offset into a run of pack strings: code N shows pack string firstKey + N.
+// Fields stored as an offset into a run of pack strings: code N shows the run's text N.
 struct OffsetField {
     int fieldID;
-    int firstKey;
-    int count;
+    QVector<Txt::Key> keys;
 };
 QVector<OffsetField> offsetFields(int type) {
-    const bool radiom = type == TPType::RADIOM;
-    return {{busyDivertFlag, radiom ? 832 : 910, radiom ? 4 : 5}, {noAnswerFlag, 915, 4}};
+    const QVector<Txt::Key> busyDivert =
+        type == TPType::RADIOM ? QVector<Txt::Key>{Txt::None, Txt::CarrierDetect, Txt::VOX, Txt::CORSignal}
+                               : QVector<Txt::Key>{Txt::BusyTone910, Txt::DivertOnBusy, Txt::CallBackOnBusy,
+                                                   Txt::CampOnBusy, Txt::VoiceMailOnBusy};
+    return {{busyDivertFlag, busyDivert},
+            {noAnswerFlag,
+             {Txt::NoDivert915, Txt::DivertOnNoAnswer, Txt::VoiceMailOnNoAnswer, Txt::FrontDeskOnNoAnswer}}};
 }
 
 // The list the call-mode column indexes: it means something else on trunks, digital lines,
@@ -134,8 +142,8 @@ void decodeListItems(const TPortVocabulary& v, const FileLine& line, int type, T
         }
         r.callMode = items.pick(callModeList(v, type), TPortFileCodec::number(cm), callMode);
     }
-    r.cashMode =
-        line.has(cashMode) ? items.pick(v.TP_CashMode_ListBox, line.num(cashMode), cashMode) : v.s(457);
+    r.cashMode = line.has(cashMode) ? items.pick(v.TP_CashMode_ListBox, line.num(cashMode), cashMode)
+                                    : v.s(Txt::NoBilling457);
     if (line.has(ForceInsert))
         r.ForceInsert = items.pick(v.TP_ForceInsert_ListBox, line.num(ForceInsert), ForceInsert);
     if (line.has(ForceBreak))
@@ -146,36 +154,39 @@ void decodeListItems(const TPortVocabulary& v, const FileLine& line, int type, T
 void decodeSwitches(const TPortVocabulary& v, const FileLine& line, int type, TTP_Port_Type& r) {
     for (const SwitchField& f : kSwitchFields) {
         const QString code = line.val(f.fieldID);
-        *r.byID(f.fieldID) = code == QLatin1String("1")                    ? v.s(f.onKey)
-                             : code == QLatin1String("0")                  ? v.s(f.offKey)
-                             : code == QLatin1String("2") && f.twoKey >= 0 ? v.s(f.twoKey)
-                                                                           : QString();
+        *r.byID(f.fieldID) = code == QLatin1String("1")                         ? v.s(f.onKey)
+                             : code == QLatin1String("0")                       ? v.s(f.offKey)
+                             : code == QLatin1String("2") && f.twoKey != kNoKey ? v.s(f.twoKey)
+                                                                                : QString();
     }
     if (line.has(auxDev)) {
         const QString aux = line.val(auxDev);
-        r.auxDev = aux == QLatin1String("1") ? v.s(452) : aux == QLatin1String("0") ? v.s(453) : v.s(454);
+        r.auxDev = aux == QLatin1String("1")   ? v.s(Txt::Yes452)
+                   : aux == QLatin1String("0") ? v.s(Txt::TextNo453)
+                                               : v.s(Txt::TextNo454);
     }
     if (line.has(grpRingProtectFlag)) {
         const QString g = line.val(grpRingProtectFlag);
-        r.grpRingProtectFlag = g == QLatin1String("1")   ? v.s(460)
-                               : g == QLatin1String("0") ? v.s(461)
+        r.grpRingProtectFlag = g == QLatin1String("1")   ? v.s(Txt::Protected460)
+                               : g == QLatin1String("0") ? v.s(Txt::Unprotected461)
                                                          : QString();
     } else {
-        r.grpRingProtectFlag = v.s(462);
+        r.grpRingProtectFlag = v.s(Txt::Unprotected462);
     }
 
     QVector<OffsetField> offsets = offsetFields(type);
-    offsets += {{TerminalFlag, 522, 3}, {RecordFlag, 525, 2}};
+    offsets += {{TerminalFlag, {Txt::AnalogPhone522, Txt::FeaturePhone523, Txt::IPPhone524}},
+                {RecordFlag, {Txt::TextOn525, Txt::Off526}}};
     for (const OffsetField& f : offsets) {
         if (!line.has(f.fieldID)) continue;
         const int n = line.num(f.fieldID);
-        *r.byID(f.fieldID) = n >= 0 && n < f.count ? v.s(f.firstKey + n) : QString();
+        *r.byID(f.fieldID) = n >= 0 && n < f.keys.size() ? v.s(f.keys.at(n)) : QString();
     }
     // These two switches read 0 as "off" and 1 as "on".
     for (int id : {SMSNotice_Flag, PINCode_Flag}) {
         if (!line.has(id)) continue;
         const int n = line.num(id);
-        *r.byID(id) = n == 0 ? v.s(526) : n == 1 ? v.s(525) : QString();
+        *r.byID(id) = n == 0 ? v.s(Txt::Off526) : n == 1 ? v.s(Txt::TextOn525) : QString();
     }
 }
 
@@ -206,26 +217,26 @@ QString encodeCallMode(const TPortVocabulary& v, int type, const QString& text) 
     return QString();
 }
 
-// The first key of `first..first+count-1` equal to the text gives its offset; else 0.
-QString offsetOf(const TPortVocabulary& v, const QString& text, int first, int count) {
-    for (int i = 0; i < count; ++i)
-        if (text == v.s(first + i)) return QString::number(i);
+// The first of `keys` whose text equals the text gives its offset; else 0.
+QString offsetOf(const TPortVocabulary& v, const QString& text, const QVector<Txt::Key>& keys) {
+    for (int i = 0; i < keys.size(); ++i)
+        if (text == v.s(keys.at(i))) return QString::number(i);
     return kZero;
 }
 
 void encodeSwitches(const TPortVocabulary& v, int type, const TTP_Port_Type& in, TTP_Port_Type& r) {
     for (const OnText& f : kOnTexts)
         *r.byID(f.fieldID) = *in.byID(f.fieldID) == v.s(f.key) ? kOne : kZero;
-    r.outOfService = in.outOfService == v.s(440)   ? kOne
-                     : in.outOfService == v.s(441) ? kZero
-                     : in.outOfService == v.s(865) ? QStringLiteral("2")
-                                                   : kZero;
-    r.auxDev = type == TPType::DTEL_1 && in.auxDev == v.s(442) ? kOne : kZero;
+    r.outOfService = in.outOfService == v.s(Txt::Yes440)      ? kOne
+                     : in.outOfService == v.s(Txt::TextNo441) ? kZero
+                     : in.outOfService == v.s(Txt::Suspended) ? QStringLiteral("2")
+                                                              : kZero;
+    r.auxDev = type == TPType::DTEL_1 && in.auxDev == v.s(Txt::Yes442) ? kOne : kZero;
 
     QVector<OffsetField> offsets = offsetFields(type);
-    offsets += {{TerminalFlag, 519, 3}};
+    offsets += {{TerminalFlag, {Txt::AnalogPhone519, Txt::FeaturePhone520, Txt::IPPhone521}}};
     for (const OffsetField& f : offsets)
-        *r.byID(f.fieldID) = offsetOf(v, *in.byID(f.fieldID), f.firstKey, f.count);
+        *r.byID(f.fieldID) = offsetOf(v, *in.byID(f.fieldID), f.keys);
 }
 
 // The counters and groups: stored from 0 where they are shown from 1, and filled in when empty.

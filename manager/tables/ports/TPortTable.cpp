@@ -192,7 +192,8 @@ TGridProblems TPortTable::unsavedRows() const {
         if (m_grid.cell(1, row).isEmpty()) continue;
         if (!rowIsWritten(row)) {
             out.append({QStringLiteral("AdvStringGrid1"), row, col,
-                        m_ctx.lang ? m_ctx.lang->format(1001, {m_grid.cell(0, row), m_grid.cell(1, row)})
+                        m_ctx.lang ? m_ctx.lang->format(Txt::PortHasNoNumber,
+                                                        {m_grid.cell(0, row), m_grid.cell(1, row)})
                                    : QString()});
             continue;
         }
@@ -211,7 +212,8 @@ TGridProblems TPortTable::unsavedRows() const {
             const QString* kept = back.byID(id);
             if (!kept || *kept == shown) continue;
             out.append({QStringLiteral("AdvStringGrid1"), row, c,
-                        m_ctx.lang ? m_ctx.lang->format(1017, {m_grid.cell(0, row), m_grid.cell(c, 0), shown})
+                        m_ctx.lang ? m_ctx.lang->format(Txt::PortFileCannotHold,
+                                                        {m_grid.cell(0, row), m_grid.cell(c, 0), shown})
                                    : QString()});
         }
     }
@@ -231,10 +233,11 @@ QList<TPortProblem> TPortTable::sharedHardwarePorts() const {
             first.insert(hw, row);
             continue;
         }
-        out << TPortProblem{
-            row, col,
-            m_ctx.lang ? m_ctx.lang->format(1009, {m_grid.cell(0, row), hw, m_grid.cell(0, it.value())})
-                       : QString()};
+        out << TPortProblem{row, col,
+                            m_ctx.lang
+                                ? m_ctx.lang->format(Txt::PortHardwarePortIs,
+                                                     {m_grid.cell(0, row), hw, m_grid.cell(0, it.value())})
+                                : QString()};
     }
     return out;
 }

@@ -8,6 +8,8 @@
 #include "IUserInterface.h"
 #include "PasswordCodec.h"
 #include "TextFile.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 #include <QFileInfo>
 
@@ -45,7 +47,7 @@ struct PortLoadReport {
         for (int id : bad)
             names << vocab.TPFieldNames.value(id);
         badCodes
-            << QStringLiteral("%1 %2: %3").arg(vocab.s(139)).arg(port).arg(names.join(QLatin1String(", ")));
+            << QStringLiteral("%1 %2: %3").arg(vocab.s(Txt::Port)).arg(port).arg(names.join(QLatin1String(", ")));
     }
 
     static void tell(IUserInterface& ui, const QString& what, const QStringList& items) {
@@ -57,18 +59,17 @@ struct PortLoadReport {
 
     void warn(IUserInterface& ui, const TPortVocabulary& vocab, const CsvFile& file, int portCount) const {
         if (badPorts > 0) {
-            QString msg = vocab.s(1124) + QLatin1Char('\n') + badCodes.join(QLatin1Char('\n'));
+            QString msg = vocab.s(Txt::CodesOfTheseFields) + QLatin1Char('\n') + badCodes.join(QLatin1Char('\n'));
             if (badPorts > badCodes.size()) msg += QStringLiteral("\n... (%1)").arg(badPorts);
             ui.error(msg);
         }
         // A line with an open quote is held as written: only a warning.
         if (!file.unclosedQuoteLines().isEmpty()) ui.warning(file.unclosedQuoteMessage());
         if (!noPort.isEmpty())
-            ui.error(CoreTexts::text(CoreTexts::FileLine)
-                         .arg(QFileInfo(file.path()).fileName(), noPort.join(QLatin1Char(','))) +
-                     QStringLiteral(": ") + vocab.s(437));
-        tell(ui, vocab.s(1125).arg(portCount), outOfTable);
-        tell(ui, vocab.s(1852), twice);
+            ui.error(TextFill::fill(CoreTexts::text(Txt::FileLine), QFileInfo(file.path()).fileName(), noPort.join(QLatin1Char(','))) +
+                     QStringLiteral(": ") + vocab.s(Txt::LineWithoutPortNumberWasSkipped));
+        tell(ui, TextFill::fill(vocab.s(Txt::DataLinesWithPort), portCount), outOfTable);
+        tell(ui, vocab.s(Txt::LinesForPortEarlier), twice);
     }
 };
 } // namespace
@@ -90,10 +91,10 @@ void TPortTable::TP_varRecord2Grid(const TTP_Port_Type& r, int vRow) {
         if (unlessReadOnly && m_grid.isReadOnly(c, vRow)) return;
         m_grid.setCell(c, vRow, m_vocab.s(key));
     };
-    blankShown(TPField::RecordFlag, 467, false);
-    blankShown(TPField::SMSNotice_Flag, 448, false);
-    blankShown(TPField::PINCode_Flag, 448, true);
-    blankShown(TPField::DirectOutTrunk, 445, true);
+    blankShown(TPField::RecordFlag, Txt::Off467, false);
+    blankShown(TPField::SMSNotice_Flag, Txt::Off448, false);
+    blankShown(TPField::PINCode_Flag, Txt::Off448, true);
+    blankShown(TPField::DirectOutTrunk, Txt::TextNo445, true);
     // The version the row was last changed in, as its record has it (a file's line; none for a
     // default or copied record, which the edit then stamps).
     m_grid.setCell(sysCol(TPField::VersionID), vRow, r.VersionID);
@@ -117,11 +118,11 @@ void TPortTable::TP_GridRow2vRecord_ForCopy(int vRow, TTP_Port_Type& r) const {
     };
     blank(r.inGain, QStringLiteral("0"));
     blank(r.outGain, QStringLiteral("0"));
-    blank(r.TerminalFlag, m_vocab.s(480));
-    blank(r.RecordFlag, m_vocab.s(481));
-    blank(r.SMSNotice_Flag, m_vocab.s(526));
-    blank(r.PINCode_Flag, m_vocab.s(526));
-    blank(r.DirectOutTrunk, m_vocab.s(445));
+    blank(r.TerminalFlag, m_vocab.s(Txt::AnalogPhone480));
+    blank(r.RecordFlag, m_vocab.s(Txt::Off481));
+    blank(r.SMSNotice_Flag, m_vocab.s(Txt::Off526));
+    blank(r.PINCode_Flag, m_vocab.s(Txt::Off526));
+    blank(r.DirectOutTrunk, m_vocab.s(Txt::TextNo445));
 }
 
 void TPortTable::TP_GridRow2vRecord(int vRow, TTP_Port_Type& r) const {
@@ -153,7 +154,7 @@ bool TPortTable::TP_LoadCsv(const QString& vFilename) {
     const QString found = FileNames::findNoCase(fi.path(), fi.fileName());
     CsvFile file;
     if (found.isEmpty() || !file.read(found, TextFile::libraryCodePage())) {
-        if (m_ctx.ui) m_ctx.ui->error(m_vocab.fmt(436, {vFilename}));
+        if (m_ctx.ui) m_ctx.ui->error(m_vocab.fmt(Txt::CannotReadFile, {vFilename}));
         return false;
     }
     const QList<QStringList>& rows = file.rows();
@@ -166,7 +167,7 @@ bool TPortTable::TP_LoadCsv(const QString& vFilename) {
     if (!initSourceTPFieldTbl(header, nullptr, &badCol)) {
         // Messages name the place in the file and show the text found there (in hex when it is
         // not text in the library's code page).
-        showConversionError(file.fieldMessage(1, badCol, m_vocab.s(1110)));
+        showConversionError(file.fieldMessage(1, badCol, m_vocab.s(Txt::ColumnTitleDoesNot)));
         return false;
     }
 
@@ -190,7 +191,7 @@ bool TPortTable::TP_LoadCsv(const QString& vFilename) {
         const int port = rec.portID.trimmed().toInt(&isInt);
         if (!isInt) {
             const int col = SourceTPFieldTbl.value(TPField::portID, -1);
-            showConversionError(file.fieldMessage(line + 1, col, m_vocab.s(1111)));
+            showConversionError(file.fieldMessage(line + 1, col, m_vocab.s(Txt::PortNumberIsNotWholeNumber)));
             ok = false;
             break;
         }

@@ -5,6 +5,7 @@
 
 #include "CellText.h"
 #include "IUserInterface.h"
+#include "TextKeys.h"
 
 int TPortTable::rowType(int vRow) const {
     return m_vocab.typeCode(m_grid.cell(1, vRow));
@@ -16,7 +17,7 @@ bool TPortTable::AdvStringGrid1CanEditCell(int vCol, int vRow) {
     if (m_grid.isReadOnly(vCol, vRow)) return false;
     if ((vCol == sysCol(TPField::inGain) || vCol == sysCol(TPField::outGain)) && promptFlag_PortGainModify) {
         promptFlag_PortGainModify = false;
-        if (m_ctx.ui) m_ctx.ui->warning(m_vocab.s(410));
+        if (m_ctx.ui) m_ctx.ui->warning(m_vocab.s(Txt::CautionChangingPortGains));
     }
     if (rowType(vRow) == TPType::BRIL && vCol == sysCol(TPField::SIPType)) return false;
     return true;
@@ -56,7 +57,7 @@ TPortTypeRules::Check TPortTable::checkCell(int vCol, int vRow, const QString& t
         const int other = m_numbers.firstClash(text, vRow);
         if (other > 0) {
             if (clashRow) *clashRow = other;
-            return {false, m_vocab.fmt(473, {m_grid.cell(0, other)})};
+            return {false, m_vocab.fmt(Txt::NumberClashesWithNumberOfPort, {m_grid.cell(0, other)})};
         }
     }
     return c;
@@ -69,7 +70,7 @@ ValidateResult TPortTable::AdvStringGrid1CellValidate(int vCol, int vRow, QStrin
     if (!c.accept) return ValidateResult{false, c.message, QString()};
     if (id == TPField::telNos && vValue.isEmpty())
         return {}; // clearing a number is not a change of the port's settings
-    if (id == TPField::portType && vValue == m_vocab.s(474)) vValue.clear();
+    if (id == TPField::portType && vValue == m_vocab.s(Txt::Undefined474)) vValue.clear();
     stampVersion(vRow);
     return {};
 }

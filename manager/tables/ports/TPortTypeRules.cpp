@@ -47,20 +47,26 @@ EditorSpec spin(int lo, int hi) {
 // Item lists that are the same pack strings whatever the port's type.
 struct PackItems {
     int fieldID;
-    QVector<int> keys;
+    QVector<Txt::Key> keys;
 };
 const PackItems kPackItemFields[] = {
-    {outOfService, {411, 412, 865}},  {auxDev, {413, 414}},
-    {insteadAnsPermit, {415, 416}},   {noAnswerFlag, {915, 916, 917, 918}},
-    {grpRingProtectFlag, {422, 423}}, {TerminalFlag, {424, 425, 426}},
-    {RecordFlag, {427, 428}},         {SMSNotice_Flag, {427, 428}},
-    {PINCode_Flag, {427, 428}},       {CallerID, {813, 814}},
-    {DirectOutTrunk, {411, 412}},
+    {outOfService, {Txt::Yes411, Txt::TextNo412, Txt::Suspended}},
+    {auxDev, {Txt::Yes413, Txt::TextNo414}},
+    {insteadAnsPermit, {Txt::Allowed, Txt::Denied}},
+    {noAnswerFlag,
+     {Txt::NoDivert915, Txt::DivertOnNoAnswer, Txt::VoiceMailOnNoAnswer, Txt::FrontDeskOnNoAnswer}},
+    {grpRingProtectFlag, {Txt::Protected, Txt::Unprotected}},
+    {TerminalFlag, {Txt::AnalogPhone, Txt::FeaturePhone, Txt::IPPhone}},
+    {RecordFlag, {Txt::TextOn427, Txt::Off428}},
+    {SMSNotice_Flag, {Txt::TextOn427, Txt::Off428}},
+    {PINCode_Flag, {Txt::TextOn427, Txt::Off428}},
+    {CallerID, {Txt::Hidden, Txt::Shown}},
+    {DirectOutTrunk, {Txt::Yes411, Txt::TextNo412}},
 };
 
-QStringList packTexts(const TPortVocabulary& v, const QVector<int>& keys) {
+QStringList packTexts(const TPortVocabulary& v, const QVector<Txt::Key>& keys) {
     QStringList out;
-    for (int k : keys)
+    for (Txt::Key k : keys)
         out << v.s(k);
     return out;
 }
@@ -68,7 +74,7 @@ QStringList packTexts(const TPortVocabulary& v, const QVector<int>& keys) {
 // A pack text for a field of a record.
 struct FieldText {
     int fieldID;
-    int key;
+    Txt::Key key;
 };
 
 void setTexts(TTP_Port_Type& r, const TPortVocabulary& v, std::initializer_list<FieldText> texts) {
@@ -188,40 +194,42 @@ TTP_Port_Type TPortTypeRules::defaultRecord(int type) const {
     case TPType::SIPU:
         setExtensionNumbers(r);
         setTexts(r, m_v,
-                 {{callMode, 527},
-                  {insteadAnsPermit, 528},
-                  {busyDivertFlag, 910},
-                  {noAnswerFlag, 915},
-                  {outOfService, 531},
-                  {grpRingProtectFlag, 532}});
+                 {{callMode, Txt::Normal527},
+                  {insteadAnsPermit, Txt::Allowed528},
+                  {busyDivertFlag, Txt::BusyTone910},
+                  {noAnswerFlag, Txt::NoDivert915},
+                  {outOfService, Txt::TextNo531},
+                  {grpRingProtectFlag, Txt::Unprotected532}});
         break;
     case TPType::DTEL_1:
         setExtensionNumbers(r);
         setTexts(r, m_v,
-                 {{callMode, 533},
-                  {insteadAnsPermit, 534},
-                  {busyDivertFlag, 535},
-                  {noAnswerFlag, 536},
-                  {outOfService, 537},
-                  {auxDev, 538},
-                  {grpRingProtectFlag, 539}});
+                 {{callMode, Txt::Normal533},
+                  {insteadAnsPermit, Txt::Allowed534},
+                  {busyDivertFlag, Txt::BusyTone},
+                  {noAnswerFlag, Txt::NoDivert},
+                  {outOfService, Txt::TextNo537},
+                  {auxDev, Txt::TextNo538},
+                  {grpRingProtectFlag, Txt::Unprotected539}});
         break;
     case TPType::LSTRUNK:
     case TPType::SIPT:
         setTrunkNumbers(r);
-        setTexts(r, m_v, {{callMode, 540}, {cashMode, 541}, {outOfService, 542}});
+        setTexts(r, m_v,
+                 {{callMode, Txt::BothWays540}, {cashMode, Txt::Billing541}, {outOfService, Txt::TextNo542}});
         break;
     case TPType::PRIB:
     case TPType::SS1B:
     case TPType::BRIL:
         setTrunkNumbers(r);
-        setTexts(r, m_v, {{callMode, 543}, {cashMode, 544}, {outOfService, 545}});
+        setTexts(r, m_v,
+                 {{callMode, Txt::BothWays543}, {cashMode, Txt::Billing544}, {outOfService, Txt::TextNo545}});
         if (type == TPType::BRIL) r.callMode = QStringLiteral("VPN");
         if (type != TPType::SS1B) r.SIPType = QStringLiteral("1");
         break;
     case TPType::RADIOB:
         setTrunkNumbers(r);
-        setTexts(r, m_v, {{outOfService, 545}, {RecordFlag, 178}});
+        setTexts(r, m_v, {{outOfService, Txt::TextNo545}, {RecordFlag, Txt::TextOn}});
         r.callMode = m_v.ListBox_TP_RADIOB_SendMode.value(2);
         r.inGain = QStringLiteral("0");
         r.outGain = QStringLiteral("0");
@@ -231,13 +239,13 @@ TTP_Port_Type TPortTypeRules::defaultRecord(int type) const {
         r.serviceCalss = m_v.ListBox_TP_RADIOM_ServiceType.value(1);
         break;
     case TPType::IVRA:
-        setTexts(r, m_v, {{outOfService, 546}});
+        setTexts(r, m_v, {{outOfService, Txt::TextNo546}});
         break;
     case TPType::PRID:
-        setTexts(r, m_v, {{outOfService, 547}});
+        setTexts(r, m_v, {{outOfService, Txt::TextNo547}});
         break;
     case TPType::SS1S:
-        setTexts(r, m_v, {{callMode, 828}});
+        setTexts(r, m_v, {{callMode, Txt::MasterClock}});
         break;
     default:
         break;
@@ -268,8 +276,10 @@ EditorSpec TPortTypeRules::editor(int id, int type) const {
     case cashMode:
         return combo(from(m_v.TP_CashMode_ListBox, 1));
     case busyDivertFlag:
-        return type == TPType::RADIOM ? combo(packTexts(m_v, {832, 833, 834, 835}))
-                                      : combo(packTexts(m_v, {910, 911, 912, 913, 914}));
+        return type == TPType::RADIOM
+                   ? combo(packTexts(m_v, {Txt::None, Txt::CarrierDetect, Txt::VOX, Txt::CORSignal}))
+                   : combo(packTexts(m_v, {Txt::BusyTone910, Txt::DivertOnBusy, Txt::CallBackOnBusy,
+                                           Txt::CampOnBusy, Txt::VoiceMailOnBusy}));
     case inGain:
     case outGain:
         return combo(m_v.TP_PORTGAIN_ListBox);
@@ -288,35 +298,42 @@ EditorSpec TPortTypeRules::editor(int id, int type) const {
 
 QList<QPair<int, QString>> TPortTypeRules::headerLabels(int type) const {
     auto str = [&](int key) { return m_v.s(key); };
-    QList<QPair<int, QString>> h = {{VOIPUsername, str(952)},
-                                    {VOIPPWD, str(953)},
-                                    {SIPType, str(954)},
-                                    {PortIDRaw, str(963)},
-                                    {SubType, str(995)}};
+    QList<QPair<int, QString>> h = {{VOIPUsername, str(Txt::VoIPUser)},
+                                    {VOIPPWD, str(Txt::VoIPPassword)},
+                                    {SIPType, str(Txt::SIPUserType)},
+                                    {PortIDRaw, str(Txt::HardwarePort)},
+                                    {SubType, str(Txt::TerminalSubType)}};
     if (isTrunkLike(type)) {
-        h += {{hotTelNos, str(403)},       {callMode, str(404)},     {VPN_Telnos_Short, str(758)},
-              {VPN_Telnos_Long, str(759)}, {VOIPUsername, str(952)}, {VOIPPWD, str(953)},
-              {SIPType, str(954)}};
+        h += {{hotTelNos, str(Txt::IncomingDestination)},
+              {callMode, str(Txt::TrunkDirection)},
+              {VPN_Telnos_Short, str(Txt::VPNShortNumber)},
+              {VPN_Telnos_Long, str(Txt::VPNLongNumber)},
+              {VOIPUsername, str(Txt::VoIPUser)},
+              {VOIPPWD, str(Txt::VoIPPassword)},
+              {SIPType, str(Txt::SIPUserType)}};
     } else if (type == TPType::GSM1) {
-        h += {{busyDivertTelNos, str(406)}};
+        h += {{busyDivertTelNos, str(Txt::WirelessNumber)}};
     } else if (type == TPType::PRID) {
-        h += {{callMode, str(405)},
+        h += {{callMode, str(Txt::LineSide)},
               {VPN_Telnos_Short, QStringLiteral("DDID")},
               {VPN_Telnos_Long, QStringLiteral("DDOD")}};
     } else if (type == TPType::RADIOB) {
-        h += {{hotTelNos, str(403)}, {callMode, str(404)}, {VPN_Telnos_Short, str(758)}};
+        h += {{hotTelNos, str(Txt::IncomingDestination)},
+              {callMode, str(Txt::TrunkDirection)},
+              {VPN_Telnos_Short, str(Txt::VPNShortNumber)}};
     } else if (type == TPType::RADIOM) {
-        h += {{busyDivertTelNos, str(406)},
-              {VPN_Telnos_Short, str(786)},
-              {callMode, str(787)},
-              {serviceCalss, str(812)},
-              {busyDivertFlag, str(831)}};
+        h += {{busyDivertTelNos, str(Txt::WirelessNumber)},
+              {VPN_Telnos_Short, str(Txt::RadioNumber)},
+              {callMode, str(Txt::SendMode)},
+              {serviceCalss, str(Txt::ServiceType)},
+              {busyDivertFlag, str(Txt::BusyDetection)}};
     } else if (type == TPType::SS1S) {
-        h += {{callMode, str(827)}};
+        h += {{callMode, str(Txt::ClockMode)}};
     } else {
-        h += {{hotTelNos, str(407)},        {callMode, str(408)},        {busyDivertTelNos, str(409)},
-              {VPN_Telnos_Short, str(758)}, {VPN_Telnos_Long, str(759)}, {serviceCalss, str(144)},
-              {busyDivertFlag, str(147)}};
+        h += {{hotTelNos, str(Txt::HotLineNumber407)},       {callMode, str(Txt::CallMode408)},
+              {busyDivertTelNos, str(Txt::DivertNumber409)}, {VPN_Telnos_Short, str(Txt::VPNShortNumber)},
+              {VPN_Telnos_Long, str(Txt::VPNLongNumber)},    {serviceCalss, str(Txt::ServiceClass)},
+              {busyDivertFlag, str(Txt::BusyAction)}};
     }
     return h;
 }
@@ -330,30 +347,32 @@ TPortTypeRules::Check TPortTypeRules::check(int id, int type, const QString& tex
     if (suspect) {
         const EditorSpec e = editor(id, type);
         if (e.kind != EditorKind::Combo || !e.items.contains(text)) {
-            if (text.size() > limit) return refuse(id == AgentSipUsername ? 993 : 471);
+            if (text.size() > limit)
+                return refuse(id == AgentSipUsername ? Txt::AgentSIPUserName
+                                                     : Txt::AtMost20CharactersAreAllowed);
             // The port file is written without quoting: a comma would shift every later field.
             return Check{false, TFixedTexts::text(TFixedTexts::CommaRefused)};
         }
     }
     switch (id) {
     case telNos:
-        if (!Checks::isDialDigits(text)) return refuse(472);
+        if (!Checks::isDialDigits(text)) return refuse(Txt::NumberMayHoldOnly);
         break;
     case maxConTime:
-        if (!allDigits(text)) return refuse(475);
+        if (!allDigits(text)) return refuse(Txt::MaximumCallTimeMust);
         break;
     case busyDivertTelNos:
-        if (!allDigits(text)) return refuse(476);
+        if (!allDigits(text)) return refuse(Txt::DivertNumberMustBeDigitsOnly);
         break;
     case outDirect:
         if ((type == TPType::ALU || type == TPType::DTEL_1 || type == TPType::SIPU) && !allDigits(text, true))
-            return refuse(477);
+            return refuse(Txt::OfficeDirectionMayHold);
         break;
     case insteadAnsGrp:
-        if (!intInRange(text, 1, 256)) return refuse(478);
+        if (!intInRange(text, 1, 256)) return refuse(Txt::PickUpGroupMust);
         break;
     case trunkGrp:
-        if (!intInRange(text, 1, 256)) return refuse(479);
+        if (!intInRange(text, 1, 256)) return refuse(Txt::HuntGroupMustBe);
         break;
     case SIPType:
         if (!text.isEmpty() && text != QLatin1String("0") && !intInRange(text, 1, 16))

@@ -2,6 +2,8 @@
 
 #include "TFixedTexts.h"
 #include "TLanguage_Pack.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 namespace {
 constexpr int kLangCount = TLanguage_Pack::StrCount;
@@ -13,28 +15,49 @@ struct FieldNameKey {
     int key;
 };
 const FieldNameKey kFieldNameKeys[] = {
-    {TPField::portID, 301},           {TPField::portType, 302},
-    {TPField::telNos, 303},           {TPField::userName, 304},
-    {TPField::devActive, 305},        {TPField::serviceCalss, 306},
-    {TPField::maxConTime, 307},       {TPField::pwd, 308},
-    {TPField::oocupyTimeCount, 309},  {TPField::outOfService, 310},
-    {TPField::callMode, 311},         {TPField::hotTelNos, 312},
-    {TPField::busyDivertTelNos, 313}, {TPField::auxDev, 314},
-    {TPField::outDirect, 315},        {TPField::insteadAnsGrp, 316},
-    {TPField::insteadAnsPermit, 317}, {TPField::trunkGrp, 318},
-    {TPField::cashMode, 319},         {TPField::busyDivertFlag, 320},
-    {TPField::noAnswerFlag, 321},     {TPField::grpRingProtectFlag, 322},
-    {TPField::CallerID, 815},         {TPField::inGain, 323},
-    {TPField::outGain, 324},          {TPField::TerminalFlag, 325},
-    {TPField::RecordFlag, 326},       {TPField::VPN_Telnos_Short, 758},
-    {TPField::VPN_Telnos_Long, 759},  {TPField::ForceInsert, 762},
-    {TPField::ForceBreak, 763},       {TPField::SMSNotice_NUMs, 819},
-    {TPField::SMSNotice_Flag, 820},   {TPField::PINCode_Flag, 822},
-    {TPField::DirectOutTrunk, 837},   {TPField::VOIPUsername, 952},
-    {TPField::VOIPPWD, 953},          {TPField::SIPType, 954},
-    {TPField::PortIDRaw, 963},        {TPField::VersionID, 986},
-    {TPField::AgentSipUsername, 991}, {TPField::AgentSipPWD, 992},
-    {TPField::SubType, 995},
+    {TPField::portID, Txt::Port301},
+    {TPField::portType, Txt::PortType302},
+    {TPField::telNos, Txt::Number303},
+    {TPField::userName, Txt::UserName304},
+    {TPField::devActive, Txt::DeviceActive},
+    {TPField::serviceCalss, Txt::ServiceClass306},
+    {TPField::maxConTime, Txt::MaxCallTime307},
+    {TPField::pwd, Txt::Password308},
+    {TPField::oocupyTimeCount, Txt::OccupationCount309},
+    {TPField::outOfService, Txt::OutOfService310},
+    {TPField::callMode, Txt::CallMode311},
+    {TPField::hotTelNos, Txt::HotLineNumber312},
+    {TPField::busyDivertTelNos, Txt::DivertNumber313},
+    {TPField::auxDev, Txt::SubordinateExt314},
+    {TPField::outDirect, Txt::OfficeDirection315},
+    {TPField::insteadAnsGrp, Txt::PickUpGroup316},
+    {TPField::insteadAnsPermit, Txt::PickUpPermitted317},
+    {TPField::trunkGrp, Txt::HuntGroup318},
+    {TPField::cashMode, Txt::BillingMode319},
+    {TPField::busyDivertFlag, Txt::BusyAction320},
+    {TPField::noAnswerFlag, Txt::NoAnswerDivert321},
+    {TPField::grpRingProtectFlag, Txt::GroupProtection322},
+    {TPField::CallerID, Txt::CallerDisplay},
+    {TPField::inGain, Txt::InputGain323},
+    {TPField::outGain, Txt::OutputGain324},
+    {TPField::TerminalFlag, Txt::Terminal},
+    {TPField::RecordFlag, Txt::Recording326},
+    {TPField::VPN_Telnos_Short, Txt::VPNShortNumber},
+    {TPField::VPN_Telnos_Long, Txt::VPNLongNumber},
+    {TPField::ForceInsert, Txt::BargeIn},
+    {TPField::ForceBreak, Txt::ForcedRelease},
+    {TPField::SMSNotice_NUMs, Txt::SMSNoticeNumbers},
+    {TPField::SMSNotice_Flag, Txt::SMSNotice},
+    {TPField::PINCode_Flag, Txt::PINLock},
+    {TPField::DirectOutTrunk, Txt::DirectTrunk},
+    {TPField::VOIPUsername, Txt::VoIPUser},
+    {TPField::VOIPPWD, Txt::VoIPPassword},
+    {TPField::SIPType, Txt::SIPUserType},
+    {TPField::PortIDRaw, Txt::HardwarePort},
+    {TPField::VersionID, Txt::Version},
+    {TPField::AgentSipUsername, Txt::AgentSIPUser},
+    {TPField::AgentSipPWD, Txt::AgentSIPPassword},
+    {TPField::SubType, Txt::TerminalSubType},
 };
 } // namespace
 
@@ -99,19 +122,8 @@ QString TPortVocabulary::s(int n) const {
     return n >= 0 && n < m_str.size() ? m_str[n] : kNull;
 }
 
-QString TPortVocabulary::format(QString pattern, const QStringList& args) {
-    for (const QString& a : args) {
-        const int ps = pattern.indexOf(QLatin1String("%s"));
-        const int pd = pattern.indexOf(QLatin1String("%d"));
-        int at = ps < 0 ? pd : (pd < 0 ? ps : qMin(ps, pd));
-        if (at < 0) break;
-        pattern.replace(at, 2, a);
-    }
-    return pattern;
-}
-
 QString TPortVocabulary::fmt(int n, const QStringList& args) const {
-    return format(s(n), args);
+    return TextFill::fill(s(n), args);
 }
 
 int TPortVocabulary::indexOf(const QStringList& list, const QString& text) {
@@ -145,27 +157,48 @@ void TPortVocabulary::buildFieldNames() {
 }
 
 void TPortVocabulary::buildColumnHeaders() {
-    tpFields_ListBox = {s(139), s(140),
-                        s(963), s(995),
-                        s(141), s(758),
-                        s(822), s(759),
-                        s(952), s(953),
-                        s(954), s(991),
-                        s(992), s(142),
-                        s(143), s(144),
-                        s(145), s(146),
-                        s(147), s(148),
-                        s(149), s(150),
-                        s(151), s(152),
-                        s(153), s(154),
-                        s(155), s(156),
-                        s(157), s(158),
-                        s(159), s(160),
-                        s(161), QStringLiteral("Terminal"),
-                        s(162), s(762),
-                        s(763), s(815),
-                        s(819), s(820),
-                        s(837), s(986)};
+    tpFields_ListBox = {s(Txt::Port),
+                        s(Txt::PortType140),
+                        s(Txt::HardwarePort),
+                        s(Txt::TerminalSubType),
+                        s(Txt::Number),
+                        s(Txt::VPNShortNumber),
+                        s(Txt::PINLock),
+                        s(Txt::VPNLongNumber),
+                        s(Txt::VoIPUser),
+                        s(Txt::VoIPPassword),
+                        s(Txt::SIPUserType),
+                        s(Txt::AgentSIPUser),
+                        s(Txt::AgentSIPPassword),
+                        s(Txt::Password142),
+                        s(Txt::UserName143),
+                        s(Txt::ServiceClass),
+                        s(Txt::CallMode),
+                        s(Txt::HotLineNumber),
+                        s(Txt::BusyAction),
+                        s(Txt::NoAnswerDivert),
+                        s(Txt::DivertNumber),
+                        s(Txt::SubordinateExt),
+                        s(Txt::PickUpGroup),
+                        s(Txt::PickUpPermitted),
+                        s(Txt::HuntGroup),
+                        s(Txt::BillingMode),
+                        s(Txt::MaxCallTime),
+                        s(Txt::OutOfService),
+                        s(Txt::OfficeDirection),
+                        s(Txt::OccupationCount),
+                        s(Txt::GroupProtection),
+                        s(Txt::InputGain),
+                        s(Txt::OutputGain),
+                        QStringLiteral("Terminal"),
+                        s(Txt::Recording),
+                        s(Txt::BargeIn),
+                        s(Txt::ForcedRelease),
+                        s(Txt::CallerDisplay),
+                        s(Txt::SMSNoticeNumbers),
+                        s(Txt::SMSNotice),
+                        s(Txt::DirectTrunk),
+                        s(Txt::Version)};
 }
 
 void TPortVocabulary::buildTypeLists() {
@@ -192,37 +225,64 @@ void TPortVocabulary::buildTypeLists() {
                         QStringLiteral("NETBRI"),
                         QStringLiteral("SIPU"),
                         QStringLiteral("SIPT")};
-    Type_ListBox = {s(130), s(131), s(132), QStringLiteral("DTMF"),
-                    s(133), s(134), s(135), QStringLiteral("GSM1"),
-                    s(136), s(137), s(138), s(783),
-                    s(784), s(785), s(823), s(824),
-                    s(825), s(826), s(920), s(919),
-                    s(966), s(964), s(965)};
+    Type_ListBox = {s(Txt::Undefined),
+                    s(Txt::AnalogExtension),
+                    s(Txt::AnalogPaging),
+                    QStringLiteral("DTMF"),
+                    s(Txt::DigitalPhone),
+                    s(Txt::LoopTrunk),
+                    s(Txt::AutoAttendant),
+                    QStringLiteral("GSM1"),
+                    s(Txt::E1PRIDChannel),
+                    s(Txt::E1PRIBChannel),
+                    s(Txt::E1PRISyncSlot),
+                    s(Txt::RadioDispatch),
+                    s(Txt::RadioTrunk),
+                    s(Txt::RadioTerminal),
+                    s(Txt::ChinaNo1SignallingChannel),
+                    s(Txt::ChinaNo1SignallingSync),
+                    s(Txt::ChinaNo1SignallingData),
+                    s(Txt::MFCRegister),
+                    s(Txt::IPPaging),
+                    s(Txt::BRITrunk),
+                    s(Txt::NetworkBRI),
+                    s(Txt::SIPExtension),
+                    s(Txt::SIPTrunk)};
 }
 
 void TPortVocabulary::buildItemLists() {
-    TP_Callmode_ListBox = {QString(), s(163), s(164), s(165), s(166), s(167),
-                           s(168),    s(757), s(780), s(867), s(975), QStringLiteral("--"),
-                           s(994)};
-    TP_CashMode_ListBox = {QString(), s(169), s(170)};
+    TP_Callmode_ListBox = {QString(),
+                           s(Txt::Normal),
+                           s(Txt::HotLine),
+                           s(Txt::DelayedHotLine),
+                           s(Txt::DoNotDisturb),
+                           s(Txt::Operator),
+                           s(Txt::Duty),
+                           s(Txt::VPNUser),
+                           s(Txt::Conference),
+                           s(Txt::Secretary),
+                           s(Txt::CallCentreAgent),
+                           QStringLiteral("--"),
+                           s(Txt::SIPAgent)};
+    TP_CashMode_ListBox = {QString(), s(Txt::NoBilling), s(Txt::Billing170)};
     TP_TrunkDirect_ListBox = {QString(),
-                              s(171),
-                              s(172),
-                              s(173),
+                              s(Txt::BothWays),
+                              s(Txt::IncomingOnly),
+                              s(Txt::OutgoingOnly),
                               QStringLiteral("DID"),
                               QStringLiteral("ACD"),
-                              s(174),
+                              s(Txt::ToAutoAttendant),
                               QStringLiteral("DDID"),
                               QStringLiteral("VPN"),
-                              s(774)};
-    TP_DSLTYPE_ListBox = {QString(), s(175), s(176)};
+                              s(Txt::DIDDOD)};
+    TP_DSLTYPE_ListBox = {QString(), s(Txt::UserSide), s(Txt::NetworkSide)};
     ListBox_TP_RADIOB_SendMode = {
-        QString(), s(792), s(793), s(794), s(795), s(796), s(797), QStringLiteral("8-VPN"), s(798)};
-    ListBox_TP_RADIOM_SendMode = {QString(), s(788), s(789), s(790), s(791)};
-    ListBox_TP_RADIOM_ServiceType = {QString(), s(808), s(809), s(810), s(811)};
-    TP_ForceInsert_ListBox = {s(764), s(765), s(766), s(767)};
-    TP_ForceBreak_ListBox = {s(768), s(769), s(770), s(771)};
-    ListBox_SS1S_ClockMode = {QString(), s(828), s(829)};
+        QString(), s(Txt::N1FullNumber), s(Txt::N2DTMFOverdial), s(Txt::N3ShortNumber), s(Txt::N4LongNumber), s(Txt::N5GroupCall), s(Txt::N6Broadcast), QStringLiteral("8-VPN"), s(Txt::N10Automatic)};
+    ListBox_TP_RADIOM_SendMode = {QString(), s(Txt::DirectCall), s(Txt::DTMFDialling), s(Txt::SelectiveCall), s(Txt::GroupCall)};
+    ListBox_TP_RADIOM_ServiceType = {QString(), s(Txt::Voice), s(Txt::Data), s(Txt::ShortMessage), s(Txt::Dispatch)};
+    TP_ForceInsert_ListBox = {s(Txt::NoBargeIn), s(Txt::MayBargeIn), s(Txt::MayBeBargedIn), s(Txt::BargeInAndBeBargedIn)};
+    TP_ForceBreak_ListBox = {s(Txt::NoForcedRelease), s(Txt::MayForceRelease), s(Txt::MayBeForceReleased), s(Txt::ForceReleaseAndBeReleased)};
+    ListBox_SS1S_ClockMode = {QString(), s(Txt::MasterClock), s(Txt::SlaveClock)};
     ListBox_SubType = {QString()};
     for (int id = TFixedTexts::SubType1; id <= TFixedTexts::SubType6; ++id)
         ListBox_SubType << TFixedTexts::text(TFixedTexts::Id(id));
@@ -238,7 +298,7 @@ void TPortVocabulary::buildItemLists() {
 QStringList TPortVocabulary::portTypeFilterItems() const {
     QStringList items = Type_ListBox;
     if (items.isEmpty()) return items;
-    items[0] = s(401);
-    items.insert(1, s(402));
+    items[0] = s(Txt::AllPorts);
+    items.insert(1, s(Txt::UndefinedPorts));
     return items;
 }

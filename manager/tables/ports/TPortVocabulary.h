@@ -52,9 +52,8 @@ public:
 
     // str_N of the pack this vocabulary was built from.
     QString s(int n) const;
-    // A pack string with each "%s" (or "%d") replaced by the next argument.
+    // A pack string with its places "%1", "%2"... filled with `args` (TextFill::fill).
     QString fmt(int n, const QStringList& args) const;
-    static QString format(QString pattern, const QStringList& args);
 
     // The index of `text` in `list` ignoring letter case, as the list boxes look items up; -1 if absent.
     static int indexOf(const QStringList& list, const QString& text);

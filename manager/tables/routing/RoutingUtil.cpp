@@ -7,6 +7,8 @@
 #include "TLanguage_Pack.h"
 #include "TStringGrid.h"
 #include "TextFile.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 #include <QFileInfo>
 
@@ -132,7 +134,7 @@ bool FieldFile::bindFields(const TTableContext& ctx, int maxId) {
     QString bad;
     int badCol = -1;
     if (!bindHeaderIds(rows.rowTexts(0), maxId, columns, &bad, &badCol)) {
-        if (ctx.ui) ctx.ui->error(file.fieldMessage(firstLine, badCol, str(ctx, 1110)));
+        if (ctx.ui) ctx.ui->error(file.fieldMessage(firstLine, badCol, str(ctx, Txt::ColumnTitleDoesNot)));
         return false;
     }
     return true;
@@ -152,7 +154,7 @@ void FieldFile::showBadField(const TTableContext& ctx, int textNo, int id, int r
 }
 
 QString atLine(const QString& path, int line, const QString& what) {
-    return CoreTexts::text(CoreTexts::FileLine).arg(QFileInfo(path).fileName(), QString::number(line)) +
+    return TextFill::fill(CoreTexts::text(Txt::FileLine), QFileInfo(path).fileName(), QString::number(line)) +
            QStringLiteral(": ") + what;
 }
 
@@ -161,8 +163,8 @@ QString linesMessage(const QString& path, const QString& what, const QList<int>&
     QStringList numbers;
     for (int n : lines)
         numbers << QString::number(n);
-    return CoreTexts::text(CoreTexts::FileLine)
-               .arg(QFileInfo(path).fileName(), numbers.join(QLatin1Char(','))) +
+    return TextFill::fill(CoreTexts::text(Txt::FileLine), QFileInfo(path).fileName(),
+                          numbers.join(QLatin1Char(','))) +
            QStringLiteral(": ") + what;
 }
 
@@ -177,7 +179,7 @@ bool readFieldTable(const TTableContext& ctx, const QString& path, QList<FieldRo
         const bool idOk = toInt(table.cell(0, r), f.id) && f.id >= 0;
         const bool colOk = !withGridCol || (toInt(table.cell(2, r), f.gridCol) && f.gridCol >= 0);
         if (!idOk || !colOk) {
-            if (ctx.ui) ctx.ui->error(atLine(path, r + 1, str(ctx, 1112)));
+            if (ctx.ui) ctx.ui->error(atLine(path, r + 1, str(ctx, Txt::LineOfFieldTable)));
             return false;
         }
         rows << f;

@@ -4,6 +4,7 @@
 #include "IUserInterface.h"
 #include "RoutingUtil.h"
 #include "TextFile.h"
+#include "TextKeys.h"
 
 using namespace RoutingUtil;
 
@@ -29,8 +30,9 @@ TFunctionTable::TFunctionTable(TTableContext& ctx) : m_ctx(ctx), m_grid(3, 1), m
 }
 
 void TFunctionTable::applyLanguage() {
+    const Txt::Key headers[] = {Txt::Feature, Txt::Code, Txt::Parameter};
     for (int c = 0; c < 3; ++c)
-        m_grid.setCell(c, 0, str(m_ctx, 650 + c));
+        m_grid.setCell(c, 0, str(m_ctx, headers[c]));
 }
 
 bool TFunctionTable::FUN_LoadCsv(const QString& vFilename, const QString& vCodePage) {
@@ -44,7 +46,7 @@ bool TFunctionTable::FUN_LoadCsv(const QString& vFilename, const QString& vCodeP
                 cut << r + 1;
                 break;
             }
-    if (!cut.isEmpty() && m_ctx.ui) m_ctx.ui->error(linesMessage(vFilename, str(m_ctx, 1716), cut));
+    if (!cut.isEmpty() && m_ctx.ui) m_ctx.ui->error(linesMessage(vFilename, str(m_ctx, Txt::MoreThanThreeFields), cut));
     work.setColCount(3);
     m_work = work;
     m_grid.beginUpdate();
@@ -77,8 +79,9 @@ bool TFunctionTable::tefxButton1Click() {
 
 bool TFunctionTable::tefxButton5Click() {
     if (!m_ctx.ui) return false;
-    const QString file = m_ctx.ui->saveFileDialog(str(m_ctx, 505), QStringLiteral("CSV(*.csv)|*.csv"),
-                                                  QStringLiteral(".csv"), QString());
+    const QString file =
+        m_ctx.ui->saveFileDialog(str(m_ctx, Txt::SaveFeatureTableAs), QStringLiteral("CSV(*.csv)|*.csv"),
+                                 QStringLiteral(".csv"), QString());
     if (file.isEmpty()) return false;
     // The save-as copy is Unicode text, unlike the library file.
     return writeLines(m_ctx, file, m_grid.toCsvLines(TStringGrid::CsvStyle::Quoted), QStringLiteral("UTF-8"));
@@ -96,14 +99,14 @@ bool TFunctionTable::Button16Click() {
 }
 
 QString TFunctionTable::codeProblem(int vRow, const QString& vCode) const {
-    if (vCode.isEmpty()) return str(m_ctx, 482);
+    if (vCode.isEmpty()) return str(m_ctx, Txt::FeatureCodeMayNotBeEmpty);
     const QChar first = vCode[0];
     if (!onlyCodeChars(vCode) ||
         (vRow != kDigitFirstRow && first != QLatin1Char('#') && first != QLatin1Char('*')))
-        return str(m_ctx, 483);
+        return str(m_ctx, Txt::FeatureCodeMayHold);
     for (int r = 1; r < m_grid.rowCount(); ++r)
         if (r != vRow && Checks::numbersClash(vCode, m_grid.cell(1, r)))
-            return fill(str(m_ctx, 484), {m_grid.cell(0, r)});
+            return fill(str(m_ctx, Txt::CodeClashesWithCodeOfFeature), {m_grid.cell(0, r)});
     return QString();
 }
 

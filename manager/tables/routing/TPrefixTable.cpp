@@ -1,6 +1,7 @@
 #include "TPrefixTable.h"
 
 #include "TLanguage_Pack.h"
+#include "TextKeys.h"
 
 #include "CellText.h"
 #include "IUserInterface.h"
@@ -12,8 +13,10 @@
 using namespace RoutingUtil;
 
 namespace {
-const int kHeaderKeys[TPrefixTable::kCols] = {430, 431, 432, 433, 434, 435, 967,
-                                              968, 969, 970, 971, 972, 985};
+const int kHeaderKeys[TPrefixTable::kCols] = {
+    Txt::Entry,           Txt::Prefix,      Txt::NumberChange, Txt::DigitsRemoved, Txt::RouteKind,
+    Txt::RouteGroup,      Txt::MinLength,   Txt::MaxLength,    Txt::Billing969,    Txt::InsertDigits,
+    Txt::ServiceClass971, Txt::CallBarring, Txt::Remark985};
 const std::pair<int, int> kWidths[] = {{0, 60}, {1, 100}, {4, 150}, {6, 100}, {9, 100}, {12, 100}};
 constexpr int kFirstFurtherCol = 6;
 } // namespace
@@ -47,13 +50,13 @@ void TPrefixTable::OFC_InitGrid() {
 }
 
 int TPrefixTable::OFC_ConvertRouteStr2ID(const QString& vText) const {
-    if (vText == str(m_ctx, 336)) return 1;
-    if (vText == str(m_ctx, 337)) return 2;
+    if (vText == str(m_ctx, Txt::LocalRoute)) return 1;
+    if (vText == str(m_ctx, Txt::LongDistanceRoute)) return 2;
     return 3;
 }
 
 QString TPrefixTable::OFC_ConvertRouteID2Str(int vID) const {
-    return str(m_ctx, vID == 1 ? 336 : vID == 2 ? 337 : 338);
+    return str(m_ctx, vID == 1 ? Txt::LocalRoute : vID == 2 ? Txt::LongDistanceRoute : Txt::DefaultRoute);
 }
 
 bool TPrefixTable::OFC_LoadCsv(const QString& vFilename) {
@@ -91,7 +94,7 @@ bool TPrefixTable::OFC_LoadCsv(const QString& vFilename) {
             m_grid.setCell(kKind2Col, e, field(4));
         } else if (kind == 3) {
             m_grid.setCell(kRouteKindCol, e,
-                           field(4) == QLatin1String("0") ? str(m_ctx, 338)
+                           field(4) == QLatin1String("0") ? str(m_ctx, Txt::DefaultRoute)
                                                           : OFC_ConvertRouteID2Str(toIntOr0(field(4))));
         } else if (!field(4).trimmed().isEmpty()) {
             kindLost << r + 1;
@@ -101,20 +104,20 @@ bool TPrefixTable::OFC_LoadCsv(const QString& vFilename) {
     for (int i = 1; i <= kEntries; ++i) {
         const bool hasValue = !(m_grid.cell(kKind2Col, i) + m_grid.cell(kKind1Col, i)).isEmpty();
         if (hasValue && m_grid.cell(kRouteKindCol, i).isEmpty())
-            m_grid.setCell(kRouteKindCol, i, str(m_ctx, 338));
+            m_grid.setCell(kRouteKindCol, i, str(m_ctx, Txt::DefaultRoute));
     }
     m_grid.endUpdate();
     if (m_ctx.ui) {
-        if (!beyond.isEmpty()) m_ctx.ui->error(linesMessage(vFilename, str(m_ctx, 1114), beyond));
-        if (!notNumbered.isEmpty()) m_ctx.ui->error(linesMessage(vFilename, str(m_ctx, 1856), notNumbered));
-        if (!replaced.isEmpty()) m_ctx.ui->error(linesMessage(vFilename, str(m_ctx, 1854), replaced));
-        if (!kindLost.isEmpty()) m_ctx.ui->error(linesMessage(vFilename, str(m_ctx, 1857), kindLost));
+        if (!beyond.isEmpty()) m_ctx.ui->error(linesMessage(vFilename, str(m_ctx, Txt::PrefixEntryNumberAbove), beyond));
+        if (!notNumbered.isEmpty()) m_ctx.ui->error(linesMessage(vFilename, str(m_ctx, Txt::EntryNumberNotWhole), notNumbered));
+        if (!replaced.isEmpty()) m_ctx.ui->error(linesMessage(vFilename, str(m_ctx, Txt::LaterLineHasSame), replaced));
+        if (!kindLost.isEmpty()) m_ctx.ui->error(linesMessage(vFilename, str(m_ctx, Txt::KindNot1To), kindLost));
     }
     return true;
 }
 
 QStringList TPrefixTable::OFC_Lines() const {
-    QStringList lines{str(m_ctx, 429)};
+    QStringList lines{str(m_ctx, Txt::EntryPrefixKindKind)};
     for (int i = 1; i <= kEntries; ++i) {
         const QString values =
             m_grid.cell(kKind2Col, i) + m_grid.cell(kKind1Col, i) + m_grid.cell(kRouteKindCol, i);
@@ -152,7 +155,8 @@ EditorSpec TPrefixTable::OFC_AdvStringGridGetEditorType(int vCol, int) const {
     EditorSpec edit;
     if (vCol == kRouteKindCol) {
         edit.kind = EditorKind::Combo;
-        edit.items = QStringList{str(m_ctx, 336), str(m_ctx, 337), str(m_ctx, 338)};
+        edit.items = QStringList{str(m_ctx, Txt::LocalRoute), str(m_ctx, Txt::LongDistanceRoute),
+                                 str(m_ctx, Txt::DefaultRoute)};
     }
     return edit;
 }
@@ -185,8 +189,9 @@ TGridProblems TPrefixTable::unsavedRows() const {
         for (int c = kFirstFurtherCol; c < kCols; ++c)
             rest += m_grid.cell(c, r);
         if (rest.trimmed().isEmpty()) continue;
-        out << TRoutingProblem{QStringLiteral("OFC_AdvStringGrid"), r, kKind1Col,
-                               TLanguage_Pack::formatText(str(m_ctx, 1005), {m_grid.cell(0, r)})};
+        out << TRoutingProblem{
+            QStringLiteral("OFC_AdvStringGrid"), r, kKind1Col,
+            TLanguage_Pack::formatText(str(m_ctx, Txt::PrefixEntryHasNo), {m_grid.cell(0, r)})};
     }
     return out;
 }

@@ -5,6 +5,8 @@
 #include "IUserInterface.h"
 #include "RoutingUtil.h"
 #include "TextFile.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 #include <QHash>
 
@@ -22,8 +24,9 @@ TRadioRouteTable::TRadioRouteTable(TTableContext& ctx) : m_ctx(ctx), m_grid(3, 2
 }
 
 void TRadioRouteTable::applyLanguage() {
+    const Txt::Key headers[] = {Txt::NumberPrefix, Txt::RadioNumber858, Txt::Remark};
     for (int c = 0; c < 3; ++c)
-        m_grid.setCell(c, 0, str(m_ctx, 857 + c));
+        m_grid.setCell(c, 0, str(m_ctx, headers[c]));
 }
 
 void TRadioRouteTable::RADR_Init() {
@@ -63,8 +66,8 @@ bool TRadioRouteTable::RADR_LoadCsv(const QString& vFilename) {
             }
     }
     if (m_ctx.ui) {
-        if (!cut.isEmpty()) m_ctx.ui->error(linesMessage(found, str(m_ctx, 1716), cut));
-        if (!short_.isEmpty()) m_ctx.ui->warning(linesMessage(found, str(m_ctx, 1851), short_));
+        if (!cut.isEmpty()) m_ctx.ui->error(linesMessage(found, str(m_ctx, Txt::MoreThanThreeFields), cut));
+        if (!short_.isEmpty()) m_ctx.ui->warning(linesMessage(found, str(m_ctx, Txt::FewerThanThreeFields), short_));
         if (!file.unclosedQuoteLines().isEmpty()) m_ctx.ui->warning(file.unclosedQuoteMessage());
     }
     applyLanguage();
@@ -88,8 +91,8 @@ bool TRadioRouteTable::tefxButton2Click() {
     if (!configEdit(m_ctx)) return false;
     if (m_grid.rowCount() >= kMaxRoutes + 1) {
         if (m_ctx.ui)
-            m_ctx.ui->messageBox(IUserInterface::MsgKind::Error, str(m_ctx, 821), QString(),
-                                 IUserInterface::Ok | IUserInterface::Cancel);
+            m_ctx.ui->messageBox(IUserInterface::MsgKind::Error, str(m_ctx, Txt::RadioRouteTableIs),
+                                 QString(), IUserInterface::Ok | IUserInterface::Cancel);
         return false;
     }
     const int row = m_grid.appendRow();
@@ -162,7 +165,8 @@ TRoutingProblems TRadioRouteTable::validateAll() const {
             firstRow.insert(line, r);
         else
             problems << TRoutingProblem{QStringLiteral("AdvStringGrid_RadioRoute"), r, 0,
-                                        str(m_ctx, 1717).arg(*it), QStringLiteral("duplicate-line")};
+                                        TextFill::fill(str(m_ctx, Txt::SameAsRow), *it),
+                                        QStringLiteral("duplicate-line")};
     }
     return problems;
 }
@@ -172,11 +176,13 @@ TTableDescriptor TRadioRouteTable::describe() {
     routes.key = {0};
     routes.presence = {0, 1, 2};
     // The long-distance service classes travel in sys.cfg and have edit fields, not a grid.
-    TGridDescriptor classes{QStringLiteral("RadioRouteClasses"), QStringLiteral("classes"), 1502};
+    TGridDescriptor classes{QStringLiteral("RadioRouteClasses"), QStringLiteral("classes"),
+                            Txt::RadioRoutesDirectRouteClasses};
     classes.build = [this](TStringGrid& g) {
         g.setSize(2, kClassFields + 1);
         g.setRowTexts(0,
-                      {QStringLiteral("#"), str(m_ctx, 860).remove(QLatin1Char(':')).remove(QChar(0xFF1A))});
+                      {QStringLiteral("#"),
+                       str(m_ctx, Txt::DirectRouteClasses).remove(QLatin1Char(':')).remove(QChar(0xFF1A))});
         for (int i = 0; i < kClassFields; ++i)
             g.setRowTexts(i + 1, {QString::number(i + 1), radioRouteClass(i).trimmed()});
     };

@@ -1,6 +1,8 @@
 #include "TRouteTable.h"
 
 #include "TLanguage_Pack.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 #include <QHash>
 #include <QSet>
@@ -13,7 +15,9 @@
 using namespace RoutingUtil;
 
 namespace {
-constexpr int kHeaderKeys = 799; // str_799 .. str_804 over columns 0 to 5
+// The route grid's headers, columns 0 to 5.
+const Txt::Key kHeaderKeys[] = {Txt::TextNo799,    Txt::Group800,  Txt::GroupName801,
+                                Txt::RouteCode802, Txt::Direction, Txt::SendingRule};
 
 // Rows that hold routes: neither the "#" line, nor the header, nor blank.
 int routeRowCount(const TStringGrid& g) {
@@ -65,7 +69,8 @@ bool TRouteTable::RtnInit_TeButtonClick() {
     }
     for (int id = IdRouteID; id <= IdSendRule; ++id) {
         if (sys[id] < 0) {
-            if (m_ctx.ui) m_ctx.ui->error(str(m_ctx, 1113).arg(path, QString::number(id)));
+            if (m_ctx.ui)
+                m_ctx.ui->error(TextFill::fill(str(m_ctx, Txt::FieldIsMissing), path, QString::number(id)));
             return false;
         }
     }
@@ -79,9 +84,9 @@ bool TRouteTable::RtnInit_TeButtonClick() {
 
 void TRouteTable::applyLanguage() {
     for (int c = 0; c < m_routes.colCount() && c < 6; ++c)
-        m_routes.setCell(c, 0, str(m_ctx, kHeaderKeys + c));
-    m_groups.setCell(0, 0, str(m_ctx, 655));
-    m_groups.setCell(1, 0, str(m_ctx, 656));
+        m_routes.setCell(c, 0, str(m_ctx, kHeaderKeys[c]));
+    m_groups.setCell(0, 0, str(m_ctx, Txt::Group655));
+    m_groups.setCell(1, 0, str(m_ctx, Txt::GroupName656));
 }
 
 QString TRouteTable::defaultsPath() const {
@@ -107,7 +112,7 @@ bool TRouteTable::RTN_CSV2VARRecord(TRoute_TYPE& vRecord, int vRow) {
     auto field = [&](int id) { return m_source.field(id, vRow); };
     int number = 0;
     if (!toInt(field(IdRouteID), number)) {
-        m_source.showBadField(m_ctx, 463, IdRouteID, vRow);
+        m_source.showBadField(m_ctx, Txt::RouteNumberIsNot, IdRouteID, vRow);
         vRecord.routeID.clear();
         return false;
     }
@@ -166,8 +171,8 @@ bool TRouteTable::RtnLoad_ButtonClick() {
     if (stopped) return false;
 
     m_groups.beginUpdate();
-    m_groups.setCell(0, 0, str(m_ctx, 485));
-    m_groups.setCell(1, 0, str(m_ctx, 486));
+    m_groups.setCell(0, 0, str(m_ctx, Txt::Group));
+    m_groups.setCell(1, 0, str(m_ctx, Txt::GroupName));
     const int grpCol = fieldCol(IdGrpID), nameCol = fieldCol(IdGrpName);
     for (int g = 1; g <= kGroupCount; ++g) {
         m_groups.setCell(0, g, QString::number(g));
@@ -186,7 +191,7 @@ bool TRouteTable::RtnLoad_ButtonClick() {
     RtnGrp_AdvStringGridRowChanging(1);
 
     if (!badGroups.isEmpty() && m_ctx.ui)
-        m_ctx.ui->error(linesMessage(m_source.path, str(m_ctx, 1115), badGroups));
+        m_ctx.ui->error(linesMessage(m_source.path, str(m_ctx, Txt::RouteGroupNumberNot), badGroups));
     return true;
 }
 
@@ -227,12 +232,14 @@ bool TRouteTable::TeSpeedButton3Click() {
     const int buttons = IUserInterface::Ok | IUserInterface::Cancel;
     if (m_routes.rowCount() > kMaxRoutes) {
         if (m_ctx.ui)
-            m_ctx.ui->messageBox(IUserInterface::MsgKind::Error, str(m_ctx, 487), QString(), buttons);
+            m_ctx.ui->messageBox(IUserInterface::MsgKind::Error, str(m_ctx, Txt::RouteTableIsFull3072Routes),
+                                 QString(), buttons);
         return false;
     }
     if (group.isEmpty()) {
         if (m_ctx.ui)
-            m_ctx.ui->messageBox(IUserInterface::MsgKind::Error, str(m_ctx, 488), QString(), buttons);
+            m_ctx.ui->messageBox(IUserInterface::MsgKind::Error, str(m_ctx, Txt::SelectRouteGroupFirst),
+                                 QString(), buttons);
         return false;
     }
     const int row = m_routes.appendRow();
@@ -250,8 +257,9 @@ bool TRouteTable::TeSpeedButton4Click() {
 
 bool TRouteTable::tefxButton9Click() {
     if (!configEdit(m_ctx)) return false;
-    if (m_ctx.ui && m_ctx.ui->messageBox(IUserInterface::MsgKind::Warning, str(m_ctx, 631), QString(),
-                                         IUserInterface::Yes | IUserInterface::No) == IUserInterface::No)
+    if (m_ctx.ui &&
+        m_ctx.ui->messageBox(IUserInterface::MsgKind::Warning, str(m_ctx, Txt::RestoreDefaultRoutesThe),
+                             QString(), IUserInterface::Yes | IUserInterface::No) == IUserInterface::No)
         return false;
     const bool ok = RTN_LoadCsv(defaultsPath(), kInstalledCodePage);
     groupNamesChanged();
@@ -289,14 +297,16 @@ TGridProblems TRouteTable::unsavedRows() const {
         const QString typed = (dirCol >= 0 ? m_routes.cell(dirCol, r) : QString()) +
                               (ruleCol >= 0 ? m_routes.cell(ruleCol, r) : QString());
         if (typed.trimmed().isEmpty()) continue;
-        out << TRoutingProblem{QStringLiteral("Rtn_AdvStringGrid"), r, codeCol,
-                               TLanguage_Pack::formatText(str(m_ctx, 1003), {m_routes.cell(grpCol, r)})};
+        out << TRoutingProblem{
+            QStringLiteral("Rtn_AdvStringGrid"), r, codeCol,
+            TLanguage_Pack::formatText(str(m_ctx, Txt::ThisRouteOfRoute), {m_routes.cell(grpCol, r)})};
     }
     for (int g = 1; g <= kGroupCount && g < m_groups.rowCount(); ++g) {
         const QString name = m_groups.cell(1, g);
         if (name.trimmed().isEmpty() || groupsWithCode.contains(QString::number(g))) continue;
-        out << TRoutingProblem{QStringLiteral("RtnGrp_AdvStringGrid"), g, 1,
-                               TLanguage_Pack::formatText(str(m_ctx, 1002), {QString::number(g), name})};
+        out << TRoutingProblem{
+            QStringLiteral("RtnGrp_AdvStringGrid"), g, 1,
+            TLanguage_Pack::formatText(str(m_ctx, Txt::RouteGroupHasNo), {QString::number(g), name})};
     }
     return out;
 }
@@ -320,10 +330,11 @@ TRouteTable::CellCheck TRouteTable::checkRouteCell(int col, int row, const QStri
     if (const QString why = CellText::refusal(text); !why.isEmpty()) return {false, why, false};
     if (col == fieldCol(IdGrpID)) {
         int g = 0;
-        if (!toInt(text, g) || g < 1 || g > kGroupCount) return {false, str(m_ctx, 1116), false};
+        if (!toInt(text, g) || g < 1 || g > kGroupCount)
+            return {false, str(m_ctx, Txt::RouteGroupNumberMust), false};
     }
     if (col == codeCol && !text.isEmpty()) {
-        if (text.size() > kMaxCodeLength) return {false, str(m_ctx, 489), false};
+        if (text.size() > kMaxCodeLength) return {false, str(m_ctx, Txt::RouteCodeMayHold), false};
         const QString key = codeKey(text.toUpper());
         // The whole-table check looks the key up among every row's keys, worked out once.
         QVector<int> candidates;
@@ -339,8 +350,10 @@ TRouteTable::CellCheck TRouteTable::checkRouteCell(int col, int row, const QStri
             const QString group = m_routes.cell(fieldCol(IdGrpID), r);
             int g = 0;
             const QString name = toInt(group, g) ? groupName(g) : m_routes.cell(fieldCol(IdGrpName), r);
-            const QStringList lines{str(m_ctx, 490), str(m_ctx, 491), fill(str(m_ctx, 492), {group}),
-                                    fill(str(m_ctx, 493), {name}), fill(str(m_ctx, 494), {other})};
+            const QStringList lines{
+                str(m_ctx, Txt::DuplicateRouteCode), str(m_ctx, Txt::RouteWithSameCodeExists),
+                fill(str(m_ctx, Txt::RouteGroup492), {group}), fill(str(m_ctx, Txt::GroupName493), {name}),
+                fill(str(m_ctx, Txt::RouteCode), {other})};
             return {false, lines.join(QLatin1Char('\n')), false};
         }
     }
@@ -401,7 +414,8 @@ TRoutingProblems TRouteTable::validateAll() const {
 }
 
 TTableDescriptor TRouteTable::describe() {
-    TGridDescriptor groups{QStringLiteral("RtnGrp_AdvStringGrid"), QStringLiteral("groups"), 1500, &m_groups};
+    TGridDescriptor groups{QStringLiteral("RtnGrp_AdvStringGrid"), QStringLiteral("groups"),
+                           Txt::RoutesGroups, &m_groups};
     groups.key = {0};
     groups.presence = {1};
     groups.fields = {1};

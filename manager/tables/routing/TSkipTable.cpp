@@ -1,6 +1,8 @@
 #include "TSkipTable.h"
 
 #include "TLanguage_Pack.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 #include "IUserInterface.h"
 #include "RoutingUtil.h"
@@ -11,7 +13,9 @@
 using namespace RoutingUtil;
 
 namespace {
-constexpr int kHeaderKey = 840; // str_840 .. str_846 over columns 0 to 6
+// The grid's headers, columns 0 to 6.
+const Txt::Key kHeaderKeys[] = {Txt::ServiceClass840, Txt::Slot1, Txt::Slot2, Txt::Slot3,
+                                Txt::Slot4,           Txt::Slot5, Txt::Slot6};
 constexpr int kTimeRow = 1, kDayRow = 2;
 } // namespace
 
@@ -29,9 +33,9 @@ TSkipTable::TSkipTable(TTableContext& ctx) : m_ctx(ctx), m_grid(kCols, kRows) {
 
 void TSkipTable::applyLanguage() {
     for (int c = 0; c < kCols; ++c)
-        m_grid.setCell(c, 0, str(m_ctx, kHeaderKey + c));
-    m_grid.setCell(0, kTimeRow, str(m_ctx, 847));
-    m_grid.setCell(0, kDayRow, str(m_ctx, 848));
+        m_grid.setCell(c, 0, str(m_ctx, kHeaderKeys[c]));
+    m_grid.setCell(0, kTimeRow, str(m_ctx, Txt::TimeWindow));
+    m_grid.setCell(0, kDayRow, str(m_ctx, Txt::Weekdays));
 }
 
 void TSkipTable::SKIP_Init() {
@@ -77,11 +81,11 @@ bool TSkipTable::SKIP_LoadCsv(const QString& vFilename) {
     QList<int> beyond;
     for (int i = kRows; i < scratch.rowCount(); ++i)
         if (!scratch.rowTexts(i).join(QString()).trimmed().isEmpty()) beyond << i + 1;
-    m_grid.setCell(0, kTimeRow, str(m_ctx, 847));
-    m_grid.setCell(0, kDayRow, str(m_ctx, 848));
+    m_grid.setCell(0, kTimeRow, str(m_ctx, Txt::TimeWindow));
+    m_grid.setCell(0, kDayRow, str(m_ctx, Txt::Weekdays));
     m_grid.endUpdate();
-    if (!badLines.isEmpty() && m_ctx.ui) m_ctx.ui->error(linesMessage(vFilename, str(m_ctx, 1117), badLines));
-    if (!beyond.isEmpty() && m_ctx.ui) m_ctx.ui->error(linesMessage(vFilename, str(m_ctx, 1118), beyond));
+    if (!badLines.isEmpty() && m_ctx.ui) m_ctx.ui->error(linesMessage(vFilename, str(m_ctx, Txt::ServiceClassNumberNot), badLines));
+    if (!beyond.isEmpty() && m_ctx.ui) m_ctx.ui->error(linesMessage(vFilename, str(m_ctx, Txt::MoreThan32Service), beyond));
     return true;
 }
 
@@ -90,7 +94,7 @@ QStringList TSkipTable::Skip_Lines() const {
     QString header;
     for (int c = 0; c < kCols; ++c)
         header +=
-            QStringLiteral("%1_%2").arg(str(m_ctx, kHeaderKey + c)).arg(c + 1, 3, 10, QLatin1Char('0')) +
+            QStringLiteral("%1_%2").arg(str(m_ctx, kHeaderKeys[c])).arg(c + 1, 3, 10, QLatin1Char('0')) +
             (c + 1 < kCols ? QStringLiteral(",") : QString());
     lines << header;
     auto line = [&](int number, int row) {
@@ -134,8 +138,9 @@ TRoutingProblems TSkipTable::validateAll() const {
     for (int r = 1; r < kRows; ++r)
         for (int c = (r < kFirstClassRow ? 1 : 0); c < kCols; ++c)
             if (!isValidCell(c, r, m_grid.cell(c, r).trimmed()))
-                problems << TRoutingProblem{QStringLiteral("AdvStringGrid_Skip"), r, c,
-                                            str(m_ctx, 1119).arg(m_grid.cell(c, r))};
+                problems << TRoutingProblem{
+                    QStringLiteral("AdvStringGrid_Skip"), r, c,
+                    TextFill::fill(str(m_ctx, Txt::IsNotValidValue), m_grid.cell(c, r))};
     return problems;
 }
 
@@ -144,8 +149,9 @@ TGridProblems TSkipTable::unsavedRows() const {
     TGridProblems out;
     for (int r = kFirstClassRow; r < kRows && r < m_grid.rowCount(); ++r) {
         if (!m_grid.cell(0, r).isEmpty() || m_grid.rowTexts(r).join(QString()).trimmed().isEmpty()) continue;
-        out << TRoutingProblem{QStringLiteral("AdvStringGrid_Skip"), r, 0,
-                               TLanguage_Pack::formatText(str(m_ctx, 1006), {QString::number(r)})};
+        out << TRoutingProblem{
+            QStringLiteral("AdvStringGrid_Skip"), r, 0,
+            TLanguage_Pack::formatText(str(m_ctx, Txt::RowOfSkipTable), {QString::number(r)})};
     }
     return out;
 }

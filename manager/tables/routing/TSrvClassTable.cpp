@@ -1,6 +1,8 @@
 #include "TSrvClassTable.h"
 
 #include "TLanguage_Pack.h"
+#include "TextFill.h"
+#include "TextKeys.h"
 
 #include "CellText.h"
 
@@ -19,7 +21,8 @@ const int kRequiredIds[] = {TSrvClassTable::IdClass,    TSrvClassTable::IdName, 
 const int kFileOrder[] = {TSrvClassTable::IdClass, TSrvClassTable::IdName, TSrvClassTable::IdEntry,
                           TSrvClassTable::IdGroup, TSrvClassTable::IdMask, TSrvClassTable::IdDefault};
 const int kClassWidths[] = {80, 100, 80, 60, 60, 60, 60};
-const int kSwitchHeaderKeys[] = {976, 977, 978, 979}; // switches 1 to 4
+const int kSwitchHeaderKeys[] = {Txt::Control1, Txt::Control2, Txt::Control3,
+                                 Txt::Control4}; // switches 1 to 4
 
 } // namespace
 
@@ -64,7 +67,7 @@ bool TSrvClassTable::SrvInit_TeButtonClick() {
     for (int k = 1; ok && k < kSwitchCount; ++k)
         if (sys[IdMask] + k >= cols || used.contains(sys[IdMask] + k)) ok = false;
     if (!ok) {
-        if (m_ctx.ui) m_ctx.ui->error(str(m_ctx, 1120).arg(path));
+        if (m_ctx.ui) m_ctx.ui->error(TextFill::fill(str(m_ctx, Txt::FieldTableLacksFieldsOrColumns), path));
         return false;
     }
     m_sysField = sys;
@@ -80,12 +83,12 @@ bool TSrvClassTable::SrvInit_TeButtonClick() {
     m_entries.clear();
     for (const FieldRow& f : rows)
         m_entries.setCell(f.gridCol, 0, f.name);
-    m_entries.setCell(fieldCol(IdGroup), 0, str(m_ctx, 664));
-    m_entries.setCell(fieldCol(IdEntry), 0, str(m_ctx, 663));
-    m_entries.setCell(permitCol(0), 0, str(m_ctx, 665));
+    m_entries.setCell(fieldCol(IdGroup), 0, str(m_ctx, Txt::SrvRouteGroupHeader));
+    m_entries.setCell(fieldCol(IdEntry), 0, str(m_ctx, Txt::SrvEntryHeader));
+    m_entries.setCell(permitCol(0), 0, str(m_ctx, Txt::Permit));
     for (int k = 1; k < kSwitchCount; ++k)
         m_entries.setCell(permitCol(k), 0, str(m_ctx, kSwitchHeaderKeys[k - 1]));
-    m_entries.setCell(fieldCol(IdGroupName), 0, str(m_ctx, 666));
+    m_entries.setCell(fieldCol(IdGroupName), 0, str(m_ctx, Txt::SrvGroupNameHeader));
     m_entries.setColWidth(fieldCol(IdGroupName), 100);
     for (int id : {IdClass, IdName, IdDefault})
         m_entries.setColWidth(fieldCol(id), 0);
@@ -103,9 +106,9 @@ bool TSrvClassTable::SrvInit_TeButtonClick() {
     m_classes.setFixedCols(1);
     for (int c = 0; c < 7; ++c)
         m_classes.setColWidth(c, kClassWidths[c]);
-    m_classes.setCell(0, 0, str(m_ctx, 495));
-    m_classes.setCell(1, 0, str(m_ctx, 496));
-    m_classes.setCell(2, 0, str(m_ctx, 497));
+    m_classes.setCell(0, 0, str(m_ctx, Txt::Class));
+    m_classes.setCell(1, 0, str(m_ctx, Txt::ClassName));
+    m_classes.setCell(2, 0, str(m_ctx, Txt::DefaultPermit));
     for (int k = 1; k < kSwitchCount; ++k)
         m_classes.setCell(2 + k, 0, str(m_ctx, kSwitchHeaderKeys[k - 1]));
     for (int c = 1; c <= kClassCount; ++c)
@@ -115,19 +118,21 @@ bool TSrvClassTable::SrvInit_TeButtonClick() {
 }
 
 void TSrvClassTable::applyLanguage() {
-    const int keys[] = {660, 661, 662, 664, 663, 665, 666};
+    const int keys[] = {
+        Txt::Class660,       Txt::ClassName661, Txt::DefaultPermit662,  Txt::SrvRouteGroupHeader,
+        Txt::SrvEntryHeader, Txt::Permit,       Txt::SrvGroupNameHeader};
     for (int c = 0; c < 7 && c < m_entries.colCount(); ++c)
         m_entries.setCell(c, 0, str(m_ctx, keys[c]));
     if (fieldCol(IdMask) >= 0) {
-        m_entries.setCell(fieldCol(IdGroup), 0, str(m_ctx, 664));
-        m_entries.setCell(fieldCol(IdEntry), 0, str(m_ctx, 663));
-        m_entries.setCell(permitCol(0), 0, str(m_ctx, 665));
-        m_entries.setCell(fieldCol(IdGroupName), 0, str(m_ctx, 666));
+        m_entries.setCell(fieldCol(IdGroup), 0, str(m_ctx, Txt::SrvRouteGroupHeader));
+        m_entries.setCell(fieldCol(IdEntry), 0, str(m_ctx, Txt::SrvEntryHeader));
+        m_entries.setCell(permitCol(0), 0, str(m_ctx, Txt::Permit));
+        m_entries.setCell(fieldCol(IdGroupName), 0, str(m_ctx, Txt::SrvGroupNameHeader));
         for (int k = 1; k < kSwitchCount; ++k)
             m_entries.setCell(permitCol(k), 0, str(m_ctx, kSwitchHeaderKeys[k - 1]));
     }
     for (int c = 0; c < 3; ++c)
-        m_classes.setCell(c, 0, str(m_ctx, 660 + c));
+        m_classes.setCell(c, 0, str(m_ctx, keys[c]));
     for (int k = 1; k < kSwitchCount; ++k)
         m_classes.setCell(2 + k, 0, str(m_ctx, kSwitchHeaderKeys[k - 1]));
 }
@@ -156,7 +161,7 @@ bool TSrvClassTable::Srv_CSV2VARRecord(TSrvClass_TYPE& vRecord, int vRow) {
     vRecord = TSrvClass_TYPE();
     int number = 0;
     if (!toInt(field(IdClass), number)) {
-        m_source.showBadField(m_ctx, 464, IdClass, vRow);
+        m_source.showBadField(m_ctx, Txt::ServiceClassNumberIs, IdClass, vRow);
         return false;
     }
     vRecord.srvClassID = field(IdClass);
@@ -167,7 +172,7 @@ bool TSrvClassTable::Srv_CSV2VARRecord(TSrvClass_TYPE& vRecord, int vRow) {
     QString* switches[] = {&vRecord.routePermitCtrl, &vRecord.routeCtrl_1, &vRecord.routeCtrl_2,
                            &vRecord.routeCtrl_3, &vRecord.routeCtrl_4};
     for (int k = 0; k < kSwitchCount; ++k)
-        *switches[k] = str(m_ctx, (mask >> k) & 1 ? 465 : 466);
+        *switches[k] = str(m_ctx, (mask >> k) & 1 ? Txt::Allowed465 : Txt::Denied466);
     vRecord.defaultRouteCtrl = field(IdDefault);
     return true;
 }
@@ -236,21 +241,21 @@ bool TSrvClassTable::SrvLoad_ButtonClick() {
         if (names[c].isEmpty()) continue;
         const int mask = toIntOr0(masks[c]);
         for (int k = 0; k < kSwitchCount; ++k)
-            m_classes.setCell(2 + k, c, str(m_ctx, (mask >> k) & 1 ? 498 : 499));
+            m_classes.setCell(2 + k, c, str(m_ctx, (mask >> k) & 1 ? Txt::Allowed498 : Txt::Denied499));
     }
     m_classes.endUpdate();
     m_classes.setCursor(m_classes.curCol(), 1);
     SrvClass_AdvStringGridRowChanging(1);
 
     if (!badLines.isEmpty() && m_ctx.ui)
-        m_ctx.ui->error(linesMessage(m_source.path, str(m_ctx, 1121), badLines));
+        m_ctx.ui->error(linesMessage(m_source.path, str(m_ctx, Txt::ServiceClassNumberNot1), badLines));
     if (!replaced.isEmpty() && m_ctx.ui)
-        m_ctx.ui->error(linesMessage(m_source.path, str(m_ctx, 1854), replaced));
+        m_ctx.ui->error(linesMessage(m_source.path, str(m_ctx, Txt::LaterLineHasSame), replaced));
     return true;
 }
 
 int TSrvClassTable::switchMask(const TStringGrid& grid, int firstCol, int row) const {
-    const QString set = str(m_ctx, 500);
+    const QString set = str(m_ctx, Txt::Allowed500);
     int mask = 0;
     for (int k = 0; k < kSwitchCount; ++k)
         if (grid.cell(firstCol + k, row) == set) mask |= 1 << k;
@@ -286,8 +291,8 @@ bool TSrvClassTable::SrvExport_ButtonClick() {
     m_memo.prepend(header.join(QLatin1Char(',')));
     if (m_memo.size() < 2 || m_memo.join(QString()).trimmed().isEmpty()) {
         if (m_ctx.ui)
-            m_ctx.ui->messageBox(IUserInterface::MsgKind::Error, str(m_ctx, 504), QString(),
-                                 IUserInterface::Yes);
+            m_ctx.ui->messageBox(IUserInterface::MsgKind::Error, str(m_ctx, Txt::ServiceClassTableIsEmpty),
+                                 QString(), IUserInterface::Yes);
         return false;
     }
     return true;
@@ -303,8 +308,9 @@ TGridProblems TSrvClassTable::unsavedRows() const {
         for (int e = 1; e <= kEntryCount && !kept; ++e)
             kept = !m_entries.cell(fieldCol(IdGroup), entryRow(c, e)).isEmpty();
         if (!kept)
-            out << TRoutingProblem{QStringLiteral("SrvClass_AdvStringGrid"), c, 1,
-                                   TLanguage_Pack::formatText(str(m_ctx, 1004), {QString::number(c), name})};
+            out << TRoutingProblem{
+                QStringLiteral("SrvClass_AdvStringGrid"), c, 1,
+                TLanguage_Pack::formatText(str(m_ctx, Txt::ServiceClassHasNo), {QString::number(c), name})};
     }
     return out;
 }
@@ -354,7 +360,8 @@ bool TSrvClassTable::N_SrvClass_DeleteClick() {
 
 bool TSrvClassTable::tefxButton10Click() {
     if (!configEdit(m_ctx)) return false;
-    if (m_ctx.ui && m_ctx.ui->messageBox(IUserInterface::MsgKind::Warning, str(m_ctx, 632), QString(),
+    if (m_ctx.ui && m_ctx.ui->messageBox(IUserInterface::MsgKind::Warning,
+                                         str(m_ctx, Txt::RestoreDefaultServiceClassesThe), QString(),
                                          IUserInterface::Yes | IUserInterface::No) == IUserInterface::No)
         return false;
     return SRV_LoadCsv(defaultsPath(), kInstalledCodePage);
@@ -378,7 +385,7 @@ EditorSpec TSrvClassTable::Srv_AdvStringGridGetEditorType(int vCol, int vRow) co
     } else if (vCol >= permitCol(0) && vCol < permitCol(0) + kSwitchCount) {
         edit.kind = EditorKind::Combo;
         if (!m_entries.cell(fieldCol(IdGroup), vRow).isEmpty())
-            edit.items = QStringList{str(m_ctx, 574), str(m_ctx, 575)};
+            edit.items = QStringList{str(m_ctx, Txt::Allowed574), str(m_ctx, Txt::Denied575)};
     }
     return edit;
 }
@@ -387,7 +394,8 @@ EditorSpec TSrvClassTable::SrvClass_AdvStringGridGetEditorType(int vCol, int vRo
     EditorSpec edit;
     if (vCol >= 2 && vCol < 7) {
         edit.kind = EditorKind::Combo;
-        if (!m_classes.cell(1, vRow).isEmpty()) edit.items = QStringList{str(m_ctx, 572), str(m_ctx, 573)};
+        if (!m_classes.cell(1, vRow).isEmpty())
+            edit.items = QStringList{str(m_ctx, Txt::Allowed572), str(m_ctx, Txt::Denied573)};
     }
     return edit;
 }
@@ -396,14 +404,14 @@ TSrvClassTable::CellCheck TSrvClassTable::checkEntryGroup(int row, const QString
     if (text.isEmpty()) return {};
     int g = 0;
     if (!toInt(text, g) || g < 1 || g > 64 || text != QString::number(g))
-        return {false, str(m_ctx, 1116), false};
+        return {false, str(m_ctx, Txt::RouteGroupNumberMust), false};
     const QString cls = m_entries.cell(fieldCol(IdClass), row);
     int c = 0;
     if (!toInt(cls, c) || c < 1 || c > kClassCount) return {};
     for (int e = 1; e <= kEntryCount; ++e) {
         const int other = entryRow(c, e);
         if (other != row && m_entries.cell(fieldCol(IdGroup), other) == text)
-            return {false, str(m_ctx, 570), false};
+            return {false, str(m_ctx, Txt::AnotherEntryOfThis), false};
     }
     return {};
 }
@@ -421,7 +429,7 @@ ValidateResult TSrvClassTable::Srv_AdvStringGridCellValidate(int vCol, int vRow,
     if (vText.isEmpty()) {
         m_entries.setCell(fieldCol(IdGroupName), vRow, QString());
     } else {
-        m_entries.setCell(permitCol(0), vRow, str(m_ctx, 571));
+        m_entries.setCell(permitCol(0), vRow, str(m_ctx, Txt::Allowed571));
         SRV_refreshRtnGrpName_Row(vRow, vText);
     }
     return {};
@@ -453,8 +461,8 @@ TRoutingProblems TSrvClassTable::validateAll() const {
 }
 
 TTableDescriptor TSrvClassTable::describe() {
-    TGridDescriptor classes{QStringLiteral("SrvClass_AdvStringGrid"), QStringLiteral("classes"), 1501,
-                            &m_classes};
+    TGridDescriptor classes{QStringLiteral("SrvClass_AdvStringGrid"), QStringLiteral("classes"),
+                            Txt::ServiceClassesClasses, &m_classes};
     classes.key = {0};
     classes.presence = {1, 2, 3, 4, 5, 6};
     TGridDescriptor entries{QStringLiteral("Srv_AdvStringGrid"), {}, 0, &m_entries};

@@ -4,6 +4,7 @@
 #include "TManage_DataLib.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 using LibTest::readFile;
 using LibTest::writeFile;
@@ -27,6 +28,17 @@ protected:
             bytes[i] = char(i * 7);
         writeFile(path, bytes);
         return path;
+    }
+
+    // Uploads two files to a switch that answers the data of the second with `answer` ("4111@4100").
+    void uploadRefused(const QString& answer) {
+        startSwitch({answer});
+        startSession();
+        loginOK();
+        TMusicList list;
+        list.setFiles({pcm("music.pcm", 1000), pcm("talk1.pcm", 10)});
+        ASSERT_TRUE(session->uploadMusic(list, TMusicList::English));
+        EXPECT_FALSE(waitForEnd());
     }
 };
 
@@ -84,15 +96,20 @@ TEST_F(MusicTest, UploadButtonChecksLoginNamesAndChoice) {
     EXPECT_TRUE(switchLines(QStringLiteral("put ")).isEmpty());
 }
 
+// An answer the packs have no words for is worded from the pack with its code, not shown in the
+// control's own Chinese ("4100:主机写数据出现未知错误").
+TEST_F(MusicTest, UnwordedAnswerShowsItsCodeInTheUsersLanguage) {
+    uploadRefused(QStringLiteral("4119@4100"));
+    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    const QString status = ui.statusTexts.last();
+    EXPECT_TRUE(status.startsWith(QLatin1String("Upload failed: Transfer error, code 4100")))
+        << status.toStdString();
+    EXPECT_FALSE(status.contains(han)) << status.toStdString();
+}
+
 // A refused music file ends the upload with the failure in the log.
 TEST_F(MusicTest, RefusedFileEndsTheUpload) {
-    startSwitch({QStringLiteral("4111@4100")});
-    startSession();
-    loginOK();
-    TMusicList list;
-    list.setFiles({pcm("music.pcm", 1000), pcm("talk1.pcm", 10)});
-    ASSERT_TRUE(session->uploadMusic(list, TMusicList::English));
-    EXPECT_FALSE(waitForEnd());
+    uploadRefused(QStringLiteral("4111@4100"));
     ASSERT_FALSE(session->musicLog().isEmpty());
     EXPECT_TRUE(session->musicLog().last().endsWith(english(617)));
     EXPECT_TRUE(ui.statusTexts.last().startsWith(QLatin1String("Upload failed: ")) &&

@@ -378,11 +378,11 @@ TEST_F(ZvctlDeviceTest, OptionsBeforeTheCommandAndJsonProgressPerFile) {
 }
 
 // On a terminal the progress is one line rewritten in place: file, blocks, overall percent; it is
-// cleared at the end.
+// cleared at the end. Its words are the pack's (English here).
 TEST_F(ZvctlDeviceTest, ProgressOnATerminalIsOneRewrittenLine) {
     ASSERT_EQ(zvctl(QStringList{"upload", "A", sampleCopy(QStringLiteral("site"))} + to()).exitCode, 0);
 
-    const TerminalRun run = zvctlOnTerminal(QStringList{"download", "A"} + to(), false);
+    const TerminalRun run = zvctlOnTerminal(QStringList{"download", "A", "--lang", "1"} + to(), false);
     const QByteArray& err = run.seen;
     EXPECT_EQ(run.exit, 0) << err.toStdString();
 

@@ -414,7 +414,7 @@ TEST(PortFile, LineWithoutPortNumberIsSkippedWithMessage) {
     EXPECT_TRUE(rig.table->TP_LoadCsv(kFixtures + "tp_port_number_empty.csv"));
     // The line is named; its data is not in the table, so it is an error.
     EXPECT_EQ(rig.ui.messageTexts(),
-              QStringList{CoreTexts::text(CoreTexts::FileLine).arg("tp_port_number_empty.csv", "3") + ": " +
+              QStringList{CoreTexts::text(Txt::FileLine).arg("tp_port_number_empty.csv", "3") + ": " +
                           rig.s(437)});
     EXPECT_EQ(rig.ui.messages.value(0).kind, IUserInterface::MsgKind::Error);
     EXPECT_EQ(rig.cell(telNos, 3), "8003");
