@@ -135,7 +135,7 @@ private:
         int status = 0;
     };
 
-    // Session (ami.cpp).
+    // Session (ami.cpp; the threads in threads.cpp).
     bool initAmi(const CallvexLoginInfo* info, const CallvexOptions* options);
     void connectionThread();
     void readerThread(net::Stream* stream);
