@@ -5,9 +5,9 @@
  * switch, turns what the switch reports into event records that the client polls,
  * reports extension states and carries out call commands named by extension number.
  *
- * One header on purpose, longer than a reader holds at once: it is the whole interface a
- * client includes, records and functions together with their examples, and it is read by
- * section (the dashed headings below), not from top to bottom.
+ * Kept whole: one header on purpose, longer than a reader holds at once: it is the whole
+ * interface a client includes, records and functions together with their examples, and it is
+ * read by section (the dashed headings below), not from top to bottom.
  *
  * Conventions used by every function below
  * ----------------------------------------

@@ -3,14 +3,16 @@
 limit (default 500 lines), so a reader can hold each one.
 
 Usage: long-functions.py [--limit N] [--file-limit N] [PATH...]   (default: the product code:
-       manager, maintctl, tools; tests/ and build folders are skipped)
+       manager, maintctl, tools, callvex; tests/ and build folders are skipped)
 
 A function is a definition that starts at the left margin (a free function or a member defined
 outside its class); its length runs from its first line to its closing brace. Braces in strings,
 characters and comments do not count. A function whose length is its clearest form (a table of
 cases, one sequence read top to bottom) says why in a comment "// Kept whole: <why>" on the lines
-just above it or on its first lines; such functions are listed as "stated".
-Exit 1 when a function over the limit states no reason or a file is over the file limit.
+just above it or on its first lines; such functions are listed as "stated". A file over the file
+limit that is clearest whole (an interface read by section) says why the same way in a comment in
+its first lines ("// Kept whole: <why>", or " * Kept whole: <why>" in a block comment).
+Exit 1 when a function over the limit or a file over the file limit states no reason.
 """
 import argparse
 import os
@@ -19,10 +21,13 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, ".."))
-DEFAULT_PATHS = ["manager", "maintctl", "tools"]
+DEFAULT_PATHS = ["manager", "maintctl", "tools", "callvex"]
 SKIP_DIRS = {"tests", "build", ".git"}
 # The reason a long function stays whole, on the lines just above it or on its first lines.
 REASON = re.compile(r"//\s*Kept whole:")
+# The reason a long file stays whole, in a comment on its first lines.
+FILE_REASON = re.compile(r"(//|/\*|^\s*\*)\s*Kept whole:")
+FILE_REASON_LINES = 20
 
 
 def strip_code(text):
@@ -136,10 +141,12 @@ def main():
     for path in sources(args.paths):
         rel = os.path.relpath(path, ROOT)
         with open(path, encoding="utf-8", errors="replace") as f:
-            count = f.read().count("\n")
+            text = f.read()
+        count = text.count("\n")
         if count > args.file_limit:
-            print(f"{rel}: file of {count} lines")
-            failed = True
+            stated = any(FILE_REASON.search(l) for l in text.split("\n")[:FILE_REASON_LINES])
+            print(f"{rel}: file of {count} lines{' (stated)' if stated else ''}")
+            failed = failed or not stated
         for name, first, last, stated in functions(path):
             length = last - first + 1
             if length > args.limit:
