@@ -65,7 +65,7 @@ void BM_SaveFullLibrary(benchmark::State& state) {
     QDir().mkpath(out);
     QDir().mkpath(written);
     const auto writeAlone = [&ws, &written] {
-        for (const TLibraryFileRow& row : TLibraryCatalogue::rows())
+        for (const TLibraryFileRow& row : ws->registry().catalogue().rows())
             ws->table(row.owner).saveTable(written + QString::fromLatin1(row.saveName));
     };
     writeAlone();

@@ -3,6 +3,7 @@
 #include "CoreTexts.h"
 #include "TextFile.h"
 #include "TextFill.h"
+#include "TextKeys.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

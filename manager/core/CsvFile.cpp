@@ -4,6 +4,7 @@
 #include "CoreTexts.h"
 #include "TextFile.h"
 #include "TextFill.h"
+#include "TextKeys.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>

@@ -5,6 +5,7 @@
 
 #include "FileNames.h"
 #include "SystemError.h"
+#include "TextKeys.h"
 
 #include <QFile>
 #include <QFileInfo>

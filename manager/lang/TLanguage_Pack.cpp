@@ -30,7 +30,7 @@ bool TLanguage_Pack::load_LangFile(const QString& vLangFile) {
     if (!readable) {
         // Nothing of a half-read file is used: the table reads "(Null)" throughout.
         m_pack = TProfile();
-        if (m_ui) m_ui->messageBox(IUserInterface::MsgKind::Error, TFixedTexts::kLangFileError.str());
+        if (m_ui) m_ui->messageBox(IUserInterface::MsgKind::Error, TFixedTexts::text(TFixedTexts::LangFileError));
     }
     // One pass over the file: a key lookup each would rescan it a thousand times.
     const QHash<QString, QString> values = m_pack.sectionValues(kSection);

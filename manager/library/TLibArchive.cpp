@@ -6,6 +6,7 @@
 #include "FileNames.h"
 #include "SystemError.h"
 #include "TextFile.h"
+#include "TextKeys.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -8,6 +8,7 @@
 #include "TLibArchive.h"
 #include "TManage_DataLib.h"
 #include "TWorkspace.h"
+#include "TextKeys.h"
 
 #include <QDir>
 #include <QDirIterator>

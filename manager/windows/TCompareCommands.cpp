@@ -153,7 +153,7 @@ void TCompareCommands::fetchSlot(int slot, bool preview) {
                 if (!m_control.isConnected()) m_session.dropConnection();
                 if (ok) {
                     m_previewSlot = preview ? slot : -1;
-                    m_ui.statusWorded([&ws = m_ws, letter] { return TextFill::fill(ws.str(Txt::DownloadedForComparison), TextFill::fill(ws.str(Txt::Slot), letter))TextFill::fill(ws.str(Txt::Slot), letter)); });
+                    m_ui.statusWorded([&ws = m_ws, letter] { return TextFill::fill(ws.str(Txt::DownloadedForComparison), TextFill::fill(ws.str(Txt::Slot), letter)); });
                     showResult(*m_download->workspace(), name, preview, slot);
                     return;
                 }
@@ -161,13 +161,13 @@ void TCompareCommands::fetchSlot(int slot, bool preview) {
                 if (m_download->wasCancelled()) {
                     // Nothing was applied: the copy goes with its temporary folder, nothing is sent.
                     const auto word = [&ws = m_ws, letter, preview] {
-                        return preview ? TextFill::fill(ws.str(Txt::UploadToSlotWas), letter) : TextFill::fill(ws.str(Txt::DownloadOfForComparison), TextFill::fill(ws.str(Txt::Slot), letter))TextFill::fill(ws.str(Txt::Slot), letter));
+                        return preview ? TextFill::fill(ws.str(Txt::UploadToSlotWas), letter) : TextFill::fill(ws.str(Txt::DownloadOfForComparison), TextFill::fill(ws.str(Txt::Slot), letter));
                     };
                     m_ui.statusWorded(word);
                     m_ui.info(word());
                     return;
                 }
-                m_ui.statusWorded([&ws = m_ws, letter, why] { return TextFill::fill(ws.str(Txt::CannotDownload), TextFill::fill(ws.str(Txt::Slot), letter), why)TextFill::fill(ws.str(Txt::Slot), letter), why); });
+                m_ui.statusWorded([&ws = m_ws, letter, why] { return TextFill::fill(ws.str(Txt::CannotDownload), TextFill::fill(ws.str(Txt::Slot), letter), why); });
                 if (!preview) {
                     m_ui.error(TextFill::fill(m_ws.str(Txt::CannotDownload), name, why));
                     return;
@@ -175,7 +175,7 @@ void TCompareCommands::fetchSlot(int slot, bool preview) {
                 if (m_ui.askYesNo(TextFill::fill(m_ws.str(Txt::NoPreviewOfUpload), name, why)))
                     m_pages.uploadCommand(slot);
             });
-    m_ui.statusWorded([&ws = m_ws, letter] { return TextFill::fill(ws.str(Txt::DownloadingToCompare), TextFill::fill(ws.str(Txt::Slot), letter))TextFill::fill(ws.str(Txt::Slot), letter)); });
+    m_ui.statusWorded([&ws = m_ws, letter] { return TextFill::fill(ws.str(Txt::DownloadingToCompare), TextFill::fill(ws.str(Txt::Slot), letter)); });
     m_download->start(slot);
 }
 

@@ -332,6 +332,8 @@ void TMainPages::applyLanguage() {
     m_routeButtons[2]->setToolTip(str(Txt::ShowAllRoutes));
     m_routeButtons[3]->setText(str(Txt::RestoreDefaultRoutes));
     m_serviceRestore->setText(str(Txt::RestoreDefaultServiceClasses));
+    const Txt::Key skipHints[] = {Txt::Row1TimeWindow, Txt::Row2WeekdaysOf, Txt::FromRow3Service,
+                                  Txt::ReplacementClassesAre1, Txt::UpTo6TimeSlots};
     for (int i = 0; i < 5; ++i)
         m_skipHints[i]->setText(str(skipHints[i]));
     m_pwdWarning->setText(str(Txt::NoteChangedPortablePasswords));

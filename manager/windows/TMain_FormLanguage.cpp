@@ -7,6 +7,7 @@
 #include "TLogin_Form.h"
 #include "TMainPages.h"
 #include "TMusic_Form.h"
+#include "TWidgetUi.h"
 #include "TWindowTexts.h"
 #include "TWorkspace.h"
 #include "TextKeys.h"

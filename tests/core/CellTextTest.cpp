@@ -1,6 +1,7 @@
 #include "CellText.h"
 #include "CoreTexts.h"
 #include "CsvFile.h"
+#include "TextKeys.h"
 
 #include <QHash>
 

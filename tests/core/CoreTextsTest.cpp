@@ -1,5 +1,6 @@
 #include "CoreTexts.h"
 #include "TProfile.h"
+#include "TextKeys.h"
 
 #include <QStringList>
 

@@ -130,7 +130,7 @@ private slots:
         WindowFixture f(1);
         f.start(f.sampleLibrary());
         QVERIFY(logIn(f, port));
-        TPortTable& ports = f.ws->ports();
+        TPortTable& ports = f.ws->table<TPortTable>();
         ports.grid().setCell(ports.sysCol(TPField::telNos), 1, "8101");
         f.ws->changes().markModified();
         f.answers.reset();
@@ -271,7 +271,7 @@ private slots:
         QFETCH(double, tall);
         WindowFixture f(1);
         f.start(f.sampleLibrary());
-        TPortTable& ports = f.ws->ports();
+        TPortTable& ports = f.ws->table<TPortTable>();
         ports.grid().setCell(ports.sysCol(TPField::serviceCalss), 7, "30");
         f.form->compare()->showCheck();
         TAudit_Form* audit = f.form->compare()->auditForm();

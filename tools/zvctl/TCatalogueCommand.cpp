@@ -45,8 +45,7 @@ int run(TCommandContext& ctx) {
 
 void addTo(TCommandTable& table) {
     table.add("catalogue",
-              CliText::usage(Txt::ListFilesOfLibrary, "list the files of a library: the table that reads each, where the switch "
-                                   "keeps it and whether an export archives it"),
+              CliText::usage(Txt::ListFilesOfLibrary),
               run);
 }
 

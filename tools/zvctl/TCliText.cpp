@@ -3,6 +3,7 @@
 #include "CoreTexts.h"
 #include "TLanguage_Pack.h"
 #include "TextFill.h"
+#include "TextKeys.h"
 
 #include <cstdio>
 

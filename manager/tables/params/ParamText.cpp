@@ -7,6 +7,7 @@
 #include "IUserInterface.h"
 #include "TLanguage_Pack.h"
 #include "TextFill.h"
+#include "TextKeys.h"
 
 #include <QFileInfo>
 

@@ -163,11 +163,11 @@ TGridProblems TCentCFG_Manage::validateAll() const {
 void TCentCFG_Manage::CentCfg1convertFail(const QString& strSrcFile, const QString& strDstFile) {
     if (m_ctx.ui)
         m_ctx.ui->error(
-            TextFill::fill(TFixedTexts::kCentCfgConvertFail.str(), strSrcFile, strDstFile));
+            TextFill::fill(TFixedTexts::text(TFixedTexts::CentCfgConvertFail), strSrcFile, strDstFile));
 }
 
 void TCentCFG_Manage::CentCfg1errorOccur(const QString& errNo, const QString& errDesc) {
-    if (m_ctx.ui) m_ctx.ui->error(TextFill::fill(TFixedTexts::kCentCfgError.str(), errNo, errDesc));
+    if (m_ctx.ui) m_ctx.ui->error(TextFill::fill(TFixedTexts::text(TFixedTexts::CentCfgError), errNo, errDesc));
 }
 
 void TCentCFG_Manage::loadLangStrs() {

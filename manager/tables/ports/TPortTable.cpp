@@ -6,6 +6,7 @@
 #include "PasswordCodec.h"
 #include "TGridRules.h"
 #include "TLanguage_Pack.h"
+#include "TextKeys.h"
 
 #include <QHash>
 

@@ -2,6 +2,7 @@
 
 #include "Checks.h"
 #include "TFixedTexts.h"
+#include "TextKeys.h"
 
 using namespace TPField;
 

@@ -2,6 +2,7 @@
 #include "CoreTexts.h"
 #include "PasswordCodec.h"
 #include "PortTableRig.h"
+#include "TextKeys.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
