@@ -1,13 +1,16 @@
 // TDeviceSession: the words of its messages: the switch's answer codes and the control's warnings
 // in the pack's words, and the lead, the cause and what an upload replaced in a failure message.
 #include "TDeviceSession.h"
+#include "TLanguage_Pack.h"
 #include "TSlotTexts.h"
 #include "TDeviceSessionDetail.h"
 #include "TWorkspace.h"
+#include "TextFill.h"
 #include "TextKeys.h"
 #include "dudor.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 using namespace DeviceSessionDetail;
 
@@ -17,14 +20,34 @@ QString TDeviceSession::describe(const QString& code, const QString& controlDesc
 
 QString TDeviceSession::describeCode(const TLanguage_Pack& lang, const QString& code, const QString& controlDesc) {
     // The switch's answer codes (and the control's own for a closed connection) with their texts.
-    static const QHash<QString, int> keys{
-        {QStringLiteral("1000"), Txt::UnknownError}, {QStringLiteral("1001"), Txt::UserNameDoesNotExist}, {QStringLiteral("1002"), Txt::PasswordIsWrong},
-        {QStringLiteral("1003"), Txt::UserIsAlreadyLoggedIn}, {QStringLiteral("1004"), Txt::SwitchDoesNotSupport}, {QStringLiteral("1111"), Txt::SwitchCouldNotCreateTask},
-        {QStringLiteral("1112"), Txt::UpgradeAndRemoteMaintenance}, {QStringLiteral("4011"), Txt::SwitchCouldNotCreateFile}, {QStringLiteral("4111"), Txt::SwitchCouldNotWriteData},
-        {QStringLiteral("6001"), Txt::FileDoesNotExist}, {QStringLiteral("6002"), Txt::SwitchCouldNotOpenFile}, {QStringLiteral("6011"), Txt::SwitchCouldNotAllocateFileBuffer},
-        {QStringLiteral("6012"), Txt::SwitchCouldNotReadFile}, {QStringLiteral("10053"), Txt::SwitchClosedConnection}};
+    static const QHash<QString, int> keys{{QStringLiteral("1000"), Txt::UnknownError},
+                                          {QStringLiteral("1001"), Txt::UserNameDoesNotExist},
+                                          {QStringLiteral("1002"), Txt::PasswordIsWrong},
+                                          {QStringLiteral("1003"), Txt::UserIsAlreadyLoggedIn},
+                                          {QStringLiteral("1004"), Txt::SwitchDoesNotSupport},
+                                          {QStringLiteral("1111"), Txt::SwitchCouldNotCreateTask},
+                                          {QStringLiteral("1112"), Txt::UpgradeAndRemoteMaintenance},
+                                          {QStringLiteral("4011"), Txt::SwitchCouldNotCreateFile},
+                                          {QStringLiteral("4111"), Txt::SwitchCouldNotWriteData},
+                                          {QStringLiteral("6001"), Txt::FileDoesNotExist},
+                                          {QStringLiteral("6002"), Txt::SwitchCouldNotOpenFile},
+                                          {QStringLiteral("6011"), Txt::SwitchCouldNotAllocateFileBuffer},
+                                          {QStringLiteral("6012"), Txt::SwitchCouldNotReadFile},
+                                          {QStringLiteral("10053"), Txt::SwitchClosedConnection}};
     const int key = keys.value(code, 0);
-    return key ? lang.str(key) : controlDesc;
+    if (key) return lang.str(key);
+    if (code == QLatin1String("-1")) return lang.str(Txt::AnotherTransferRunning);
+    // Any other text of the control is its own Chinese wording of a code the packs do not word: the
+    // code says what happened, shown beside the text (errorText) or, when the control gave it only in
+    // front of its text ("4100:..."), in it. The platform's socket texts stay as they are.
+    if (controlDesc.isEmpty() || isSocketCode(code)) return controlDesc;
+    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    if (!controlDesc.contains(han)) return controlDesc;
+    if (!code.isEmpty()) return lang.str(Txt::TransferError);
+    static const QRegularExpression leadingCode(QStringLiteral("^(\\d+):"));
+    const QRegularExpressionMatch m = leadingCode.match(controlDesc);
+    return m.hasMatch() ? TextFill::fill(lang.str(Txt::TransferErrorCode), m.captured(1))
+                        : lang.str(Txt::TransferError);
 }
 
 QString TDeviceSession::wordWarning(const TLanguage_Pack& lang, int code, const QStringList& args,
@@ -32,25 +55,29 @@ QString TDeviceSession::wordWarning(const TLanguage_Pack& lang, int code, const 
     using W = dudor::WarningCode;
     struct Wording {
         W code;
-        int text, title;
+        Txt::Key text, title;
     };
     // Titles: file upload, file download, file split, restart, file transfer.
     static const Wording kWordings[] = {
-        {W::UploadFileEmpty, 1045, 1060},       {W::UploadFolderMissing, 1046, 1060},
-        {W::RemoteFileEmpty, 1047, 1060},       {W::UploadNameTooLong, 1048, 1060},
-        {W::UploadNotLoggedIn, 1049, 1060},     {W::SplitFailed, 1050, 1062},
-        {W::UploadSourceMissing, 1051, 1060},   {W::UploadUnknownStatus, 1052, 1060},
-        {W::DownloadTargetEmpty, 1053, 1061},   {W::DownloadSourceEmpty, 1054, 1061},
-        {W::DownloadFolderMissing, 1055, 1061}, {W::DownloadNotLoggedIn, 1056, 1061},
-        {W::RebootNotLoggedIn, 1057, 1063},     {W::UnknownSubtype, 1058, 1064},
+        {W::UploadFileEmpty, Txt::NoFileToUploadWasGiven, Txt::FileUpload},
+        {W::UploadFolderMissing, Txt::FolderDoesNotExist, Txt::FileUpload},
+        {W::RemoteFileEmpty, Txt::NoFileNameOn, Txt::FileUpload},
+        {W::UploadNameTooLong, Txt::FileNameIsToo, Txt::FileUpload},
+        {W::UploadNotLoggedIn, Txt::NotLoggedInToSwitchFile, Txt::FileUpload},
+        {W::SplitFailed, Txt::FileCouldNotBe, Txt::FileSplitError},
+        {W::UploadSourceMissing, Txt::FileToSendDoes, Txt::FileUpload},
+        {W::UploadUnknownStatus, Txt::SwitchAnsweredUploadWith, Txt::FileUpload},
+        {W::DownloadTargetEmpty, Txt::NoFileToDownload, Txt::FileDownload},
+        {W::DownloadSourceEmpty, Txt::NoFileOnSwitch, Txt::FileDownload},
+        {W::DownloadFolderMissing, Txt::FolderDoesNotExist1055, Txt::FileDownload},
+        {W::DownloadNotLoggedIn, Txt::NotLoggedInToSwitchFileCannot, Txt::FileDownload},
+        {W::RebootNotLoggedIn, Txt::NotLoggedInToSwitchIt, Txt::RestartSwitch},
+        {W::UnknownSubtype, Txt::SwitchAnsweredWithUnknown, Txt::FileTransfer},
     };
     for (const Wording& w : kWordings) {
         if (int(w.code) != code) continue;
-        QString text = lang.str(w.text);
-        for (const QString& a : args)
-            text = text.arg(a);
         if (title) *title = lang.str(w.title);
-        return text;
+        return TextFill::fill(lang.str(w.text), args);
     }
     return controlText;
 }

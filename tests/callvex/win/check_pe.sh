@@ -56,7 +56,7 @@ exports)
     want+=$'\n'"$n $f"; n=$((n + 1))
   done
   if [[ "$got" == "$want" ]]; then
-    ok "$(basename "$dll") exports the fifteen functions by name with ordinals 1..15 in name order, then 16 to 39 in the order they were added"
+    ok "$(basename "$dll") exports the fifteen functions by name with ordinals 1..15 in name order, then 16 to $((n - 1)) in the order they were added"
   else
     bad "$(basename "$dll") export table differs (ordinal name):"
     diff <(echo "$want") <(echo "$got") | sed 's/^/     /'
@@ -64,10 +64,10 @@ exports)
   # No export by ordinal only (the address table holds exactly the named entries).
   hex=$(grep -m1 -E "Export Address Table[[:space:]]+[0-9a-fA-F]+\$" <<<"$dump" | awk "{ print \$NF }")
   count=$((16#${hex:-0}))
-  if [[ "$count" == 39 ]]; then
-    ok "$(basename "$dll") has 39 entries in its export address table"
+  if [[ "$count" == $((n - 1)) ]]; then
+    ok "$(basename "$dll") has $((n - 1)) entries in its export address table"
   else
-    bad "$(basename "$dll") has ${count:-no} entries in its export address table, not 39"
+    bad "$(basename "$dll") has ${count:-no} entries in its export address table, not $((n - 1))"
   fi
   ;;
 imports)
