@@ -320,7 +320,15 @@ TEST(Session, IdleSessionDoesNotWakeUp) {
     ASSERT_TRUE(r.server.pushToMain("Event: Reload\r\nModule: All\r\n\r\n"));
     ASSERT_TRUE(waitEvent(r.engine->queue(), EV_PBX_RELOAD));
 
-    const auto before = r.engine->wakeups();
+    // The event reaches the queue before its threads have gone back to sleep: the handling of that
+    // data ends once the counts stop moving (a slow sanitizer build may take a while).
+    auto before = r.engine->wakeups();
+    for (int i = 0; i < 40; ++i) {
+        std::this_thread::sleep_for(50ms);
+        const auto now = r.engine->wakeups();
+        if (now.reader == before.reader && now.dispatch == before.dispatch) break;
+        before = now;
+    }
     std::this_thread::sleep_for(700ms);
     const auto idle = r.engine->wakeups();
     EXPECT_EQ(idle.reader, before.reader);
