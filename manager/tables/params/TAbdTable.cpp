@@ -194,10 +194,10 @@ TTableDescriptor TAbdTable::describe() {
     g.key = {ColIndex};
     g.presence = {ColNumber};
     g.fields = {ColCode, ColNumber};
-    TTableDescriptor d{QStringLiteral("ABD.csv"), 901, {g}, QStringLiteral("abd")};
+    TTableDescriptor d{QStringLiteral("ABD.csv"), Txt::AbbreviatedDialling, {g}, QStringLiteral("abd")};
     using M = TLibraryFileRow::Missing;
     using S = TLibraryFileRow::OnSwitch;
     d.files = {{10, "ABD.csv", "ABD.csv", M::Init, M::Init, 0, false, S::Shared, "ABD.csv", "ABD.csv", false, 10, "ABD.csv", true}};
-    d.page = {QStringLiteral("TabSheet_ABD"), 901, 11};
+    d.page = {QStringLiteral("TabSheet_ABD"), Txt::AbbreviatedDialling, 11};
     return d;
 }

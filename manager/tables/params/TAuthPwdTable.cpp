@@ -180,10 +180,10 @@ TTableDescriptor TAuthPwdTable::describe() {
     g.presence = {ColPwd};
     g.fields = {ColName, ColPwd, ColCredit, ColClass};
     g.secret = {ColPwd};
-    TTableDescriptor d{QStringLiteral("Pwd.csv"), 805, {g}, QStringLiteral("authPwd")};
+    TTableDescriptor d{QStringLiteral("Pwd.csv"), Txt::PortablePasswords, {g}, QStringLiteral("authPwd")};
     using M = TLibraryFileRow::Missing;
     using S = TLibraryFileRow::OnSwitch;
     d.files = {{7, "Pwd.csv", "Pwd.csv", M::Init, M::Init, 0, false, S::Slot, "Pwd.csv", "Pwd.csv", false, 7, "Pwd.csv", true}};
-    d.page = {QStringLiteral("TabSheet_AuthPwd"), 805, 12};
+    d.page = {QStringLiteral("TabSheet_AuthPwd"), Txt::PortablePasswords, 12};
     return d;
 }

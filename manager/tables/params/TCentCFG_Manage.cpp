@@ -181,10 +181,10 @@ TTableDescriptor TCentCFG_Manage::describe() {
     g.presence = {ColCommand};
     g.fields = {ColValue};
     g.label = {ColCommandName};
-    TTableDescriptor d{QStringLiteral("centcfg.csv"), 962, {g}, QStringLiteral("centCfg")};
+    TTableDescriptor d{QStringLiteral("centcfg.csv"), Txt::SIPParameters, {g}, QStringLiteral("centCfg")};
     using M = TLibraryFileRow::Missing;
     using S = TLibraryFileRow::OnSwitch;
     d.files = {{12, "centcfg.csv", "centcfg.csv", M::Init, M::Init, 0, false, S::Shared, "centcfg.csv", "centcfg.csv", false, 12, "centcfg.csv", true}};
-    d.page = {QStringLiteral("TabSheet_CentCfg"), 962, 7};
+    d.page = {QStringLiteral("TabSheet_CentCfg"), Txt::SIPParameters, 7};
     return d;
 }

@@ -331,10 +331,10 @@ TGridProblems TSIPType_Manage::validateAll() const {
 TTableDescriptor TSIPType_Manage::describe() {
     TGridDescriptor g{QStringLiteral("AdvStringGrid_SIPType"), {}, 0, &m_grid};
     g.key = {0};
-    TTableDescriptor d{QStringLiteral("siptp.csv"), 961, {g}, QStringLiteral("sipTypes")};
+    TTableDescriptor d{QStringLiteral("siptp.csv"), Txt::SIPUserTypes, {g}, QStringLiteral("sipTypes")};
     using M = TLibraryFileRow::Missing;
     using S = TLibraryFileRow::OnSwitch;
     d.files = {{11, "siptp.csv", "siptp.csv", M::Init, M::Init, 0, false, S::Slot, "siptp.csv", "siptp.csv", false, 11, "siptp.csv", true}};
-    d.page = {QStringLiteral("TabSheet_SIPType"), 961, 6};
+    d.page = {QStringLiteral("TabSheet_SIPType"), Txt::SIPUserTypes, 6};
     return d;
 }

@@ -202,10 +202,10 @@ TTableDescriptor TSYSCFG_Manage::describe() {
     g.presence = {ColCommand};
     g.fields = {ColValue};
     g.label = {ColCommandName};
-    TTableDescriptor d{QStringLiteral("Sys.cfg"), 1504, {g}, QStringLiteral("hostParams")};
+    TTableDescriptor d{QStringLiteral("Sys.cfg"), Txt::HostParameters, {g}, QStringLiteral("hostParams")};
     using M = TLibraryFileRow::Missing;
     using S = TLibraryFileRow::OnSwitch;
     d.files = {{13, "Sys.cfg", "sys.cfg", M::LoadAnyway, M::LoadAnyway, 0, true, S::None, "", "", false, -1, "", false}};
-    d.page = {QStringLiteral("TabSheet_SysCfg"), 1330, 10};
+    d.page = {QStringLiteral("TabSheet_SysCfg"), Txt::HostSettings, 10};
     return d;
 }

@@ -158,10 +158,10 @@ TTableDescriptor TTrustListTable::describe() {
     g.key = {ColNo};
     g.presence = {ColAddress, ColText};
     g.fields = {ColAddress, ColText, ColType};
-    TTableDescriptor d{QStringLiteral("IPMAC.csv"), 983, {g}, QStringLiteral("trustList")};
+    TTableDescriptor d{QStringLiteral("IPMAC.csv"), Txt::IPTrustList, {g}, QStringLiteral("trustList")};
     using M = TLibraryFileRow::Missing;
     using S = TLibraryFileRow::OnSwitch;
     d.files = {{14, "IPMAC.csv", "IPMAC.csv", M::Init, M::Init, 0, false, S::Shared, "IPMAC.csv", "IPMAC.csv", false, 13, "IPMAC.csv", true}};
-    d.page = {QStringLiteral("TabSheet_TrustList"), 983, 8};
+    d.page = {QStringLiteral("TabSheet_TrustList"), Txt::IPTrustList, 8};
     return d;
 }

@@ -113,8 +113,8 @@ TTableDescriptor TVpnHeadTable::describe() {
     g.key = {0};
     g.presence = {1};
     g.fields = {1};
-    TTableDescriptor d{QStringLiteral("Sys.cfg"), 1503, {g}, QStringLiteral("vpnHeads")};
+    TTableDescriptor d{QStringLiteral("Sys.cfg"), Txt::VPNHeads, {g}, QStringLiteral("vpnHeads")};
     // Its page exists but is never shown; the table is still loaded and saved.
-    d.page = {QStringLiteral("TabSheet_VPN"), 1806, 15, false};
+    d.page = {QStringLiteral("TabSheet_VPN"), Txt::VPNHeads1806, 15, false};
     return d;
 }

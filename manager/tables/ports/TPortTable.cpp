@@ -283,10 +283,10 @@ TTableDescriptor TPortTable::describe() {
         return PasswordCodec::DecryptStr(stored).value_or(stored);
     };
     g.fieldName = [this](int col) { return fieldIdNameOfCol(SysTPFieldTbl, col); };
-    TTableDescriptor d{QStringLiteral("TP.csv"), 2, {g}, QStringLiteral("ports")};
+    TTableDescriptor d{QStringLiteral("TP.csv"), Txt::Ports, {g}, QStringLiteral("ports")};
     using M = TLibraryFileRow::Missing;
     using S = TLibraryFileRow::OnSwitch;
     d.files = {{0, "TP.csv", "tp.csv", M::Keep, M::Mandatory, 577, false, S::Slot, "TP.csv", "TP.csv", true, 0, "tp.csv", false}};
-    d.page = {QStringLiteral("TabSheet_Port"), 2, 0};
+    d.page = {QStringLiteral("TabSheet_Port"), Txt::Ports, 0};
     return d;
 }

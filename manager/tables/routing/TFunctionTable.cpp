@@ -143,10 +143,10 @@ TTableDescriptor TFunctionTable::describe() {
     g.key = {0};
     g.presence = {0};
     g.fields = {kCodeCol, kParameterCol};
-    TTableDescriptor d{QStringLiteral("Fun.csv"), 7, {g}, QStringLiteral("functions")};
+    TTableDescriptor d{QStringLiteral("Fun.csv"), Txt::FeatureCodes, {g}, QStringLiteral("functions")};
     using M = TLibraryFileRow::Missing;
     using S = TLibraryFileRow::OnSwitch;
     d.files = {{1, "Fun.csv", "fun.csv", M::Keep, M::Mandatory, 578, false, S::Slot, "fun.csv", "fun.csv", true, 3, "fun.csv", false}};
-    d.page = {QStringLiteral("TabSheet_Fun"), 7, 1};
+    d.page = {QStringLiteral("TabSheet_Fun"), Txt::FeatureCodes, 1};
     return d;
 }

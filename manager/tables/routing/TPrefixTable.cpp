@@ -202,10 +202,10 @@ TTableDescriptor TPrefixTable::describe() {
     g.key = {kPrefixCol};
     g.presence = {kKind2Col, kKind1Col, kRouteKindCol};
     g.skip = {kEntryCol};
-    TTableDescriptor d{QStringLiteral("OFC.csv"), 21, {g}, QStringLiteral("prefixes")};
+    TTableDescriptor d{QStringLiteral("OFC.csv"), Txt::PrefixCodes, {g}, QStringLiteral("prefixes")};
     using M = TLibraryFileRow::Missing;
     using S = TLibraryFileRow::OnSwitch;
     d.files = {{4, "OFC.csv", "ofc.csv", M::Keep, M::Init, 0, false, S::Slot, "ofc.csv", "ofc.csv", false, 4, "ofc.csv", true}};
-    d.page = {QStringLiteral("TabSheet_OFC"), 21, 5};
+    d.page = {QStringLiteral("TabSheet_OFC"), Txt::PrefixCodes, 5};
     return d;
 }

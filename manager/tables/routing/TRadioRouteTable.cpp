@@ -189,11 +189,11 @@ TTableDescriptor TRadioRouteTable::describe() {
     classes.file = QStringLiteral("Sys.cfg");
     classes.key = {0};
     classes.presence = {1};
-    TTableDescriptor d{QStringLiteral("RADR.csv"), 855, {routes, classes}, QStringLiteral("radioRoutes")};
+    TTableDescriptor d{QStringLiteral("RADR.csv"), Txt::RadioRoutes, {routes, classes}, QStringLiteral("radioRoutes")};
     using M = TLibraryFileRow::Missing;
     using S = TLibraryFileRow::OnSwitch;
     d.files = {{8, "RADR.csv", "radr.csv", M::Init, M::Init, 0, false, S::Shared, "RADR.csv", "radr.csv", false, 8, "Radr.csv", true}};
     // Its page exists but is never shown; the table is still loaded and saved.
-    d.page = {QStringLiteral("TabSheet_RadioRoute"), 855, 14, false};
+    d.page = {QStringLiteral("TabSheet_RadioRoute"), Txt::RadioRoutes, 14, false};
     return d;
 }

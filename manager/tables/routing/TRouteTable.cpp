@@ -425,10 +425,10 @@ TTableDescriptor TRouteTable::describe() {
     // The file renumbers the routes and names the group from the group grid.
     routes.skip = {fieldCol(IdRouteID), fieldCol(IdGrpName)};
     routes.fieldName = [this](int col) { return fieldIdNameOfCol(m_sysField, col); };
-    TTableDescriptor d{QStringLiteral("Rtn.csv"), 10, {groups, routes}, QStringLiteral("routes")};
+    TTableDescriptor d{QStringLiteral("Rtn.csv"), Txt::Routes, {groups, routes}, QStringLiteral("routes")};
     using M = TLibraryFileRow::Missing;
     using S = TLibraryFileRow::OnSwitch;
     d.files = {{2, "Rtn.csv", "rtn.csv", M::Keep, M::Mandatory, 579, false, S::Slot, "rtn.csv", "rtn.csv", true, 1, "rtn.csv", false}};
-    d.page = {QStringLiteral("TabSheet_Rtn"), 10, 2};
+    d.page = {QStringLiteral("TabSheet_Rtn"), Txt::Routes, 2};
     return d;
 }

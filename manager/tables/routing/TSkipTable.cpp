@@ -160,10 +160,10 @@ TTableDescriptor TSkipTable::describe() {
     TGridDescriptor g{QStringLiteral("AdvStringGrid_Skip"), {}, 0, &m_grid};
     g.key = {0};
     g.presence = {0};
-    TTableDescriptor d{QStringLiteral("Skip.csv"), 838, {g}, QStringLiteral("skip")};
+    TTableDescriptor d{QStringLiteral("Skip.csv"), Txt::ServiceClassSkipTable, {g}, QStringLiteral("skip")};
     using M = TLibraryFileRow::Missing;
     using S = TLibraryFileRow::OnSwitch;
     d.files = {{9, "Skip.csv", "Skip.csv", M::Init, M::Init, 0, false, S::Shared, "Skip.csv", "Skip.csv", false, 9, "Skip.csv", true}};
-    d.page = {QStringLiteral("TabSheet_Skip"), 838, 4};
+    d.page = {QStringLiteral("TabSheet_Skip"), Txt::ServiceClassSkipTable, 4};
     return d;
 }

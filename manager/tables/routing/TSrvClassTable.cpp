@@ -472,10 +472,10 @@ TTableDescriptor TSrvClassTable::describe() {
     // of the route table's.
     entries.skip = {fieldCol(IdName), fieldCol(IdDefault), fieldCol(IdGroupName)};
     entries.fieldName = [this](int col) { return fieldIdNameOfCol(m_sysField, col); };
-    TTableDescriptor d{QStringLiteral("Srv.csv"), 15, {classes, entries}, QStringLiteral("srvClasses")};
+    TTableDescriptor d{QStringLiteral("Srv.csv"), Txt::ServiceClasses, {classes, entries}, QStringLiteral("srvClasses")};
     using M = TLibraryFileRow::Missing;
     using S = TLibraryFileRow::OnSwitch;
     d.files = {{3, "Srv.csv", "srv.csv", M::Keep, M::Mandatory, 580, false, S::Slot, "srv.csv", "srv.csv", true, 2, "srv.csv", false}};
-    d.page = {QStringLiteral("TabSheet_Srv"), 15, 3};
+    d.page = {QStringLiteral("TabSheet_Srv"), Txt::ServiceClasses, 3};
     return d;
 }
