@@ -19,6 +19,8 @@ import os
 import re
 import sys
 
+from cxx_source import mask
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, ".."))
 DEFAULT_PATHS = ["manager", "maintctl", "tools", "callvex"]
@@ -30,50 +32,11 @@ FILE_REASON = re.compile(r"(//|/\*|^\s*\*)\s*Kept whole:")
 FILE_REASON_LINES = 20
 
 
-def strip_code(text):
-    """The text with strings, characters and comments blanked (line breaks kept)."""
-    out = []
-    i, n = 0, len(text)
-    while i < n:
-        c = text[i]
-        if text.startswith("//", i):
-            j = text.find("\n", i)
-            j = n if j < 0 else j
-            out.append(" " * (j - i))
-            i = j
-        elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            out.append("".join(ch if ch == "\n" else " " for ch in text[i:j]))
-            i = j
-        elif c == 'R' and text.startswith('R"', i) and (i == 0 or not text[i - 1].isalnum()):
-            m = re.match(r'R"([^(\s]*)\(', text[i:])
-            end = text.find(")" + (m.group(1) if m else "") + '"', i)
-            j = n if end < 0 else end + len(m.group(1) if m else "") + 2
-            out.append("".join(ch if ch == "\n" else " " for ch in text[i:j]))
-            i = j
-        elif c in "\"'":
-            if c == "'" and i > 0 and text[i - 1].isalnum():  # digit separator 1'000
-                out.append(" ")
-                i += 1
-                continue
-            j = i + 1
-            while j < n and text[j] != c and text[j] != "\n":
-                j += 2 if text[j] == "\\" else 1
-            j = min(j + 1, n)
-            out.append(" " * (j - i))
-            i = j
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
-
-
 def functions(path):
     """(name, first line, last line, stated) of each definition at the left margin."""
     with open(path, encoding="utf-8", errors="replace") as f:
         raw = f.read()
-    lines = strip_code(raw).split("\n")
+    lines = mask(raw).split("\n")
     raw_lines = raw.split("\n")
     found = []
     depth = 0
