@@ -66,7 +66,6 @@ TLogin_Form::TLogin_Form(TWorkspace& ws, QWidget* parent) : QDialog(parent), m_w
 }
 
 void TLogin_Form::applyLanguage() {
-    // str_700 caption, str_701 user name, str_702 password, str_703 host, str_704/705 buttons.
     setWindowTitle(m_ws.str(Txt::Login700));
     m_labels[0]->setText(m_ws.str(Txt::SwitchAddress));
     m_labels[1]->setText(m_ws.str(Txt::UserNameLabel));

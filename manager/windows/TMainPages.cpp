@@ -343,8 +343,8 @@ void TMainPages::applyLanguage() {
     m_radioLabels[2]->setText(str(Txt::NoteDirectRouteClasses));
     m_radioButtons[0]->setText(str(Txt::Add));
     m_radioButtons[1]->setText(str(Txt::Delete863));
-    // Safety page: super user (str_27, str_28, str_29), then administrator, maintenance and
-    // ordinary (str_869 .. str_871) with the shared "user name" / "password" labels.
+    // Safety page: super user, then administrator, maintenance and ordinary with the shared
+    // "user name" / "password" labels.
     m_safetyGroups[0]->setTitle(str(Txt::SuperUser));
     m_safetyNameLabels[0]->setText(str(Txt::UserName));
     m_safetyPwdLabels[0]->setText(str(Txt::Password));

@@ -54,8 +54,7 @@ void TMain_Form::applyLanguage() {
     applyQtTranslation();
     if (m_greeting) m_statusLine->setText(str(Txt::Welcome));
     m_ui.rewordStatus();
-    // Toolbar: str_77 .. str_87 are exit, login, download, upload, open, save, reboot, export,
-    // import, music, language.
+    // Toolbar buttons, left to right.
     static const ToolDef tools[] = {
         {"Exit", Txt::Exit},         {"Login", Txt::Login},          {"Download", Txt::Download},
         {"Upload", Txt::Upload},     {"OpenLib", Txt::OpenLibrary},  {"SaveLib", Txt::SaveLibrary},

@@ -4,6 +4,7 @@
 #include "TRadioRouteTable.h"
 #include "TRoleRights.h"
 #include "TVpnHeadTable.h"
+#include "TextKeys.h"
 #include "WindowFixture.h"
 
 #include <QLabel>
@@ -60,7 +61,7 @@ private slots:
         QCOMPARE(tabs->indexOf(f.form->pages()->page("vpnHeads")), -1);
         QCOMPARE(tabs->count(), f.form->pages()->shownPageCount());
         QCOMPARE(f.form->pages()->pageCaption("radioRoutes"), f.ws->str(855));
-        QCOMPARE(f.form->pages()->pageCaption("vpnHeads"), f.ws->str(1806));
+        QCOMPARE(f.form->pages()->pageCaption("vpnHeads"), f.ws->str(Txt::VPNHeads1806));
 
         TGridView* radio = f.view("AdvStringGrid_RadioRoute");
         QCOMPARE(radio->grid(), &f.ws->table<TRadioRouteTable>().grid());
