@@ -8,6 +8,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <vector>
+
 namespace CellText {
 
 namespace {
@@ -30,6 +32,14 @@ bool roundTrips(const QString& text, QStringEncoder& enc, QStringDecoder& dec) {
     return back == text;
 }
 
+// Code pages without shift states: a text is held when each of its characters is.
+bool codedCharByChar(const QString& codePage) {
+    static const char* const kPages[] = {"GBK", "GB2312", "GB18030", "Big5", "Big5-HKSCS", "UTF-8"};
+    for (const char* page : kPages)
+        if (codePage.compare(QLatin1String(page), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 } // namespace
 
 QString describe(char32_t c) {
@@ -45,25 +55,41 @@ bool inCodePage(const QString& text, const QString& codePage, char32_t* bad) {
         QString codePage;
         QStringEncoder enc;
         QStringDecoder dec;
+        // For a code page whose characters are coded one by one (no shift states): what each
+        // character of the Basic Multilingual Plane was found to be, 0 not yet, 1 held, 2 not.
+        std::vector<quint8> verdicts;
     };
     thread_local Converters last;
-    if (last.codePage != codePage || last.codePage.isNull()) {
+    if ((last.codePage.constData() != codePage.constData() && last.codePage != codePage) ||
+        last.codePage.isNull()) {
         const QByteArray name = codePage.toLatin1();
         last.codePage = codePage.isNull() ? QStringLiteral("") : codePage;
         last.enc = QStringEncoder(name.constData(), QStringConverter::Flag::Stateless);
         last.dec = QStringDecoder(name.constData(), QStringConverter::Flag::Stateless);
+        last.verdicts.assign(codedCharByChar(codePage) ? 0x10000 : 0, 0);
     }
     QStringEncoder& enc = last.enc;
     QStringDecoder& dec = last.dec;
     if (!enc.isValid() || !dec.isValid()) return false;
     // Every code page a library can use holds ASCII (the file's separators are ASCII too).
     bool ascii = true;
-    for (QChar c : text)
-        if (c.unicode() >= 0x80) {
-            ascii = false;
+    bool eachHeld = !last.verdicts.empty();
+    for (QChar c : text) {
+        if (c.unicode() < 0x80) continue;
+        ascii = false;
+        if (!eachHeld) break;
+        if (c.isSurrogate()) {
+            eachHeld = false;
             break;
         }
-    if (ascii) return true;
+        quint8& verdict = last.verdicts[c.unicode()];
+        if (verdict == 0) verdict = roundTrips(QString(c), enc, dec) ? 1 : 2;
+        if (verdict != 1) {
+            eachHeld = false;
+            break;
+        }
+    }
+    if (ascii || eachHeld) return true;
     if (roundTrips(text, enc, dec)) return true;
     // Find the character to name: one code point at a time.
     for (qsizetype i = 0; i < text.size();) {

@@ -25,7 +25,7 @@ QString& codePageSetting() {
 }
 } // namespace
 
-QString libraryCodePage() {
+const QString& libraryCodePage() {
     return codePageSetting();
 }
 void setLibraryCodePage(const QString& name) {

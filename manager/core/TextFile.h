@@ -11,7 +11,8 @@
 namespace TextFile {
 
 // The code page of library files; "GBK" until set from the settings.
-QString libraryCodePage();
+// (A reference to the setting: a copy is needed to keep it across setLibraryCodePage.)
+const QString& libraryCodePage();
 void setLibraryCodePage(const QString& name);
 
 bool isKnownCodePage(const QString& name);

@@ -1,5 +1,6 @@
 #include "TLibraryAudit.h"
 
+#include "CellTextHash.h"
 #include "TFunctionTable.h"
 #include "TPortTable.h"
 #include "TPrefixTable.h"
@@ -34,6 +35,15 @@ struct Context {
     }
 };
 
+// A cell's text without blanks at either end: the cell itself when it has none, without a copy.
+QString trimmedCell(const QString& text) {
+    const QStringView kept = QStringView(text).trimmed();
+    return kept.size() == text.size() ? text : kept.toString();
+}
+bool blankCell(const QString& text) {
+    return QStringView(text).trimmed().isEmpty();
+}
+
 // Where a finding leads: the table and the described grid that is `grid`, or else whose part is
 // `part` (data the table keeps without a grid).
 TAuditPlace placeOf(ITable& table, const TStringGrid* grid, const QString& part = QString()) {
@@ -52,19 +62,19 @@ QSet<int> definedClasses(TWorkspace& ws) {
     QSet<int> out;
     if (classCol < 0 || groupCol < 0) return out;
     for (int r = 1; r < g.rowCount(); ++r)
-        if (!g.cell(groupCol, r).trimmed().isEmpty()) out.insert(g.cell(classCol, r).trimmed().toInt());
+        if (!blankCell(g.cell(groupCol, r))) out.insert(QStringView(g.cell(classCol, r)).trimmed().toInt());
     return out;
 }
 
 // Route groups that hold at least one route with a code (routes without one are not written).
-QSet<QString> groupsWithRoutes(TWorkspace& ws) {
+TCellTextSet groupsWithRoutes(TWorkspace& ws) {
     TRouteTable& rt = ws.table<TRouteTable>();
     const TStringGrid& g = rt.routeGrid();
     const int groupCol = rt.fieldCol(TRouteTable::IdGrpID), codeCol = rt.fieldCol(TRouteTable::IdCode);
-    QSet<QString> out;
+    TCellTextSet out;
     if (groupCol < 0 || codeCol < 0) return out;
     for (int r = 1; r < g.rowCount(); ++r)
-        if (!g.cell(codeCol, r).trimmed().isEmpty()) out.insert(g.cell(groupCol, r).trimmed());
+        if (!blankCell(g.cell(codeCol, r))) out.insert(trimmedCell(g.cell(groupCol, r)));
     return out;
 }
 
@@ -93,7 +103,7 @@ void portClassesAndSipTypes(const Context& c, const QSet<int>& classes) {
     QSet<QString> sipTypes;
     const TStringGrid& sip = c.ws.table<TSIPType_Manage>().AdvStringGrid_SIPType();
     for (int r = 1; r < sip.rowCount(); ++r)
-        sipTypes.insert(sip.cell(0, r).trimmed());
+        sipTypes.insert(trimmedCell(sip.cell(0, r)));
 
     for (int r = 1; r < g.rowCount(); ++r) {
         int type = 0;
@@ -101,7 +111,7 @@ void portClassesAndSipTypes(const Context& c, const QSet<int>& classes) {
         const QString port = g.cell(0, r);
         // A radio trunk's column holds a service type; a blank class is written as class 1.
         if (classCol >= 0 && type != TPType::RADIOM) {
-            const QString cls = g.cell(classCol, r).trimmed();
+            const QString cls = trimmedCell(g.cell(classCol, r));
             const QString written = cls.isEmpty() ? QStringLiteral("1") : cls;
             if (!classDefined(classes, written))
                 c.add(TAuditFinding::Error, "port-class-undefined", placeOf(ports, &g), r, classCol,
@@ -109,7 +119,7 @@ void portClassesAndSipTypes(const Context& c, const QSet<int>& classes) {
         }
         // Values outside 1..16 are refused by the port table itself.
         if (sipCol >= 0) {
-            const QString t = g.cell(sipCol, r).trimmed();
+            const QString t = trimmedCell(g.cell(sipCol, r));
             bool ok = false;
             const int n = t.toInt(&ok);
             if (ok && n >= 1 && n <= TSIPType_Manage::TypeCount && !sipTypes.contains(QString::number(n)))
@@ -119,7 +129,7 @@ void portClassesAndSipTypes(const Context& c, const QSet<int>& classes) {
     }
 }
 
-void entryGroups(const Context& c, const QSet<QString>& groups) {
+void entryGroups(const Context& c, const TCellTextSet& groups) {
     TSrvClassTable& srv = c.ws.table<TSrvClassTable>();
     const TStringGrid& g = srv.entryGrid();
     const int classCol = srv.fieldCol(TSrvClassTable::IdClass),
@@ -127,14 +137,14 @@ void entryGroups(const Context& c, const QSet<QString>& groups) {
               groupCol = srv.fieldCol(TSrvClassTable::IdGroup);
     if (classCol < 0 || entryCol < 0 || groupCol < 0) return;
     for (int r = 1; r < g.rowCount(); ++r) {
-        const QString group = g.cell(groupCol, r).trimmed();
+        const QString group = trimmedCell(g.cell(groupCol, r));
         if (group.isEmpty() || groups.contains(group)) continue;
         c.add(TAuditFinding::Warning, "class-entry-group-without-route", placeOf(srv, &g), r, groupCol,
               c.ws.table<TRouteTable>(), TextFill::fill(c.text(Txt::ServiceClassEntryRoute), g.cell(classCol, r), g.cell(entryCol, r), group));
     }
 }
 
-void prefixGroups(const Context& c, const QSet<QString>& groups) {
+void prefixGroups(const Context& c, const TCellTextSet& groups) {
     TPrefixTable& prefixes = c.ws.table<TPrefixTable>();
     const TStringGrid& g = prefixes.grid();
     constexpr int prefixCol = TPrefixTable::kPrefixCol, groupCol = TPrefixTable::kGroupCol;
@@ -146,7 +156,7 @@ void prefixGroups(const Context& c, const QSet<QString>& groups) {
                 .trimmed()
                 .isEmpty())
             continue;
-        const QString group = g.cell(groupCol, r).trimmed();
+        const QString group = trimmedCell(g.cell(groupCol, r));
         if (group.isEmpty() || groups.contains(group)) continue;
         c.add(TAuditFinding::Warning, "prefix-group-without-route", placeOf(prefixes, &g), r, groupCol,
               c.ws.table<TRouteTable>(),
@@ -171,7 +181,9 @@ bool codesCollide(const QString& feature, const QString& route) {
     const int n = std::min(feature.size(), route.size());
     if (n == 0) return false;
     for (int i = 0; i < n; ++i) {
-        const QChar r = route.at(i).toUpper();
+        const QChar c = route.at(i);
+        const QChar r = c.unicode() < 0x80 ? QChar(c.unicode() >= 'a' && c.unicode() <= 'z' ? c.unicode() - 32 : c.unicode())
+                                          : c.toUpper();
         if (r == QLatin1Char('X') ? !feature.at(i).isDigit() : r != feature.at(i)) return false;
     }
     return true;
@@ -195,7 +207,7 @@ void featureCodesAgainstRoutes(const Context& c) {
     if (groupCol < 0 || codeCol < 0) return;
     QList<std::pair<int, QString>> codes;
     for (int r = 1; r < routes.rowCount(); ++r) {
-        const QString code = routes.cell(codeCol, r).trimmed();
+        const QString code = trimmedCell(routes.cell(codeCol, r));
         if (!code.isEmpty()) codes.append({r, code});
     }
     for (const TFunctionTable::FunctionCode& f : dialledFeatures(c.ws)) {
@@ -216,10 +228,12 @@ void featureCodesAgainstPorts(const Context& c) {
     TPortTable& ports = c.ws.table<TPortTable>();
     const TStringGrid& g = ports.grid();
     const int numberCol = ports.sysCol(TPField::telNos);
-    QList<int> numbered;
+    QList<std::pair<int, QString>> numbered; // row, number
     for (int r = 1; r < g.rowCount(); ++r) {
         int type = 0;
-        if (portWritten(ports, r, type) && !g.cell(numberCol, r).trimmed().isEmpty()) numbered.append(r);
+        if (!portWritten(ports, r, type)) continue;
+        const QString number = trimmedCell(g.cell(numberCol, r));
+        if (!number.isEmpty()) numbered.append({r, number});
     }
     // Every feature code counts here, the outside-line code too: once its digit is dialled the
     // switch takes the line, so a port number that begins with it cannot be reached.
@@ -227,8 +241,7 @@ void featureCodesAgainstPorts(const Context& c) {
         f.code = f.code.trimmed();
         if (f.code.isEmpty()) continue;
         const QString& feature = f.code;
-        for (int r : numbered) {
-            const QString number = g.cell(numberCol, r).trimmed();
+        for (const auto& [r, number] : numbered) {
             if (!codesCollide(feature, number)) continue;
             c.add(TAuditFinding::Error, "feature-code-port-number-clash",
                   placeOf(c.ws.table<TFunctionTable>(), &c.ws.table<TFunctionTable>().grid()), f.row, TFunctionTable::kCodeCol, ports,
@@ -245,21 +258,19 @@ void sipUserNames(const Context& c) {
     const TStringGrid& g = ports.grid();
     const int voipCol = ports.sysCol(TPField::VOIPUsername);
     const int agentCol = ports.sysCol(TPField::AgentSipUsername);
-    QHash<QString, int> first; // name -> port row
+    TCellTextMap<int> first; // name -> port row
     for (int r = 1; r < g.rowCount(); ++r) {
         int type = 0;
         if (!portWritten(ports, r, type)) continue;
         for (int col : {voipCol, agentCol}) {
             if (col < 0 || (col == voipCol && type != TPType::SIPU)) continue;
-            const QString name = g.cell(col, r).trimmed();
+            const QString name = trimmedCell(g.cell(col, r));
             if (name.isEmpty()) continue;
-            const auto it = first.constFind(name);
-            if (it == first.constEnd()) {
-                first.insert(name, r);
-            } else if (it.value() != r) {
+            const auto [it, added] = first.try_emplace(name, r);
+            if (!added && it->second != r) {
                 c.add(
                     TAuditFinding::Error, "sip-user-name-reused", placeOf(ports, &g), r, col, ports,
-                    TextFill::fill(c.text(Txt::PortSIPUserName), g.cell(0, r), name, g.cell(0, it.value())));
+                    TextFill::fill(c.text(Txt::PortSIPUserName), g.cell(0, r), name, g.cell(0, it->second)));
             }
         }
     }
@@ -271,7 +282,7 @@ QList<TAuditFinding> run(TWorkspace& ws) {
     QList<TAuditFinding> out;
     const Context c{ws, out};
     const QSet<int> classes = definedClasses(ws);
-    const QSet<QString> groups = groupsWithRoutes(ws);
+    const TCellTextSet groups = groupsWithRoutes(ws);
     portClassesAndSipTypes(c, classes);
     entryGroups(c, groups);
     prefixGroups(c, groups);

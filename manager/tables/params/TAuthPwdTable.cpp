@@ -1,5 +1,6 @@
 #include "TAuthPwdTable.h"
 
+#include "CellTextHash.h"
 #include "Checks.h"
 #include "FileNames.h"
 #include "IUserInterface.h"
@@ -140,18 +141,16 @@ TColor TAuthPwdTable::AdvStringGrid_AuthPwdGetCellColor(int col, int row) const 
 
 TGridProblems TAuthPwdTable::validateAll() const {
     TGridProblems out;
-    QHash<QString, int> firstRowOfPwd;
+    TCellTextMap<int> firstRowOfPwd;
     for (int r = 1; r < m_grid.rowCount(); ++r) {
         const QString& pwd = m_grid.cell(ColPwd, r);
         if (!pwd.isEmpty()) {
-            const auto it = firstRowOfPwd.constFind(pwd);
-            if (it != firstRowOfPwd.constEnd())
+            const auto [it, added] = firstRowOfPwd.try_emplace(pwd, r);
+            if (!added)
                 out << TGridProblem{kGrid, r, ColPwd,
                                     ParamText::format(m_ctx, Txt::PasswordEqualsThatOfNumber,
-                                                      {m_grid.cell(ColNo, it.value())}) +
+                                                      {m_grid.cell(ColNo, it->second)}) +
                                         QLatin1Char('\n')};
-            else
-                firstRowOfPwd.insert(pwd, r);
             if (ParamText::breaksCsvLine(pwd)) out << TGridProblem{kGrid, r, ColPwd, QString()};
         }
         if (ParamText::breaksCsvLine(m_grid.cell(ColName, r)))

@@ -2,6 +2,9 @@
 
 #include "TextKeys.h"
 
+#include <algorithm>
+#include <array>
+
 const int TPortFileCodec::kFileFieldIDs[kFileFieldCount] = {
     1,  2,  3,  4,  6,  8,  9,  10, 11, 13, 14, 15, 17, 18, 19, 20, 21, 22, 23, 24, 25,
     28, 29, 30, 35, 36, 37, 38, 39, 26, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51};
@@ -297,12 +300,52 @@ TTP_Port_Type TPortFileCodec::encode(const TTP_Port_Type& in) const {
     return r;
 }
 
-QString TPortFileCodec::joinFields(const TTP_Port_Type& rec) {
+void TPortFileCodec::roundTrip(const TTP_Port_Type& rec, TTP_Port_Type& back) const {
+    // The file's own column order, for reading back what a line of it holds.
+    static const QVector<int> fileColumns = [] {
+        QVector<int> byId(TPField::Count, -1);
+        for (int i = 0; i < kFileFieldCount; ++i)
+            byId[kFileFieldIDs[i]] = i;
+        return byId;
+    }();
+    // A comma in a field shifts the later ones when the line is read; only then is the line
+    // itself needed.
+    QStringList fields = fileFields(encode(rec));
+    if (std::any_of(fields.cbegin(), fields.cend(), [](const QString& f) { return f.contains(QLatin1Char(',')); }))
+        fields = fields.join(QLatin1Char(',')).split(QLatin1Char(','));
+    decode(fields, fileColumns, back);
+}
+
+QString TPortFileCodec::fieldRoundTrip(int fieldID, const QString& portType, const QString& text) const {
+    TTP_Port_Type rec, back;
+    rec.portType = portType;
+    QString* field = rec.byID(fieldID);
+    if (!field) return text;
+    *field = text;
+    roundTrip(rec, back);
+    const QString* kept = back.byID(fieldID);
+    return kept ? *kept : text;
+}
+
+bool TPortFileCodec::keepsAsShown(int fieldID) {
+    // The plain fields but those the codes fill in (an empty class is written as class 1, the
+    // occupation counter always as 0) or read otherwise on some type (a radio trunk's class is
+    // its service type).
+    static const std::array<bool, TPField::Count> kept = [] {
+        std::array<bool, TPField::Count> out{};
+        for (int id : kPlainFields)
+            out[size_t(id)] = id != serviceCalss && id != oocupyTimeCount;
+        return out;
+    }();
+    return fieldID >= 0 && fieldID < TPField::Count && kept[size_t(fieldID)];
+}
+
+QStringList TPortFileCodec::fileFields(const TTP_Port_Type& rec) {
     QStringList fields;
     fields.reserve(kFileFieldCount);
     for (int id : kFileFieldIDs)
         fields << *rec.byID(id);
-    return fields.join(QLatin1Char(','));
+    return fields;
 }
 
 QString TPortFileCodec::headerLine() const {

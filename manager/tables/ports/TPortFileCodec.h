@@ -25,8 +25,18 @@ public:
     // the stored values the record already holds).
     TTP_Port_Type encode(const TTP_Port_Type& rec) const;
 
-    // The 42 file fields of a record joined by "," without quoting.
-    static QString joinFields(const TTP_Port_Type& rec);
+    // What a row's record comes back as after a write and a read of its line.
+    void roundTrip(const TTP_Port_Type& rec, TTP_Port_Type& back) const;
+    // What one field's text comes back as on a port of type `portType` (a type's text): a field
+    // the file codes comes back as a function of its own text and the port's type, whatever the
+    // other fields hold (a comma aside, which shifts the fields after it).
+    QString fieldRoundTrip(int fieldID, const QString& portType, const QString& text) const;
+    // Whether the file keeps the field exactly as shown on every type of port (a comma aside).
+    static bool keepsAsShown(int fieldID);
+
+    // The 42 file fields of a record in the file's order, and joined by "," without quoting.
+    static QStringList fileFields(const TTP_Port_Type& rec);
+    static QString joinFields(const TTP_Port_Type& rec) { return fileFields(rec).join(QLatin1Char(',')); }
     // The header line: each field's name followed by "_" and its ID in three digits.
     QString headerLine() const;
 

@@ -3,12 +3,17 @@
 // TPortTableNumbers.cpp.
 #include "TPortTable.h"
 
+#include "CellTextHash.h"
 #include "PasswordCodec.h"
+#include "TClashIndex.h"
 #include "TGridRules.h"
 #include "TLanguage_Pack.h"
 #include "TextKeys.h"
 
 #include <QHash>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 const QString kMasked = TPortPasswordStore::masked();
@@ -182,13 +187,19 @@ bool TPortTable::rowIsWritten(int vRow) const {
 TGridProblems TPortTable::unsavedRows() const {
     TGridProblems out;
     const int col = sysCol(TPField::telNos);
-    // The file's own column order, for reading back what a line of it holds.
-    static const QVector<int> fileColumns = [] {
-        QVector<int> byId(TPField::Count, -1);
-        for (int i = 0; i < TPortFileCodec::kFileFieldCount; ++i)
-            byId[TPortFileCodec::kFileFieldIDs[i]] = i;
-        return byId;
-    }();
+    // A value the line cannot carry for this type comes back otherwise. Most fields the file keeps
+    // as shown; a coded field comes back as a function of its own text and the port's type, so
+    // each such text is sent through the codes once per type. A row with a comma goes through
+    // whole: the comma shifts every field after it.
+    const int types = int(m_vocab.Type_ListBox.size()) + 1; // type codes from -1
+    std::vector<TCellTextMap<QString>> backOf(size_t(TPField::Count * types)); // by field and type: text -> back
+    const auto comesBack = [&](int id, int type, const QString& portType, const QString& shown) -> const QString& {
+        const int t = id == TPField::portType ? 0 : qBound(0, type + 1, types - 1);
+        TCellTextMap<QString>& known = backOf[size_t(id * types + t)];
+        auto it = known.find(shown);
+        if (it == known.end()) it = known.emplace(shown, m_codec.fieldRoundTrip(id, portType, shown)).first;
+        return it->second;
+    };
     for (int row = 1; row <= kPortCount && row < m_grid.rowCount(); ++row) {
         if (m_grid.cell(1, row).isEmpty()) continue;
         if (!rowIsWritten(row)) {
@@ -198,19 +209,23 @@ TGridProblems TPortTable::unsavedRows() const {
                                    : QString()});
             continue;
         }
-        // A value the line cannot carry for this type comes back otherwise: the row through the
-        // file's codes and back shows it.
-        TTP_Port_Type rec, back;
-        TP_GridRow2vRecord(row, rec);
-        m_codec.decode(TPortFileCodec::joinFields(m_codec.encode(rec)).split(QLatin1Char(',')), fileColumns,
-                       back);
+        bool comma = false;
+        for (int c = 0; c < m_grid.colCount() && !comma; ++c)
+            for (QChar ch : m_grid.cell(c, row))
+                comma = comma || ch == QLatin1Char(',');
+        TTP_Port_Type back;
+        if (comma) {
+            TTP_Port_Type rec;
+            TP_GridRow2vRecord(row, rec);
+            m_codec.roundTrip(rec, back);
+        }
+        const int type = rowType(row);
         for (int c = 2; c < m_grid.colCount(); ++c) {
             const int id = fieldOfCol(c);
+            if (id < 0 || id == TPField::VersionID || (!comma && TPortFileCodec::keepsAsShown(id))) continue;
             const QString& shown = m_grid.cell(c, row);
-            if (id < 0 || id == TPField::VersionID || shown.isEmpty() || m_grid.isReadOnly(c, row) ||
-                AdvStringGrid1IsPasswordCell(c, row))
-                continue;
-            const QString* kept = back.byID(id);
+            if (shown.isEmpty() || m_grid.isReadOnly(c, row) || AdvStringGrid1IsPasswordCell(c, row)) continue;
+            const QString* kept = comma ? back.byID(id) : &comesBack(id, type, m_grid.cell(1, row), shown);
             if (!kept || *kept == shown) continue;
             out.append({QStringLiteral("AdvStringGrid1"), row, c,
                         m_ctx.lang ? m_ctx.lang->format(Txt::PortFileCannotHold,
@@ -225,19 +240,16 @@ QList<TPortProblem> TPortTable::sharedHardwarePorts() const {
     QList<TPortProblem> out;
     const int col = sysCol(TPField::PortIDRaw);
     if (col < 0) return out;
-    QHash<QString, int> first; // hardware port -> first row that has it
+    TCellTextMap<int> first; // hardware port -> first row that has it
     for (int row = 1; row <= kPortCount && row < m_grid.rowCount(); ++row) {
         const QString hw = m_grid.cell(col, row).trimmed();
         if (hw.isEmpty() || !rowIsWritten(row)) continue;
-        const auto it = first.constFind(hw);
-        if (it == first.constEnd()) {
-            first.insert(hw, row);
-            continue;
-        }
+        const auto [it, added] = first.try_emplace(hw, row);
+        if (added) continue;
         out << TPortProblem{row, col,
                             m_ctx.lang
                                 ? m_ctx.lang->format(Txt::PortHardwarePortIs,
-                                                     {m_grid.cell(0, row), hw, m_grid.cell(0, it.value())})
+                                                     {m_grid.cell(0, row), hw, m_grid.cell(0, it->second)})
                                 : QString()};
     }
     return out;
@@ -245,14 +257,19 @@ QList<TPortProblem> TPortTable::sharedHardwarePorts() const {
 
 QList<TPortProblem> TPortTable::validateAll() const {
     rebuildNumberIndex();
+    TClashIndex numbers;
+    for (int row = 1; row <= kPortCount; ++row)
+        numbers.add(row, m_numbers.number(row));
+    WholeTable whole{0, &numbers};
     QList<TPortProblem> problems;
     for (int row = 1; row <= kPortCount; ++row) {
         if (m_grid.cell(1, row).isEmpty()) continue; // a port without a type is not written
+        whole.rowType = rowType(row);
         for (int c = 1; c < kColCount; ++c) {
             if (m_grid.isReadOnly(c, row) ||
                 (AdvStringGrid1IsPasswordCell(c, row) && m_grid.cell(c, row) == kMasked))
                 continue;
-            const TPortTypeRules::Check check = checkCell(c, row, m_grid.cell(c, row), nullptr);
+            const TPortTypeRules::Check check = checkCell(c, row, m_grid.cell(c, row), nullptr, &whole);
             if (!check.accept)
                 problems << TPortProblem{row, c,
                                          check.message.isEmpty()

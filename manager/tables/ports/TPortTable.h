@@ -20,6 +20,7 @@
 
 #include <memory>
 
+class TClashIndex;
 class TGridRules;
 
 // One cell that breaks its rule, as a library check reports it.
@@ -159,7 +160,14 @@ private:
     void setCellTracked(int col, int row, const QString& text);
     void stampVersion(int row);
     void showConversionError(const QString& text);
-    TPortTypeRules::Check checkCell(int col, int row, const QString& text, int* clashRow) const;
+    // `wholeTable`: the row's type and every row's number, worked out once for a check of the
+    // whole table (else each cell works them out).
+    struct WholeTable {
+        int rowType = 0;
+        const TClashIndex* numbers = nullptr;
+    };
+    TPortTypeRules::Check checkCell(int col, int row, const QString& text, int* clashRow,
+                                    const WholeTable* wholeTable = nullptr) const;
 
     TTableContext& m_ctx;
     TPortVocabulary m_vocab;

@@ -5,6 +5,7 @@
 
 #include "CellText.h"
 #include "IUserInterface.h"
+#include "TClashIndex.h"
 #include "TextKeys.h"
 
 int TPortTable::rowType(int vRow) const {
@@ -39,9 +40,10 @@ TColor TPortTable::AdvStringGrid1GetCellColor(int vCol, int vRow) const {
     return TColors::Default;
 }
 
-TPortTypeRules::Check TPortTable::checkCell(int vCol, int vRow, const QString& text, int* clashRow) const {
+TPortTypeRules::Check TPortTable::checkCell(int vCol, int vRow, const QString& text, int* clashRow,
+                                            const WholeTable* wholeTable) const {
     const int id = fieldOfCol(vCol);
-    const int type = rowType(vRow);
+    const int type = wholeTable ? wholeTable->rowType : rowType(vRow);
     TPortTypeRules::Check c = m_typeRules.check(id, type, text);
     if (c.accept && !text.isEmpty() && !AdvStringGrid1IsPasswordCell(vCol, vRow)) {
         // TP.csv is written without quoting; a password is stored encrypted and a list item as its
@@ -54,7 +56,7 @@ TPortTypeRules::Check TPortTable::checkCell(int vCol, int vRow, const QString& t
     }
     if (c.accept && id == TPField::telNos && !text.isEmpty()) {
         // Every other port counts, also those hidden by the type filter.
-        const int other = m_numbers.firstClash(text, vRow);
+        const int other = wholeTable ? wholeTable->numbers->first(text, vRow) : m_numbers.firstClash(text, vRow);
         if (other > 0) {
             if (clashRow) *clashRow = other;
             return {false, m_vocab.fmt(Txt::NumberClashesWithNumberOfPort, {m_grid.cell(0, other)})};

@@ -1,6 +1,7 @@
 #include "TRadioRouteTable.h"
 
 #include "CellText.h"
+#include "CellTextHash.h"
 #include "CsvFile.h"
 #include "IUserInterface.h"
 #include "RoutingUtil.h"
@@ -152,7 +153,7 @@ ValidateResult TRadioRouteTable::AdvStringGrid_RadioRouteCellValidate(int, int, 
 
 TRoutingProblems TRadioRouteTable::validateAll() const {
     TRoutingProblems problems;
-    QHash<QString, int> firstRow; // a line's text -> the row it first appears in
+    TCellTextMap<int> firstRow; // a line's text -> the row it first appears in
     for (int r = 1; r < m_grid.rowCount(); ++r) {
         for (int c = 0; c < 3; ++c)
             if (const QString why = CellText::refusal(m_grid.cell(c, r)); !why.isEmpty())
@@ -160,12 +161,10 @@ TRoutingProblems TRadioRouteTable::validateAll() const {
         const QString line =
             QStringList{m_grid.cell(0, r), m_grid.cell(1, r), m_grid.cell(2, r)}.join(QLatin1Char(','));
         if (line == QLatin1String(",,")) continue;
-        const auto it = firstRow.constFind(line);
-        if (it == firstRow.constEnd())
-            firstRow.insert(line, r);
-        else
+        const auto [it, added] = firstRow.try_emplace(line, r);
+        if (!added)
             problems << TRoutingProblem{QStringLiteral("AdvStringGrid_RadioRoute"), r, 0,
-                                        TextFill::fill(str(m_ctx, Txt::SameAsRow), *it),
+                                        TextFill::fill(str(m_ctx, Txt::SameAsRow), it->second),
                                         QStringLiteral("duplicate-line")};
     }
     return problems;

@@ -323,7 +323,7 @@ QString TRouteTable::codeKey(const QString& code) const {
 }
 
 TRouteTable::CellCheck TRouteTable::checkRouteCell(int col, int row, const QString& text,
-                                                   const QHash<QString, QVector<int>>* codeRows) const {
+                                                   const TCellTextMap<QVector<int>>* codeRows) const {
     const int codeCol = fieldCol(IdCode);
     if ((col == fieldCol(IdDirect) || col == codeCol || col == fieldCol(IdSendRule)) && breaksPlainCsv(text))
         return {false, commaRefusedText(), true};
@@ -339,7 +339,7 @@ TRouteTable::CellCheck TRouteTable::checkRouteCell(int col, int row, const QStri
         // The whole-table check looks the key up among every row's keys, worked out once.
         QVector<int> candidates;
         if (codeRows) {
-            candidates = codeRows->value(key);
+            if (const auto it = codeRows->find(key); it != codeRows->end()) candidates = it->second;
         } else {
             for (int r = 1; r < m_routes.rowCount(); ++r)
                 candidates << r;
@@ -394,7 +394,7 @@ EditorSpec TRouteTable::routeEditor(int col, int) const {
 TRoutingProblems TRouteTable::validateAll() const {
     TRoutingProblems problems;
     const QVector<int> cols{fieldCol(IdGrpID), fieldCol(IdCode), fieldCol(IdDirect), fieldCol(IdSendRule)};
-    QHash<QString, QVector<int>> codeRows;
+    TCellTextMap<QVector<int>> codeRows;
     const int codeCol = fieldCol(IdCode);
     for (int r = 1; r < m_routes.rowCount() && codeCol >= 0; ++r)
         if (!m_routes.cell(codeCol, r).isEmpty()) codeRows[codeKey(m_routes.cell(codeCol, r))].append(r);

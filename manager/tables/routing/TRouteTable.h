@@ -1,6 +1,7 @@
 #pragma once
 // The route table: routes in 64 route groups (route grid) and the groups' names (group grid),
 // the route file rtn.csv and its field table, and the rules of both grids.
+#include "CellTextHash.h"
 #include "IRouteGroupNames.h"
 #include "ITable.h"
 #include "RoutingUtil.h"
@@ -99,7 +100,7 @@ private:
     };
     // `codeRows` (route code key -> rows holding it) spares the scan of every route for each code.
     CellCheck checkRouteCell(int col, int row, const QString& text,
-                             const QHash<QString, QVector<int>>* codeRows = nullptr) const;
+                             const TCellTextMap<QVector<int>>* codeRows = nullptr) const;
     CellCheck checkGroupCell(int col, const QString& text) const;
     QString codeKey(const QString& code) const;
     bool canEditRoute(int col, int row) const;

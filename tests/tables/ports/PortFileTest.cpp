@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 using namespace TPField;
 
@@ -464,4 +465,64 @@ TEST(PortFile, LoadReplacesEveryRowAndClearsTheTypeFilter) {
     EXPECT_EQ(rig.table->grid().cell(0, 9), "9");
     EXPECT_EQ(rig.table->checkRepeat_TelNos("8005"), -1) << "the number index follows the load";
     EXPECT_EQ(rig.table->checkRepeat_TelNos("8008"), 8);
+}
+
+// The check of what the port file cannot hold looks each coded field up by its own text and the
+// port's type; writing the whole line and reading it back must find the same cells. Every type,
+// with every column holding an item of some list of the vocabulary or an awkward text, picked
+// afresh for each row.
+TEST(PortFile, EachCellComesBackAsItsWholeLineWould) {
+    PortTableRig rig;
+    TPortTable& t = *rig.table;
+    const TPortVocabulary& v = t.vocabulary();
+    QStringList texts{" ", "0", "1", "2", "7", "10", "-1", " 3 ", "abc", "无", "*"};
+    for (const QStringList* list : {&v.Type_ListBox, &v.ListBox_SubType, &v.TP_Callmode_ListBox,
+                                    &v.TP_TrunkDirect_ListBox, &v.TP_DSLTYPE_ListBox, &v.TP_CashMode_ListBox,
+                                    &v.TP_ForceInsert_ListBox, &v.TP_ForceBreak_ListBox,
+                                    &v.ListBox_TP_RADIOB_SendMode, &v.ListBox_TP_RADIOM_SendMode,
+                                    &v.ListBox_TP_RADIOM_ServiceType, &v.ListBox_SS1S_ClockMode})
+        texts += *list;
+    for (int key : {Txt::Yes440, Txt::TextNo441, Txt::Suspended, Txt::Allowed438, Txt::Denied456, Txt::Shown,
+                    Txt::Hidden, Txt::Protected446, Txt::Unprotected461, Txt::Off448, Txt::TextOn449,
+                    Txt::TextOn525, Txt::Off526, Txt::BusyTone910, Txt::DivertOnBusy, Txt::CarrierDetect,
+                    Txt::NoDivert915, Txt::AnalogPhone519, Txt::AnalogPhone522, Txt::IPPhone524, Txt::Yes442,
+                    Txt::Yes452, Txt::NoBilling457})
+        texts << rig.s(key);
+    texts.removeAll(QString());
+
+    TStringGrid& g = t.grid();
+    const TPortFileCodec codec(v);
+    quint32 seed = 12345;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % quint32(n));
+    };
+    for (int round = 0; round < 3; ++round) {
+        std::set<std::pair<int, int>> expected;
+        for (int row = 1; row <= 400; ++row) {
+            rig.pickType(row, 1 + (row + round) % (int(v.Type_ListBox.size()) - 1));
+            g.setCell(rig.col(telNos), row, QString::number(7000 + row));
+            for (int c = 2; c < g.colCount(); ++c)
+                if (c != rig.col(telNos) && c != rig.col(portType) && !g.isReadOnly(c, row))
+                    g.setCell(c, row, next(3) == 0 ? QString() : texts.value(next(int(texts.size()))));
+            // The whole line, written and read back.
+            TTP_Port_Type rec, back;
+            t.TP_GridRow2vRecord(row, rec);
+            codec.roundTrip(rec, back);
+            for (int c = 2; c < g.colCount(); ++c) {
+                const int id = t.fieldOfCol(c);
+                const QString& shown = g.cell(c, row);
+                if (id < 0 || id == VersionID || shown.isEmpty() || g.isReadOnly(c, row) ||
+                    t.AdvStringGrid1IsPasswordCell(c, row))
+                    continue;
+                const QString* kept = back.byID(id);
+                if (kept && *kept != shown) expected.insert({row, c});
+            }
+        }
+        std::set<std::pair<int, int>> found;
+        for (const TGridProblem& p : t.unsavedRows())
+            found.insert({p.row, p.col});
+        EXPECT_EQ(found, expected) << "round " << round;
+        EXPECT_GT(expected.size(), 400u) << "the rows hold cells the file cannot carry";
+    }
 }

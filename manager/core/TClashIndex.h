@@ -1,12 +1,9 @@
 #pragma once
 // Numbers in a given order, indexed so that the first one that clashes with a number (equal to it,
 // a beginning of it, or beginning with it) is found without comparing every pair.
-#include <QHash>
 #include <QString>
-#include <QStringList>
-#include <QStringView>
 
-#include <array>
+#include <vector>
 
 class TClashIndex {
 public:
@@ -17,9 +14,15 @@ public:
     int first(const QString& number, int self) const;
 
 private:
-    // The keys below look into these texts (kept here, so no key outlives its characters); a
-    // lookup cuts beginnings without copying them.
-    QStringList m_numbers;
-    QHash<QStringView, std::array<int, 2>> m_exact; // number -> its first two positions (-1: none)
-    QHash<QStringView, int> m_longer; // proper beginning -> 1 + first position of a number that has it
+    // A tree of the numbers' characters: the path from the root spells a beginning of a number.
+    // Positions go in ascending, so the first two kept are the two lowest: enough to leave out one.
+    struct Node {
+        char16_t ch = 0;
+        int firstChild = -1;
+        int nextSibling = -1;
+        int ending[2] = {-1, -1}; // numbers that end here
+        int passing[2] = {-1, -1}; // numbers that go on past here
+    };
+    int child(int node, char16_t ch) const;
+    std::vector<Node> m_nodes{Node{}}; // the root: the empty beginning
 };
