@@ -1,5 +1,6 @@
 #include "TLibraryChangeTracker.h"
 
+#include "CellTextHash.h"
 #include "IUserInterface.h"
 #include "TStringGrid.h"
 
@@ -20,23 +21,31 @@ void TLibraryChangeTracker::watch(const QList<TStringGrid*>& grids) {
     m_grids.reserve(grids.size());
     for (TStringGrid* g : grids) {
         if (!g) continue;
-        m_grids.append({g, 0, contentHash(*g)});
+        m_grids.append({g, 0, contentHash(*g), true});
         const int i = int(m_grids.size()) - 1;
         TStringGrid::Observer o;
         // Row 0 is the header: tables relabel it as the cursor moves.
-        o.cellChanged = [this](int, int row) {
-            if (row > 0 && m_reloadDepth == 0) setModified(true);
+        o.cellChanged = [this, i](int, int row) {
+            if (row <= 0) return;
+            m_grids[i].unchanged = false;
+            if (m_reloadDepth == 0) setModified(true);
         };
-        o.reset = [this, i] { gridReset(m_grids[i]); };
+        o.reset = [this, i] {
+            m_grids[i].unchanged = false;
+            gridReset(m_grids[i]);
+        };
         m_grids[i].listener = g->addListener(std::move(o));
     }
 }
 
 size_t TLibraryChangeTracker::contentHash(const TStringGrid& g) {
+    // Every cell in order; the cell-text hash, as Qt's keyed one costs more than the rest of a
+    // save's bookkeeping.
     size_t h = qHash(g.rowCount()) ^ (qHash(g.colCount()) << 1);
+    const CellTextHash hash;
     for (int r = 1; r < g.rowCount(); ++r)
         for (int c = 0; c < g.colCount(); ++c)
-            h = qHashMulti(h, g.cell(c, r));
+            h ^= hash(g.cell(c, r)) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
     return h;
 }
 
@@ -68,8 +77,13 @@ void TLibraryChangeTracker::gridsBackToClean() {
 }
 
 void TLibraryChangeTracker::setClean() {
-    for (Watched& w : m_grids)
+    // A grid nothing was written to since its texts were last taken keeps its hash (a save's
+    // read-back and a reopen leave most grids as they were).
+    for (Watched& w : m_grids) {
+        if (w.unchanged) continue;
         w.cleanHash = contentHash(*w.grid);
+        w.unchanged = true;
+    }
     if (m_reloadDepth > 0) return; // the state before the reload comes back at its end
     m_outsideEdit = false;
     setModified(false);
@@ -97,8 +111,10 @@ void TLibraryChangeTracker::beginReload() {
 void TLibraryChangeTracker::endReload() {
     if (m_reloadDepth == 0 || --m_reloadDepth > 0) return;
     // The reloaded texts (now in another language) are the new reference for later comparisons.
-    for (Watched& w : m_grids)
+    for (Watched& w : m_grids) {
         w.cleanHash = contentHash(*w.grid);
+        w.unchanged = true;
+    }
     setModified(m_modifiedBeforeReload);
     if (onEvent) onEvent(Event::ReloadEnded);
 }

@@ -56,6 +56,7 @@ private:
         TStringGrid* grid = nullptr;
         int listener = 0;
         size_t cleanHash = 0;
+        bool unchanged = false; // no notification since cleanHash was taken from the grid
     };
     static size_t contentHash(const TStringGrid& grid);
     void setClean();

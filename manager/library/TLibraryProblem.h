@@ -19,6 +19,7 @@ struct TLibraryProblem {
     // cell's value, filled in by the library check; empty for a finding without a cell.
     QString key = {};
     QString value = {};
+    bool rowLeftOut = false; // a row a save does not write (counted in the save's message)
 };
 
 // Adds a table's own findings (row, col, message and a rule id that may be empty) under the

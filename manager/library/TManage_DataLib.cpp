@@ -21,6 +21,9 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
+#include <string_view>
+
 namespace {
 
 // A file the save could not create: the platform's file-creation error names it.
@@ -99,8 +102,20 @@ bool TManage_DataLib::sameAsLoaded(ITable& table, const QString& path) const {
                        });
         if (!same) return false;
     }
+    qint64 size = 0;
+    size_t digest = 0;
+    return fileDigest(path, size, digest) && size == it->size && digest == it->digest;
+}
+
+bool TManage_DataLib::fileDigest(const QString& path, qint64& size, size_t& digest) {
+    // Told apart from any other content the read-back could meet by size and a 64-bit hash; the
+    // bytes themselves are not kept (a large library's files would stay in memory).
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) && f.readAll() == it->bytes;
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = f.readAll();
+    size = bytes.size();
+    digest = std::hash<std::string_view>{}(std::string_view(bytes.constData(), size_t(bytes.size())));
+    return true;
 }
 
 bool TManage_DataLib::openFrom(const QString& dir, Mode mode, bool reuse) {
@@ -124,9 +139,8 @@ bool TManage_DataLib::openFrom(const QString& dir, Mode mode, bool reuse) {
             m_openNotes.append({table.tableName(), shown.text, shown.kind == IUserInterface::MsgKind::Error});
         // A load that told the user something reads again, and tells again.
         if (m_parts.ui->messageCount() != mark) return;
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return;
-        Loaded loaded{f.readAll(), {}};
+        Loaded loaded;
+        if (!fileDigest(path, loaded.size, loaded.digest)) return;
         for (TStringGrid* g : table.tableGrids())
             loaded.grids.append(loadedGrid(*g));
         m_loaded.insert(&table, std::move(loaded));
@@ -223,7 +237,7 @@ bool TManage_DataLib::saveLib(const QString& vLibName) {
     return saveTo(slotDir(vLibName));
 }
 
-bool TManage_DataLib::saveLibtoDir(const QString& vDirName) {
+bool TManage_DataLib::saveLibtoDir(const QString& vDirName, const QList<TLibraryProblem>* checked) {
     if (!isLibOpen()) {
         ui().warning(str(Txt::NoLibraryIsOpen));
         return false;
@@ -232,10 +246,10 @@ bool TManage_DataLib::saveLibtoDir(const QString& vDirName) {
         ui().error(str(Txt::SIPWANAndLAN));
         return false;
     }
-    if (!confirmDespiteCheck(Txt::SaveLeavesOutOr)) return false;
-    int leftOut = 0;
-    for (const ITable* t : m_parts.tables->all())
-        leftOut += int(t->unsavedRows().size());
+    const QList<TLibraryProblem> problems = checked ? *checked : m_parts.checkLibrary();
+    if (!confirmDespiteCheck(Txt::SaveLeavesOutOr, problems)) return false;
+    const auto leftOut = std::count_if(problems.cbegin(), problems.cend(),
+                                       [](const TLibraryProblem& p) { return p.rowLeftOut; });
     if (!saveTo(vDirName)) return false;
     reloadSaved(vDirName);
     m_parts.changes->librarySaved();
@@ -259,11 +273,24 @@ void TManage_DataLib::reloadSaved(const QString& dir) {
 }
 
 QStringList TManage_DataLib::checkErrors() const {
-    return m_parts.checkErrors();
+    return errorLines(m_parts.checkLibrary());
+}
+
+QStringList TManage_DataLib::errorLines(const QList<TLibraryProblem>& problems) const {
+    QStringList out;
+    for (const TLibraryProblem& p : problems)
+        if (p.severity == TLibraryProblem::Error)
+            out << m_parts.lang->format(
+                Txt::Row, {p.table.section(QLatin1Char(':'), 0, 0), QString::number(p.row), p.message});
+    return out;
 }
 
 bool TManage_DataLib::confirmDespiteCheck(int questionKey) {
-    const QStringList errors = checkErrors();
+    return confirmDespiteCheck(questionKey, m_parts.checkLibrary());
+}
+
+bool TManage_DataLib::confirmDespiteCheck(int questionKey, const QList<TLibraryProblem>& problems) {
+    const QStringList errors = errorLines(problems);
     if (errors.isEmpty()) return true;
     constexpr int kListed = 12;
     QStringList text{m_parts.lang->format(Txt::CheckFoundErrorS, {QString::number(errors.size())})};
@@ -339,7 +366,7 @@ QString TManage_DataLib::exportSuggestion() const {
     return dir.filePath(name);
 }
 
-bool TManage_DataLib::exportLib(const QString& archive) {
+bool TManage_DataLib::exportLib(const QString& archive, const QList<TLibraryProblem>* checked) {
     if (m_parts.wanLanInOneSegment()) {
         ui().error(str(Txt::SIPWANAndLAN));
         return false;
@@ -348,7 +375,8 @@ bool TManage_DataLib::exportLib(const QString& archive) {
         ui().warning(str(Txt::NoLibraryIsOpenNothingTo));
         return false;
     }
-    if (!confirmDespiteCheck(Txt::ExportLeavesOutOr)) return false;
+    if (!(checked ? confirmDespiteCheck(Txt::ExportLeavesOutOr, *checked) : confirmDespiteCheck(Txt::ExportLeavesOutOr)))
+        return false;
     QString target = archive;
     if (target.isEmpty())
         target = ui().saveFileDialog(str(Txt::ExportLibrary), str(Txt::ZIRARLibraryArchivesIpzip),

@@ -6,6 +6,7 @@
 // It knows no workspace and no window: it is given the registered tables, the user interface, the
 // language pack, the change tracker, the program's folders and the checks a write must ask, and it
 // answers what it did (its results, and which library the tables hold) for its owner to show.
+#include "TLibraryProblem.h"
 #include "TProgramPaths.h"
 #include "TStringGrid.h"
 
@@ -30,8 +31,8 @@ struct TLibraryManagerParts {
     const TLanguage_Pack* lang = nullptr;
     TLibraryChangeTracker* changes = nullptr; // told of every open and save
     TProgramPaths paths;
-    // The library check a save, an export or an upload asks about: its errors, one line each.
-    std::function<QStringList()> checkErrors;
+    // The library check a save, an export or an upload asks about.
+    std::function<QList<TLibraryProblem>()> checkLibrary;
     // True when the WAN and LAN addresses share one segment: such a library is never written.
     std::function<bool()> wanLanInOneSegment;
     // Whether the host parameters' dictionary is installed (a slot library needs it for one file).
@@ -86,14 +87,19 @@ public:
     // a library the check finds errors in is saved only when the user says so, and afterwards the
     // tables show what the files hold (defaults a save fills in, rows it leaves out). The folder is
     // the open library from then on: a plain save writes there, as the caption says.
-    bool saveLibtoDir(const QString& vDirName);
+    // `checked`: the library check's findings, when the caller has just made the check of the
+    // tables as they are (zvctl's gate); the save does not make it again.
+    bool saveLibtoDir(const QString& vDirName, const QList<TLibraryProblem>* checked = nullptr);
 
     // The errors of the library check, one line each ("TP.csv, row 180: ..."): every cell through
     // its rule, what a save leaves out, and the errors across tables.
     QStringList checkErrors() const;
-    // Whether to go on although the check finds errors: true without errors, else the user's answer
-    // to the question `questionKey` (a pack key) under the list of errors.
+    QStringList errorLines(const QList<TLibraryProblem>& problems) const;
+    // Whether to go on although the check (made now, or `problems` just made) finds errors: true
+    // without errors, else the user's answer to the question `questionKey` (a pack key) under the
+    // list of errors.
     bool confirmDespiteCheck(int questionKey);
+    bool confirmDespiteCheck(int questionKey, const QList<TLibraryProblem>& problems);
 
     // Save: back into the folder the open library came from (a slot library into its slot
     // folder), with the checks and messages of saveLibtoDir.
@@ -107,7 +113,8 @@ public:
     bool saveLocalLib(int index);
 
     // Export and import of library archives. An empty archive name asks the user for one.
-    bool exportLib(const QString& archive = QString());
+    // `checked` as for saveLibtoDir.
+    bool exportLib(const QString& archive = QString(), const QList<TLibraryProblem>* checked = nullptr);
     bool importLib(const QString& archive = QString());
 
     // Folders below the program folder.
@@ -144,7 +151,8 @@ private:
     TOpenedLibrary m_opened;
     bool m_tablesHoldLibrary = false;
     QList<OpenNote> m_openNotes;
-    // What a table read at its last load that said nothing: the file's bytes and its grids as the
+    // What a table read at its last load that said nothing: the file's size and a digest of its
+    // bytes, and its grids as the
     // load left them (cells kept shared, so any later write to a grid shows as other cell data). A
     // table whose grids are as the load left them and whose file holds the same bytes again would
     // read back the same; the read-back after a save skips it, as long as every table read before
@@ -159,9 +167,12 @@ private:
     };
     static LoadedGrid loadedGrid(const TStringGrid& grid);
     struct Loaded {
-        QByteArray bytes;
+        qint64 size = -1;
+        size_t digest = 0;
         QList<LoadedGrid> grids;
     };
+    // The size and digest of the file at `path`; false when it cannot be read.
+    static bool fileDigest(const QString& path, qint64& size, size_t& digest);
     QHash<const ITable*, Loaded> m_loaded;
     bool sameAsLoaded(ITable& table, const QString& path) const;
     std::function<void(const QString&)> m_beforeWrite;

@@ -79,7 +79,7 @@ TWorkspace::TWorkspace(IUserInterface& ui, const Options& options)
     parts.lang = m_lang;
     parts.changes = m_changes.get();
     parts.paths = m_paths;
-    parts.checkErrors = [this] { return checkErrors(); };
+    parts.checkLibrary = [this] { return checkLibrary(); };
     parts.wanLanInOneSegment = [this] { return wanLanInOneSegment(); };
     parts.hasDictionary = [this] { return QFileInfo(table<TSYSCFG_Manage>().dictionaryFile()).isFile(); };
     m_dataLib = std::make_unique<TManage_DataLib>(std::move(parts));
@@ -292,7 +292,10 @@ QList<TLibraryProblem> TWorkspace::validateLibrary() const {
     QList<TLibraryProblem> out;
     for (const ITable* t : tables()) {
         appendProblems(out, t->tableName(), t->tableFindings(), QStringLiteral("cell-refused"));
+        const qsizetype from = out.size();
         appendProblems(out, t->tableName(), t->unsavedRows(), QStringLiteral("row-not-saved"));
+        for (qsizetype i = from; i < out.size(); ++i)
+            out[i].rowLeftOut = true;
     }
     describeCells(out);
     // A value the file holds and the grid would refuse if typed is for the user to mend; it goes
@@ -325,10 +328,5 @@ QList<TLibraryProblem> TWorkspace::checkLibrary() {
 }
 
 QStringList TWorkspace::checkErrors() {
-    QStringList out;
-    for (const TLibraryProblem& p : checkLibrary())
-        if (p.severity == TLibraryProblem::Error)
-            out << m_lang->format(
-                Txt::Row, {p.table.section(QLatin1Char(':'), 0, 0), QString::number(p.row), p.message});
-    return out;
+    return m_dataLib->errorLines(checkLibrary());
 }

@@ -37,10 +37,13 @@ void TCheckGate::allow(TCommandTable& table, CLI::App* command) const {
     table.allowSameOptions(command, m_taker);
 }
 
-bool TCheckGate::passes(TCommandContext& ctx, int mark, TFailure* refused) const {
+bool TCheckGate::passes(TCommandContext& ctx, int mark, TFailure* refused,
+                        std::optional<QList<TLibraryProblem>>* checked) const {
     if (m_force) return true;
-    QList<TLibraryProblem> errors;
-    for (const TLibraryProblem& p : TLibraryCommands::findings(ctx.ws, mark))
+    QList<TLibraryProblem> errors, tables;
+    const QList<TLibraryProblem> found = TLibraryCommands::findings(ctx.ws, mark, &tables);
+    if (checked) *checked = tables;
+    for (const TLibraryProblem& p : found)
         if (p.severity == TLibraryProblem::Error) errors.append(p);
     if (errors.isEmpty()) return true;
     QStringList lines{ctx.ws.str(Txt::LibraryCheckFoundErrors)};
@@ -88,12 +91,13 @@ const TCheckGate& TLibraryCommands::addTo(TCommandTable& table) {
     return *gate;
 }
 
-QList<TLibraryProblem> TLibraryCommands::findings(TWorkspace& ws, int mark) {
+QList<TLibraryProblem> TLibraryCommands::findings(TWorkspace& ws, int mark, QList<TLibraryProblem>* tables) {
     // The check lists what the tables reported while they read their files; a box the open showed
     // besides (a file it could not read) means the library in the tables is not the one on disk
     // too: writing it would lose what was left out.
     QList<TLibraryProblem> out;
     const QList<TLibraryProblem> checked = ws.checkLibrary();
+    if (tables) *tables = checked;
     QStringList noted;
     for (const TManage_DataLib::OpenNote& n : ws.dataLib().openNotes())
         noted << n.text;
@@ -157,13 +161,13 @@ bool TLibraryCommands::open(const QString& src) {
     return false;
 }
 
-bool TLibraryCommands::saveInto(const QString& dst) {
+bool TLibraryCommands::saveInto(const QString& dst, const std::optional<QList<TLibraryProblem>>& checked) {
     const int mark = m_ws.ui().messageCount();
     const QString dir = folderArg(dst);
     QString why;
     if (!SystemError::makePath(dir, &why)) {
         m_ws.ui().error(TextFill::fill(CliText::text(Txt::CreateFolderWhy), dir, why));
-    } else if (m_ws.dataLib().saveLibtoDir(dir)) {
+    } else if (m_ws.dataLib().saveLibtoDir(dir, checked ? &*checked : nullptr)) {
         return true;
     }
     m_mark = mark;
@@ -198,14 +202,16 @@ int TLibraryCommands::check(const QString& dir) {
 }
 
 int TLibraryCommands::convert(const QString& src, const QString& dst) {
-    if (open(src) && m_gate.passes(m_ctx, m_mark, &m_failure)) saveInto(dst);
+    std::optional<QList<TLibraryProblem>> checked;
+    if (open(src) && m_gate.passes(m_ctx, m_mark, &m_failure, &checked)) saveInto(dst, checked);
     return result(QStringLiteral("convert"));
 }
 
 int TLibraryCommands::exportLib(const QString& src, const QString& archive) {
-    if (open(src) && m_gate.passes(m_ctx, m_mark, &m_failure)) {
+    std::optional<QList<TLibraryProblem>> checked;
+    if (open(src) && m_gate.passes(m_ctx, m_mark, &m_failure, &checked)) {
         const int mark = m_ws.ui().messageCount();
-        if (!m_ws.dataLib().exportLib(QFileInfo(archive).absoluteFilePath())) {
+        if (!m_ws.dataLib().exportLib(QFileInfo(archive).absoluteFilePath(), checked ? &*checked : nullptr)) {
             m_mark = mark;
             failFromBoxes(TFailure::File, QStringLiteral("write"));
         }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <optional>
 
 class TWorkspace;
 class TStderrUi;
@@ -25,8 +26,10 @@ public:
     void allow(TCommandTable& table, CLI::App* command) const;
     // True when the library open in ctx.ws may go on; `mark` is the workspace interface's
     // messageCount() before the open. Otherwise the errors were printed (and put as JSON problems)
-    // and `refused` says so.
-    bool passes(TCommandContext& ctx, int mark, TFailure* refused = nullptr) const;
+    // and `refused` says so. `checked` gets the tables' check when it was made (not with --force),
+    // for a write that follows at once.
+    bool passes(TCommandContext& ctx, int mark, TFailure* refused = nullptr,
+                std::optional<QList<TLibraryProblem>>* checked = nullptr) const;
 
 private:
     CLI::App* m_taker = nullptr;
@@ -44,7 +47,8 @@ public:
     // Everything the check finds in the library open in `ws`: what the open reported since the
     // interface had shown `mark` messages (a file or line it could not read, rows it dropped), the
     // tables' own rules and the checks across tables.
-    static QList<TLibraryProblem> findings(TWorkspace& ws, int mark);
+    // `checked` gets the tables' part of them (TWorkspace::checkLibrary).
+    static QList<TLibraryProblem> findings(TWorkspace& ws, int mark, QList<TLibraryProblem>* checked = nullptr);
     // A finding as a line: "TP.csv row 3 col 5: ...", or "open: ..." for what the open reported.
     static QString text(const TLibraryProblem& p);
     // Prints a finding: its line, or a JSON "problem" object.
@@ -62,7 +66,7 @@ private:
     // Opens a folder library; false with m_failure set (a folder that is not there: File; one
     // the library manager would not open, such as a mandatory file missing: Check).
     bool open(const QString& src);
-    bool saveInto(const QString& dst);
+    bool saveInto(const QString& dst, const std::optional<QList<TLibraryProblem>>& checked = std::nullopt);
     // Prints the result object (with --json) and answers the exit status of m_failure.
     int result(const QString& command, int problems = -1);
     // m_failure from the boxes shown since the open.
