@@ -1,5 +1,4 @@
 #pragma once
-#include <QString>
 #include <QtGlobal>
 
 // Colours are 0xAARRGGBB; 0 means "the grid's default".
@@ -11,11 +10,11 @@ constexpr TColor Info = 0xFFFFFFE1;     // information rows (skip table time row
 constexpr TColor Fixed = 0xFFF0F0F0;
 } // namespace TColors
 
-// What the grid keeps beside the text of one cell.
+// What the grid keeps beside the text of one cell (one per cell of a grid that keeps any: small).
 struct TCells {
-    QString value;
-    bool readOnly = false;
     TColor fillColor = TColors::Default;
     TColor fontColor = TColors::Default;
-    int fontSize = 0; // 0: the grid's default
+    qint16 fontSize = 0; // 0: the grid's default
+    bool readOnly = false;
 };
+static_assert(sizeof(TCells) <= 12, "one per cell of the large grids");

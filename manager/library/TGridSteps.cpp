@@ -7,7 +7,7 @@
 namespace {
 
 bool sameInfo(const TCells& a, const TCells& b) {
-    return a.value == b.value && a.readOnly == b.readOnly && a.fillColor == b.fillColor &&
+    return a.readOnly == b.readOnly && a.fillColor == b.fillColor &&
            a.fontColor == b.fontColor && a.fontSize == b.fontSize;
 }
 
