@@ -24,17 +24,23 @@ bool fail(QString* error, const QString& text) {
     return false;
 }
 
-bool copyTree(const QString& from, const QString& to) {
-    if (!QDir().mkpath(to)) return false;
+// Copies the tree at `from` to `to`; false with the reason, worded from the pack, in `error`.
+bool copyTree(const QString& from, const QString& to, QString* error) {
+    QString why;
+    if (!SystemError::makePath(to, &why)) return fail(error, TextFill::fill(CoreTexts::text(Txt::CreateFolderWhy), to, why));
     QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
         if (it.fileInfo().isDir()) {
-            if (!QDir().mkpath(target)) return false;
-        } else if (!QFile::copy(path, target)) {
-            return false;
+            if (!SystemError::makePath(target, &why))
+                return fail(error, TextFill::fill(CoreTexts::text(Txt::CreateFolderWhy), target, why));
+            continue;
         }
+        QFile source(path);
+        if (!source.copy(target))
+            return fail(error, TextFill::fill(CoreTexts::text(Txt::CannotWrite), target) + QStringLiteral(": ") +
+                                   SystemError::ofFile(target, source.errorString()));
     }
     return true;
 }
@@ -77,11 +83,16 @@ LoadReport reportSince(TWorkspace& ws, int mark) {
 bool openFolder(TWorkspace& ws, const QString& dir, QString* error, LoadReport* report) {
     const QString folder = FileNames::withSlash(QDir(dir).absolutePath());
     if (!QFileInfo(folder).isDir())
-        return fail(error, QStringLiteral("no library folder %1").arg(QDir::toNativeSeparators(dir)));
+        return fail(error, CoreTexts::text(Txt::LibraryFolderNotFound) + QStringLiteral(": ") + dir);
     const int mark = ws.ui().messageCount();
     const bool opened = ws.dataLib().openLibFromDir(folder);
     if (report) *report = reportSince(ws, mark);
-    if (!opened) return fail(error, QStringLiteral("cannot open %1").arg(QDir::toNativeSeparators(dir)));
+    // The library manager said why (a mandatory file missing); the first thing it said is the reason.
+    if (!opened) {
+        const QList<TForwardingUi::Shown> said = ws.ui().problemsSince(mark);
+        return fail(error, said.isEmpty() ? CoreTexts::text(Txt::LibraryFolderNotFound) + QStringLiteral(": ") + dir
+                                          : said.first().text);
+    }
     return true;
 }
 
@@ -101,13 +112,15 @@ bool makeProgramCopy(const QString& programDir, const QString& target, QString* 
     for (const char* sub : {"ini", "Template"}) {
         const QString from = FileNames::findDirNoCase(programDir, QLatin1String(sub));
         if (from.isEmpty()) continue;
-        if (!copyTree(from, target + QLatin1Char('/') + QLatin1String(sub)))
-            return fail(error, QStringLiteral("cannot copy %1 into %2").arg(from, target));
+        if (!copyTree(from, target + QLatin1Char('/') + QLatin1String(sub), error)) return false;
     }
     // A download writes into the slot folder, which must exist.
-    for (const char* slot : {"lib_a", "lib_b", "lib_c", "lib_d"})
-        if (!QDir().mkpath(target + QStringLiteral("/Data/") + QLatin1String(slot)))
-            return fail(error, QStringLiteral("cannot create %1/Data").arg(target));
+    QString why;
+    for (const char* slot : {"lib_a", "lib_b", "lib_c", "lib_d"}) {
+        const QString folder = target + QStringLiteral("/Data/") + QLatin1String(slot);
+        if (!SystemError::makePath(folder, &why))
+            return fail(error, TextFill::fill(CoreTexts::text(Txt::CreateFolderWhy), folder, why));
+    }
     return true;
 }
 

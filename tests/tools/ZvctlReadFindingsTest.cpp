@@ -48,6 +48,8 @@ const LineFault kLineFaults[] = {
      "the fields after the third were dropped", "error"},
     {"srv_line_twice", "Srv.csv", "", "1,,3,3,1,31\r\n", "Srv.csv line 4",
      "a later line has the same entry number", "error"},
+    {"skip_class_line_without_its_number", "Skip.csv", "\r\n5,5,5,5,", "\r\n,5,5,5,", "Skip.csv line 5",
+     "service class number not a whole number", "error"},
 };
 
 class ZvctlReadFindings : public ZvctlProgramFolder {

@@ -122,11 +122,14 @@ std::unique_ptr<TWorkspace> TDiffCommand::open(TWorkspace& like, TStderrUi& ui, 
 }
 
 void TDiffCommand::refuse(const QString& text, const QStringList& problems) {
+    // The reason may be the first problem itself: said once.
+    QStringList rest = problems;
+    rest.removeAll(text);
     QStringList lines{text};
-    for (const QString& p : problems)
+    for (const QString& p : rest)
         lines << QStringLiteral("  ") + p;
     CliText::printError(lines.join(QLatin1Char('\n')));
-    m_problems << text << problems;
+    m_problems << text << rest;
 }
 
 void TDiffCommand::print(const TLibraryDiff::Result& r, const TWorkspace& ws, bool stat,

@@ -67,7 +67,11 @@ bool TSkipTable::SKIP_LoadCsv(const QString& vFilename) {
     for (int i = 1; i < scratch.rowCount() && i < kRows; ++i) {
         if (i >= kFirstClassRow) {
             const QString first = scratch.cell(0, i).trimmed();
-            if (first.isEmpty()) continue;
+            if (first.isEmpty()) {
+                // A line with times but no class number cannot be placed: said, not dropped unseen.
+                if (!scratch.rowTexts(i).join(QString()).trimmed().isEmpty()) badLines << i + 1;
+                continue;
+            }
             int n = 0;
             if (!toInt(first, n)) {
                 badLines << i + 1;
