@@ -166,8 +166,10 @@ TEST(Reasons, CommandsTellTheSwitchsWordsNoCallAndTimeOut) {
             return std::vector<std::string>{"Response: Error\r\nMessage: No such channel\r\n\r\n"};
         return std::nullopt;
     };
+    // Long enough for the refusal to come back on a loaded machine under the thread sanitizer
+    // (the switch's silence takes the whole wait).
     callvex::Timing t = fastTiming();
-    t.replyWaitMs = 300;
+    t.replyWaitMs = 1500;
     ASSERT_EQ(r.start(t), 0);
     r.link801And802();
 
