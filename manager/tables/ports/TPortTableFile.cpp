@@ -2,6 +2,7 @@
 // store), and TP.csv is read into the grid and written from it through the port file's codes.
 #include "TPortTable.h"
 
+#include "CellTextHash.h"
 #include "CoreTexts.h"
 #include "CsvFile.h"
 #include "FileNames.h"
@@ -179,6 +180,8 @@ bool TPortTable::TP_LoadCsv(const QString& vFilename) {
 
     PortLoadReport report;
     QHash<int, int> lineOfPort; // port -> the file line that gave it
+    // Most fields of the 3072 lines are a few short texts ("0", "1", a group): one copy of each.
+    TCellTextSet texts;
     bool ok = true;
     for (int line = 1; line < rows.size(); ++line) {
         TTP_Port_Type rec;
@@ -205,6 +208,9 @@ bool TPortTable::TP_LoadCsv(const QString& vFilename) {
         lineOfPort.insert(port, line + 1);
         for (const PasswordField& p : kPasswords)
             m_pwdStore.set(port, p.kind, rec.*p.stored);
+        for (int id = 0; id < TPField::Count; ++id)
+            if (QString* field = rec.byID(id); field && !field->isEmpty() && field->size() <= 8)
+                *field = *texts.insert(*field).first;
         TP_varRecord2Grid(rec, port);
         TP_Refresh_userTypeChange(port, m_grid.cell(1, port));
         report.addBadCodes(m_vocab, port, bad);
