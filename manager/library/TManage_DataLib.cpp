@@ -375,8 +375,7 @@ bool TManage_DataLib::exportLib(const QString& archive, const QList<TLibraryProb
         ui().warning(str(Txt::NoLibraryIsOpenNothingTo));
         return false;
     }
-    if (!(checked ? confirmDespiteCheck(Txt::ExportLeavesOutOr, *checked) : confirmDespiteCheck(Txt::ExportLeavesOutOr)))
-        return false;
+    if (!confirmDespiteCheck(Txt::ExportLeavesOutOr, checked ? *checked : m_parts.checkLibrary())) return false;
     QString target = archive;
     if (target.isEmpty())
         target = ui().saveFileDialog(str(Txt::ExportLibrary), str(Txt::ZIRARLibraryArchivesIpzip),

@@ -211,8 +211,8 @@ TGridProblems TPortTable::unsavedRows() const {
         }
         bool comma = false;
         for (int c = 0; c < m_grid.colCount() && !comma; ++c)
-            for (QChar ch : m_grid.cell(c, row))
-                comma = comma || ch == QLatin1Char(',');
+            comma = std::find(m_grid.cell(c, row).cbegin(), m_grid.cell(c, row).cend(), QLatin1Char(',')) !=
+                    m_grid.cell(c, row).cend();
         TTP_Port_Type back;
         if (comma) {
             TTP_Port_Type rec;
